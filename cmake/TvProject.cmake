@@ -1,0 +1,63 @@
+# Shared build rules of the suite.
+
+# Sanitizers in Debug: tests run there, so memory faults and undefined
+# behaviour fail a test instead of passing quietly. Fuzz builds bring their own.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT TV_FUZZ)
+  set(TV_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${TV_SANITIZE_FLAGS})
+  add_link_options(${TV_SANITIZE_FLAGS})
+endif()
+
+if(TV_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+# Warnings as errors on the project's own code.
+function(tv_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# tv_library(NAME SHARED|STATIC SOURCES ... [LIBS ...])
+# A library of the suite. Shared libraries get the file name the loaders
+# expect (libNAME.so) and export only what is marked for export.
+function(tv_library name kind)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} ${kind} ${ARG_SOURCES})
+  tv_warnings(${name})
+  if(ARG_LIBS)
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  endif()
+endfunction()
+
+# tv_program(NAME SOURCES ... [LIBS ...])
+function(tv_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  tv_warnings(${name})
+  set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+  if(ARG_LIBS)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  endif()
+endfunction()
+
+# tv_gtest(NAME SOURCES ... [LIBS ...])
+# One test executable per library or program. Each test runs in its own
+# process inside a fresh sandbox (drives, registry, runtime folder), so tests
+# never touch the developer's own settings and never see each other.
+function(tv_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  tv_warnings(${name})
+  target_link_libraries(${name} PRIVATE tvtestmain ${ARG_LIBS} GTest::gmock GTest::gtest)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${TV_OUTPUT_DIR}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 120 LABELS ${name})
+endfunction()

@@ -1,0 +1,18 @@
+// The whole Windows-shaped API of the platform layer.
+#pragma once
+
+#include <platform/types.h>
+#include <platform/errors.h>
+#include <platform/kernel.h>
+#if __has_include(<platform/user.h>)
+#include <platform/user.h>
+#endif
+#if __has_include(<platform/gdi.h>)
+#include <platform/gdi.h>
+#endif
+#if __has_include(<platform/winsock.h>)
+#include <platform/winsock.h>
+#endif
+#if __has_include(<platform/comm.h>)
+#include <platform/comm.h>
+#endif

@@ -1,0 +1,35 @@
+// How Windows paths map onto the host's file system.
+//
+// Drive letters are folders: C: is $TARVIC_DRIVE_C, or $XDG_DATA_HOME/tarvic/c
+// by default; any other letter L exists when $TARVIC_DRIVE_L names a folder;
+// Z: is the host's root unless overridden, so every host path has a Windows
+// form. Either separator is accepted, and existing names are found whatever
+// their case, as the system's code spells its file names in any case.
+#pragma once
+
+#include <platform/types.h>
+
+#include <string>
+#include <string_view>
+
+namespace platform::kernel {
+
+// Host folder of a drive (no trailing slash, "/" for a root), or "" when the
+// drive does not exist. Drive C's folder is created on first use.
+TV_INTERNAL std::string DriveRoot(char letter);
+
+// The host path of a Windows path, relative ones taken from the current
+// directory. Existing components are matched case-insensitively; the rest
+// keep the caller's spelling. "" when the path names no drive that exists.
+TV_INTERNAL std::string HostPath(std::string_view windowsPath);
+
+// The Windows form ("C:\DIR\FILE") of an absolute host path.
+TV_INTERNAL std::string WindowsPath(std::string_view hostPath);
+
+// The Windows form of the Windows folder (C:\WINDOWS), created on first use.
+TV_INTERNAL std::string WindowsDirectory();
+
+// True for "C:\x", "\x", "/x" and "\\server\x" forms.
+TV_INTERNAL bool IsAbsoluteWindowsPath(std::string_view path);
+
+}  // namespace platform::kernel

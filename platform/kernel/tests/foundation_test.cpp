@@ -1,0 +1,100 @@
+#include <platform/kernel.h>
+
+#include "kernel/handles.h"
+#include "kernel/hostpath.h"
+
+#include <tvtest/sandbox.h>
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace platform::kernel;
+
+TEST(LastError, IsPerThread) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    std::thread other([] {
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+        SetLastError(ERROR_ACCESS_DENIED);
+    });
+    other.join();
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST(ErrorMode, ReturnsPreviousMode) {
+    SetErrorMode(0);
+    EXPECT_EQ(SetErrorMode(SEM_NOOPENFILEERRORBOX), 0u);
+    EXPECT_EQ(SetErrorMode(0), static_cast<UINT>(SEM_NOOPENFILEERRORBOX));
+}
+
+namespace {
+struct Probe : KernelObject {
+    explicit Probe(int* deaths) : deaths(deaths) {}
+    ~Probe() override { ++*deaths; }
+    int* deaths;
+};
+}  // namespace
+
+TEST(Handles, CloseReleasesObjectAndRejectsStaleHandle) {
+    int deaths = 0;
+    HANDLE h = InsertHandle(std::make_shared<Probe>(&deaths));
+    ASSERT_NE(h, nullptr);
+    EXPECT_LE(reinterpret_cast<std::uintptr_t>(h), 0xffffffffu);
+    EXPECT_NE(LookupHandleAs<Probe>(h), nullptr);
+    EXPECT_TRUE(CloseHandle(h));
+    EXPECT_EQ(deaths, 1);
+    SetLastError(0);
+    EXPECT_FALSE(CloseHandle(h));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_FALSE(CloseHandle(nullptr));
+}
+
+TEST(Handles, DuplicateKeepsObjectAliveUntilLastClose) {
+    int deaths = 0;
+    HANDLE h = InsertHandle(std::make_shared<Probe>(&deaths));
+    HANDLE copy = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS));
+    EXPECT_NE(copy, h);
+    EXPECT_TRUE(CloseHandle(h));
+    EXPECT_EQ(deaths, 0);
+    EXPECT_TRUE(CloseHandle(copy));
+    EXPECT_EQ(deaths, 1);
+}
+
+TEST(HostPath, DriveLettersSeparatorsAndCase) {
+    const std::string c = tvtest::DriveC();
+    tvtest::WriteHostFile(c + "/Tarvic/TELNET.CFG", "x");
+    struct Case {
+        const char* windows;
+        std::string host;
+    } cases[] = {
+        {"C:\\Tarvic\\TELNET.CFG", c + "/Tarvic/TELNET.CFG"},
+        {"c:/tarvic/telnet.cfg", c + "/Tarvic/TELNET.CFG"},
+        {"C:\\TARVIC\\new.cfg", c + "/Tarvic/new.cfg"},
+        {"C:\\Tarvic\\..\\..\\..\\etc", c + "/etc"},
+        {"Z:\\tmp", "/tmp"},
+    };
+    for (const auto& k : cases) EXPECT_EQ(HostPath(k.windows), k.host) << k.windows;
+    EXPECT_EQ(HostPath("Q:\\nothing"), "");
+    EXPECT_EQ(HostPath("\\\\server\\share"), "");
+}
+
+TEST(HostPath, WindowsFormOfHostPaths) {
+    const std::string c = tvtest::DriveC();
+    EXPECT_EQ(WindowsPath(c + "/Tarvic/A.CFG"), "C:\\Tarvic\\A.CFG");
+    EXPECT_EQ(WindowsPath(c), "C:\\");
+    EXPECT_EQ(WindowsPath("/usr/lib"), "Z:\\usr\\lib");
+    EXPECT_EQ(WindowsDirectory(), "C:\\WINDOWS");
+    EXPECT_TRUE(std::filesystem::is_directory(c + "/WINDOWS"));
+}
+
+TEST(HostPath, RelativePathsFollowTheCurrentDirectory) {
+    const std::string c = tvtest::DriveC();
+    std::filesystem::create_directories(c + "/Work/Sub");
+    const auto saved = std::filesystem::current_path();
+    std::filesystem::current_path(c + "/Work");
+    EXPECT_EQ(HostPath("sub\\file.txt"), c + "/Work/Sub/file.txt");
+    EXPECT_EQ(HostPath("\\root.txt"), c + "/root.txt");
+    EXPECT_EQ(HostPath("C:file.txt"), c + "/Work/file.txt");
+    std::filesystem::current_path(saved);
+}

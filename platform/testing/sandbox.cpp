@@ -1,0 +1,96 @@
+#include <tvtest/sandbox.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tvtest {
+namespace {
+
+std::string MakeSandbox() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tvtest.XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    return pattern;
+}
+
+std::string& Sandbox() {
+    static std::string dir;
+    return dir;
+}
+
+}  // namespace
+
+const std::string& SandboxDir() { return Sandbox(); }
+
+std::string DriveC() { return SandboxDir() + "/data/tarvic/c"; }
+
+int RunInChild(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        int rc = 1;
+        rc = body();
+        std::fflush(nullptr);
+        _exit(rc);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+void WriteHostFile(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string ReadHostFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace tvtest
+
+int main(int argc, char** argv) {
+    // The sandbox must exist before any platform code reads the environment.
+    std::string& dir = tvtest::Sandbox();
+    dir = tvtest::MakeSandbox();
+    const std::string data = dir + "/data", config = dir + "/config", run = dir + "/run";
+    for (const auto& d : {data, config, run}) std::filesystem::create_directories(d);
+    std::filesystem::create_directories(tvtest::DriveC());
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    setenv("HOME", dir.c_str(), 1);
+    // Named objects (mappings, semaphores, atoms, window directory) are
+    // machine-wide; a namespace per test process keeps parallel tests apart.
+    const std::string ns = "tvtest" + std::to_string(getpid());
+    setenv("TARVIC_NAMESPACE", ns.c_str(), 1);
+    setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
+    std::filesystem::create_directories(dir + "/tmp");
+
+    testing::InitGoogleTest(&argc, argv);
+    const pid_t self = getpid();
+    int rc = RUN_ALL_TESTS();
+    if (getpid() == self && !std::getenv("TV_KEEP_SANDBOX")) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    return rc;
+}
