@@ -227,7 +227,10 @@ void Document::InsertLine(std::size_t at, std::string text) {
 }
 
 void Document::AppendSection(std::string_view section, const std::vector<std::string>& entries) {
-    InsertLine(lines_.size(), "[" + std::string(section) + "]");
+    std::string header = "[";
+    header += section;
+    header += ']';
+    InsertLine(lines_.size(), std::move(header));
     for (const auto& entry : entries) InsertLine(lines_.size(), entry);
 }
 

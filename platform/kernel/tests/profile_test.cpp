@@ -34,6 +34,13 @@ std::vector<std::string> Items(const char* list, DWORD length) {
     return items;
 }
 
+// Built step by step: g++ 12 warns falsely on "literal" + std::string at -O3.
+std::string Key(char prefix, std::size_t i) {
+    std::string key(1, prefix);
+    key += std::to_string(i);
+    return key;
+}
+
 ino_t Inode(const std::string& path) {
     struct stat st {};
     stat(path.c_str(), &st);
@@ -42,6 +49,7 @@ ino_t Inode(const std::string& path) {
 
 class ProfileFile : public ::testing::Test {
 protected:
+    void SetUp() override { std::filesystem::create_directories(WindowsFolder()); }
     // The file lies in the Windows folder, so the calls name it without a folder.
     void Write(const std::string& text) { tvtest::WriteHostFile(host_, text); }
     std::string Read() const { return tvtest::ReadHostFile(host_); }
@@ -221,10 +229,10 @@ TEST_F(ProfileFile, IntegersParseLikeTheSystemReader) {
     };
     std::string text = "[n]\r\n";
     for (std::size_t i = 0; i < std::size(cases); ++i)
-        if (cases[i].value) text += "k" + std::to_string(i) + "=" + cases[i].value + "\r\n";
+        if (cases[i].value) text += Key('k', i) + "=" + cases[i].value + "\r\n";
     Write(text);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const std::string key = "k" + std::to_string(i);
+        const std::string key = Key('k', i);
         EXPECT_EQ(GetPrivateProfileInt("N", key.c_str(), 77, Name()), cases[i].expected)
             << (cases[i].value ? cases[i].value : "(absent)");
     }
@@ -486,7 +494,7 @@ TEST_F(ProfileFile, ConcurrentWritersInTwoProcessesKeepEveryKey) {
             char go;
             if (read(gate[0], &go, 1) < 0) return 2;
             for (int i = 0; i < kKeys; ++i) {
-                const std::string key = std::string(1, who) + std::to_string(i);
+                const std::string key = Key(who, i);
                 const std::string section = i % 2 ? "Odd" : "Even";
                 if (!WritePrivateProfileString(section.c_str(), key.c_str(), key.c_str(), Name())) return 1;
             }
@@ -515,7 +523,7 @@ TEST_F(ProfileFile, ConcurrentWritersInTwoProcessesKeepEveryKey) {
     EXPECT_EQ(Wait(r), 0);
     for (char who : {'a', 'b'}) {
         for (int i = 0; i < kKeys; ++i) {
-            const std::string key = std::string(1, who) + std::to_string(i);
+            const std::string key = Key(who, i);
             EXPECT_EQ(Get(i % 2 ? "Odd" : "Even", key.c_str()), key);
         }
     }
@@ -531,7 +539,7 @@ TEST_F(ProfileFile, ConcurrentWritersInTwoThreadsKeepEveryKey) {
     constexpr int kKeys = 60;
     const auto writer = [&](char who) {
         for (int i = 0; i < kKeys; ++i) {
-            const std::string key = std::string(1, who) + std::to_string(i);
+            const std::string key = Key(who, i);
             EXPECT_TRUE(WritePrivateProfileString("S", key.c_str(), "v", Name()));
         }
     };
