@@ -286,7 +286,9 @@ BOOL EditProfile(LPCSTR fileName, const std::function<void(Document&)>& edit) {
         SetLastError(ErrorFromErrno(readError));
         return FALSE;
     }
-    if (exists && access(path.c_str(), W_OK) != 0) {
+    // A file without any write permission is read-only, as the read-only
+    // attribute is on Windows: not even root replaces it.
+    if (exists && (access(path.c_str(), W_OK) != 0 || (stamp.mode & 0222) == 0)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }

@@ -410,7 +410,6 @@ TEST_F(ProfileFile, MissingOrUnreadableFileReadsAsEmpty) {
 }
 
 TEST_F(ProfileFile, ReadOnlyFileIsNotReplaced) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
     Write("[S]\nk=1\n");
     chmod(Host().c_str(), 0444);
     SetLastError(0);
