@@ -307,8 +307,20 @@ BOOL EditProfile(LPCSTR fileName, const std::function<void(Document&)>& edit) {
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
-bool ValidName(LPCSTR name) {
-    return name && !platform::kernel::profile::Trim(name).empty() && !HasLineBreak(name);
+// Names that would not read back as themselves are refused: a key with '=',
+// or starting with '[' or ';', would turn into another key, a section header
+// or a comment, and a section name with ']' into another section.
+bool ValidSection(LPCSTR name) {
+    if (!name) return false;
+    const std::string_view trimmed = platform::kernel::profile::Trim(name);
+    return !trimmed.empty() && !HasLineBreak(trimmed) && trimmed.find(']') == std::string_view::npos;
+}
+
+bool ValidKey(LPCSTR name) {
+    if (!name) return false;
+    const std::string_view trimmed = platform::kernel::profile::Trim(name);
+    return !trimmed.empty() && !HasLineBreak(trimmed) && trimmed.find('=') == std::string_view::npos &&
+           trimmed[0] != '[' && trimmed[0] != ';';
 }
 
 DWORD CopyValue(std::string_view value, LPSTR buffer, DWORD size) {
@@ -412,7 +424,7 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
         SetLastError(lpKeyName || lpString ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
         return FALSE;
     }
-    if (!ValidName(lpAppName) || (lpKeyName && !ValidName(lpKeyName))) {
+    if (!ValidSection(lpAppName) || (lpKeyName && !ValidKey(lpKeyName))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -424,7 +436,7 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
 }
 
 BOOL WritePrivateProfileSection(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFileName) {
-    if (!ValidName(lpAppName)) {
+    if (!ValidSection(lpAppName)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

@@ -330,6 +330,8 @@ TEST_F(ProfileFile, BadArgumentsFailCleanly) {
     } cases[] = {
         {nullptr, "k", "v"}, {"", "k", "v"}, {"  ", "k", "v"}, {"S", "", "v"}, {"S\r\n[X]", "k", "v"},
         {"S", "k\nx", "v"},
+        // Names that would not read back as themselves.
+        {"S", "a=b", "v"}, {"S", "[k", "v"}, {"S", " ;k", "v"}, {"a]b", "k", "v"},
     };
     for (const auto& c : cases) {
         SetLastError(0);
