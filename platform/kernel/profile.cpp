@@ -225,8 +225,8 @@ std::atomic<unsigned> g_tempCounter{0};
 // Writes `bytes` as the new version of `path`: a temporary file in the same
 // folder, flushed to disk, then renamed over the old one, so that a reader
 // sees the old or the new file and never a mixture.
-DWORD ReplaceFile(const std::string& path, const std::string& folder, int folderFd, const std::string& bytes,
-                  const Stamp* old) {
+DWORD WriteNewVersion(const std::string& path, const std::string& folder, int folderFd, const std::string& bytes,
+                       const Stamp* old) {
     const std::string base = path.substr(path.rfind('/') + 1);
     std::string temp;
     int fd = -1;
@@ -299,7 +299,7 @@ BOOL EditProfile(LPCSTR fileName, const std::function<void(Document&)>& edit) {
         SetLastError(ERROR_SUCCESS);
         return TRUE;
     }
-    const DWORD error = ReplaceFile(path, folder, lock.Fd(), after, exists ? &stamp : nullptr);
+    const DWORD error = WriteNewVersion(path, folder, lock.Fd(), after, exists ? &stamp : nullptr);
     Forget(path);
     SetLastError(error);
     return error == ERROR_SUCCESS;
