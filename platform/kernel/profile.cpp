@@ -440,9 +440,17 @@ BOOL WritePrivateProfileSection(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFile
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    const std::vector<std::string> entries = lpString ? SplitList(lpString) : std::vector<std::string>{};
+    for (const auto& entry : entries) {
+        // An entry that is a section header would end the section early.
+        if (platform::kernel::profile::Trim(entry).starts_with('[')) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+    }
     return EditProfile(lpFileName, [&](Document& doc) {
         if (!lpString) doc.DeleteSection(lpAppName);
-        else doc.ReplaceSection(lpAppName, SplitList(lpString));
+        else doc.ReplaceSection(lpAppName, entries);
     });
 }
 

@@ -339,6 +339,7 @@ TEST_F(ProfileFile, BadArgumentsFailCleanly) {
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     }
     EXPECT_FALSE(WritePrivateProfileSection(nullptr, "a=1\0", Name()));
+    EXPECT_FALSE(WritePrivateProfileSection("S", "a=2\0 [T]\0b=1\0", Name()));
     // All three null flushes, which reports FALSE as the system does.
     EXPECT_FALSE(WritePrivateProfileString(nullptr, nullptr, nullptr, Name()));
     EXPECT_EQ(Read(), "[S]\na=1\n");
