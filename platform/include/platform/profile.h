@@ -1,0 +1,44 @@
+// Private-profile files (the INI format) and the project's own WIN.INI.
+//
+// A file name without a folder lies in the Windows folder; a null file name
+// is WIN.INI. Sections and keys compare without regard to case, and the first
+// match wins. Writes replace the file atomically under a lock, so readers and
+// other writers never see a half-written file. docs/profile-files.md holds
+// the details.
+#pragma once
+
+#include <platform/types.h>
+
+WINBASEAPI DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
+                                         LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName);
+WINBASEAPI UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName);
+WINBASEAPI DWORD GetPrivateProfileSection(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD nSize,
+                                          LPCSTR lpFileName);
+WINBASEAPI DWORD GetPrivateProfileSectionNames(LPSTR lpszReturnBuffer, DWORD nSize, LPCSTR lpFileName);
+WINBASEAPI BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString,
+                                          LPCSTR lpFileName);
+WINBASEAPI BOOL WritePrivateProfileSection(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFileName);
+
+WINBASEAPI DWORD GetProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
+                                  DWORD nSize);
+WINBASEAPI UINT GetProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault);
+WINBASEAPI DWORD GetProfileSection(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD nSize);
+WINBASEAPI BOOL WriteProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString);
+WINBASEAPI BOOL WriteProfileSection(LPCSTR lpAppName, LPCSTR lpString);
+
+// The ANSI names, for code that spells them out.
+WINBASEAPI DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
+                                          LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName);
+WINBASEAPI UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName);
+WINBASEAPI DWORD GetPrivateProfileSectionA(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD nSize,
+                                           LPCSTR lpFileName);
+WINBASEAPI DWORD GetPrivateProfileSectionNamesA(LPSTR lpszReturnBuffer, DWORD nSize, LPCSTR lpFileName);
+WINBASEAPI BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString,
+                                           LPCSTR lpFileName);
+WINBASEAPI BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFileName);
+WINBASEAPI DWORD GetProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
+                                   DWORD nSize);
+WINBASEAPI UINT GetProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault);
+WINBASEAPI DWORD GetProfileSectionA(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD nSize);
+WINBASEAPI BOOL WriteProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString);
+WINBASEAPI BOOL WriteProfileSectionA(LPCSTR lpAppName, LPCSTR lpString);

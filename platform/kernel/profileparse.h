@@ -1,0 +1,87 @@
+// The text of a private-profile file, held line by line.
+//
+// Parsing never fails: whatever bytes a file holds become lines, and
+// Serialize() gives the same bytes back, so an edit rewrites only the lines it
+// changes. Lookups follow the profile rules: names compare without regard to
+// case (code page 1252), the first section and the first key of a name win,
+// comments (';' first) and blank lines are skipped. docs/profile-files.md
+// describes the rules.
+#pragma once
+
+#include <platform/types.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::kernel::profile {
+
+// Blanks around names and values: spaces and tabs.
+TV_INTERNAL std::string_view Trim(std::string_view text);
+
+// Case-insensitive comparison of names in code page 1252.
+TV_INTERNAL bool NamesEqual(std::string_view a, std::string_view b);
+
+// The value as GetPrivateProfileString returns it: one pair of matching
+// single or double quotes around it is removed.
+TV_INTERNAL std::string_view Unquote(std::string_view value);
+
+// The number GetPrivateProfileInt reads from a value: optional blanks, an
+// optional sign, then decimal digits, or hexadecimal after "0x", octal after
+// "0o", binary after "0b"; reading stops at the first other character and
+// wraps modulo 2^32.
+TV_INTERNAL UINT ParseProfileInt(std::string_view text);
+
+struct Line {
+    enum class Kind { Blank, Comment, Section, Entry, Text };
+    std::string raw;  // the line's bytes without its line end
+    std::string eol;  // "\r\n", "\n", "\r" or "" for a last line without one
+    Kind kind = Kind::Blank;
+    std::string name;   // section name, key, or the whole trimmed text of a Text line
+    std::string value;  // an entry's trimmed value
+};
+
+struct Lookup {
+    bool found = false;     // a line of that key exists in the section
+    bool hasValue = false;  // it has an '=' (a line without one gives the default)
+    std::string value;      // trimmed, quotes still on
+};
+
+class TV_INTERNAL Document {
+public:
+    static Document Parse(std::string_view bytes);
+    std::string Serialize() const;
+
+    bool HasSection(std::string_view section) const;
+    Lookup Find(std::string_view section, std::string_view key) const;
+    // Each name once, in file order, first spelling.
+    std::vector<std::string> SectionNames() const;
+    std::vector<std::string> KeyNames(std::string_view section) const;
+    // The section's lines as GetPrivateProfileSection lists them.
+    std::vector<std::string> SectionEntries(std::string_view section) const;
+
+    void SetValue(std::string_view section, std::string_view key, std::string_view value);
+    void DeleteKey(std::string_view section, std::string_view key);
+    void DeleteSection(std::string_view section);
+    void ReplaceSection(std::string_view section, const std::vector<std::string>& entries);
+
+    const std::vector<Line>& Lines() const { return lines_; }
+
+private:
+    struct Range {
+        std::size_t header;  // index of the "[name]" line
+        std::size_t end;     // one past the section's last line
+    };
+    const Range* FirstSection(std::string_view section) const;
+    void Reindex();
+    std::string Eol() const;
+    void EndLastLine();
+    void InsertLine(std::size_t at, std::string text);
+    void AppendSection(std::string_view section, const std::vector<std::string>& entries);
+
+    std::vector<Line> lines_;
+    std::vector<Range> sections_;
+};
+
+}  // namespace platform::kernel::profile
