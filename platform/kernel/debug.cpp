@@ -29,9 +29,12 @@ std::string LogPath() {
 // One line per call: a line end that closes the text is dropped, and other
 // control characters are shown escaped, so that text from a host can
 // neither break the line apart nor drive the terminal that follows the log.
+// A call that brings nothing but a line end (callers end a message that
+// way) writes nothing.
 std::string LineOf(const char* text) {
     std::string body = text;
     while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.pop_back();
+    if (body.empty()) return std::string();
     std::string escaped;
     for (char c : body) {
         auto b = static_cast<unsigned char>(c);
@@ -69,6 +72,7 @@ void OutputDebugStringA(LPCSTR lpOutputString) {
     const int saved = errno;
     const DWORD lastError = GetLastError();
     std::string line = LineOf(lpOutputString);
+    if (line.empty()) return;
     const std::string path = LogPath();
     if (path.empty()) {
         WriteAll(STDERR_FILENO, line);
