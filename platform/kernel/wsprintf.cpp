@@ -4,6 +4,7 @@
 // its own letter; the output stops at 1023 characters and the terminator.
 #include <platform/kernel.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -12,15 +13,15 @@ constexpr int kMaxOutput = 1024;  // bytes, terminator included
 
 class Output {
 public:
-    explicit Output(char* buffer) : buffer_(buffer) {}
+    Output(char* buffer, int capacity) : buffer_(buffer), capacity_(capacity) {}
     void Put(char c) {
-        if (count_ < kMaxOutput - 1) buffer_[count_++] = c;
+        if (count_ < capacity_ - 1) buffer_[count_++] = c;
     }
     void Put(const char* s, int n) {
         for (int k = 0; k < n; ++k) Put(s[k]);
     }
     void Pad(char c, int n) {
-        for (int k = 0; k < n && count_ < kMaxOutput - 1; ++k) Put(c);
+        for (int k = 0; k < n && count_ < capacity_ - 1; ++k) Put(c);
     }
     int Finish() {
         buffer_[count_] = 0;
@@ -29,6 +30,7 @@ public:
 
 private:
     char* buffer_;
+    int capacity_;
     int count_ = 0;
 };
 
@@ -81,9 +83,10 @@ char NarrowOf(unsigned u) { return u < 0x100 ? static_cast<char>(u) : '?'; }
 
 }  // namespace
 
-int wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
-    if (!lpOut) return 0;
-    Output out(lpOut);
+namespace {
+
+int Format(LPSTR lpOut, int capacity, LPCSTR lpFmt, va_list arglist) {
+    Output out(lpOut, capacity);
     if (!lpFmt) return out.Finish();
     const char* f = lpFmt;
     while (*f) {
@@ -198,6 +201,26 @@ int wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
         }
     }
     return out.Finish();
+}
+
+}  // namespace
+
+int wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
+    if (!lpOut) return 0;
+    return Format(lpOut, kMaxOutput, lpFmt, arglist);
+}
+
+int wvnsprintfA(LPSTR lpOut, int cchLimitIn, LPCSTR lpFmt, va_list arglist) {
+    if (!lpOut || cchLimitIn <= 0) return -1;
+    return Format(lpOut, std::min(cchLimitIn, kMaxOutput), lpFmt, arglist);
+}
+
+int wnsprintfA(LPSTR lpOut, int cchLimitIn, LPCSTR lpFmt, ...) {
+    va_list ap;
+    va_start(ap, lpFmt);
+    int n = wvnsprintfA(lpOut, cchLimitIn, lpFmt, ap);
+    va_end(ap);
+    return n;
 }
 
 int wsprintfA(LPSTR lpOut, LPCSTR lpFmt, ...) {

@@ -34,6 +34,13 @@ WINUSERAPI int wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist);
 #define wsprintf wsprintfA
 #define wvsprintf wvsprintfA
 
+// The same into a buffer of cchLimitIn bytes (at most 1024): longer output
+// is cut and terminated. The count written, or -1 without a buffer.
+WINBASEAPI int wnsprintfA(LPSTR lpOut, int cchLimitIn, LPCSTR lpFmt, ...);
+WINBASEAPI int wvnsprintfA(LPSTR lpOut, int cchLimitIn, LPCSTR lpFmt, va_list arglist);
+#define wnsprintf wnsprintfA
+#define wvnsprintf wvnsprintfA
+
 // With a pointer below 0x10000 these take and return one character in its
 // low word; otherwise they convert the string in place and return it.
 WINUSERAPI LPSTR CharUpperA(LPSTR lpsz);

@@ -90,6 +90,19 @@ TEST(Wsprintf, StopsAt1023CharactersAndTheTerminator) {
     EXPECT_EQ(buffer[1024], '#');
 }
 
+TEST(Wsprintf, BoundedFormsCutAtTheirBuffer) {
+    char buffer[16];
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(wnsprintf(buffer, 8, "Error in %s", "TELNET"), 7);
+    EXPECT_STREQ(buffer, "Error i");
+    EXPECT_EQ(buffer[8], '#');
+    EXPECT_EQ(wnsprintf(buffer, 1, "%d", 42), 0);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(wnsprintf(buffer, 0, "%d", 42), -1);
+    EXPECT_EQ(wnsprintf(buffer, sizeof buffer, "%d-%s", 42, "x"), 4);
+    EXPECT_STREQ(buffer, "42-x");
+}
+
 TEST(Strings, CopyConcatenateAndLength) {
     char buffer[16];
     EXPECT_EQ(lstrcpy(buffer, "abc"), buffer);
