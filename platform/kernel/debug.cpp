@@ -48,8 +48,14 @@ std::string LineOf(const char* text) {
             escaped += c;
         }
     }
-    std::string line = "[" + std::to_string(getpid()) + " " + program_invocation_short_name + "] ";
-    return line + platform::kernel::Utf8FromAnsi(escaped) + "\n";
+    std::string line = "[";
+    line += std::to_string(getpid());
+    line += ' ';
+    line += program_invocation_short_name;
+    line += "] ";
+    line += platform::kernel::Utf8FromAnsi(escaped);
+    line += '\n';
+    return line;
 }
 
 void WriteAll(int fd, const std::string& s) {

@@ -56,6 +56,7 @@ const bool kRunAsChild = [] {
 
 std::string SelfHostPath() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
 std::string SelfWindowsPath() { return WindowsPath(SelfHostPath()); }
+std::string QuotedSelf() { return std::string(1, '"').append(SelfWindowsPath()).append(1, '"'); }
 
 std::vector<std::string> Lines(const std::string& text, const std::string& tag) {
     std::vector<std::string> out;
@@ -180,8 +181,8 @@ TEST(Processes, FindsProgramsByWindowsPathAndByName) {
 TEST(Processes, PassesArgumentsLiterallyWithoutAShell) {
     const std::string dump = tvtest::SandboxDir() + "/dump-args";
     const std::string env = Block({std::string(kDumpVariable) + "=" + dump, std::string(kExitVariable) + "=7"});
-    const std::string line = "\"" + SelfWindowsPath() +
-                             "\" \"a b\" c;d \"$(touch pwned)\" 'x' \\\"q\\\" |more `id` > out.txt";
+    const std::string line = QuotedSelf() +
+                             " \"a b\" c;d \"$(touch pwned)\" 'x' \\\"q\\\" |more `id` > out.txt";
     Child child(nullptr, line, &env, nullptr, 3);
     ASSERT_TRUE(child.started) << GetLastError();
     EXPECT_EQ(child.Finish(), 7u);
@@ -287,7 +288,7 @@ TEST(Processes, DeathBySignalShowsAsAFaultStatus) {
 TEST(Processes, WinExecStartsTheProgramWithItsCommandLineAndShowCommand) {
     const std::string dump = tvtest::SandboxDir() + "/dump-winexec";
     setenv(kDumpVariable, dump.c_str(), 1);
-    const std::string line = "\"" + SelfWindowsPath() + "\" -f \"C:\\My Files\\a.cfg\" $HOME;ls";
+    const std::string line = QuotedSelf() + " -f \"C:\\My Files\\a.cfg\" $HOME;ls";
     UINT rc = WinExec(line.c_str(), 6);
     unsetenv(kDumpVariable);
     ASSERT_GT(rc, 31u);
