@@ -6,6 +6,8 @@
 #include <platform/kernel.h>
 
 #include "kernel/codepage.h"
+#include "kernel/hostpath.h"
+#include "kernel/process_internal.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <pwd.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -48,11 +51,26 @@ std::optional<std::string> HostNameOf(std::string_view name) {
     return std::nullopt;
 }
 
+bool IsPathVariable(std::string_view name) { return SameName(name, "PATH"); }
+
 std::optional<std::string> ValueOf(std::string_view name) {
     std::lock_guard<std::mutex> guard(g_environmentLock);
     auto host = HostNameOf(name);
     if (!host) return std::nullopt;
-    return AnsiFromUtf8(std::getenv(host->c_str()));
+    const char* value = std::getenv(host->c_str());
+    return IsPathVariable(name) ? platform::kernel::WindowsPathList(value) : AnsiFromUtf8(value);
+}
+
+std::vector<std::string> Split(std::string_view list, char separator) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find(separator, start);
+        if (end == std::string_view::npos) end = list.size();
+        if (end > start) out.emplace_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
 }
 
 bool ValidName(LPCSTR name) { return name && *name && !std::strchr(name, '='); }
@@ -93,7 +111,8 @@ BOOL SetEnvironmentVariableA(LPCSTR lpName, LPCSTR lpValue) {
     }
     // An existing variable keeps the spelling of its name.
     std::string host = HostNameOf(lpName).value_or(Utf8FromAnsi(lpName));
-    if (setenv(host.c_str(), Utf8FromAnsi(lpValue).c_str(), 1) != 0) {
+    const std::string value = IsPathVariable(lpName) ? platform::kernel::HostPathList(lpValue) : Utf8FromAnsi(lpValue);
+    if (setenv(host.c_str(), value.c_str(), 1) != 0) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
     }
@@ -180,3 +199,30 @@ BOOL GetUserNameA(LPSTR lpBuffer, LPDWORD pcbBuffer) {
     *pcbBuffer = needed;
     return TRUE;
 }
+
+namespace platform::kernel {
+
+std::string WindowsPathList(std::string_view hostList) {
+    std::string out;
+    for (const auto& folder : Split(hostList, ':')) {
+        if (!out.empty()) out += ';';
+        out += folder[0] == '/' ? WindowsPath(folder) : AnsiFromUtf8(folder);
+    }
+    return out;
+}
+
+std::string HostPathList(std::string_view windowsList) {
+    std::string out;
+    for (const auto& folder : Split(windowsList, ';')) {
+        // Host folders may already be there, ":"-separated, when the list
+        // was put together from a host value.
+        bool windows = (folder.size() >= 2 && folder[1] == ':') || folder[0] == '\\';
+        std::string host = windows ? HostPath(folder) : Utf8FromAnsi(folder);
+        if (host.empty()) continue;
+        if (!out.empty()) out += ':';
+        out += host;
+    }
+    return out;
+}
+
+}  // namespace platform::kernel

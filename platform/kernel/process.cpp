@@ -254,7 +254,14 @@ DWORD Spawn(const Launch& l, std::shared_ptr<ProcessObject>* child) {
     for (const auto& a : l.argv) args.push_back(Utf8FromAnsi(a));
     std::vector<std::string> env;
     if (l.environment) {
-        for (const char* p = l.environment; *p; p += std::strlen(p) + 1) env.push_back(Utf8FromAnsi(p));
+        for (const char* p = l.environment; *p; p += std::strlen(p) + 1) {
+            std::string_view entry(p);
+            if (entry.size() >= 5 && entry[4] == '=' && SameName1252(entry.substr(0, 4), "PATH")) {
+                env.push_back(std::string(entry.substr(0, 5)) + HostPathList(entry.substr(5)));
+            } else {
+                env.push_back(Utf8FromAnsi(entry));
+            }
+        }
     } else {
         for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
     }

@@ -67,6 +67,13 @@ TV_INTERNAL std::shared_ptr<ProcessObject> ProcessOf(HANDLE handle);
 inline constexpr char kCommandLineVariable[] = "TARVIC_COMMAND_LINE";
 inline constexpr char kShowCommandVariable[] = "TARVIC_SHOW_COMMAND";
 
+// PATH is a list of folders: programs see it in the Windows form
+// ("Z:\usr\bin;C:\TARVIC"), the host keeps its own ("/usr/bin:/..."), so
+// that a program that puts its folder in front keeps the host's list
+// working for every program started after it.
+TV_INTERNAL std::string WindowsPathList(std::string_view hostList);
+TV_INTERNAL std::string HostPathList(std::string_view windowsList);
+
 // The command-line rules of the Windows C runtime: the first word ends at
 // the first blank unless quoted (no backslash rules in it); in the others
 // 2n backslashes and a quote give n backslashes and toggle quoting, 2n + 1

@@ -158,6 +158,32 @@ TEST(Environment, GetSetAndDeleteWhateverTheCase) {
     EXPECT_FALSE(SetEnvironmentVariable("", "x"));
 }
 
+TEST(Environment, PathIsAWindowsListForProgramsAndAHostListForTheHost) {
+    const std::string saved = std::getenv("PATH");
+    setenv("PATH", ("/usr/bin:/bin:" + tvtest::DriveC() + "/Tools").c_str(), 1);
+    char buffer[4096];
+    ASSERT_GT(GetEnvironmentVariable("Path", buffer, sizeof buffer), 0u);
+    EXPECT_STREQ(buffer, "Z:\\usr\\bin;Z:\\bin;C:\\Tools");
+
+    // A program puts its folder in front, as installers do.
+    const std::string value = std::string("C:\\TARVIC\\;") + buffer;
+    ASSERT_TRUE(SetEnvironmentVariable("PATH", value.c_str()));
+    EXPECT_EQ(std::string(std::getenv("PATH")), tvtest::DriveC() + "/TARVIC:/usr/bin:/bin:" + tvtest::DriveC() + "/Tools");
+    char expanded[4096];
+    ExpandEnvironmentStrings("%PATH%", expanded, sizeof expanded);
+    EXPECT_STREQ(expanded, "C:\\TARVIC;Z:\\usr\\bin;Z:\\bin;C:\\Tools");
+
+    // Programs are still found through the host's folders.
+    PROCESS_INFORMATION pi;
+    STARTUPINFO si{};
+    si.cb = sizeof si;
+    char line[] = "TRUE.EXE";
+    EXPECT_TRUE(CreateProcess(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    setenv("PATH", saved.c_str(), 1);
+}
+
 TEST(Environment, ExpandsKnownVariablesOnly) {
     SetEnvironmentVariable("TV_EXPAND", "val");
     struct Case {
