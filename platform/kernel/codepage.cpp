@@ -25,8 +25,11 @@ enum Mark : std::uint8_t {
     kHook,
     kOrdinal,
     kSuperscript,
-    kLigature,
 };
+
+// The ligatures and sharp s are the two letters they stand for, with no
+// mark of their own: "Straße" and "Strasse" compare equal, as on Windows.
+constexpr Mark kLigature = kPlain;
 
 struct CharInfo {
     Class cls = kSymbol;

@@ -4,8 +4,9 @@
 // The comparison follows the shape of the Windows word sort:
 //  1. Characters are compared by their base: symbols and blanks (in code
 //     order) before digits, digits before letters; accented letters share
-//     their base letter, and the ligatures and sharp s count as two letters
-//     (ae, oe, ss). Thorn and micro sign follow z.
+//     their base letter, and the ligatures and sharp s are the two letters
+//     they stand for (ae, oe, ss: "Straße" equals "Strasse" but for case).
+//     Thorn and micro sign follow z.
 //  2. Where the bases agree, unaccented letters come before accented ones.
 //  3. Then case: lower case before upper case (ignored by lstrcmpi).
 //  4. Hyphens and apostrophes count only at the end, so "coop" and "co-op"

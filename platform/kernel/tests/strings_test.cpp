@@ -153,9 +153,11 @@ TEST(Strings, ComparisonFollowsTheWordSort) {
         {"e", "\xE9", -1, -1},         // unaccented first
         {"\xE9t\xE9", "ete", 1, 1},
         {"z", "\xE9", 1, 1},
-        {"\xDF", "ss", 1, 1},          // sharp s as "ss", after it
+        {"Stra\xDF" "e", "Strasse", 0, 0},  // sharp s is "ss"
+        {"\xDF", "SS", -1, 0},
         {"\xDF", "st", -1, -1},
-        {"\x8Cuvre", "oeuvre", 1, 1},  // Œ as "oe"
+        {"\x8Cuvre", "oeuvre", 1, 0},  // Œ is "oe"
+        {"\xE6", "ae", 0, 0},
         {"\xFF", "\x9F", -1, 0},       // ÿ Ÿ
         {"1", "a", -1, -1},            // digits before letters
         {" ", "1", -1, -1},            // blanks and symbols before digits
