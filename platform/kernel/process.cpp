@@ -161,17 +161,17 @@ std::vector<std::string> PathFolders() {
     while (start <= all.size()) {
         std::size_t end = all.find(';', start);
         if (end == std::string_view::npos) end = all.size();
-        std::string_view piece = all.substr(start, end - start);
-        bool windows = (piece.size() >= 2 && piece[1] == ':') || (!piece.empty() && piece[0] == '\\');
+        std::string_view entry = all.substr(start, end - start);
+        bool windows = (entry.size() >= 2 && entry[1] == ':') || (!entry.empty() && entry[0] == '\\');
         if (windows) {
-            std::string host = HostPath(AnsiFromUtf8(piece));
+            std::string host = HostPath(AnsiFromUtf8(entry));
             if (!host.empty()) folders.push_back(host);
         } else {
             std::size_t s = 0;
-            while (s <= piece.size()) {
-                std::size_t e = piece.find(':', s);
-                if (e == std::string_view::npos) e = piece.size();
-                if (e > s) folders.emplace_back(piece.substr(s, e - s));
+            while (s <= entry.size()) {
+                std::size_t e = entry.find(':', s);
+                if (e == std::string_view::npos) e = entry.size();
+                if (e > s) folders.emplace_back(entry.substr(s, e - s));
                 s = e + 1;
             }
         }
