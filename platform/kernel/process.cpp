@@ -149,9 +149,9 @@ std::string CurrentFolder() {
     return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
 }
 
-// The folders of PATH: Windows entries (";"-separated, with drive letters)
-// and host entries (":"-separated) may both be there, since programs put
-// their own folder in front of the inherited value.
+// The folders of PATH. SetEnvironmentVariable keeps it in the host form,
+// but a value set past the floor (by a parent, or setenv) may hold Windows
+// entries (";"-separated, with drive letters) too.
 std::vector<std::string> PathFolders() {
     std::vector<std::string> folders;
     const char* path = std::getenv("PATH");
