@@ -105,6 +105,7 @@ LONG SplitSubKey(LPCSTR subKey, std::vector<std::string>& parts) {
         if (part.empty()) return ERROR_BAD_PATHNAME;
         if (part.size() > kMaxKeyName) return ERROR_INVALID_PARAMETER;
         parts.emplace_back(part);
+        if (parts.size() > kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
         s.remove_prefix(slash == std::string_view::npos ? s.size() : slash + 1);
     }
     return ERROR_SUCCESS;
@@ -239,6 +240,7 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR lpClass, DWORD, RE
     if (LONG rc = Resolve(hKey, ref)) return rc;
     std::vector<std::string> parts;
     if (LONG rc = SplitSubKey(lpSubKey, parts)) return rc;
+    if (ref.path.size() + parts.size() > kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
     KeyRef opened;
     DWORD disposition = REG_OPENED_EXISTING_KEY;
     auto walk = [&](const RegNode& start) {

@@ -486,6 +486,7 @@ bool ParseHive(std::string_view text, RegNode& root, std::string& error) {
             std::size_t close = rest.find(']');
             if (close == std::string_view::npos) return fail("']' missing");
             if (!ParseKeyPath(rest.substr(1, close - 1), parts)) return fail("bad key name");
+            if (parts.size() > kMaxKeyDepth) return fail("keys nested too deep");
             RegNode* node = &root;
             for (const std::string& p : parts) {
                 if (p.size() > 255) return fail("key name too long");

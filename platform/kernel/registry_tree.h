@@ -17,6 +17,9 @@ namespace platform::kernel::registry {
 // The name folded for comparison: letters of code page 1252 upper-cased.
 TV_INTERNAL std::string FoldName(std::string_view name);
 
+// Keys nest at most this deep below a hive's root, as on Windows.
+constexpr std::size_t kMaxKeyDepth = 512;
+
 struct RegValue {
     std::string name;  // empty for the key's default value
     DWORD type = 0;

@@ -208,7 +208,12 @@ TEST_F(Registry, DamagedTextIsRejectedWithItsLine) {
         "TARVIC-REGISTRY 1\n[a]\n\"v\"=type(99999999999) hex:\n",
         "TARVIC-REGISTRY 1\n[a]\n\"v\"=sz \"\\q\"\n",
     };
-    for (const char* text : damaged) {
+    std::string deep = "TARVIC-REGISTRY 1\n[k";
+    for (std::size_t i = 0; i < kMaxKeyDepth; ++i) deep += "\\k";
+    deep += "]\n";
+    std::vector<std::string> texts(std::begin(damaged), std::end(damaged));
+    texts.push_back(deep);
+    for (const std::string& text : texts) {
         RegNode root;
         std::string error;
         EXPECT_FALSE(ParseHive(text, root, error)) << text;
