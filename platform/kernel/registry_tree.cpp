@@ -316,8 +316,7 @@ bool ParseValueLine(LineReader& r, RegNode& key, std::string& why) {
         }
         type = static_cast<DWORD>(n);
     } else {
-        // Longest names first would matter only for prefixes; none of the
-        // names is a prefix of another.
+        // A type name ends at a blank: "sz" must not match "szx".
         for (const TypeName& t : kTypeNames) {
             std::size_t mark = r.Pos();
             if (r.EatWord(t.name) && (r.AtEnd() || r.Peek() == ' ' || r.Peek() == '\t')) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <cstring>
@@ -638,6 +639,34 @@ TEST_F(Registry, TwoProcessesWritingAtOnceKeepBothChanges) {
         const std::string file = entry.path().filename().string();
         EXPECT_TRUE(file == "user.reg" || file == "user.reg.lock") << file;
     }
+}
+
+TEST_F(Registry, ThreadsWritingAtOnceKeepEveryChange) {
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Threads");
+    auto writer = [key](char tag) {
+        for (int i = 0; i < 20; ++i) {
+            const std::string name = std::string(1, tag) + std::to_string(i);
+            EXPECT_EQ(Set(key, name.c_str(), REG_SZ, Sz(name)), ERROR_SUCCESS);
+        }
+    };
+    std::thread a(writer, 'a'), b(writer, 'b');
+    a.join();
+    b.join();
+    DWORD values = 0;
+    ASSERT_EQ(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
+                               nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(values, 40u);
+    EXPECT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, OtherKernelHandlesAreNoKeys) {
+    EXPECT_EQ(RegCloseKey(reinterpret_cast<HKEY>(GetCurrentProcess())), ERROR_INVALID_HANDLE);
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Handles");
+    // A key handle is a kernel handle: closing it that way is allowed too.
+    EXPECT_TRUE(CloseHandle(reinterpret_cast<HANDLE>(key)));
+    EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
 }
 
 TEST_F(Registry, ADamagedFileIsReportedReadAsEmptyAndKept) {
