@@ -481,6 +481,53 @@ TEST_F(Registry, DeleteRules) {
     RegCloseKey(del);
 }
 
+// Deletes a key with everything below it the way installers do: the first
+// subkey again and again, each pass removing the one it found.
+LONG DeleteTreeByFirstIndex(HKEY root, const std::string& path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+        char name[261];
+        while (RegEnumKeyA(key, 0, name, sizeof name) == ERROR_SUCCESS) {
+            if (DeleteTreeByFirstIndex(key, name) != ERROR_SUCCESS) break;
+        }
+        RegCloseKey(key);
+    }
+    return RegDeleteKeyA(root, path.c_str());
+}
+
+// The other way round: from the last index down to the first.
+LONG DeleteTreeFromLastIndex(HKEY root, const std::string& path) {
+    HKEY key = nullptr;
+    if (LONG rc = RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &key)) return rc;
+    DWORD count = 0;
+    RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr);
+    for (DWORD i = count; i-- > 0;) {
+        char name[261];
+        if (RegEnumKeyA(key, i, name, sizeof name) == ERROR_SUCCESS) DeleteTreeFromLastIndex(key, name);
+    }
+    RegCloseKey(key);
+    return RegDeleteKeyA(root, path.c_str());
+}
+
+TEST_F(Registry, KeyTreesDeleteTheWayCallersWalkThem) {
+    for (auto erase : {DeleteTreeByFirstIndex, DeleteTreeFromLastIndex}) {
+        for (const char* path : {"Software\\App\\Pages\\1\\Files\\a", "Software\\App\\Pages\\1\\Files\\b",
+                                 "Software\\App\\Pages\\2", "Software\\App\\CallNow\\Support Servers\\x"}) {
+            HKEY key = Create(HKEY_LOCAL_MACHINE, path);
+            ASSERT_EQ(Set(key, "v", REG_SZ, Sz(path)), ERROR_SUCCESS);
+            RegCloseKey(key);
+        }
+        EXPECT_EQ(erase(HKEY_LOCAL_MACHINE, "Software\\App"), ERROR_SUCCESS);
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\App", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+        ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &key), ERROR_SUCCESS);
+        char name[16];
+        EXPECT_EQ(RegEnumKeyA(key, 0, name, sizeof name), ERROR_NO_MORE_ITEMS);
+        RegCloseKey(key);
+    }
+}
+
 TEST_F(Registry, AccessRightsOfTheHandleAreChecked) {
     RegCloseKey(Create(HKEY_CURRENT_USER, "Software\\Access"));
     HKEY read = nullptr;
