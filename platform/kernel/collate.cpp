@@ -20,7 +20,9 @@ struct Latin {
     const char* base;  // capital form; "" for a symbol
     BYTE accent;
 };
-enum Accent : BYTE { kNone, kGrave, kAcute, kCircumflex, kTilde, kDiaeresis, kRing, kCedilla, kStroke, kCaron, kEth, kHook };
+enum Accent : BYTE {
+    kNone, kGrave, kAcute, kCircumflex, kTilde, kDiaeresis, kRing, kCedilla, kStroke, kCaron, kEth, kHook
+};
 constexpr Latin kLatin[64] = {
     {"A", kGrave},  {"A", kAcute},      {"A", kCircumflex}, {"A", kTilde}, {"A", kDiaeresis}, {"A", kRing},
     {"AE", kNone},  {"C", kCedilla},    {"E", kGrave},      {"E", kAcute}, {"E", kCircumflex}, {"E", kDiaeresis},

@@ -241,7 +241,9 @@ bool LocaleText(const LocaleData& l, LCTYPE type, std::string& out) {
             return true;
         }
         case LOCALE_ICENTURY: out = HasRun(l.shortDate, 'y', 3) ? "1" : "0"; return true;
-        case LOCALE_ITLZERO: out = HasRun(l.timeFormat, 'h', 2) || HasRun(l.timeFormat, 'H', 2) ? "1" : "0"; return true;
+        case LOCALE_ITLZERO:
+            out = HasRun(l.timeFormat, 'h', 2) || HasRun(l.timeFormat, 'H', 2) ? "1" : "0";
+            return true;
         case LOCALE_IDAYLZERO: out = HasRun(l.shortDate, 'd', 2) ? "1" : "0"; return true;
         case LOCALE_IMONLZERO: out = HasRun(l.shortDate, 'M', 2) ? "1" : "0"; return true;
         case LOCALE_S1159: out = l.am; return true;

@@ -67,9 +67,8 @@ bool FromUtf8(const unsigned char* s, std::size_t n, bool strict, std::u16string
             c = (c << 6) | (t & 0x3f);
         }
         // Overlong forms, surrogates and code points above U+10FFFF are malformed.
-        if (ok && ((len == 3 && (c < 0x800 || (c >= 0xd800 && c <= 0xdfff))) || (len == 4 && (c < 0x10000 || c > 0x10ffff)))) {
-            ok = false;
-        }
+        if (ok && len == 3 && (c < 0x800 || (c >= 0xd800 && c <= 0xdfff))) ok = false;
+        if (ok && len == 4 && (c < 0x10000 || c > 0x10ffff)) ok = false;
         if (!ok) {
             if (strict) return false;
             out += u'\xfffd';
@@ -181,10 +180,10 @@ int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int
     }
     const UINT number = ResolveCodePage(CodePage);
     const bool strict = dwFlags & MB_ERR_INVALID_CHARS;
+    constexpr DWORD kMbFlags = MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS;
     if (number == CP_UTF8 || number == CP_SYMBOL) {
         if (dwFlags & ~static_cast<DWORD>(MB_ERR_INVALID_CHARS)) return Fail(ERROR_INVALID_FLAGS);
-    } else if ((dwFlags & ~static_cast<DWORD>(MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS)) ||
-               ((dwFlags & MB_PRECOMPOSED) && (dwFlags & MB_COMPOSITE))) {
+    } else if ((dwFlags & ~kMbFlags) || ((dwFlags & MB_PRECOMPOSED) && (dwFlags & MB_COMPOSITE))) {
         return Fail(ERROR_INVALID_FLAGS);
     }
     const std::size_t n =
@@ -248,7 +247,8 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
         if (dwFlags & ~static_cast<DWORD>(WC_ERR_INVALID_CHARS)) return Fail(ERROR_INVALID_FLAGS);
         if (!ToUtf8(s, n, dwFlags & WC_ERR_INVALID_CHARS, out)) return Fail(ERROR_NO_UNICODE_TRANSLATION);
     } else {
-        constexpr DWORD kAllowed = WC_COMPOSITECHECK | WC_DISCARDNS | WC_SEPCHARS | WC_DEFAULTCHAR | WC_NO_BEST_FIT_CHARS;
+        constexpr DWORD kAllowed =
+            WC_COMPOSITECHECK | WC_DISCARDNS | WC_SEPCHARS | WC_DEFAULTCHAR | WC_NO_BEST_FIT_CHARS;
         if (dwFlags & ~kAllowed) return Fail(ERROR_INVALID_FLAGS);
         const CodeTable* cp = number == CP_SYMBOL ? nullptr : FindCodePage(number);
         if (!cp && number != CP_SYMBOL) return Fail(ERROR_INVALID_PARAMETER);

@@ -243,8 +243,8 @@ TEST_F(Registry, QueryBufferRules) {
     for (const Case& c : cases) {
         char buffer[64] = "untouched";
         DWORD size = c.size, type = 0;
-        EXPECT_EQ(RegQueryValueExA(key, "path", nullptr, &type, c.withBuffer ? reinterpret_cast<BYTE*>(buffer) : nullptr,
-                                   &size),
+        BYTE* data = c.withBuffer ? reinterpret_cast<BYTE*>(buffer) : nullptr;
+        EXPECT_EQ(RegQueryValueExA(key, "path", nullptr, &type, data, &size),
                   c.rc)
             << c.size;
         EXPECT_EQ(size, c.sizeAfter) << c.size;
