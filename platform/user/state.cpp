@@ -2,6 +2,7 @@
 
 #include <platform/kernel.h>
 
+#include <dlfcn.h>
 #include <strings.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -352,6 +353,10 @@ WNDPROC ProcFromValue(LONG_PTR value) {
             return n < t.procs.size() ? t.procs[n] : nullptr;
         }
         if (signExtended) return nullptr;
+        // A small value is a procedure only if code really lies there (a
+        // program loaded below 4 GB); a 64-bit address cut to 32 bits is not.
+        Dl_info info{};
+        if (!dladdr(reinterpret_cast<void*>(v), &info)) return nullptr;
     }
     return reinterpret_cast<WNDPROC>(v);
 }
