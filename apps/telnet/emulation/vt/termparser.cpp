@@ -63,7 +63,8 @@ int CTermParser::PutByte(BYTE b, int isData) {
 }
 
 int CTermParser::DispatchByte(BYTE b) {
-    if (IsControl(b)) return DoControl(b);
+    // DEL is a fill character the terminal ignores; it must not take a cell.
+    if (IsControl(b) || b == 127) return DoControl(b);
     PutPrintable(b);
     return 0;
 }
