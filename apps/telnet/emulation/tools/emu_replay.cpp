@@ -33,9 +33,16 @@ void Usage(FILE* out) {
                  "Feeds FILE (or standard input, also for '-') through an emulation, then one\n"
                  "end-of-burst byte, and prints the final screen.\n"
                  "\n"
-                 "  --type NAME    emulation type (default %s): %s",
-                 kCore, kCore);
-    for (const auto& e : kEmulations) std::fprintf(out, ", %s%s", e.name, e.built ? "" : " (not built yet)");
+                 "  --type NAME    emulation type (default %s, the root emulator with the\n"
+                 "                 parser base alone)\n"
+                 "                 built:",
+                 kCore);
+    std::fprintf(out, " %s", kCore);
+    for (const auto& e : kEmulations)
+        if (e.built) std::fprintf(out, " %s", e.name);
+    std::fprintf(out, "\n                 not built yet:");
+    for (const auto& e : kEmulations)
+        if (!e.built) std::fprintf(out, " %s", e.name);
     std::fprintf(out,
                  "\n"
                  "  --rows N       rows of the screen (default 24)\n"
