@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -104,34 +105,36 @@ int CRecordingWindow::Count(int code) const {
 }
 
 std::string CRecordingWindow::Describe(const DISPLAYOP& op) {
-    std::string s = DisplayOpName(op.code);
-    auto num = [](int v) { return std::to_string(v); };
-    auto rect = [&] { return " " + num(op.left) + "," + num(op.top) + "-" + num(op.right) + "," + num(op.bottom); };
-    const char* dir = op.direction == 0 ? " up" : op.direction == 1 ? " down" : " sideways";
+    char buf[128];
+    const char* name = DisplayOpName(op.code);
+    const char* dir = op.direction == 0 ? "up" : op.direction == 1 ? "down" : "sideways";
     switch (op.code) {
     case DOP_PAINT_RECT:
-        s += rect() + (op.paintShape == DOP_SHAPE_STREAM ? " stream" : " rect") + (op.valueB ? " now" : "");
+        std::snprintf(buf, sizeof buf, "%s %d,%d-%d,%d %s%s", name, op.left, op.top, op.right, op.bottom,
+                      op.paintShape == DOP_SHAPE_STREAM ? "stream" : "rect", op.valueB ? " now" : "");
         break;
     case DOP_ERASE_RECT:
-        s += rect();
+        std::snprintf(buf, sizeof buf, "%s %d,%d-%d,%d", name, op.left, op.top, op.right, op.bottom);
         break;
     case DOP_SCROLL_REGION:
-        s += rect() + dir + " " + num(op.count);
+        std::snprintf(buf, sizeof buf, "%s %d,%d-%d,%d %s %d", name, op.left, op.top, op.right, op.bottom, dir,
+                      op.count);
         break;
     case DOP_SCROLL_LINES:
     case DOP_NEWLINE_HISTORY:
-        s += std::string(dir) + " " + num(op.count);
+        std::snprintf(buf, sizeof buf, "%s %s %d", name, dir, op.count);
         break;
     case DOP_TO_HISTORY:
-        s += " " + num(op.firstRow) + " " + num(op.count) + (op.historyFlag ? " final" : "");
+        std::snprintf(buf, sizeof buf, "%s %d %d%s", name, op.firstRow, op.count, op.historyFlag ? " final" : "");
         break;
     case DOP_FONT_FIT:
-        s += " " + num(op.valueA);
+        std::snprintf(buf, sizeof buf, "%s %d", name, op.valueA);
         break;
     default:
+        std::snprintf(buf, sizeof buf, "%s", name);
         break;
     }
-    return s;
+    return buf;
 }
 
 std::vector<std::string> CRecordingWindow::Take() {
