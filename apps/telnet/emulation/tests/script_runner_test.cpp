@@ -22,6 +22,8 @@
 //   expect history N      rows handed to the history so far
 //   expect settext ID "TEXT"
 //   expect mode WORD HEX  the whole mode word
+//   expect page N         the current page, 0-based
+//   expect shown FIRST LAST   the shown rows of a tall page
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -235,6 +237,10 @@ private:
         else if (op == "PostToHistory") e.PostToHistory(a[0]);
         else if (op == "RescanBlink") e.RescanBlink();
         else if (op == "SetRowsAndPages") e.SetRowsAndPages(a[0], a[1], a[2]);
+        else if (op == "ExtAttr") {
+            const CURSORPOS from{a[0], a[1]}, to{a[2], a[3]};
+            e.SetExtAttrRange(&from, &to, a[4], a[5] != 0);
+        }
         else if (op == "Designate") e.CharSets()->Designate(a[0], static_cast<CHARSETCODE>(a[1]));
         else ADD_FAILURE() << Where() << ": unknown operation " << op;
     }
@@ -298,6 +304,16 @@ private:
             std::string hex;
             w >> index >> hex;
             EXPECT_EQ(e.Modes(index), static_cast<DWORD>(std::stoul(hex, nullptr, 16))) << Where();
+        } else if (what == "page") {
+            int n;
+            w >> n;
+            EXPECT_EQ(e.m_pPageSet->m_current, n) << Where();
+            EXPECT_EQ(e.Page(), e.m_pPageSet->Current()) << Where();
+        } else if (what == "shown") {
+            int first, last;
+            w >> first >> last;
+            EXPECT_EQ(e.m_firstShownRow, first) << Where();
+            EXPECT_EQ(e.m_lastShownRow, last) << Where();
         } else {
             ADD_FAILURE() << Where() << ": unknown expectation " << what;
         }
