@@ -5,13 +5,24 @@
 #include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
 #include <tvtest/sandbox.h>
 
 namespace {
 
+// emu-replay is built beside the test executable.
+std::string ReplayPath() {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "./emu-replay";
+    std::string path(self, static_cast<size_t>(n));
+    return path.substr(0, path.rfind('/') + 1) + "emu-replay";
+}
+
 std::string RunReplay(const std::string& args, int* status) {
     std::string out;
-    FILE* p = popen(("./emu-replay " + args + " 2>&1").c_str(), "r");
+    FILE* p = popen((ReplayPath() + " " + args + " 2>&1").c_str(), "r");
     if (!p) return out;
     char buf[256];
     size_t n;
