@@ -19,6 +19,7 @@ struct CScrollRegion {
     int fullRight;   // the page's columns
     int marginBell = 0;
 };
+static_assert(sizeof(CScrollRegion) == 28, "a region is seven 32-bit fields");
 
 struct CURSORPOS {
     int row;
