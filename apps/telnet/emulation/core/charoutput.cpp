@@ -146,6 +146,9 @@ void CEmulator::LineFeed() {
     } else if (newRow > lastRow) {
         newRow = lastRow;
         if (RegionReachesBottom()) {
+            // Paint the pending run before its row moves up, or the text
+            // written last on the bottom row would never be painted.
+            m_pDirty->Flush(false);
             ScrollPage(0, 1);
             CScreenRow* row = Ring()->RowAt(lastRow);
             row->SetLineSize(LINESIZE_SINGLE);
