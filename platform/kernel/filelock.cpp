@@ -85,6 +85,9 @@ bool TakeShareLocks(int fd, bool read, bool write, bool del, DWORD share) {
     // A descriptor that cannot be read cannot hold shared locks; such files
     // (write-only for their owner) open without sharing checks.
     if (IsWriteOnly(fd)) return true;
+    // A handle without data access (attributes only) neither checks nor
+    // restricts sharing.
+    if (!read && !write && !del) return true;
     const bool has[6] = {read,
                          write,
                          del,

@@ -60,8 +60,11 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    const std::string host = HostPathForCall(lpFileName, true);
-    if (host.empty()) return INVALID_HANDLE_VALUE;
+    if (!lpFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!ValidWindowsName(lpFileName, true)) return INVALID_HANDLE_VALUE;
     const std::string_view text(lpFileName);
     // A pattern ending in a separator names the folder itself, which
     // Windows refuses to search.
@@ -81,7 +84,7 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
     }
     const std::string folder = HostPath(folderText);
     struct stat folderStat;
-    if (stat(folder.c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode)) {
+    if (folder.empty() || stat(folder.c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode)) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }

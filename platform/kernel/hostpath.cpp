@@ -50,6 +50,17 @@ std::vector<std::string> SplitComponents(std::string_view p) {
     return parts;
 }
 
+// The components of a caller's Windows path. Windows ignores trailing dots
+// and blanks of a name ("FILE." is FILE); host names keep theirs.
+std::vector<std::string> WindowsComponents(std::string_view p) {
+    auto parts = SplitComponents(p);
+    for (auto& part : parts) {
+        if (part.find_first_not_of('.') == std::string::npos) continue;
+        while (part.back() == '.' || part.back() == ' ') part.pop_back();
+    }
+    return parts;
+}
+
 // The entry of folder `dir` named `name` in any case, or `name` itself.
 std::string MatchEntry(const std::string& dir, const std::string& name) {
     struct stat st;
@@ -120,27 +131,31 @@ std::string HostPath(std::string_view path) {
         const std::string root = DriveRoot(path[0]);
         if (root.empty()) return {};
         std::string_view rest = path.substr(2);
-        if (!rest.empty() && IsSeparator(rest[0])) return Resolve(root, SplitComponents(rest));
+        if (!rest.empty() && IsSeparator(rest[0])) return Resolve(root, WindowsComponents(rest));
         // "C:name" is relative to the current directory when that lies on C:.
         const std::string cwdWin = WindowsPath(CurrentHostDirectory());
         if (HasDrive(cwdWin) && std::toupper(static_cast<unsigned char>(cwdWin[0])) ==
                                     std::toupper(static_cast<unsigned char>(path[0]))) {
             auto parts = SplitComponents(cwdWin.substr(2));
-            for (auto& p : SplitComponents(rest)) parts.push_back(std::move(p));
+            for (auto& p : WindowsComponents(rest)) parts.push_back(std::move(p));
             return Resolve(root, parts);
         }
-        return Resolve(root, SplitComponents(rest));
+        return Resolve(root, WindowsComponents(rest));
     }
     const std::string cwd = CurrentHostDirectory();
     if (IsSeparator(path[0])) {
         // Rooted on the current drive.
         const std::string cwdWin = WindowsPath(cwd);
         const std::string root = HasDrive(cwdWin) ? DriveRoot(cwdWin[0]) : std::string("/");
-        return Resolve(root.empty() ? std::string("/") : root, SplitComponents(path));
+        return Resolve(root.empty() ? std::string("/") : root, WindowsComponents(path));
     }
-    auto parts = SplitComponents(cwd);
-    for (auto& p : SplitComponents(path)) parts.push_back(std::move(p));
-    return Resolve("/", parts);
+    // Relative to the current folder, on its drive: ".." stops at the
+    // drive's root as it does for absolute paths.
+    const std::string cwdWin = WindowsPath(cwd);
+    const std::string root = HasDrive(cwdWin) ? DriveRoot(cwdWin[0]) : std::string();
+    auto parts = root.empty() ? SplitComponents(cwd) : SplitComponents(cwdWin.substr(2));
+    for (auto& p : WindowsComponents(path)) parts.push_back(std::move(p));
+    return Resolve(root.empty() ? std::string("/") : root, parts);
 }
 
 std::string WindowsPath(std::string_view hostPath) {
