@@ -96,5 +96,15 @@ TEST(HostPath, RelativePathsFollowTheCurrentDirectory) {
     EXPECT_EQ(HostPath("sub\\file.txt"), c + "/Work/Sub/file.txt");
     EXPECT_EQ(HostPath("\\root.txt"), c + "/root.txt");
     EXPECT_EQ(HostPath("C:file.txt"), c + "/Work/file.txt");
+    // Relative paths stop at the drive's root as absolute ones do.
+    EXPECT_EQ(HostPath("..\\..\\..\\up.txt"), c + "/up.txt");
     std::filesystem::current_path(saved);
+}
+
+TEST(HostPath, TrailingDotsAndBlanksAreNotPartOfNames) {
+    const std::string c = tvtest::DriveC();
+    tvtest::WriteHostFile(c + "/Dots/NAME", "x");
+    EXPECT_EQ(HostPath("C:\\dots.\\name."), c + "/Dots/NAME");
+    EXPECT_EQ(HostPath("C:\\Dots\\name. . "), c + "/Dots/NAME");
+    EXPECT_EQ(HostPath("C:\\Dots\\..\\Dots\\.\\NAME"), c + "/Dots/NAME");
 }
