@@ -387,7 +387,8 @@ std::shared_ptr<FileObject> OpenFileObject(std::string_view windowsPath, DWORD a
         }
     }
     if (fd < 0) {
-        SetLastError(ERROR_SHARING_VIOLATION);
+        // The name kept changing under us (or is a link to nowhere).
+        SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
     if (!TakeShareLocks(fd, a.read, a.write, a.del, share)) {

@@ -157,9 +157,17 @@ BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
         return FALSE;
     }
     if (!lpNewFileName) {
-        // Deleting at the next restart is not something this system has.
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
+        // "Delete at the next restart" is asked for files still in use; the
+        // host lets them go now, and their users keep them until they close.
+        if (!(dwFlags & MOVEFILE_DELAY_UNTIL_REBOOT)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        if (S_ISDIR(st.st_mode) ? rmdir(from.c_str()) != 0 : unlink(from.c_str()) != 0) {
+            SetLastErrorFromErrno(from);
+            return FALSE;
+        }
+        return TRUE;
     }
     const std::string to = TargetHostPath(lpNewFileName, from);
     if (to.empty()) return FALSE;

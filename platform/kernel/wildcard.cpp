@@ -1,22 +1,22 @@
 #include "kernel/wildcard.h"
 
 #include <cctype>
-#include <string>
 #include <vector>
 
 namespace platform::kernel {
 namespace {
 
-// Pattern tokens after the Windows rewrite of a pattern.
-enum : char {
-    kAny = 1,      // '*'
-    kDosStar = 2,  // '*' before a '.': anything up to the name's last dot
-    kDosQm = 3,    // '?': one character, or none at a dot or the end
-    kDosDot = 4,   // '.' before a wildcard or at the end: a dot, or none at the end
+// Pattern tokens after the Windows rewrite of a pattern; characters stand
+// for themselves as values 0 to 255, so no byte of a name can pose as one.
+enum : int {
+    kAny = -1,      // '*'
+    kDosStar = -2,  // '*' before a '.': anything up to the name's last dot
+    kDosQm = -3,    // '?': one character, or none at a dot or the end
+    kDosDot = -4,   // '.' before a wildcard or at the end: a dot, or none at the end
 };
 
-std::string Rewrite(std::string_view p) {
-    std::string out;
+std::vector<int> Rewrite(std::string_view p) {
+    std::vector<int> out;
     for (std::size_t i = 0; i < p.size(); ++i) {
         const char c = p[i];
         const char next = i + 1 < p.size() ? p[i + 1] : '\0';
@@ -27,7 +27,7 @@ std::string Rewrite(std::string_view p) {
         } else if (c == '.' && (next == '\0' || next == '*' || next == '?')) {
             out.push_back(kDosDot);
         } else {
-            out.push_back(c);
+            out.push_back(static_cast<unsigned char>(c));
         }
     }
     return out;
@@ -40,13 +40,13 @@ char Fold(char c) { return static_cast<char>(std::toupper(static_cast<unsigned c
 bool HasWildcard(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
 
 bool MatchWildcard(std::string_view patternText, std::string_view name) {
-    const std::string p = Rewrite(patternText);
+    const std::vector<int> p = Rewrite(patternText);
     const std::size_t lastDot = name.rfind('.');
     const std::size_t n = name.size();
     // reach[j]: the pattern so far can consume exactly name[0, j).
     std::vector<char> reach(n + 1, 0), next(n + 1, 0);
     reach[0] = 1;
-    for (char t : p) {
+    for (int t : p) {
         std::fill(next.begin(), next.end(), 0);
         for (std::size_t j = 0; j <= n; ++j) {
             if (!reach[j]) continue;
@@ -74,7 +74,7 @@ bool MatchWildcard(std::string_view patternText, std::string_view name) {
                 if (j < n && name[j] == '.') next[j + 1] = 1;
                 break;
             default:
-                if (j < n && Fold(name[j]) == Fold(t)) next[j + 1] = 1;
+                if (j < n && Fold(name[j]) == Fold(static_cast<char>(t))) next[j + 1] = 1;
                 break;
             }
         }

@@ -436,6 +436,9 @@ TEST(Wildcard, WindowsRules) {
         {"a*b*c", "aXbY", false},
         {"*b", "bab", true},
         {"*a", "bab", false},
+        {"\x03", "\x03", true},
+        {"\x03", "a", false},
+        {"x\x01", "xyz", false},
     };
     for (const auto& k : cases) EXPECT_EQ(MatchWildcard(k.pattern, k.name), k.match) << k.pattern << " " << k.name;
     EXPECT_TRUE(HasWildcard("a*"));
