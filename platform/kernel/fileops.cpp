@@ -1,6 +1,7 @@
 #include <platform/kernel.h>
 
 #include "kernel/fileobject.h"
+#include "kernel/hostname.h"
 #include "kernel/hostpath.h"
 
 #include <cerrno>
@@ -69,7 +70,9 @@ std::string TargetHostPath(const char* windowsName, const std::string& sourceHos
         a.st_ino == b.st_ino) {
         // A change of case only: keep the caller's spelling.
         const std::size_t slash = host.find_last_of('/');
-        host = host.substr(0, slash + 1) + LastComponent(windowsName);
+        std::string last = LastComponent(windowsName);
+        while (!last.empty() && (last.back() == '.' || last.back() == ' ')) last.pop_back();
+        host = host.substr(0, slash + 1) + HostNameOf(last);
     }
     return host;
 }

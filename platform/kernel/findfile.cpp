@@ -1,13 +1,13 @@
 #include <platform/kernel.h>
 
 #include "kernel/fileobject.h"
+#include "kernel/hostname.h"
 #include "kernel/hostpath.h"
 #include "kernel/wildcard.h"
 
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 
 using namespace platform::kernel;
@@ -92,26 +92,29 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
     const bool wild = HasWildcard(pattern);
     const bool root = IsDriveRoot(folder);
     if (DIR* d = opendir(folder.c_str())) {
-        std::vector<std::string> names;
+        struct Found {
+            std::string windowsName;
+            std::string hostName;
+        };
+        std::vector<Found> found;
         while (dirent* e = readdir(d)) {
-            const std::string name = e->d_name;
+            const std::string host = e->d_name;
             // A drive's root has no "." and ".." entries on Windows.
-            if (root && (name == "." || name == "..")) continue;
+            if (root && (host == "." || host == "..")) continue;
+            const std::string name = WindowsNameOf(host);
             if (name.size() >= MAX_PATH) continue;
-            const bool match = wild ? MatchWildcard(pattern, name) : strcasecmp(pattern.c_str(), name.c_str()) == 0;
-            if (match) names.push_back(name);
+            const bool match = wild ? MatchWildcard(pattern, name) : SameName(pattern, name);
+            if (match) found.push_back({name, host});
         }
         closedir(d);
         // Listed the way NTFS orders a folder: by name, case ignored.
-        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-            const int c = strcasecmp(a.c_str(), b.c_str());
-            return c != 0 ? c < 0 : a < b;
-        });
-        for (const auto& name : names) {
+        std::sort(found.begin(), found.end(),
+                  [](const Found& a, const Found& b) { return NameLess(a.windowsName, b.windowsName); });
+        for (const auto& f : found) {
             struct stat st;
-            const std::string full = (folder == "/" ? folder : folder + "/") + name;
+            const std::string full = (folder == "/" ? folder : folder + "/") + f.hostName;
             if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) continue;
-            find->entries.push_back(MakeEntry(name, st));
+            find->entries.push_back(MakeEntry(f.windowsName, st));
         }
     }
     if (find->entries.empty()) {

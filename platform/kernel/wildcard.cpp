@@ -1,6 +1,8 @@
 #include "kernel/wildcard.h"
 
-#include <cctype>
+#include "kernel/hostname.h"
+
+#include <algorithm>
 #include <vector>
 
 namespace platform::kernel {
@@ -33,7 +35,7 @@ std::vector<int> Rewrite(std::string_view p) {
     return out;
 }
 
-char Fold(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+char Fold(char c) { return FoldNameChar(c); }
 
 }  // namespace
 

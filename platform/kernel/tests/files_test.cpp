@@ -505,6 +505,27 @@ TEST_F(Files, FindFirstAndNext) {
     chmod(Host("three.cfg").c_str(), 0644);
 }
 
+TEST_F(Files, FindShowsHostNamesInTheCodePage) {
+    Make("M\xC3\xBCller.txt", "x");
+    Make("\xE6\x97\xA5.txt", "x");
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA(Win("m\xDC*.TXT").c_str(), &fd);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_STREQ(fd.cFileName, "M\xFCller.txt");
+    FindClose(h);
+    h = FindFirstFileA(Win("?.txt").c_str(), &fd);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_STREQ(fd.cFileName, "?.txt");
+    FindClose(h);
+    // A new file gets its name in the host's spelling.
+    HANDLE f = Open(Win("caf\xE9.txt"), kRW, 0, CREATE_NEW);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    CloseHandle(f);
+    EXPECT_TRUE(std::filesystem::exists(Host("caf\xC3\xA9.txt")));
+    EXPECT_TRUE(MoveFileA(Win("CAF\xC9.TXT").c_str(), Win("Caf\xC9.txt").c_str()));
+    EXPECT_TRUE(std::filesystem::exists(Host("Caf\xC3\x89.txt")));
+}
+
 TEST_F(Files, AttributesAndReadOnlyFiles) {
     Make("f.txt", "x");
     Make(".dot", "x");
