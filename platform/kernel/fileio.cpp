@@ -178,22 +178,14 @@ DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
 BOOL GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime, LPFILETIME lpLastAccessTime, LPFILETIME lpLastWriteTime) {
     auto file = FileOf(hFile);
     if (!file) return FALSE;
-    struct statx sx;
-    if (statx(file->fd(), "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+    struct stat st;
+    if (fstat(file->fd(), &st) != 0) {
         SetLastErrorFromErrno(file->hostPath());
         return FALSE;
     }
-    auto ts = [](const struct statx_timestamp& t) {
-        struct timespec s;
-        s.tv_sec = t.tv_sec;
-        s.tv_nsec = t.tv_nsec;
-        return s;
-    };
-    // File systems without a birth time give the last change instead.
-    const auto& birth = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_mtime;
-    if (lpCreationTime) *lpCreationTime = FileTimeFromTimespec(ts(birth));
-    if (lpLastAccessTime) *lpLastAccessTime = FileTimeFromTimespec(ts(sx.stx_atime));
-    if (lpLastWriteTime) *lpLastWriteTime = FileTimeFromTimespec(ts(sx.stx_mtime));
+    if (lpCreationTime) *lpCreationTime = CreationTimeOf(file->fd(), std::string(), st);
+    if (lpLastAccessTime) *lpLastAccessTime = FileTimeFromTimespec(st.st_atim);
+    if (lpLastWriteTime) *lpLastWriteTime = FileTimeFromTimespec(st.st_mtim);
     return TRUE;
 }
 
@@ -223,5 +215,32 @@ BOOL SetFileTime(HANDLE hFile, const FILETIME*, const FILETIME* lpLastAccessTime
         SetLastErrorFromErrno(file->hostPath());
         return FALSE;
     }
+    return TRUE;
+}
+
+BOOL GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION info) {
+    auto file = FileOf(hFile);
+    if (!file) return FALSE;
+    if (!info) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    struct stat st;
+    if (fstat(file->fd(), &st) != 0) {
+        SetLastErrorFromErrno(file->hostPath());
+        return FALSE;
+    }
+    const std::string& host = file->hostPath();
+    info->dwFileAttributes = AttributesOf(st, host.substr(host.find_last_of('/') + 1));
+    if (!GetFileTime(hFile, &info->ftCreationTime, &info->ftLastAccessTime, &info->ftLastWriteTime)) return FALSE;
+    const ULONGLONG dev = static_cast<ULONGLONG>(st.st_dev);
+    info->dwVolumeSerialNumber = static_cast<DWORD>((dev * 0x9E3779B97F4A7C15ull) >> 32);
+    const ULONGLONG size = S_ISREG(st.st_mode) ? static_cast<ULONGLONG>(st.st_size) : 0;
+    info->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    info->nFileSizeLow = static_cast<DWORD>(size & 0xffffffffu);
+    info->nNumberOfLinks = static_cast<DWORD>(st.st_nlink);
+    const ULONGLONG ino = static_cast<ULONGLONG>(st.st_ino);
+    info->nFileIndexHigh = static_cast<DWORD>(ino >> 32);
+    info->nFileIndexLow = static_cast<DWORD>(ino & 0xffffffffu);
     return TRUE;
 }

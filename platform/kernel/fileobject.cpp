@@ -172,6 +172,19 @@ struct timespec TimespecFromFileTime(const FILETIME& ft) {
     return ts;
 }
 
+FILETIME CreationTimeOf(int fd, const std::string& hostPath, const struct stat& st) {
+    struct statx sx;
+    const bool byFd = hostPath.empty();
+    if (statx(byFd ? fd : AT_FDCWD, byFd ? "" : hostPath.c_str(), byFd ? AT_EMPTY_PATH : 0, STATX_BTIME, &sx) == 0 &&
+        (sx.stx_mask & STATX_BTIME)) {
+        struct timespec ts;
+        ts.tv_sec = sx.stx_btime.tv_sec;
+        ts.tv_nsec = sx.stx_btime.tv_nsec;
+        return FileTimeFromTimespec(ts);
+    }
+    return FileTimeFromTimespec(st.st_mtim);
+}
+
 DWORD CopyOut(const std::string& text, LPSTR buffer, DWORD size) {
     const DWORD needed = static_cast<DWORD>(text.size()) + 1;
     if (!buffer || size < needed) return needed;

@@ -111,6 +111,10 @@ TV_INTERNAL DWORD AttributesOf(const struct stat& st, std::string_view name);
 TV_INTERNAL FILETIME FileTimeFromTimespec(const struct timespec& ts);
 TV_INTERNAL struct timespec TimespecFromFileTime(const FILETIME& ft);
 
+// Creation time of a host file (by path, or by `fd` when the path is ""):
+// its birth time where the file system keeps one, else its last write.
+TV_INTERNAL FILETIME CreationTimeOf(int fd, const std::string& hostPath, const struct stat& st);
+
 // Copies `text` into a caller's buffer of `size` characters with the
 // Windows rule: the length without terminator when it fits, else the size
 // needed including the terminator (and the buffer is left alone).

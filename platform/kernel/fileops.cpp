@@ -123,6 +123,29 @@ DWORD GetFileAttributesA(LPCSTR lpFileName) {
     return AttributesOf(st, host.substr(slash + 1));
 }
 
+BOOL GetFileAttributesExA(LPCSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId, LPVOID lpFileInformation) {
+    if (fInfoLevelId != GetFileExInfoStandard || !lpFileInformation) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::string host = HostPathForCall(lpFileName);
+    if (host.empty()) return FALSE;
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0) {
+        SetLastErrorFromErrno(host);
+        return FALSE;
+    }
+    auto* data = static_cast<LPWIN32_FILE_ATTRIBUTE_DATA>(lpFileInformation);
+    data->dwFileAttributes = AttributesOf(st, host.substr(host.find_last_of('/') + 1));
+    data->ftCreationTime = CreationTimeOf(-1, host, st);
+    data->ftLastAccessTime = FileTimeFromTimespec(st.st_atim);
+    data->ftLastWriteTime = FileTimeFromTimespec(st.st_mtim);
+    const ULONGLONG size = S_ISDIR(st.st_mode) ? 0 : static_cast<ULONGLONG>(st.st_size);
+    data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    data->nFileSizeLow = static_cast<DWORD>(size & 0xffffffffu);
+    return TRUE;
+}
+
 BOOL SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes) {
     const std::string host = HostPathForCall(lpFileName);
     if (host.empty()) return FALSE;
@@ -134,6 +157,9 @@ BOOL SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes) {
     // Only the read-only attribute has a host form (the write bits); hidden
     // follows the name and archive is always set, so the others are taken
     // and not kept.
+    // Folders ignore read-only on Windows (it never stops new files in
+    // them), so their host mode is left alone.
+    if (S_ISDIR(st.st_mode)) return TRUE;
     mode_t mode = st.st_mode & 07777;
     if (dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
         mode &= ~static_cast<mode_t>(0222);

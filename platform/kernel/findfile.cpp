@@ -22,11 +22,11 @@ public:
     std::size_t next = 0;
 };
 
-WIN32_FIND_DATAA MakeEntry(const std::string& name, const struct stat& st) {
+WIN32_FIND_DATAA MakeEntry(const std::string& name, const std::string& host, const struct stat& st) {
     WIN32_FIND_DATAA d;
     std::memset(&d, 0, sizeof d);
     d.dwFileAttributes = AttributesOf(st, name);
-    d.ftCreationTime = FileTimeFromTimespec(st.st_mtim);
+    d.ftCreationTime = CreationTimeOf(-1, host, st);
     d.ftLastAccessTime = FileTimeFromTimespec(st.st_atim);
     d.ftLastWriteTime = FileTimeFromTimespec(st.st_mtim);
     if (!S_ISDIR(st.st_mode)) {
@@ -114,7 +114,7 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
             struct stat st;
             const std::string full = (folder == "/" ? folder : folder + "/") + f.hostName;
             if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) continue;
-            find->entries.push_back(MakeEntry(f.windowsName, st));
+            find->entries.push_back(MakeEntry(f.windowsName, full, st));
         }
     }
     if (find->entries.empty()) {

@@ -533,6 +533,8 @@ TEST_F(Files, AttributesAndReadOnlyFiles) {
     EXPECT_EQ(GetFileAttributesA(Win("").c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
     EXPECT_EQ(GetFileAttributesA("C:\\"), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
     EXPECT_TRUE(GetFileAttributesA(Win(".dot").c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_TRUE(SetFileAttributesA(Win("").c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(GetFileAttributesA(Win("").c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
 
     ASSERT_TRUE(SetFileAttributesA(Win("f.txt").c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_TRUE(GetFileAttributesA(Win("f.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
@@ -829,7 +831,17 @@ TEST_F(Files, HandleFileTimes) {
     FILETIME created, accessed, written;
     ASSERT_TRUE(GetFileTime(h, &created, &accessed, &written));
     EXPECT_EQ(CompareFileTime(&written, &when), 0);
+    BY_HANDLE_FILE_INFORMATION info;
+    ASSERT_TRUE(GetFileInformationByHandle(h, &info));
+    EXPECT_EQ(CompareFileTime(&info.ftLastWriteTime, &when), 0);
+    EXPECT_EQ(info.nNumberOfLinks, 1u);
+    EXPECT_EQ(info.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
     CloseHandle(h);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    ASSERT_TRUE(GetFileAttributesExA(Win("t.txt").c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(CompareFileTime(&data.ftLastWriteTime, &when), 0);
+    EXPECT_FALSE(GetFileAttributesExA(Win("none").c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     WIN32_FIND_DATAA fd;
     h = FindFirstFileA(Win("t.txt").c_str(), &fd);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
