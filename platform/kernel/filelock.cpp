@@ -140,22 +140,21 @@ bool FileObject::Lock(ULONGLONG offset, ULONGLONG length, bool exclusive, bool w
     // Where this handle already holds an exclusive lock the host lock stays
     // exclusive; the shared lock covers the rest.
     const std::vector<Span> parts = Subtract(HostSpan(offset, length), ownExclusive);
-    guard.unlock();
-    // Waiting happens without the handle's lock list held, so that another
-    // thread of this process may unlock meanwhile.
+    // A waiting call lets go of the handle's lock list meanwhile, so that
+    // another thread of this process may unlock.
+    if (wait) guard.unlock();
     std::vector<Span> taken;
-    bool ok = true;
+    int err = 0;
     for (const Span& p : parts) {
         if (!HostLock(fd_, type, static_cast<std::int64_t>(p.start), static_cast<std::int64_t>(p.end - p.start),
                       wait)) {
-            ok = false;
+            err = errno;
             break;
         }
         taken.push_back(p);
     }
-    guard.lock();
-    if (!ok) {
-        const int err = errno;
+    if (wait) guard.lock();
+    if (err != 0) {
         // Give back what this call took, except what this handle's earlier
         // shared locks still cover.
         std::vector<Span> keep;

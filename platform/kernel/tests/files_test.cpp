@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace platform::kernel;
@@ -358,6 +359,24 @@ TEST_F(Files, ByteRangeLocksBetweenHandles) {
     ASSERT_TRUE(LockFile(a, 40, 0, 4, 0));
     CloseHandle(a);
     EXPECT_TRUE(LockFile(b, 40, 0, 4, 0));
+    CloseHandle(b);
+}
+
+TEST_F(Files, WaitingLockIsGrantedOnceTheHolderUnlocks) {
+    Make("w.bin", "0123456789");
+    HANDLE a = Open(Win("w.bin"), kRW, kShareRW, OPEN_EXISTING);
+    HANDLE b = Open(Win("w.bin"), kRW, kShareRW, OPEN_EXISTING);
+    ASSERT_TRUE(LockFile(a, 0, 0, 4, 0));
+    BOOL granted = FALSE;
+    std::thread waiter([&] {
+        OVERLAPPED at{};
+        granted = LockFileEx(b, LOCKFILE_EXCLUSIVE_LOCK, 0, 4, 0, &at);
+    });
+    EXPECT_TRUE(UnlockFile(a, 0, 0, 4, 0));
+    waiter.join();
+    EXPECT_TRUE(granted);
+    EXPECT_FALSE(LockFile(a, 0, 0, 1, 0));
+    CloseHandle(a);
     CloseHandle(b);
 }
 
