@@ -55,12 +55,14 @@ std::vector<std::string> SplitComponents(std::string_view p) {
 // Windows ignores trailing dots and blanks of a name ("FILE." is FILE);
 // host names keep theirs.
 std::vector<std::string> WindowsComponents(std::string_view p) {
-    auto parts = SplitComponents(p);
-    for (auto& part : parts) {
+    std::vector<std::string> parts;
+    for (auto& part : SplitComponents(p)) {
         if (part.find_first_not_of('.') != std::string::npos) {
-            while (part.back() == '.' || part.back() == ' ') part.pop_back();
+            while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
         }
-        part = HostNameOf(part);
+        // A name of dots and blanks only ("... ", ". ") names nothing more
+        // than the folder it is in.
+        if (!part.empty()) parts.push_back(HostNameOf(part));
     }
     return parts;
 }
@@ -77,9 +79,9 @@ std::string MatchEntry(const std::string& dir, const std::string& name) {
     // ignored.
     const std::string wanted = WindowsNameOf(name);
     while (dirent* e = readdir(d)) {
-        bool exact = false;
-        const std::string entry = WindowsNameOf(e->d_name, &exact);
-        if (exact && SameName(entry, wanted)) {
+        bool lossless = false;
+        const std::string entry = WindowsNameOf(e->d_name, &lossless);
+        if (lossless && SameName(entry, wanted)) {
             found = e->d_name;
             break;
         }

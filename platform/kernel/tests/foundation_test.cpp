@@ -107,6 +107,7 @@ TEST(HostPath, TrailingDotsAndBlanksAreNotPartOfNames) {
     EXPECT_EQ(HostPath("C:\\dots.\\name."), c + "/Dots/NAME");
     EXPECT_EQ(HostPath("C:\\Dots\\name. . "), c + "/Dots/NAME");
     EXPECT_EQ(HostPath("C:\\Dots\\..\\Dots\\.\\NAME"), c + "/Dots/NAME");
+    EXPECT_EQ(HostPath("C:\\Dots\\.. \\... \\NAME"), c + "/Dots/NAME");
 }
 
 TEST(HostPath, NamesAreCodePage1252OnTheWindowsSide) {
