@@ -11,6 +11,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -289,6 +290,28 @@ DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer) {
     return CopyOut(CurrentWindowsDirectory(), lpBuffer, nBufferLength);
 }
 
+namespace {
+
+// The folder last current on each drive, for _chdrive.
+struct DriveFolders {
+    std::mutex lock;
+    std::string folder[26];
+};
+
+DriveFolders& LastFolders() {
+    static auto* folders = new DriveFolders;
+    return *folders;
+}
+
+void RememberCurrentFolder() {
+    const std::string win = CurrentWindowsDirectory();
+    DriveFolders& f = LastFolders();
+    std::lock_guard<std::mutex> guard(f.lock);
+    f.folder[Upper(win[0]) - 'A'] = win;
+}
+
+}  // namespace
+
 BOOL SetCurrentDirectoryA(LPCSTR lpPathName) {
     const std::string host = HostPathForCall(lpPathName);
     if (host.empty()) return FALSE;
@@ -297,11 +320,39 @@ BOOL SetCurrentDirectoryA(LPCSTR lpPathName) {
         SetLastError(ERROR_DIRECTORY);
         return FALSE;
     }
+    RememberCurrentFolder();
     if (chdir(host.c_str()) != 0) {
         SetLastErrorFromErrno(host);
         return FALSE;
     }
+    RememberCurrentFolder();
     return TRUE;
+}
+
+int _getdrive(void) { return Upper(CurrentWindowsDirectory()[0]) - 'A' + 1; }
+
+int _chdrive(int drive) {
+    if (drive < 1 || drive > 26 || DriveRoot(static_cast<char>('A' + drive - 1)).empty()) {
+        errno = EACCES;
+        return -1;
+    }
+    RememberCurrentFolder();
+    std::string target;
+    {
+        DriveFolders& f = LastFolders();
+        std::lock_guard<std::mutex> guard(f.lock);
+        target = f.folder[drive - 1];
+    }
+    if (target.empty()) target = std::string{static_cast<char>('A' + drive - 1), ':', '\\'};
+    // A remembered folder that has gone since gives way to the root.
+    if (!SetCurrentDirectoryA(target.c_str())) {
+        target = std::string{static_cast<char>('A' + drive - 1), ':', '\\'};
+        if (!SetCurrentDirectoryA(target.c_str())) {
+            errno = EACCES;
+            return -1;
+        }
+    }
+    return 0;
 }
 
 UINT GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize) { return CopyOut(WindowsDirectory(), lpBuffer, uSize); }

@@ -229,6 +229,11 @@ WINBASEAPI UINT GetSystemDirectoryA(LPSTR lpBuffer, UINT uSize);
 WINBASEAPI DWORD SearchPathA(LPCSTR lpPath, LPCSTR lpFileName, LPCSTR lpExtension, DWORD nBufferLength,
                              LPSTR lpBuffer, LPSTR* lpFilePart);
 
+// The C run time's drive calls: drives count from 1 (A). Each drive keeps
+// the folder that was current on it when another drive was chosen.
+PLATFORMAPI int _getdrive(void);
+PLATFORMAPI int _chdrive(int drive);
+
 #define DRIVE_UNKNOWN 0
 #define DRIVE_NO_ROOT_DIR 1
 #define DRIVE_REMOVABLE 2

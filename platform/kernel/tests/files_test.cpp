@@ -738,6 +738,20 @@ TEST_F(Files, CurrentWindowsAndSystemFolders) {
     EXPECT_TRUE(std::filesystem::is_directory(tvtest::DriveC() + "/WINDOWS/SYSTEM32"));
 }
 
+TEST_F(Files, DrivesKeepTheirCurrentFolder) {
+    ASSERT_TRUE(SetCurrentDirectoryA(Win("").c_str()));
+    EXPECT_EQ(_getdrive(), 3);
+    ASSERT_EQ(_chdrive(26), 0);
+    EXPECT_EQ(_getdrive(), 26);
+    ASSERT_EQ(_chdrive(3), 0);
+    char buf[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, buf);
+    EXPECT_EQ(std::string(buf), Win("")) << "back in the folder drive C had";
+    EXPECT_EQ(_chdrive(17), -1);
+    EXPECT_EQ(_chdrive(0), -1);
+    EXPECT_EQ(_getdrive(), 3);
+}
+
 TEST_F(Files, ShortAndLongNamesAreTheNames) {
     Make("A Long Name.text", "x");
     char buf[MAX_PATH];
