@@ -78,7 +78,11 @@ std::string TargetHostPath(const char* windowsName, const std::string& sourceHos
 }
 
 bool CopyWithHandles(LPCSTR from, LPCSTR to, BOOL failIfExists) {
-    auto source = OpenFileObject(from, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0);
+    // The source may be in use by a writer that shares it (a log being
+    // written); the target is taken for this copy alone, which also refuses
+    // a copy of a file onto itself before it is truncated.
+    auto source =
+        OpenFileObject(from, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, 0);
     if (!source) return false;
     struct stat st;
     if (fstat(source->fd(), &st) != 0) {

@@ -602,6 +602,9 @@ TEST_F(Files, CopyMoveDelete) {
     EXPECT_FALSE(CopyFileA(Win("src.txt").c_str(), Win("SRC.txt").c_str(), FALSE)) << "a file onto itself";
     EXPECT_EQ(Err(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     EXPECT_EQ(tvtest::ReadHostFile(Host("src.txt")), "data");
+    HANDLE writer = Open(Win("src.txt"), GENERIC_WRITE, kShareRW, OPEN_EXISTING);
+    EXPECT_TRUE(CopyFileA(Win("src.txt").c_str(), Win("copy2.txt").c_str(), TRUE)) << "a shared writer allows copies";
+    CloseHandle(writer);
 
     EXPECT_FALSE(MoveFileA(Win("src.txt").c_str(), Win("dst.txt").c_str()));
     EXPECT_EQ(Err(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
