@@ -77,6 +77,7 @@ DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
     for (DWORD i = 0; i < count; ++i) snapshots[i] = objects[i]->Snapshot();
     int waiter = -1;
     bool registered = false;
+    bool checked = false;
     auto finish = [&](DWORD result) {
         if (waiter >= 0) registry::UnregisterWaiter(*lock, waiter);
         return result;
@@ -103,7 +104,16 @@ DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
             }
         }
         const Clock::time_point now = Clock::now();
-        if (!forever && now >= deadline) return finish(WAIT_TIMEOUT);
+        if (!forever && now >= deadline) {
+            if (!checked) {
+                // Before answering a time-out, make sure no holder that ended
+                // is what kept the objects from us.
+                checked = true;
+                for (auto& o : objects) o->CheckHolders();
+                continue;
+            }
+            return finish(WAIT_TIMEOUT);
+        }
         if (!registered && !slots.empty()) {
             // Register, then probe again under the same lock.
             registered = true;
@@ -132,6 +142,7 @@ DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
         }
         if (Clock::now() - lastCheck >= kHolderCheck) {
             lastCheck = Clock::now();
+            checked = true;
             for (auto& o : objects) o->CheckHolders();
         }
     }

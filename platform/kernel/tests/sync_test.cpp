@@ -2,10 +2,13 @@
 #include <platform/sync.h>
 
 #include "children.h"
+#include "kernel/handles.h"
+#include "kernel/waitable.h"
 
 #include <tvtest/sandbox.h>
 
 #include <atomic>
+#include <sys/eventfd.h>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -151,7 +154,8 @@ TEST(Semaphore, ReleaseInAnotherProcessWakesAWaiter) {
     usleep(20000);  // most likely blocked by now; either way it must get the count
     EXPECT_TRUE(ReleaseSemaphore(s, 1, nullptr));
     EXPECT_EQ(JoinChild(child), 0);
-    EXPECT_EQ(WaitForSingleObject(s, 0), WAIT_TIMEOUT);  // the child took it
+    // The child ended holding the count it took: it is given back.
+    EXPECT_EQ(WaitForSingleObject(s, 0), WAIT_OBJECT_0);
 }
 
 TEST(Semaphore, CountHeldByAKilledProcessComesBack) {
@@ -339,6 +343,10 @@ TEST(Mutex, OwnerKilledMeansAbandonedNotAHang) {
     EXPECT_TRUE(ReleaseMutex(m));
     std::thread other([&] { EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0); });
     other.join();  // that thread ended owning it
+    EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_ABANDONED);
+    EXPECT_TRUE(ReleaseMutex(m));
+    std::thread again([&] { EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0); });
+    again.join();
     HANDLE list[2] = {held, m};
     EXPECT_EQ(WaitForMultipleObjects(2, list, TRUE, kPatience), WAIT_ABANDONED_0 + 1);
     EXPECT_TRUE(ReleaseMutex(m));
@@ -369,4 +377,76 @@ TEST(NamedObjects, AKilledHoldersObjectIsGone) {
     ASSERT_EQ(rc, 0);
     EXPECT_EQ(OpenEvent(SYNCHRONIZE, FALSE, "Life.Orphan"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+namespace {
+
+// Stands in for objects kept outside the registry (process handles): one
+// announces itself through a descriptor, the other only by its state.
+class OutsideObject : public platform::kernel::Waitable {
+public:
+    explicit OutsideObject(bool withFd) : fd_(withFd ? eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC) : -1) {}
+    ~OutsideObject() override {
+        if (fd_ >= 0) close(fd_);
+    }
+    platform::kernel::WaitState Probe(std::uint32_t) override {
+        return done_ ? platform::kernel::WaitState::Signalled : platform::kernel::WaitState::NotSignalled;
+    }
+    void Acquire(std::uint32_t) override {}
+    int PollFd() const override { return fd_; }
+    void Finish() {
+        done_ = true;
+        if (fd_ >= 0) {
+            const std::uint64_t one = 1;
+            EXPECT_EQ(write(fd_, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+        }
+    }
+
+private:
+    int fd_;
+    std::atomic<bool> done_{false};
+};
+
+}  // namespace
+
+TEST(Wait, ObjectsOutsideTheRegistryTakePartInWaits) {
+    for (bool withFd : {true, false}) {
+        auto outside = std::make_shared<OutsideObject>(withFd);
+        HANDLE h = platform::kernel::InsertHandle(outside);
+        HANDLE e = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+        HANDLE list[2] = {e, h};
+        EXPECT_EQ(WaitForMultipleObjects(2, list, FALSE, 0), WAIT_TIMEOUT);
+        std::thread finisher([&] {
+            usleep(20000);
+            outside->Finish();
+        });
+        EXPECT_EQ(WaitForMultipleObjects(2, list, FALSE, kPatience), WAIT_OBJECT_0 + 1) << withFd;
+        finisher.join();
+        SetEvent(e);
+        EXPECT_EQ(WaitForMultipleObjects(2, list, TRUE, 0), WAIT_OBJECT_0);
+        CloseHandle(e);
+        CloseHandle(h);
+    }
+}
+
+TEST(Wait, ExtraDescriptorsEndTheWaitAfterTheObjects) {
+    // What the message loop builds its wait for messages and objects on.
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    HANDLE e = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    pollfd input{pipeFds[0], POLLIN, 0};
+    EXPECT_EQ(platform::kernel::WaitForObjects(1, &e, false, 0, &input, 1), WAIT_TIMEOUT);
+    std::thread writer([&] {
+        usleep(20000);
+        EXPECT_EQ(write(pipeFds[1], "m", 1), 1);
+    });
+    EXPECT_EQ(platform::kernel::WaitForObjects(1, &e, false, kPatience, &input, 1), WAIT_OBJECT_0 + 1);
+    EXPECT_TRUE(input.revents & POLLIN);
+    writer.join();
+    SetEvent(e);
+    EXPECT_EQ(platform::kernel::WaitForObjects(1, &e, false, kPatience, &input, 1), WAIT_OBJECT_0);
+    EXPECT_EQ(platform::kernel::WaitForObjects(0, nullptr, false, kPatience, &input, 1), WAIT_OBJECT_0);
+    CloseHandle(e);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
 }
