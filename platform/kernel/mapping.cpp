@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::kernel {
@@ -46,6 +47,12 @@ public:
         fd_ = shm_open(MappingMemoryName(ref_.Slot(), ref_.Generation()).c_str(), flags | O_CLOEXEC, 0600);
         if (fd_ < 0) {
             SetLastError(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
+            return false;
+        }
+        struct stat st{};
+        if (fstat(fd_, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0 ||
+            static_cast<std::uint64_t>(st.st_size) < size_) {
+            SetLastError(ERROR_ACCESS_DENIED);  // not the memory this registry made
             return false;
         }
         return true;

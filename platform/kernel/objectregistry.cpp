@@ -89,6 +89,11 @@ bool SameInode(int fd, const std::string& name) {
     return a.st_ino == b.st_ino && a.st_dev == b.st_dev;
 }
 
+bool OwnedByUs(int fd) {
+    struct stat st{};
+    return fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
 // Removes the registries (and mapping memory) of this user's namespaces that
 // no process is attached to any more: left behind when the last process of a
 // namespace was killed.
@@ -139,6 +144,10 @@ Segment* OpenSegment(int& fdOut) {
         if (!SameInode(fd, name)) {  // the last holder removed it before we locked it
             close(fd);
             continue;
+        }
+        if (!OwnedByUs(fd)) {  // planted by someone else in the shared folder
+            close(fd);
+            return nullptr;
         }
         if (created && ftruncate(fd, sizeof(Segment)) != 0) {
             close(fd);

@@ -4,6 +4,7 @@
 #include <platform/kernel.h>
 #include <platform/sync.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -11,10 +12,11 @@ namespace {
 
 constexpr DWORD kIndexes = 1088;
 
+// Per index: generation * 2, plus 1 while allocated. Read without a lock on
+// every get and set.
 struct Indexes {
-    std::mutex lock;
-    bool used[kIndexes] = {};
-    std::uint32_t generation[kIndexes] = {};
+    std::mutex lock;  // serialises allocation and freeing
+    std::atomic<std::uint32_t> state[kIndexes] = {};
 };
 
 Indexes& Table() {
@@ -24,16 +26,16 @@ Indexes& Table() {
 
 struct Slot {
     void* value;
-    std::uint32_t generation;
+    std::uint32_t state;
 };
 
 thread_local std::unique_ptr<Slot[]> t_slots;
 
-std::uint32_t GenerationOf(DWORD index, bool& used) {
-    Indexes& t = Table();
-    std::lock_guard<std::mutex> guard(t.lock);
-    used = index < kIndexes && t.used[index];
-    return used ? t.generation[index] : 0;
+// The index's state when allocated, else 0.
+std::uint32_t StateOf(DWORD index) {
+    if (index >= kIndexes) return 0;
+    const std::uint32_t state = Table().state[index].load(std::memory_order_acquire);
+    return (state & 1) ? state : 0;
 }
 
 }  // namespace
@@ -42,9 +44,9 @@ DWORD TlsAlloc(void) {
     Indexes& t = Table();
     std::lock_guard<std::mutex> guard(t.lock);
     for (DWORD i = 0; i < kIndexes; ++i) {
-        if (t.used[i]) continue;
-        t.used[i] = true;
-        ++t.generation[i];
+        const std::uint32_t state = t.state[i].load(std::memory_order_relaxed);
+        if (state & 1) continue;
+        t.state[i].store(state + 3, std::memory_order_release);  // next generation, allocated
         return i;
     }
     SetLastError(ERROR_NO_MORE_ITEMS);
@@ -52,38 +54,35 @@ DWORD TlsAlloc(void) {
 }
 
 LPVOID TlsGetValue(DWORD dwTlsIndex) {
-    bool used;
-    const std::uint32_t generation = GenerationOf(dwTlsIndex, used);
-    if (!used) {
+    const std::uint32_t state = StateOf(dwTlsIndex);
+    if (!state) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     // Success clears the last error, so that a stored null can be told from a failure.
     SetLastError(ERROR_SUCCESS);
-    if (!t_slots || t_slots[dwTlsIndex].generation != generation) return nullptr;
+    if (!t_slots || t_slots[dwTlsIndex].state != state) return nullptr;
     return t_slots[dwTlsIndex].value;
 }
 
 BOOL TlsSetValue(DWORD dwTlsIndex, LPVOID lpTlsValue) {
-    bool used;
-    const std::uint32_t generation = GenerationOf(dwTlsIndex, used);
-    if (!used) {
+    const std::uint32_t state = StateOf(dwTlsIndex);
+    if (!state) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     if (!t_slots) t_slots = std::make_unique<Slot[]>(kIndexes);
-    t_slots[dwTlsIndex] = Slot{lpTlsValue, generation};
+    t_slots[dwTlsIndex] = Slot{lpTlsValue, state};
     return TRUE;
 }
 
 BOOL TlsFree(DWORD dwTlsIndex) {
     Indexes& t = Table();
     std::lock_guard<std::mutex> guard(t.lock);
-    if (dwTlsIndex >= kIndexes || !t.used[dwTlsIndex]) {
+    if (dwTlsIndex >= kIndexes || !(t.state[dwTlsIndex].load(std::memory_order_relaxed) & 1)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    t.used[dwTlsIndex] = false;
-    ++t.generation[dwTlsIndex];
+    t.state[dwTlsIndex].fetch_add(1, std::memory_order_release);  // same generation, free
     return TRUE;
 }
