@@ -1,7 +1,10 @@
 #include <platform/kernel.h>
 #include <platform/sync.h>
 
+#include "helperprocess.h"
+
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <string>
 #include <tvtest/sandbox.h>
 
@@ -33,6 +36,19 @@ TEST(GlobalAtoms, SharedBetweenProcessesWithReferenceCounts) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     char buf[8];
     EXPECT_EQ(GlobalGetAtomName(a, buf, sizeof buf), 0u);
+}
+
+TEST(GlobalAtoms, OutliveTheProcessThatAddedThem) {
+    // As a message receiver deletes the atom its sender added.
+    const pid_t helper = synctest::StartHelper("add-atom CMGR:#HOSTPRINT#");
+    ASSERT_GT(helper, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(helper, &status, 0), helper);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const ATOM a = GlobalFindAtom("cmgr:#hostprint#");
+    ASSERT_GE(a, 0xC000);
+    EXPECT_EQ(GlobalDeleteAtom(a), 0);
+    EXPECT_EQ(GlobalFindAtom("cmgr:#hostprint#"), 0);
 }
 
 TEST(GlobalAtoms, IntegerAtomsAndInvalidNames) {

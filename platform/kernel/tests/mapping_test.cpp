@@ -2,6 +2,7 @@
 #include <platform/sync.h>
 
 #include "children.h"
+#include "helperprocess.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -27,20 +28,25 @@ TEST(Mapping, CounterIncrementedByTwoProcessesLosesNoUpdate) {
     ASSERT_NE(counter, nullptr);
     EXPECT_EQ(*counter, 0);
     HANDLE go = CreateEvent(nullptr, TRUE, FALSE, "Counter.Go");
-    auto body = [] {
+    // Two separately started processes, and a forked one, all at once.
+    const std::string action = "count Counter.Map " + std::to_string(kRounds) + " Counter.Go";
+    const pid_t a = synctest::StartHelper(action);
+    const pid_t b = synctest::StartHelper(action);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    const pid_t c = StartChild([] {
         HANDLE cm = OpenFileMapping(FILE_MAP_WRITE, FALSE, "Counter.Map");
         HANDLE cg = OpenEvent(SYNCHRONIZE, FALSE, "Counter.Go");
-        auto* c = cm ? static_cast<LONG*>(MapViewOfFile(cm, FILE_MAP_WRITE, 0, 0, 4)) : nullptr;
-        if (!c || !cg || WaitForSingleObject(cg, kPatience) != WAIT_OBJECT_0) return 1;
-        for (int i = 0; i < kRounds; ++i) InterlockedIncrement(c);
+        auto* p = cm ? static_cast<LONG*>(MapViewOfFile(cm, FILE_MAP_WRITE, 0, 0, 4)) : nullptr;
+        if (!p || !cg || WaitForSingleObject(cg, kPatience) != WAIT_OBJECT_0) return 1;
+        for (int i = 0; i < kRounds; ++i) InterlockedIncrement(p);
         return 0;
-    };
-    const pid_t a = StartChild(body);
-    const pid_t b = StartChild(body);
+    });
     SetEvent(go);
     EXPECT_EQ(JoinChild(a), 0);
     EXPECT_EQ(JoinChild(b), 0);
-    EXPECT_EQ(*counter, 2 * kRounds);
+    EXPECT_EQ(JoinChild(c), 0);
+    EXPECT_EQ(*counter, 3 * kRounds);
     EXPECT_TRUE(UnmapViewOfFile(counter));
     CloseHandle(m);
     CloseHandle(go);

@@ -2,6 +2,7 @@
 #include <platform/sync.h>
 
 #include "children.h"
+#include "helperprocess.h"
 #include "kernel/handles.h"
 #include "kernel/waitable.h"
 
@@ -349,6 +350,26 @@ TEST(Mutex, OwnerKilledMeansAbandonedNotAHang) {
     again.join();
     HANDLE list[2] = {held, m};
     EXPECT_EQ(WaitForMultipleObjects(2, list, TRUE, kPatience), WAIT_ABANDONED_0 + 1);
+    EXPECT_TRUE(ReleaseMutex(m));
+}
+
+TEST(Mutex, SeparateProcessKilledWhileOwningIt) {
+    Handles h;
+    HANDLE m = h.Add(CreateMutex(nullptr, FALSE, "Killed.Mutex"));
+    HANDLE held = h.Add(CreateEvent(nullptr, TRUE, FALSE, "Killed.Held"));
+    const pid_t helper = synctest::StartHelper("hold-mutex Killed.Mutex Killed.Held");
+    ASSERT_GT(helper, 0);
+    synctest::ChildGuard guard{helper};
+    ASSERT_EQ(WaitForSingleObject(held, kPatience), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(m, 50), WAIT_TIMEOUT);
+    std::thread killer([helper] {
+        usleep(20000);
+        kill(helper, SIGKILL);
+    });
+    // Blocked when the owner dies: woken by its end, not left hanging.
+    EXPECT_EQ(WaitForSingleObject(m, kPatience), WAIT_ABANDONED);
+    killer.join();
+    EXPECT_EQ(JoinChild(helper), 128 + SIGKILL);
     EXPECT_TRUE(ReleaseMutex(m));
 }
 

@@ -1,0 +1,71 @@
+#include "helperprocess.h"
+
+#include <platform/kernel.h>
+#include <platform/sync.h>
+
+#include <cstdlib>
+#include <spawn.h>
+#include <sstream>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace synctest {
+namespace {
+
+constexpr DWORD kPatience = 10000;
+
+int Run(const std::string& action) {
+    std::istringstream in(action);
+    std::string verb;
+    in >> verb;
+    if (verb == "count") {
+        std::string map, go;
+        int rounds = 0;
+        in >> map >> rounds >> go;
+        HANDLE m = OpenFileMapping(FILE_MAP_WRITE, FALSE, map.c_str());
+        HANDLE g = OpenEvent(SYNCHRONIZE, FALSE, go.c_str());
+        auto* counter = m ? static_cast<LONG*>(MapViewOfFile(m, FILE_MAP_WRITE, 0, 0, sizeof(LONG))) : nullptr;
+        if (!counter || !g || WaitForSingleObject(g, kPatience) != WAIT_OBJECT_0) return 1;
+        for (int i = 0; i < rounds; ++i) InterlockedIncrement(counter);
+        return 0;
+    }
+    if (verb == "hold-mutex") {
+        std::string mutex, event;
+        in >> mutex >> event;
+        HANDLE m = OpenMutex(SYNCHRONIZE, FALSE, mutex.c_str());
+        HANDLE e = OpenEvent(EVENT_MODIFY_STATE, FALSE, event.c_str());
+        if (!m || !e || WaitForSingleObject(m, kPatience) != WAIT_OBJECT_0 || !SetEvent(e)) return 1;
+        for (;;) pause();
+    }
+    if (verb == "add-atom") {
+        std::string name;
+        in >> name;
+        return GlobalAddAtom(name.c_str()) >= 0xC000 ? 0 : 1;  // ends without deleting it
+    }
+    return 2;
+}
+
+// Runs before main when the executable was started as a helper.
+[[maybe_unused]] const bool helperRan = [] {
+    if (const char* action = std::getenv("TV_SYNC_HELPER")) _exit(Run(action));
+    return false;
+}();
+
+}  // namespace
+
+pid_t StartHelper(const std::string& action) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back("TV_SYNC_HELPER=" + action);
+    std::vector<char*> envp;
+    for (auto& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, nullptr};
+    pid_t pid = -1;
+    return posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()) == 0 ? pid : -1;
+}
+
+}  // namespace synctest
