@@ -25,6 +25,10 @@ namespace {
 
 constexpr std::uint32_t kMagic = 0x4a424f54;  // "TOBJ"
 constexpr std::uint32_t kVersion = 1;
+// A namespace that no process is attached to is removed by the next new
+// namespace once it has been left alone this long (seconds): long enough for
+// a process that just started to attach to it.
+constexpr time_t kIdleNamespace = 600;
 
 static_assert(sizeof(pthread_mutex_t) <= sizeof(Segment::lock));
 
@@ -113,7 +117,9 @@ void RemoveAbandonedNamespaces() {
         }
         const int fd = shm_open(("/" + n).c_str(), O_RDWR | O_CLOEXEC, 0600);
         if (fd < 0) continue;
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        struct stat st{};
+        const bool idle = fstat(fd, &st) == 0 && st.st_mtime + kIdleNamespace < time(nullptr);
+        if (idle && flock(fd, LOCK_EX | LOCK_NB) == 0) {
             const std::string memory = n.substr(0, n.size() - suffix.size()) + "-m";
             for (const std::string& m : names) {
                 if (m.compare(0, memory.size(), memory) == 0) shm_unlink(("/" + m).c_str());
@@ -159,8 +165,16 @@ Segment* OpenSegment(int& fdOut) {
         for (int i = 0; i < 5000 && fstat(fd, &st) == 0 && st.st_size < static_cast<off_t>(sizeof(Segment)); ++i) {
             usleep(1000);
         }
-        if (st.st_size < static_cast<off_t>(sizeof(Segment)) && !created) {
+        // A segment of another layout, or one whose creator died before
+        // setting it up: replaced when nobody uses it, else unusable.
+        auto discard = [&] {
+            const bool alone = flock(fd, LOCK_EX | LOCK_NB) == 0;
+            if (alone) shm_unlink(name.c_str());
             close(fd);
+            return alone;
+        };
+        if (st.st_size != static_cast<off_t>(sizeof(Segment)) && !created) {
+            if (discard()) continue;
             return nullptr;
         }
         void* p = mmap(nullptr, sizeof(Segment), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
@@ -181,7 +195,7 @@ Segment* OpenSegment(int& fdOut) {
             for (int i = 0; i < 5000 && __atomic_load_n(&s->magic, __ATOMIC_ACQUIRE) != kMagic; ++i) usleep(1000);
             if (s->magic != kMagic || s->version != kVersion) {
                 munmap(p, sizeof(Segment));
-                close(fd);
+                if (discard()) continue;
                 return nullptr;
             }
         }
@@ -322,15 +336,28 @@ void DetachAtExit() {
     LockSegment(s);
     ReleaseProcess(s, Self());
     UnlockSegment(s);
-    if (flock(a.fd, LOCK_EX | LOCK_NB) == 0) {
-        // Nobody else is attached: the namespace's objects end with us.
-        LockSegment(s);
-        for (std::uint32_t i = 0; i < s.objectHigh; ++i) {
-            if (s.objects[i].type == ObjectType::Mapping) {
-                shm_unlink(MappingMemoryName(static_cast<int>(i), s.objects[i].generation).c_str());
-            }
+    if (flock(a.fd, LOCK_EX | LOCK_NB) != 0) return;
+    // Nobody else is attached: the namespace's objects end with us. Global
+    // atoms stay, as they outlive the processes that add them, until the
+    // namespace has been idle a while (RemoveAbandonedNamespaces).
+    LockSegment(s);
+    bool atoms = false;
+    for (const AtomSlot& atom : s.atoms) atoms = atoms || atom.refs != 0;
+    for (std::uint32_t i = 0; i < s.objectHigh; ++i) {
+        if (s.objects[i].type == ObjectType::Mapping) {
+            shm_unlink(MappingMemoryName(static_cast<int>(i), s.objects[i].generation).c_str());
         }
-        UnlockSegment(s);
+        const std::uint32_t generation = s.objects[i].generation + 1;
+        s.objects[i] = ObjectSlot{};
+        s.objects[i].generation = generation;
+    }
+    s.objectHigh = 0;
+    for (HolderSlot& h : s.holders) h = HolderSlot{};
+    for (WaiterSlot& w : s.waiters) w = WaiterSlot{};
+    UnlockSegment(s);
+    if (atoms) {
+        futimens(a.fd, nullptr);  // idle from now
+    } else {
         shm_unlink(RegistryName().c_str());
     }
 }
