@@ -44,6 +44,10 @@ int Run(const std::string& action) {
         in >> name;
         return GlobalAddAtom(name.c_str()) >= 0xC000 ? 0 : 1;  // ends without deleting it
     }
+    if (verb == "attach") {
+        GlobalFindAtom("nothing");
+        std::exit(0);  // a normal end, with its exit handlers
+    }
     return 2;
 }
 
@@ -55,9 +59,13 @@ int Run(const std::string& action) {
 
 }  // namespace
 
-pid_t StartHelper(const std::string& action) {
+pid_t StartHelper(const std::string& action, const std::string& extraEnv) {
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    const std::string overridden = extraEnv.substr(0, extraEnv.find('=') + 1);
+    for (char** e = environ; *e; ++e) {
+        if (overridden.empty() || std::string(*e).rfind(overridden, 0) != 0) env.emplace_back(*e);
+    }
+    if (!extraEnv.empty()) env.push_back(extraEnv);
     env.push_back("TV_SYNC_HELPER=" + action);
     std::vector<char*> envp;
     for (auto& s : env) envp.push_back(s.data());

@@ -10,7 +10,9 @@
 namespace synctest {
 
 // Starts the helper with the words of `action` ("count MAP N GO",
-// "hold-mutex MUTEX EVENT", "add-atom NAME"); -1 when it cannot start.
-pid_t StartHelper(const std::string& action);
+// "hold-mutex MUTEX EVENT", "add-atom NAME", "attach": use the registry and
+// end normally); `extraEnv` ("NAME=value") is added to its environment. -1
+// when it cannot start.
+pid_t StartHelper(const std::string& action, const std::string& extraEnv = "");
 
 }  // namespace synctest
