@@ -78,7 +78,14 @@ Parsed Parse(LPCSTR s) {
     return p;
 }
 
-ATOM Add(AtomSlot* table, LPCSTR s) {
+// An atom table and the count of its slots that were ever used, so that
+// look-ups stay within them.
+struct Table {
+    AtomSlot* atoms;
+    std::uint32_t* high;
+};
+
+ATOM Add(Table table, LPCSTR s) {
     const Parsed p = Parse(s);
     if (!p.valid) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -86,8 +93,8 @@ ATOM Add(AtomSlot* table, LPCSTR s) {
     }
     if (p.integer) return p.integer;
     AtomSlot* free = nullptr;
-    for (std::uint32_t i = 0; i < kAtomCount; ++i) {
-        AtomSlot& a = table[i];
+    for (std::uint32_t i = 0; i < *table.high; ++i) {
+        AtomSlot& a = table.atoms[i];
         if (a.refs == 0) {
             if (!free) free = &a;
             continue;
@@ -97,6 +104,7 @@ ATOM Add(AtomSlot* table, LPCSTR s) {
             return static_cast<ATOM>(kFirstStringAtom + i);
         }
     }
+    if (!free && *table.high < kAtomCount) free = &table.atoms[(*table.high)++];
     if (!free) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
@@ -105,24 +113,25 @@ ATOM Add(AtomSlot* table, LPCSTR s) {
     free->length = static_cast<std::uint8_t>(p.length);
     std::memcpy(free->name, p.text, p.length);
     free->name[p.length] = 0;
-    return static_cast<ATOM>(kFirstStringAtom + (free - table));
+    return static_cast<ATOM>(kFirstStringAtom + (free - table.atoms));
 }
 
-ATOM Find(const AtomSlot* table, LPCSTR s) {
+ATOM Find(Table table, LPCSTR s) {
     const Parsed p = Parse(s);
     if (!p.valid) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     if (p.integer) return p.integer;
-    for (std::uint32_t i = 0; i < kAtomCount; ++i) {
-        if (table[i].refs && SameName(table[i], p.text, p.length)) return static_cast<ATOM>(kFirstStringAtom + i);
+    for (std::uint32_t i = 0; i < *table.high; ++i) {
+        const AtomSlot& a = table.atoms[i];
+        if (a.refs && SameName(a, p.text, p.length)) return static_cast<ATOM>(kFirstStringAtom + i);
     }
     SetLastError(ERROR_FILE_NOT_FOUND);
     return 0;
 }
 
-UINT GetName(const AtomSlot* table, ATOM atom, LPSTR buffer, int size) {
+UINT GetName(Table table, ATOM atom, LPSTR buffer, int size) {
     if (!buffer || size <= 0) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
@@ -137,7 +146,7 @@ UINT GetName(const AtomSlot* table, ATOM atom, LPSTR buffer, int size) {
         std::snprintf(integer, sizeof integer, "#%u", static_cast<unsigned>(atom));
         text = integer;
     } else {
-        const AtomSlot& a = table[atom - kFirstStringAtom];
+        const AtomSlot& a = table.atoms[atom - kFirstStringAtom];
         if (a.refs == 0) {
             SetLastError(ERROR_INVALID_HANDLE);
             return 0;
@@ -150,10 +159,10 @@ UINT GetName(const AtomSlot* table, ATOM atom, LPSTR buffer, int size) {
     return static_cast<UINT>(n);
 }
 
-ATOM Delete(AtomSlot* table, ATOM atom) {
+ATOM Delete(Table table, ATOM atom) {
     if (atom != 0 && atom < kFirstStringAtom) return 0;
     if (atom != 0) {
-        AtomSlot& a = table[atom - kFirstStringAtom];
+        AtomSlot& a = table.atoms[atom - kFirstStringAtom];
         if (a.refs != 0) {
             if (--a.refs == 0) a = AtomSlot{};
             return 0;
@@ -166,6 +175,7 @@ ATOM Delete(AtomSlot* table, ATOM atom) {
 struct LocalTable {
     std::mutex lock;
     std::vector<AtomSlot> atoms = std::vector<AtomSlot>(kAtomCount);
+    std::uint32_t high = 0;
 };
 
 LocalTable& Local() {
@@ -178,14 +188,14 @@ template <class R, class F>
 R WithGlobal(R failed, F f) {
     registry::Lock lock;
     if (!lock.Ok()) return failed;
-    return f(lock->atoms);
+    return f(Table{lock->atoms, &lock->atomHigh});
 }
 
 template <class F>
 auto WithLocal(F f) {
     LocalTable& t = Local();
     std::lock_guard<std::mutex> guard(t.lock);
-    return f(t.atoms.data());
+    return f(Table{t.atoms.data(), &t.high});
 }
 
 }  // namespace
@@ -195,38 +205,38 @@ using namespace platform::kernel;
 
 ATOM GlobalAddAtom(LPCSTR lpString) {
     if (!lpString) return 0;
-    return WithGlobal<ATOM>(0, [&](AtomSlot* t) { return Add(t, lpString); });
+    return WithGlobal<ATOM>(0, [&](Table t) { return Add(t, lpString); });
 }
 
 ATOM GlobalFindAtom(LPCSTR lpString) {
     if (!lpString) return 0;
-    return WithGlobal<ATOM>(0, [&](AtomSlot* t) { return Find(t, lpString); });
+    return WithGlobal<ATOM>(0, [&](Table t) { return Find(t, lpString); });
 }
 
 UINT GlobalGetAtomName(ATOM nAtom, LPSTR lpBuffer, int nSize) {
-    return WithGlobal<UINT>(0, [&](AtomSlot* t) { return GetName(t, nAtom, lpBuffer, nSize); });
+    return WithGlobal<UINT>(0, [&](Table t) { return GetName(t, nAtom, lpBuffer, nSize); });
 }
 
 ATOM GlobalDeleteAtom(ATOM nAtom) {
-    return WithGlobal<ATOM>(nAtom, [&](AtomSlot* t) { return Delete(t, nAtom); });
+    return WithGlobal<ATOM>(nAtom, [&](Table t) { return Delete(t, nAtom); });
 }
 
 ATOM AddAtom(LPCSTR lpString) {
     if (!lpString) return 0;
-    return WithLocal([&](AtomSlot* t) { return Add(t, lpString); });
+    return WithLocal([&](Table t) { return Add(t, lpString); });
 }
 
 ATOM FindAtom(LPCSTR lpString) {
     if (!lpString) return 0;
-    return WithLocal([&](AtomSlot* t) { return Find(t, lpString); });
+    return WithLocal([&](Table t) { return Find(t, lpString); });
 }
 
 UINT GetAtomName(ATOM nAtom, LPSTR lpBuffer, int nSize) {
-    return WithLocal([&](AtomSlot* t) { return GetName(t, nAtom, lpBuffer, nSize); });
+    return WithLocal([&](Table t) { return GetName(t, nAtom, lpBuffer, nSize); });
 }
 
 ATOM DeleteAtom(ATOM nAtom) {
-    return WithLocal([&](AtomSlot* t) { return Delete(t, nAtom); });
+    return WithLocal([&](Table t) { return Delete(t, nAtom); });
 }
 
 BOOL InitAtomTable(DWORD) { return TRUE; }

@@ -342,7 +342,7 @@ void DetachAtExit() {
     // namespace has been idle a while (RemoveAbandonedNamespaces).
     LockSegment(s);
     bool atoms = false;
-    for (const AtomSlot& atom : s.atoms) atoms = atoms || atom.refs != 0;
+    for (std::uint32_t i = 0; i < s.atomHigh && i < kAtomCount; ++i) atoms = atoms || s.atoms[i].refs != 0;
     for (std::uint32_t i = 0; i < s.objectHigh; ++i) {
         if (s.objects[i].type == ObjectType::Mapping) {
             shm_unlink(MappingMemoryName(static_cast<int>(i), s.objects[i].generation).c_str());

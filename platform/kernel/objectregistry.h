@@ -87,7 +87,7 @@ struct Segment {
     std::uint32_t magic;
     std::uint32_t version;
     std::uint32_t objectHigh;  // slots at and above are all free
-    std::uint32_t reserved;
+    std::uint32_t atomHigh;    // atom slots at and above have never been used
     alignas(64) unsigned char lock[64];  // pthread_mutex_t, robust and process-shared
     ObjectSlot objects[kMaxObjects];
     HolderSlot holders[kMaxHolders];
