@@ -44,7 +44,8 @@ public:
 
 // Waits as WaitForMultipleObjects does; `extra` descriptors (may be empty)
 // end the wait with WAIT_OBJECT_0 + count when one polls ready (their revents
-// are filled in). A count of 0 is allowed when descriptors are given.
+// are filled in), also in a wait for all objects. A count of 0 is allowed
+// when descriptors are given.
 TV_INTERNAL DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds,
                                  pollfd* extra = nullptr, unsigned extraCount = 0);
 

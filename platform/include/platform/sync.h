@@ -15,13 +15,27 @@
 #endif
 
 // Waits.
+#ifndef INFINITE
 #define INFINITE 0xFFFFFFFFu
+#endif
+#ifndef MAXIMUM_WAIT_OBJECTS
 #define MAXIMUM_WAIT_OBJECTS 64
+#endif
+#ifndef WAIT_OBJECT_0
 #define WAIT_OBJECT_0 0x00000000u
+#endif
+#ifndef WAIT_ABANDONED
 #define WAIT_ABANDONED 0x00000080u
+#endif
+#ifndef WAIT_ABANDONED_0
 #define WAIT_ABANDONED_0 0x00000080u
+#endif
+#ifndef WAIT_TIMEOUT
 #define WAIT_TIMEOUT 0x00000102u
+#endif
+#ifndef WAIT_FAILED
 #define WAIT_FAILED 0xFFFFFFFFu
+#endif
 
 // Access rights.
 #define SYNCHRONIZE 0x00100000u
