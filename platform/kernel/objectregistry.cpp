@@ -3,6 +3,7 @@
 #include <platform/kernel.h>
 #include <platform/sync.h>
 
+#include <atomic>
 #include <cerrno>
 #include <dirent.h>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -62,6 +64,8 @@ std::string ShmPath(const std::string& name) { return "/dev/shm" + name; }
 struct Attachment {
     std::mutex guard;
     Segment* segment = nullptr;
+    // The same, read without the guard by code that holds the registry lock.
+    std::atomic<Segment*> current{nullptr};
     int fd = -1;         // holds a shared flock for as long as the process is attached
     pid_t fdPid = 0;     // the process that took that flock
     bool exitHookSet = false;
@@ -227,6 +231,7 @@ Segment* Attach() {
     Segment* s = OpenSegment(fd);
     if (!s) return nullptr;
     a.segment = s;
+    a.current.store(s, std::memory_order_release);
     a.fd = fd;
     a.fdPid = self;
     if (!a.exitHookSet) {
@@ -429,11 +434,7 @@ void Lock::Relock() {
     held_ = true;
 }
 
-Segment* Current() {
-    Attachment& a = Att();
-    std::lock_guard<std::mutex> guard(a.guard);
-    return a.segment;
-}
+Segment* Current() { return Att().current.load(std::memory_order_acquire); }
 
 void FreeSlot(Segment& s, int slot) { DestroyObject(s, slot); }
 
@@ -458,7 +459,11 @@ bool ProcessAlive(const ProcessId& process) {
     if (process.pid == getpid()) return SameProcess(process, Self());
     char state;
     std::uint64_t start;
-    if (!ReadStat("/proc/" + std::to_string(process.pid) + "/stat", state, start)) return false;
+    if (!ReadStat("/proc/" + std::to_string(process.pid) + "/stat", state, start)) {
+        // Without /proc only the pid can tell.
+        static const bool haveProc = access("/proc/self/stat", R_OK) == 0;
+        return !haveProc && (kill(process.pid, 0) == 0 || errno == EPERM);
+    }
     return start == process.start && state != 'Z' && state != 'X' && state != 'x';
 }
 
