@@ -472,6 +472,7 @@ bool ThreadAlive(const ProcessId& process, std::int32_t tid) {
     char state;
     std::uint64_t start;
     const std::string path = "/proc/" + std::to_string(process.pid) + "/task/" + std::to_string(tid) + "/stat";
+    if (access("/proc/self/stat", R_OK) != 0) return true;  // threads cannot be told apart then
     return ReadStat(path, state, start) && state != 'Z' && state != 'X' && state != 'x';
 }
 
