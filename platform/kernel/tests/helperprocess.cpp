@@ -4,6 +4,7 @@
 #include <platform/sync.h>
 
 #include <cstdlib>
+#include <sched.h>
 #include <spawn.h>
 #include <sstream>
 #include <unistd.h>
@@ -29,6 +30,28 @@ int Run(const std::string& action) {
         auto* counter = m ? static_cast<LONG*>(MapViewOfFile(m, FILE_MAP_WRITE, 0, 0, sizeof(LONG))) : nullptr;
         if (!counter || !g || WaitForSingleObject(g, kPatience) != WAIT_OBJECT_0) return 1;
         for (int i = 0; i < rounds; ++i) InterlockedIncrement(counter);
+        return 0;
+    }
+    if (verb == "locked-count") {
+        // A plain read-modify-write of a shared counter under a named mutex
+        // or semaphore: a lost update shows a lock that let two in.
+        std::string map, kind, lock, go;
+        int rounds = 0;
+        in >> map >> kind >> lock >> rounds >> go;
+        HANDLE m = OpenFileMapping(FILE_MAP_WRITE, FALSE, map.c_str());
+        HANDLE g = OpenEvent(SYNCHRONIZE, FALSE, go.c_str());
+        HANDLE l = kind == "mutex" ? OpenMutex(SYNCHRONIZE, FALSE, lock.c_str())
+                                   : OpenSemaphore(SYNCHRONIZE | SEMAPHORE_MODIFY_STATE, FALSE, lock.c_str());
+        auto* counter = m ? static_cast<volatile LONG*>(MapViewOfFile(m, FILE_MAP_WRITE, 0, 0, sizeof(LONG))) : nullptr;
+        if (!counter || !g || !l || WaitForSingleObject(g, kPatience) != WAIT_OBJECT_0) return 1;
+        for (int i = 0; i < rounds; ++i) {
+            if (WaitForSingleObject(l, kPatience) != WAIT_OBJECT_0) return 3;
+            const LONG value = *counter;
+            if (i % 16 == 0) sched_yield();  // give the others a chance to barge in
+            *counter = value + 1;
+            const BOOL released = kind == "mutex" ? ReleaseMutex(l) : ReleaseSemaphore(l, 1, nullptr);
+            if (!released) return 4;
+        }
         return 0;
     }
     if (verb == "hold-mutex") {

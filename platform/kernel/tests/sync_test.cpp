@@ -373,6 +373,87 @@ TEST(Mutex, SeparateProcessKilledWhileOwningIt) {
     EXPECT_TRUE(ReleaseMutex(m));
 }
 
+TEST(NamedObjects, LocksKeepSeparateProcessesFromLosingUpdates) {
+    for (const char* kind : {"mutex", "semaphore"}) {
+        Handles h;
+        const std::string tag = kind;
+        HANDLE map = h.Add(CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4, ("Locked.Map." + tag).c_str()));
+        HANDLE lock = h.Add(tag == "mutex" ? CreateMutex(nullptr, FALSE, ("Locked." + tag).c_str())
+                                           : CreateSemaphore(nullptr, 1, 1, ("Locked." + tag).c_str()));
+        HANDLE go = h.Add(CreateEvent(nullptr, TRUE, FALSE, ("Locked.Go." + tag).c_str()));
+        ASSERT_TRUE(map && lock && go);
+        constexpr int kRounds = 300;
+        const std::string action = "locked-count Locked.Map." + tag + " " + tag + " Locked." + tag + " " +
+                                   std::to_string(kRounds) + " Locked.Go." + tag;
+        pid_t helpers[3];
+        for (pid_t& p : helpers) {
+            p = synctest::StartHelper(action);
+            ASSERT_GT(p, 0);
+        }
+        SetEvent(go);
+        for (pid_t p : helpers) EXPECT_EQ(JoinChild(p), 0) << kind;
+        auto* counter = static_cast<LONG*>(MapViewOfFile(map, FILE_MAP_READ, 0, 0, 0));
+        ASSERT_NE(counter, nullptr);
+        EXPECT_EQ(*counter, 3 * kRounds) << kind;
+        UnmapViewOfFile(counter);
+    }
+}
+
+TEST(NamedObjects, ForkedChildClosingAnInheritedHandleLeavesTheParentsObject) {
+    HANDLE e = CreateEvent(nullptr, TRUE, TRUE, "Inherited.Event");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(tvtest::RunInChild([e] {
+        if (WaitForSingleObject(e, 0) != WAIT_OBJECT_0) return 1;  // the child can use it
+        return CloseHandle(e) ? 0 : 2;
+    }), 0);
+    HANDLE again = OpenEvent(SYNCHRONIZE, FALSE, "Inherited.Event");
+    EXPECT_NE(again, nullptr);
+    CloseHandle(again);
+    CloseHandle(e);
+}
+
+TEST(Event, PulseOfAnAutoResetEventReleasesOneWaiter) {
+    Handles h;
+    HANDLE e = h.Add(CreateEvent(nullptr, FALSE, FALSE, nullptr));
+    HANDLE done = h.Add(CreateSemaphore(nullptr, 0, 2, nullptr));
+    std::atomic<int> released{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 2; ++i) {
+        waiters.emplace_back([&] {
+            if (WaitForSingleObject(e, kPatience) == WAIT_OBJECT_0) ++released;
+            ReleaseSemaphore(done, 1, nullptr);
+        });
+    }
+    // Pulse until one is through; the other stays blocked until set.
+    for (int i = 0; i < 1000 && released == 0; ++i) {
+        PulseEvent(e);
+        usleep(2000);
+    }
+    EXPECT_EQ(WaitForSingleObject(done, kPatience), WAIT_OBJECT_0);
+    usleep(20000);
+    EXPECT_EQ(released, 1);
+    SetEvent(e);
+    EXPECT_EQ(WaitForSingleObject(done, kPatience), WAIT_OBJECT_0);
+    for (auto& t : waiters) t.join();
+    EXPECT_EQ(released, 2);
+    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT);
+}
+
+TEST(Wait, SixtyFourObjects) {
+    Handles h;
+    HANDLE list[MAXIMUM_WAIT_OBJECTS];
+    for (auto& x : list) x = h.Add(CreateEvent(nullptr, TRUE, TRUE, nullptr));
+    EXPECT_EQ(WaitForMultipleObjects(MAXIMUM_WAIT_OBJECTS, list, TRUE, 0), WAIT_OBJECT_0);
+    for (auto& x : list) ResetEvent(x);
+    std::thread setter([&] {
+        usleep(20000);
+        SetEvent(list[MAXIMUM_WAIT_OBJECTS - 1]);
+    });
+    EXPECT_EQ(WaitForMultipleObjects(MAXIMUM_WAIT_OBJECTS, list, FALSE, kPatience),
+              WAIT_OBJECT_0 + MAXIMUM_WAIT_OBJECTS - 1);
+    setter.join();
+}
+
 TEST(NamedObjects, CloseOfTheLastHandleEndsTheObject) {
     HANDLE e = CreateEvent(nullptr, TRUE, TRUE, "Life.Event");
     HANDLE copy = nullptr;
