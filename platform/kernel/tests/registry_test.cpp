@@ -1,4 +1,11 @@
 #include "helperprocess.h"
+#include "kernel/objectregistry.h"
+
+#include <platform/kernel.h>
+#include <platform/sync.h>
+#include <tvtest/sandbox.h>
+
+#include <csignal>
 
 #include <fcntl.h>
 #include <filesystem>
@@ -43,4 +50,22 @@ TEST(Registry, NamespacesLeftIdleAreRemovedByTheNextNewOne) {
     // The helper's own namespace ended with it: nothing was left in it.
     EXPECT_FALSE(std::filesystem::exists(ShmFile(helper, "objects")));
     std::filesystem::remove(ShmFile(recent, "objects"));
+}
+
+TEST(Registry, AProcessKilledHoldingTheRegistryLockBlocksNobody) {
+    HANDLE before = CreateEvent(nullptr, TRUE, FALSE, "Locked.Before");
+    ASSERT_NE(before, nullptr);
+    const int rc = tvtest::RunInChild([] {
+        platform::kernel::registry::Lock lock;
+        raise(SIGKILL);
+        return 0;
+    });
+    EXPECT_EQ(rc, 128 + SIGKILL);
+    HANDLE after = CreateEvent(nullptr, TRUE, FALSE, "Locked.Before");
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_TRUE(SetEvent(after));
+    EXPECT_EQ(WaitForSingleObject(before, 0), WAIT_OBJECT_0);
+    CloseHandle(after);
+    CloseHandle(before);
 }
