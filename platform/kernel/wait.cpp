@@ -131,7 +131,7 @@ DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
         for (auto& f : fds) f.revents = 0;
         lock.Unlock();
         const int ready = poll(fds.data(), fds.size(), static_cast<int>(slice));
-        registry::DrainThreadWakeFd();
+        if (waiter >= 0) registry::DrainThreadWakeFd();
         lock.Relock();
         if (ready > 0) {
             for (size_t i = extraAt; i < fds.size(); ++i) {
