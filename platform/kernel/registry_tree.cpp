@@ -280,14 +280,15 @@ bool ParseKeyPath(std::string_view text, std::vector<std::string>& parts) {
         } else if (c == '%') {
             if (i + 2 >= text.size()) return false;
             int hi = HexDigit(text[i + 1]), lo = HexDigit(text[i + 2]);
-            if (hi < 0 || lo < 0) return false;
+            // A key name never holds a backslash, in any component.
+            if (hi < 0 || lo < 0 || hi * 16 + lo == '\\') return false;
             cur += static_cast<char>(hi * 16 + lo);
             i += 2;
         } else {
             cur += c;
         }
     }
-    if (cur.empty() || cur.find('\\') != std::string::npos) return false;
+    if (cur.empty()) return false;
     parts.push_back(std::move(cur));
     return true;
 }

@@ -204,6 +204,7 @@ TEST_F(Registry, DamagedTextIsRejectedWithItsLine) {
         "TARVIC-REGISTRY 1\n[a]\n\"v\"=sz \"x\" trailing\n",
         "TARVIC-REGISTRY 1\n[a\\\\b]\n",
         "TARVIC-REGISTRY 1\n[a%5cb]\n",
+        "TARVIC-REGISTRY 1\n[a%5cb\\c]\n",  // an escaped backslash in a middle component
         "TARVIC-REGISTRY 1\n[a%4]\n",
         "TARVIC-REGISTRY 1\n[a\n",
         "TARVIC-REGISTRY 1\n[a]\n\"v\"=type(99999999999) hex:\n",
