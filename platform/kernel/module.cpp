@@ -564,7 +564,7 @@ HMODULE GetModuleHandleA(LPCSTR lpModuleName) {
                 return AsHandle(m->token);
         }
         if (link_map* map = FindLoadedMap(file, host))
-            if (Module* m = AdoptLoaded(l, map)) return AsHandle(m->token);
+            if (Module* m = AdoptLoaded(l, map); m && !m->dataOnly) return AsHandle(m->token);
     }
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;

@@ -18,7 +18,11 @@
 #define DLL_THREAD_DETACH 3
 
 typedef BOOL(WINAPI* TV_MODULE_ENTRY_PROC)(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvReserved);
-typedef INT_PTR(WINAPI* FARPROC)();
+// void(*)() rather than the system's INT_PTR(*)(): the compiler takes it as
+// the generic function pointer, so callers cast it to the function's type
+// without a cast-function-type warning.
+typedef void(WINAPI* FARPROC)();
+typedef FARPROC PROC;
 
 // LoadLibraryEx flags.
 #define DONT_RESOLVE_DLL_REFERENCES 0x00000001
