@@ -238,12 +238,16 @@ void Parser::StringTable() {
     }
     ExpectBlockStart();
     while (!AcceptBlockEnd()) {
+        const std::size_t idAt = pos_;
         const std::uint32_t id = Number();
         if (id > 0xFFFF) Fail("string id out of range");
         AcceptPunct(",");
         std::u16string text = String();
         auto& block = strings_[{lang_, static_cast<std::uint16_t>((id >> 4) + 1)}];
-        if (block[id & 15]) Fail("string " + std::to_string(id) + " defined twice");
+        if (block[id & 15]) {
+            pos_ = idAt;
+            Fail("string " + std::to_string(id) + " defined twice");
+        }
         block[id & 15] = std::move(text);
     }
     lang_ = saved;

@@ -12,3 +12,6 @@
 #define IDM_OPEN 40001
 #define IDM_EXIT 40002
 #define IDA_SAMPLE 102
+#define IDB_TINY 400
+#define IDI_TINY 401
+#define IDC_TINY 402
