@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,14 @@ TV_INTERNAL std::vector<rsrc::BlobView> ModuleResources(HMODULE module);
 
 // The declared blob that holds `address`, from any module of the process.
 TV_INTERNAL std::optional<rsrc::BlobView> FindResourceBlob(const void* address);
+
+// The VS_VERSIONINFO resource among the blobs of a resource section (as
+// read from a file); false with the last error set when there is none.
+TV_INTERNAL bool FindVersionResource(std::span<const std::uint8_t> section, std::vector<std::uint8_t>* raw);
+
+// The block GetFileVersionInfo hands out for a VS_VERSIONINFO resource: the
+// resource, then room for the 8-bit copies of its texts.
+TV_INTERNAL std::vector<std::uint8_t> MakeVersionBlock(const std::vector<std::uint8_t>& raw);
 
 // Runs the entry routines of modules that declared one since the last call
 // (libraries linked at build time, dependencies of a loaded library). Every

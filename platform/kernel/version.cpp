@@ -81,33 +81,13 @@ bool ReadVersionResource(LPCSTR fileName, std::vector<std::uint8_t>* out) {
     const std::string_view name(fileName);
     const std::string host = name.find_first_of("\\/:") != std::string_view::npos ? HostPath(name)
                                                                                     : ResolveModuleFile(name);
-    std::vector<std::uint8_t> section;
     if (host.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return false;
     }
+    std::vector<std::uint8_t> section;
     if (!ReadResourceSection(host, &section)) return false;
-    std::size_t off = 0;
-    bool any = false;
-    while (off + sizeof(rsrc::BlobHeader) <= section.size()) {
-        auto v = rsrc::BlobView::Parse(std::span<const std::uint8_t>(section).subspan(off));
-        if (!v) {
-            off += rsrc::kBlobAlign;
-            continue;
-        }
-        any = true;
-        for (std::uint32_t i = 0; i < v->Count(); ++i) {
-            const rsrc::Entry* e = v->EntryAt(i);
-            if (e->type != 16) continue;
-            const auto data = v->Data(*e);
-            if (data.size() < 6) continue;
-            out->assign(data.begin(), data.end());
-            return true;
-        }
-        off += (v->Size() + rsrc::kBlobAlign - 1) / rsrc::kBlobAlign * rsrc::kBlobAlign;
-    }
-    SetLastError(any ? ERROR_RESOURCE_TYPE_NOT_FOUND : ERROR_RESOURCE_DATA_NOT_FOUND);
-    return false;
+    return FindVersionResource(section, out);
 }
 
 std::size_t Align4(std::size_t n) { return (n + 3) & ~std::size_t(3); }
@@ -171,6 +151,53 @@ bool KeyEquals(const std::uint8_t* b, const Node& n, std::string_view key) {
 }
 
 }  // namespace
+
+bool FindVersionResource(std::span<const std::uint8_t> section, std::vector<std::uint8_t>* out) {
+    std::size_t off = 0;
+    bool any = false;
+    while (off + sizeof(rsrc::BlobHeader) <= section.size()) {
+        auto v = rsrc::BlobView::Parse(section.subspan(off));
+        if (!v) {
+            off += rsrc::kBlobAlign;
+            continue;
+        }
+        any = true;
+        for (std::uint32_t i = 0; i < v->Count(); ++i) {
+            const rsrc::Entry* e = v->EntryAt(i);
+            if (e->type != 16) continue;
+            const auto data = v->Data(*e);
+            if (data.size() < 6) continue;
+            out->assign(data.begin(), data.end());
+            return true;
+        }
+        off += (v->Size() + rsrc::kBlobAlign - 1) / rsrc::kBlobAlign * rsrc::kBlobAlign;
+    }
+    SetLastError(any ? ERROR_RESOURCE_TYPE_NOT_FOUND : ERROR_RESOURCE_DATA_NOT_FOUND);
+    return false;
+}
+
+std::vector<std::uint8_t> MakeVersionBlock(const std::vector<std::uint8_t>& resource) {
+    // VerQueryValue finds everything from the root's length, so the block
+    // always starts with a whole root node: an empty one for a resource too
+    // short to hold one.
+    static const std::vector<std::uint8_t> kEmptyRoot = {8, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<std::uint8_t>& raw = resource.size() < kEmptyRoot.size() ? kEmptyRoot : resource;
+    std::vector<std::uint8_t> full(FullSize(raw.size()), 0);
+    std::memcpy(full.data(), raw.data(), raw.size());
+    // The root's length is what the tree claims; keep it within the data.
+    std::size_t rootLength = Word(full.data());
+    if (rootLength > raw.size() || rootLength < kEmptyRoot.size()) {
+        rootLength = raw.size();
+        const auto fixed = static_cast<std::uint16_t>(rootLength);
+        std::memcpy(full.data(), &fixed, 2);
+    }
+    const std::uint32_t magic = kAnsiMagic;
+    const auto area = static_cast<std::uint32_t>(AnsiAreaSize(rootLength));
+    std::memcpy(full.data() + Align4(rootLength), &magic, 4);
+    std::memcpy(full.data() + Align4(rootLength) + 4, &area, 4);
+    return full;
+}
+
 }  // namespace platform::kernel
 
 using namespace platform::kernel;
@@ -189,19 +216,7 @@ BOOL GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD, DWORD dwLen, LPVOID lpDat
     }
     std::vector<std::uint8_t> raw;
     if (!ReadVersionResource(lptstrFilename, &raw)) return FALSE;
-    std::vector<std::uint8_t> full(FullSize(raw.size()), 0);
-    std::memcpy(full.data(), raw.data(), raw.size());
-    // The root's length is what the tree claims; keep it within the data.
-    std::size_t rootLength = Word(full.data());
-    if (rootLength > raw.size()) {
-        rootLength = raw.size();
-        const auto fixed = static_cast<std::uint16_t>(rootLength);
-        std::memcpy(full.data(), &fixed, 2);
-    }
-    const std::uint32_t magic = kAnsiMagic;
-    const auto area = static_cast<std::uint32_t>(AnsiAreaSize(rootLength));
-    std::memcpy(full.data() + Align4(rootLength), &magic, 4);
-    std::memcpy(full.data() + Align4(rootLength) + 4, &area, 4);
+    const std::vector<std::uint8_t> full = MakeVersionBlock(raw);
     std::memcpy(lpData, full.data(), std::min<std::size_t>(dwLen, full.size()));
     return TRUE;
 }
