@@ -60,11 +60,6 @@ struct Loader {
     std::uintptr_t nextToken = 0x10000000;
 };
 
-Loader& L() {
-    static Loader* loader = new Loader;  // outlives every exit handler
-    return *loader;
-}
-
 void* ProgramHandle() {
     static void* handle = dlopen(nullptr, RTLD_LAZY);
     return handle;
@@ -77,6 +72,17 @@ link_map* ProgramMap() {
         return lm;
     }();
     return map;
+}
+
+// No dl* function is called while tableMu is held: the dynamic loader holds
+// its own lock while it runs a module's constructors, which declare into
+// the tables. Everything the tables need from the loader is had first.
+Loader& L() {
+    static Loader* loader = [] {
+        ProgramMap();
+        return new Loader;  // outlives every exit handler
+    }();
+    return *loader;
 }
 
 link_map* MapOf(const void* address) {
@@ -135,21 +141,48 @@ Module* Program(Loader& l) {
 
 // A record for an object that is in the process without LoadLibrary (linked
 // at build time, or a dependency of a loaded library): it stays for good.
-Module* AdoptLoaded(Loader& l, link_map* map) {
-    if (map == ProgramMap()) return Program(l);
-    if (Module* m = ByMap(l, map)) return m;
-    if (!map->l_name || !*map->l_name) return nullptr;
-    void* dl = dlopen(map->l_name, RTLD_LAZY | RTLD_NOLOAD);
-    if (!dl) return nullptr;
-    auto m = std::make_unique<Module>();
-    m->token = l.nextToken;
-    l.nextToken += 0x10000;
-    m->map = map;
-    m->dl = dl;
-    m->hostPath = RealPath(map->l_name);
-    m->pinned = true;
-    l.modules.push_back(std::move(m));
-    return l.modules.back().get();
+// Returns its token, 0 when the object is not loaded. tableMu not held.
+std::uintptr_t AdoptLoaded(Loader& l, link_map* map, void* handle = nullptr) {
+    auto existing = [&]() -> std::uintptr_t {
+        if (map == ProgramMap()) return Program(l)->token;
+        Module* m = ByMap(l, map);
+        return m ? m->token : 0;
+    };
+    std::uintptr_t known = 0;
+    {
+        std::lock_guard<std::mutex> t(l.tableMu);
+        known = existing();
+    }
+    if (known) {
+        if (handle) dlclose(handle);
+        return known;
+    }
+    void* dl = handle;
+    if (!dl) {
+        if (!map->l_name || !*map->l_name) return 0;
+        dl = dlopen(map->l_name, RTLD_LAZY | RTLD_NOLOAD);
+        if (!dl) return 0;
+    }
+    const std::string path = RealPath(map->l_name ? map->l_name : "");
+    std::uintptr_t token = 0;
+    bool raced = false;
+    {
+        std::lock_guard<std::mutex> t(l.tableMu);
+        token = existing();
+        raced = token != 0;
+        if (!raced) {
+            auto m = std::make_unique<Module>();
+            m->token = token = l.nextToken;
+            l.nextToken += 0x10000;
+            m->map = map;
+            m->dl = dl;
+            m->hostPath = path;
+            m->pinned = true;
+            l.modules.push_back(std::move(m));
+        }
+    }
+    if (raced) dlclose(dl);
+    return token;
 }
 
 Module* Find(Loader& l, HMODULE h) {
@@ -168,23 +201,18 @@ void* const kStaticLoad = reinterpret_cast<void*>(1);
 void ExitDetachOne();
 
 // Runs a module's attach routine; loaderMu held, tableMu not.
-bool Attach(Loader& l, Module* m, TV_MODULE_ENTRY_PROC entry, void* reserved) {
-    if (!entry) {
-        m->attached = true;
-        return true;
-    }
-    const std::uintptr_t token = m->token;
-    if (!entry(AsHandle(token), DLL_PROCESS_ATTACH, reserved)) return false;
+bool Attach(Loader& l, std::uintptr_t token, TV_MODULE_ENTRY_PROC entry, void* reserved) {
+    if (entry && !entry(AsHandle(token), DLL_PROCESS_ATTACH, reserved)) return false;
     {
         std::lock_guard<std::mutex> t(l.tableMu);
         if (Module* again = ByToken(l, token)) again->attached = true;
-        l.attachOrder.push_back(token);
+        if (entry) l.attachOrder.push_back(token);
     }
     // Modules still attached when the process ends are detached in the
     // reverse order of their attaching, before their own statics go: each
     // attach adds one exit handler, which runs before the handlers that the
     // module's static objects registered earlier.
-    std::atexit(ExitDetachOne);
+    if (entry) std::atexit(ExitDetachOne);
     return true;
 }
 
@@ -226,20 +254,28 @@ bool RunPending(Loader& l, link_map* target, bool* targetRan) {
     }
     bool targetOk = true;
     for (link_map* map : pending) {
-        Module* m = nullptr;
         TV_MODULE_ENTRY_PROC entry = nullptr;
+        std::uintptr_t token = 0;
         {
             std::lock_guard<std::mutex> t(l.tableMu);
             entry = EntryOf(l, map);
-            if (!entry || map == ProgramMap()) continue;  // programs have no entry routine
-            m = map == target ? ByMap(l, map) : AdoptLoaded(l, map);
+            if (map == target)
+                if (Module* m = ByMap(l, map)) token = m->token;
+        }
+        if (!entry || map == ProgramMap()) continue;  // programs have no entry routine
+        if (map != target) token = AdoptLoaded(l, map);
+        std::string path;
+        {
+            std::lock_guard<std::mutex> t(l.tableMu);
+            Module* m = token ? ByToken(l, token) : nullptr;
             if (!m || m->attached || m->dataOnly) continue;
+            path = m->hostPath;
         }
         if (map == target) {
             if (targetRan) *targetRan = true;
-            targetOk = Attach(l, m, entry, nullptr);
-        } else if (!Attach(l, m, entry, kStaticLoad)) {
-            std::fprintf(stderr, "tvplatform: the start-up routine of %s failed\n", m->hostPath.c_str());
+            targetOk = Attach(l, token, entry, nullptr);
+        } else if (!Attach(l, token, entry, kStaticLoad)) {
+            std::fprintf(stderr, "tvplatform: the start-up routine of %s failed\n", path.c_str());
         }
     }
     return targetOk;
@@ -251,17 +287,6 @@ DWORD LoadErrorFromDlerror(const char* message) {
     if (text.find("No such file") != std::string::npos || text.find("cannot open shared object") != std::string::npos)
         return ERROR_MOD_NOT_FOUND;
     return ERROR_BAD_EXE_FORMAT;
-}
-
-// An object of the process whose file name (or full host path) matches.
-link_map* FindLoadedMap(const std::string& file, const std::string& host) {
-    for (link_map* lm = ProgramMap(); lm; lm = lm->l_next) {
-        if (!lm->l_name || !*lm->l_name) continue;
-        const std::string path = lm->l_name;
-        if (!host.empty() && RealPath(path) == host) return lm;
-        if (!file.empty() && Lower(BaseName(path)) == Lower(file)) return lm;
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -450,7 +475,7 @@ HMODULE LoadLibraryExA(LPCSTR lpLibFileName, HANDLE, DWORD dwFlags) {
         }
         // Loaded for its resources before, or a library whose declarations
         // came in earlier: it attaches on its first real load.
-        if (!ran && m && !m->attached) ok = Attach(l, m, entry, nullptr);
+        if (!ran && m && !m->attached) ok = Attach(l, token, entry, nullptr);
         if (!ok) {
             // The system lets a library that refused to start clean up and
             // unloads it.
@@ -548,23 +573,42 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
 HMODULE GetModuleHandleA(LPCSTR lpModuleName) {
     AttachPendingModules();
     Loader& l = L();
-    std::lock_guard<std::mutex> t(l.tableMu);
-    if (!lpModuleName) return AsHandle(Program(l)->token);
+    if (!lpModuleName) {
+        std::lock_guard<std::mutex> t(l.tableMu);
+        return AsHandle(Program(l)->token);
+    }
     const std::string file = ModuleFileName(lpModuleName);
     std::string host;
     if (IsAbsoluteWindowsPath(lpModuleName)) {
         host = HostPath(lpModuleName);
         if (!host.empty()) host = RealPath(host);
     }
-    if (!file.empty() || !host.empty()) {
+    if (file.empty() && host.empty()) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> t(l.tableMu);
         Program(l);
         for (auto& m : l.modules) {
-            if (m->dataOnly) continue;
             if ((!host.empty() && m->hostPath == host) || (!file.empty() && Lower(BaseName(m->hostPath)) == Lower(file)))
-                return AsHandle(m->token);
+                return m->dataOnly ? nullptr : AsHandle(m->token);
         }
-        if (link_map* map = FindLoadedMap(file, host))
-            if (Module* m = AdoptLoaded(l, map); m && !m->dataOnly) return AsHandle(m->token);
+    }
+    // Loaded without LoadLibrary (linked at build time, or a dependency):
+    // the dynamic loader knows it by its file name.
+    void* dl = dlopen(host.empty() ? file.c_str() : host.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    link_map* map = nullptr;
+    if (dl && dlinfo(dl, RTLD_DI_LINKMAP, &map) == 0 && map) {
+        if (std::uintptr_t token = AdoptLoaded(l, map, dl)) {
+            std::lock_guard<std::mutex> t(l.tableMu);
+            Module* m = ByToken(l, token);
+            if (m && !m->dataOnly) return AsHandle(token);
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return nullptr;
+        }
+    } else if (dl) {
+        dlclose(dl);
     }
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
@@ -580,8 +624,9 @@ DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
             SetLastError(ERROR_MOD_NOT_FOUND);
             return 0;
         }
-        path = WindowsPath(m->hostPath);
+        path = m->hostPath;
     }
+    path = WindowsPath(path);
     if (nSize == 0 || !lpFilename) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;

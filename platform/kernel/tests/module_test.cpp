@@ -193,6 +193,12 @@ TEST_F(Modules, FailingStartUpFailsTheLoadAndUnloads) {
     EXPECT_EQ(GetModuleHandleA("TVSAMPLEFAIL.DLL"), nullptr);
 }
 
+TEST_F(Modules, LibraryWithAnUnresolvedImportIsProcNotFound) {
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryA("TVSAMPLEIMPORT.DLL"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+}
+
 TEST_F(Modules, FileThatIsNoLibraryIsBadFormat) {
     const std::string file = tvtest::SandboxDir() + "/junk.dll";
     tvtest::WriteHostFile(file, "MZ this is no library");
