@@ -10,8 +10,11 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern "C" int SampleLinkedAttachCount();
 extern "C" bool SampleLinkedAttachedStatically();
@@ -128,6 +131,52 @@ TEST_F(Modules, BindsByNameAndByOrdinal) {
     SetLastError(0);
     EXPECT_EQ(GetProcAddress(reinterpret_cast<HMODULE>(0x7654320), "SampleAdd"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+}
+
+TEST_F(Modules, DependenciesAreModulesOfTheProcessToo) {
+    HMODULE h = LoadLibraryA("TVSAMPLE.DLL");
+    ASSERT_NE(h, nullptr);
+    HMODULE dep = GetModuleHandleA("TVSAMPLEDEP.DLL");
+    ASSERT_NE(dep, nullptr);
+    EXPECT_NE(dep, h);
+    EXPECT_NE(GetProcAddress(dep, "SampleDepOnly"), nullptr);
+    EXPECT_EQ(GetProcAddress(dep, "SampleAdd"), nullptr);
+    EXPECT_TRUE(FreeLibrary(h));
+}
+
+TEST_F(Modules, LoadAndFreeFromSeveralThreadsKeepTheCountsRight) {
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 40;
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                HMODULE h = LoadLibraryA("TVSAMPLE.DLL");
+                auto add = reinterpret_cast<AddFn>(GetProcAddress(h, MAKEINTRESOURCE(1)));
+                char text[32];
+                if (!h || !add || add(i, 1) != i + 1 || LoadStringA(h, 1, text, sizeof text) != 21) ++failures;
+                if (!FreeLibrary(h)) ++failures;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(GetModuleHandleA("TVSAMPLE.DLL"), nullptr);
+    const std::string events = Events();
+    const std::string framed = ";" + events;
+    auto count = [&](const std::string& event) {
+        std::size_t n = 0;
+        for (std::size_t p = framed.find(";" + event + ";"); p != std::string::npos;
+             p = framed.find(";" + event + ";", p + 1))
+            ++n;
+        return n;
+    };
+    const std::size_t attaches = count("attach");
+    const std::size_t detaches = count("detach");
+    EXPECT_EQ(attaches, detaches);
+    EXPECT_GE(attaches, 1u);
+    EXPECT_EQ(events.find("alone"), std::string::npos);
 }
 
 TEST_F(Modules, MissingModuleFailsQuietlyAndCallerRestoresErrorMode) {

@@ -30,10 +30,15 @@ void Record(const char* event) {
 
 BOOL WINAPI SampleMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     switch (reason) {
-        case DLL_PROCESS_ATTACH:
+        case DLL_PROCESS_ATTACH: {
             g_instance = instance;
-            Record(reserved ? "attach-static" : "attach");
+            // The module's own strings and handle are there while it starts.
+            char text[8];
+            const bool own = LoadStringA(instance, 1, text, sizeof text) == 7 &&
+                             GetModuleHandleA("TVSAMPLE.DLL") == instance;
+            Record(!own ? "attach-alone" : reserved ? "attach-static" : "attach");
             break;
+        }
         case DLL_PROCESS_DETACH:
             Record(reserved ? "detach-exit" : "detach");
             break;
