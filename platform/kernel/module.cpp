@@ -243,8 +243,9 @@ void ExitDetachOne() {
 
 // Attaches what declared an entry routine since the last call, in the
 // order of declaration (a library's dependencies before the library).
-// `target` is the module a LoadLibrary is loading: it attaches as a dynamic
-// load, and its result is returned.
+// `target` is the module a LoadLibrary is loading: it and the dependencies
+// it brought attach as a dynamic load, and its own result is returned.
+// Without one, what attaches came with the process (a static load).
 bool RunPending(Loader& l, link_map* target, bool* targetRan) {
     std::vector<link_map*> pending;
     {
@@ -274,7 +275,7 @@ bool RunPending(Loader& l, link_map* target, bool* targetRan) {
         if (map == target) {
             if (targetRan) *targetRan = true;
             targetOk = Attach(l, token, entry, nullptr);
-        } else if (!Attach(l, token, entry, kStaticLoad)) {
+        } else if (!Attach(l, token, entry, target ? nullptr : kStaticLoad)) {
             std::fprintf(stderr, "tvplatform: the start-up routine of %s failed\n", path.c_str());
         }
     }

@@ -361,6 +361,22 @@ TEST_F(Modules, StillLoadedModulesDetachWhenTheProcessEnds) {
     EXPECT_EQ(tvtest::ReadHostFile(log), "attach;detach-exit;");
 }
 
+TEST_F(Modules, DependenciesStartFirstAndEndLast) {
+    const std::string log = tvtest::SandboxDir() + "/order.log";
+    const int rc = tvtest::RunInChild([&] {
+        setenv("TVSAMPLE_LOG", log.c_str(), 1);
+        HMODULE h = LoadLibraryA("TVSAMPLEORDER.DLL");
+        if (!h) return 3;
+        // The dependency stays for the life of the process.
+        if (!FreeLibrary(h) || !GetModuleHandleA("TVSAMPLEORDERDEP.DLL")) return 4;
+        h = LoadLibraryA("TVSAMPLEORDER.DLL");
+        std::exit(h ? 0 : 5);
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(tvtest::ReadHostFile(log),
+              "dep-attach;lib-attach;lib-detach;lib-attach;lib-detach-static;dep-detach-static;");
+}
+
 // ---------------------------------------------------------------------------
 // String tables.
 

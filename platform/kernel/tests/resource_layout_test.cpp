@@ -40,7 +40,11 @@ public:
     // A string, or "#n" for an ordinal.
     std::string NameOrOrdinal() {
         WORD first = Word();
-        if (first == 0xFFFF) return "#" + std::to_string(Word());
+        if (first == 0xFFFF) {
+            std::string ordinal(1, '#');
+            ordinal += std::to_string(Word());
+            return ordinal;
+        }
         std::string s;
         for (WORD w = first; w; w = Word()) s += static_cast<char>(w);
         return s;
