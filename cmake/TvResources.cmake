@@ -7,6 +7,19 @@
 
 add_subdirectory(${CMAKE_SOURCE_DIR}/platform/kernel/rc ${CMAKE_BINARY_DIR}/tvrc)
 
+# tv_program_start(TARGET): the entry routines of the libraries a program
+# links run when the program starts, before main, as on Windows. (A program
+# with a resource script gets this from its resources already; without it
+# they run at the first module call.)
+add_library(tvprogramstart OBJECT ${CMAKE_SOURCE_DIR}/platform/kernel/start/program_start.cpp)
+tv_warnings(tvprogramstart)
+target_include_directories(tvprogramstart PRIVATE ${CMAKE_SOURCE_DIR}/platform)
+target_link_libraries(tvprogramstart PUBLIC tvplatform)
+
+function(tv_program_start target)
+  target_link_libraries(${target} PRIVATE tvprogramstart)
+endfunction()
+
 function(tv_resources target script)
   cmake_parse_arguments(ARG "" "" "INCLUDES;DEFINES" ${ARGN})
   get_filename_component(abs ${script} ABSOLUTE)

@@ -275,6 +275,16 @@ TEST_F(Modules, LibraryLinkedAtBuildTimeStartedWithTheProcess) {
     EXPECT_EQ(SampleLinkedAttachCount(), 1);
 }
 
+TEST_F(Modules, ProgramStartRunsTheEntryRoutinesBeforeMain) {
+    const std::string program = ProgramHostPath().substr(0, ProgramHostPath().find_last_of('/')) + "/tvsamplestart";
+    const int rc = tvtest::RunInChild([&] {
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        execv(program.c_str(), argv);
+        return 127;
+    });
+    EXPECT_EQ(rc, 0);
+}
+
 TEST_F(Modules, ProgramIsTheNullModule) {
     HMODULE program = GetModuleHandleA(nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(program), 0x00400000u);
