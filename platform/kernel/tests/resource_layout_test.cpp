@@ -106,13 +106,13 @@ TEST(ResourceLayout, ExtendedDialogTemplate) {
     Reader r(Resource(RT_DIALOG, 100, 0x0407));
     EXPECT_EQ(r.Word(), 1);
     EXPECT_EQ(r.Word(), 0xFFFF);
-    EXPECT_EQ(r.Dword(), 0u);           // help id
-    EXPECT_EQ(r.Dword(), 0u);           // extended style
+    EXPECT_EQ(r.Dword(), 77u);          // help id
+    EXPECT_EQ(r.Dword(), 0x80u);        // WS_EX_TOOLWINDOW
     EXPECT_EQ(r.Dword(), 0x40000040u);  // DS_SETFONT | WS_CHILD
     EXPECT_EQ(r.Word(), 1);
     for (int i = 0; i < 4; ++i) r.Word();
-    EXPECT_EQ(r.NameOrOrdinal(), "");
-    EXPECT_EQ(r.NameOrOrdinal(), "");
+    EXPECT_EQ(r.NameOrOrdinal(), "#101");  // the menu
+    EXPECT_EQ(r.NameOrOrdinal(), "SampleClass");
     EXPECT_EQ(r.Str(), "");
     EXPECT_EQ(r.Word(), 9);
     EXPECT_EQ(r.Word(), 400);
@@ -204,4 +204,37 @@ TEST(ResourceLayout, IconAndCursorGroupsNameTheirImages) {
     EXPECT_EQ(cursor.Word(), 3);  // hot spot
     EXPECT_EQ(cursor.Word(), 5);
     EXPECT_EQ(cursor.Dword(), 40u);
+}
+
+TEST(ResourceLayout, ExtendedMenuTemplate) {
+    Reader r(Resource(RT_MENU, 103));
+    EXPECT_EQ(r.Word(), 1);   // version
+    EXPECT_EQ(r.Word(), 4);   // offset of the items
+    EXPECT_EQ(r.Dword(), 0u);  // help id
+    EXPECT_EQ(r.Dword(), 0u);    // type
+    EXPECT_EQ(r.Dword(), 0u);    // state
+    EXPECT_EQ(r.Dword(), 500u);  // id
+    EXPECT_EQ(r.Word(), 0x81);   // popup, last
+    EXPECT_EQ(r.Str(), "&Edit");
+    r.Align4();
+    EXPECT_EQ(r.Dword(), 99u);  // the popup's help id
+    EXPECT_EQ(r.Dword(), 0u);
+    EXPECT_EQ(r.Dword(), 0u);
+    EXPECT_EQ(r.Dword(), 501u);
+    EXPECT_EQ(r.Word(), 0);
+    EXPECT_EQ(r.Str(), "&Copy");
+    r.Align4();
+    EXPECT_EQ(r.Dword(), 0x800u);  // MFT_SEPARATOR
+    EXPECT_EQ(r.Dword(), 0u);
+    EXPECT_EQ(r.Dword(), 0u);
+    EXPECT_EQ(r.Word(), 0x80);
+    EXPECT_EQ(r.Str(), "");
+    r.Align4();
+    EXPECT_TRUE(r.AtEnd());
+}
+
+TEST(ResourceLayout, ToolbarResource) {
+    Reader r(Resource(MAKEINTRESOURCE(241), 104));
+    for (WORD w : {1, 16, 15, 3, 40001, 0, 40002}) EXPECT_EQ(r.Word(), w);
+    EXPECT_TRUE(r.AtEnd());
 }

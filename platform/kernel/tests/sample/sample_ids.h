@@ -15,3 +15,6 @@
 #define IDB_TINY 400
 #define IDI_TINY 401
 #define IDC_TINY 402
+#define IDM_SAMPLEEX 103
+#define IDR_TOOLBAR 104
+#define MFT_SEPARATOR 0x800
