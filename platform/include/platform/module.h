@@ -62,7 +62,10 @@ WINBASEAPI BOOL DisableThreadLibraryCalls(HMODULE hLibModule);
 #define RT_HTML MAKEINTRESOURCE(23)
 #define RT_MANIFEST MAKEINTRESOURCE(24)
 
-// Language ids of resources.
+// Language ids of resources (the locale header has them all).
+#if __has_include(<platform/locale.h>)
+#include <platform/locale.h>
+#endif
 #ifndef LANG_NEUTRAL
 #define LANG_NEUTRAL 0x00
 #endif
@@ -80,8 +83,6 @@ WINBASEAPI BOOL DisableThreadLibraryCalls(HMODULE hLibModule);
 #endif
 #ifndef MAKELANGID
 #define MAKELANGID(p, s) (static_cast<WORD>((static_cast<WORD>(s) << 10) | static_cast<WORD>(p)))
-#define PRIMARYLANGID(l) (static_cast<WORD>(l) & 0x3ff)
-#define SUBLANGID(l) (static_cast<WORD>(l) >> 10)
 #endif
 
 WINBASEAPI HRSRC FindResourceA(HMODULE hModule, LPCSTR lpName, LPCSTR lpType);
