@@ -2,7 +2,7 @@
 // string tables.
 #include "kernel/module_internal.h"
 
-#include "kernel/cp1252.h"
+#include "kernel/resource_text.h"
 
 #include <platform/kernel.h>
 
@@ -184,7 +184,7 @@ int LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax)
     for (std::size_t i = 0; i < n; ++i) {
         std::uint16_t u;
         std::memcpy(&u, text + i, 2);
-        lpBuffer[i] = static_cast<char>(cp1252::FromUtf16(u));
+        lpBuffer[i] = static_cast<char>(resource_text::FromUtf16(u));
     }
     lpBuffer[n] = '\0';
     return static_cast<int>(n);

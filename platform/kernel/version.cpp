@@ -6,7 +6,7 @@
 // running its code. What a file holds is outside input and is checked.
 #include "kernel/module_internal.h"
 
-#include "kernel/cp1252.h"
+#include "kernel/resource_text.h"
 #include "kernel/hostpath.h"
 
 #include <platform/kernel.h>
@@ -143,7 +143,7 @@ bool ParseNode(const std::uint8_t* b, std::size_t start, std::size_t limit, Node
 bool KeyEquals(const std::uint8_t* b, const Node& n, std::string_view key) {
     if (n.keyChars != key.size()) return false;
     for (std::size_t i = 0; i < key.size(); ++i) {
-        const char c = static_cast<char>(cp1252::FromUtf16(Word(b + n.keyStart + 2 * i)));
+        const char c = static_cast<char>(resource_text::FromUtf16(Word(b + n.keyStart + 2 * i)));
         if (std::toupper(static_cast<unsigned char>(c)) != std::toupper(static_cast<unsigned char>(key[i])))
             return false;
     }
@@ -269,7 +269,7 @@ BOOL VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer, PUINT
     for (; i < chars; ++i) {
         const std::uint16_t u = Word(b + node.valueStart + 2 * i);
         if (u == 0) break;
-        out[i] = static_cast<char>(cp1252::FromUtf16(u));
+        out[i] = static_cast<char>(resource_text::FromUtf16(u));
     }
     out[i] = '\0';
     *lplpBuffer = out;

@@ -2,7 +2,7 @@
 // (string tables, raw data, bitmaps, icons, cursors, toolbars).
 #include "parser.h"
 
-#include "kernel/cp1252.h"
+#include "kernel/resource_text.h"
 
 #include <cctype>
 #include <filesystem>
@@ -23,7 +23,7 @@ enum Type : std::uint16_t {
 
 std::string Upper(const std::u16string& s) {
     std::string out;
-    for (char16_t c : s) out += static_cast<char>(std::toupper(platform::kernel::cp1252::FromUtf16(c)));
+    for (char16_t c : s) out += static_cast<char>(std::toupper(platform::kernel::resource_text::FromUtf16(c)));
     return out;
 }
 
@@ -197,7 +197,7 @@ bool Parser::CommonOption() {
 std::vector<std::uint8_t> Parser::ReadFile(const std::u16string& name16) {
     namespace fs = std::filesystem;
     std::string name;
-    for (char16_t c : name16) name += c == u'\\' ? '/' : static_cast<char>(platform::kernel::cp1252::FromUtf16(c));
+    for (char16_t c : name16) name += c == u'\\' ? '/' : static_cast<char>(platform::kernel::resource_text::FromUtf16(c));
     std::vector<std::string> dirs{baseDir_};
     dirs.insert(dirs.end(), includeDirs_.begin(), includeDirs_.end());
     for (const auto& d : dirs) {
@@ -267,7 +267,7 @@ void Parser::RawData(const ResId& type, const ResId& name) {
     Bytes b;
     while (!AcceptBlockEnd()) {
         if (Peek().kind == Tok::String) {
-            for (char16_t c : Next().str) b.U8(platform::kernel::cp1252::FromUtf16(c));
+            for (char16_t c : Next().str) b.U8(platform::kernel::resource_text::FromUtf16(c));
         } else if (Peek().kind == Tok::WideString) {
             for (char16_t c : Next().str) b.U16(c);
         } else {

@@ -3,7 +3,7 @@
 // #undef, #if/#ifdef/#ifndef/#elif/#else/#endif; #pragma is ignored.
 #include "rc.h"
 
-#include "kernel/cp1252.h"
+#include "kernel/resource_text.h"
 
 #include <cctype>
 #include <cstring>
@@ -71,7 +71,7 @@ std::string ToUtf8(const std::string& raw) {
     if (s.size() >= 3 && s.compare(0, 3, "\xEF\xBB\xBF") == 0) s.erase(0, 3);
     if (ValidUtf8(s)) return s;
     std::string out;
-    for (char c : s) AppendUtf8(out, platform::kernel::cp1252::ToUtf16(static_cast<unsigned char>(c)));
+    for (char c : s) AppendUtf8(out, platform::kernel::resource_text::ToUtf16(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -207,7 +207,7 @@ std::u16string ReadString(const std::string& s, std::size_t* i, bool wide, const
                         ++digits;
                     }
                     out += wide ? static_cast<char16_t>(v)
-                                : static_cast<char16_t>(platform::kernel::cp1252::ToUtf16(static_cast<unsigned char>(v)));
+                                : static_cast<char16_t>(platform::kernel::resource_text::ToUtf16(static_cast<unsigned char>(v)));
                     break;
                 }
                 default:
@@ -221,7 +221,7 @@ std::u16string ReadString(const std::string& s, std::size_t* i, bool wide, const
                         }
                         out += wide ? static_cast<char16_t>(v)
                                     : static_cast<char16_t>(
-                                          platform::kernel::cp1252::ToUtf16(static_cast<unsigned char>(v)));
+                                          platform::kernel::resource_text::ToUtf16(static_cast<unsigned char>(v)));
                     } else {
                         out += u'\\';
                         out += static_cast<char16_t>(static_cast<unsigned char>(e));

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-namespace platform::kernel::cp1252 {
+namespace platform::kernel::resource_text {
 
 inline constexpr std::array<std::uint16_t, 32> kHigh = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80
@@ -28,4 +28,4 @@ constexpr unsigned char FromUtf16(std::uint32_t u) {
     return '?';
 }
 
-}  // namespace platform::kernel::cp1252
+}  // namespace platform::kernel::resource_text
