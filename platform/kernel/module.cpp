@@ -322,7 +322,9 @@ std::optional<rsrc::BlobView> FindResourceBlob(const void* address) {
     return std::nullopt;
 }
 
-void NotifyModulesThreadAttach() {
+namespace {
+
+void NotifyThreads(DWORD reason) {
     Loader& l = L();
     std::lock_guard<std::recursive_mutex> lock(l.loaderMu);
     std::vector<std::pair<std::uintptr_t, TV_MODULE_ENTRY_PROC>> calls;
@@ -334,23 +336,14 @@ void NotifyModulesThreadAttach() {
         }
     }
     for (auto [token, entry] : calls)
-        if (entry) entry(AsHandle(token), DLL_THREAD_ATTACH, nullptr);
+        if (entry) entry(AsHandle(token), reason, nullptr);
 }
 
-void NotifyModulesThreadDetach() {
-    Loader& l = L();
-    std::lock_guard<std::recursive_mutex> lock(l.loaderMu);
-    std::vector<std::pair<std::uintptr_t, TV_MODULE_ENTRY_PROC>> calls;
-    {
-        std::lock_guard<std::mutex> t(l.tableMu);
-        for (std::uintptr_t token : l.attachOrder) {
-            Module* m = ByToken(l, token);
-            if (m && m->threadCalls) calls.emplace_back(token, EntryOf(l, m->map));
-        }
-    }
-    for (auto [token, entry] : calls)
-        if (entry) entry(AsHandle(token), DLL_THREAD_DETACH, nullptr);
-}
+}  // namespace
+
+void NotifyModulesThreadAttach() { NotifyThreads(DLL_THREAD_ATTACH); }
+
+void NotifyModulesThreadDetach() { NotifyThreads(DLL_THREAD_DETACH); }
 
 }  // namespace platform::kernel
 
