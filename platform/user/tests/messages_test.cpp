@@ -168,10 +168,12 @@ TEST_F(Messages, SendFromAnotherThreadRunsOnTheWindowsThread) {
     DWORD mine = GetCurrentThreadId();
     DWORD ranOn = 0;
     BOOL inSend = FALSE;
+    bool handled = false;
     Handlers()[w] = [&](HWND, UINT msg, WPARAM wp, LPARAM, LRESULT& r) {
         if (msg != WM_USER) return false;
         ranOn = GetCurrentThreadId();
         inSend = InSendMessage();
+        handled = true;
         r = static_cast<LRESULT>(wp) + 1;
         return true;
     };
@@ -179,7 +181,7 @@ TEST_F(Messages, SendFromAnotherThreadRunsOnTheWindowsThread) {
     std::thread other([&] { result = SendMessageA(w, WM_USER, 41, 0); });
     MSG m;
     // The loop wakes for the send and runs it.
-    while (result == 0) {
+    while (!handled) {
         WaitMessage();
         PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);
     }
