@@ -168,6 +168,7 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT:
         w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
         if ((w->style & WS_CAPTION) == WS_CAPTION) w->ncPaint = true;
+        if (w->created) TopLevelChanged(hWnd, true);
         return TRUE;
     case WM_GETTEXT: {
         auto* buf = reinterpret_cast<LPSTR>(lParam);

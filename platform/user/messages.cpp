@@ -143,6 +143,13 @@ LRESULT SendToOtherThread(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWO
 
 LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Window* w = Find(hwnd);
+    if (!w && IsRemoteHandle(hwnd) && Directory() && Directory()->send) {
+        LRESULT r = 0;
+        int depth = Big().releaseAll();
+        bool ok = Directory()->send(hwnd, msg, wParam, lParam, r);
+        Big().reacquire(depth);
+        if (ok) return r;
+    }
     if (!w) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
@@ -479,6 +486,10 @@ BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     DWORD thread = ThreadOfWindow(hWnd);
+    if (!thread && IsRemoteHandle(hWnd)) {
+        const WindowDirectoryBridge* d = Directory();
+        if (d && d->post && d->post(hWnd, Msg, wParam, lParam)) return TRUE;
+    }
     if (!thread) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;

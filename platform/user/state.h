@@ -298,6 +298,11 @@ ATOM UserAtom(const std::string& name);
 bool UserAtomName(ATOM atom, std::string& name);
 ATOM FindUserAtom(const std::string& name);
 
+// Windows of other processes.
+const WindowDirectoryBridge* Directory();
+bool IsRemoteHandle(HWND hwnd);
+void TopLevelChanged(HWND hwnd, bool alive);
+
 // Menus (messages to the menus part).
 const MenuBridge* Menus();
 

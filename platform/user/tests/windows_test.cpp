@@ -433,3 +433,47 @@ TEST_F(Windows, TreeDumpListsWindowsByDepth) {
 }
 
 }  // namespace
+
+namespace {
+
+struct RemoteLog {
+    std::vector<UINT> posted;
+    std::vector<std::string> changes;
+};
+RemoteLog g_remote;
+const HWND kRemote = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x80001234u));
+
+TEST_F(Windows, OtherProcessesWindowsGoThroughTheDirectory) {
+    g_remote = {};
+    platform::user::WindowDirectoryBridge bridge;
+    bridge.topLevelChanged = [](HWND, bool alive, const char*, const char* title) {
+        g_remote.changes.push_back(std::string(alive ? "+" : "-") + title);
+    };
+    bridge.find = [](const char* cls, const char* title) -> HWND {
+        return cls && std::strcmp(cls, "Remote") == 0 && !title ? kRemote : nullptr;
+    };
+    bridge.post = [](HWND h, UINT msg, WPARAM, LPARAM) {
+        g_remote.posted.push_back(msg);
+        return h == kRemote;
+    };
+    bridge.send = [](HWND h, UINT, WPARAM wp, LPARAM, LRESULT& r) {
+        r = static_cast<LRESULT>(wp) * 2;
+        return h == kRemote;
+    };
+    bridge.isWindow = [](HWND h) { return h == kRemote; };
+    platform::user::SetWindowDirectoryBridge(&bridge);
+    HWND w = Top("Local");
+    SetWindowTextA(w, "Renamed");
+    DestroyWindow(w);
+    EXPECT_EQ(g_remote.changes, (std::vector<std::string>{"+Local", "+Renamed", "-Renamed"}));
+    EXPECT_EQ(FindWindowA("Remote", nullptr), kRemote);
+    EXPECT_TRUE(IsWindow(kRemote));
+    EXPECT_TRUE(PostMessageA(kRemote, WM_USER + 1, 0, 0));
+    EXPECT_EQ(g_remote.posted, (std::vector<UINT>{WM_USER + 1}));
+    EXPECT_EQ(SendMessageA(kRemote, WM_USER, 21, 0), 42);
+    platform::user::SetWindowDirectoryBridge(nullptr);
+    EXPECT_FALSE(IsWindow(kRemote));
+    EXPECT_FALSE(PostMessageA(kRemote, WM_USER, 0, 0));
+}
+
+}  // namespace

@@ -53,8 +53,28 @@ struct MenuBridge {
     void (*track)(HWND hwnd, UINT sysCommand, LPARAM lParam) = nullptr;
     // A window is being destroyed: its menu (and system menu) go with it.
     void (*windowDestroyed)(HWND hwnd, HMENU menu) = nullptr;
+    // A top-level window is created without a menu while its class names
+    // one (lpszMenuName): loads it from the module.
+    HMENU (*loadClassMenu)(HINSTANCE instance, LPCSTR name) = nullptr;
 };
 TV_INTERNAL void SetMenuBridge(const MenuBridge* bridge);
+
+// ---- Windows of other processes ------------------------------------------------------
+// Handles of this process's windows always have bit 31 clear; the directory
+// of windows shared between processes hands out handles with bit 31 set for
+// windows of other processes. Every member may be null.
+struct WindowDirectoryBridge {
+    // A top-level window appeared, changed its title, or went away.
+    void (*topLevelChanged)(HWND hwnd, bool alive, const char* className, const char* title) = nullptr;
+    // FindWindow/FindWindowEx found nothing in this process.
+    HWND (*find)(const char* className, const char* title) = nullptr;
+    // Posting and sending to a handle with bit 31 set.
+    bool (*post)(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) = nullptr;
+    bool (*send)(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) = nullptr;
+    bool (*isWindow)(HWND hwnd) = nullptr;
+};
+TV_INTERNAL void SetWindowDirectoryBridge(const WindowDirectoryBridge* bridge);
+constexpr std::uintptr_t kRemoteWindowBit = 0x80000000u;
 
 // ---- Hooks for painting defaults ------------------------------------------------------
 // Registered by the GDI floor: how DefWindowProc fills the background
