@@ -331,3 +331,38 @@ TEST_F(Input, CursorPositionClipAndStandardCursors) {
 }
 
 }  // namespace
+
+namespace {
+
+class DeadKeys : public UserTest {
+protected:
+    void TearDown() override {
+        platform::user::SetKeyboardLayout(platform::user::KeyboardLayout::Us);
+        UserTest::TearDown();
+    }
+};
+
+TEST_F(DeadKeys, DeadKeysComposeAccentedCharacters) {
+    platform::user::SetKeyboardLayout(platform::user::KeyboardLayout::UsInternational);
+    HWND w = Top();
+    SetFocus(w);
+    std::vector<std::pair<UINT, int>> got;
+    Handlers()[w] = [&](HWND, UINT msg, WPARAM wp, LPARAM, LRESULT&) {
+        if (msg == WM_CHAR || msg == WM_DEADCHAR) got.emplace_back(msg, static_cast<int>(wp));
+        return false;
+    };
+    drive.Key(VK_OEM_7);  // ' is dead
+    drive.Key('E');
+    drive.KeyWith(VK_SHIFT, VK_OEM_7);  // " is dead
+    drive.KeyWith(VK_SHIFT, 'U');
+    drive.Key(VK_OEM_3);  // ` then a space gives the accent itself
+    drive.Key(VK_SPACE);
+    drive.Key(VK_OEM_7);  // nothing composes with x: both characters
+    drive.Key('X');
+    std::vector<std::pair<UINT, int>> want = {
+        {WM_DEADCHAR, 0xB4}, {WM_CHAR, 0xE9}, {WM_DEADCHAR, 0xA8}, {WM_CHAR, 0xDC}, {WM_DEADCHAR, '`'},
+        {WM_CHAR, '`'},      {WM_DEADCHAR, 0xB4}, {WM_CHAR, '\''}, {WM_CHAR, 'x'}};
+    EXPECT_EQ(got, want);
+}
+
+}  // namespace

@@ -101,6 +101,12 @@ TV_INTERNAL void InjectChar(BYTE ch);
 TV_INTERNAL void InjectMouseMove(POINT screen);
 TV_INTERNAL void InjectMouseButton(int button, bool down, POINT screen);
 
+// The keyboard layout TranslateMessage and ToAscii follow: the US layout,
+// or the US-International one whose ' " ` ~ ^ keys are dead keys (they give
+// WM_DEADCHAR, and the next key a composed character).
+enum class KeyboardLayout { Us, UsInternational };
+TV_INTERNAL void SetKeyboardLayout(KeyboardLayout layout);
+
 // The virtual keys the US keyboard layout translates for a character, with
 // the shift state needed (VkKeyScan's result); -1 when none.
 TV_INTERNAL SHORT KeyForChar(BYTE ch);
