@@ -379,6 +379,23 @@ bool CookMouse(ThreadQueue& q, RawInput& ev) {
             last = {b, target, ev.time, pt, client};
         }
     }
+    bool dbl = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK ||
+               msg == WM_NCLBUTTONDBLCLK || msg == WM_NCRBUTTONDBLCLK || msg == WM_NCMBUTTONDBLCLK;
+    if (down && !dbl) {
+        // Ancestors of a child hear about presses on it.
+        HWND current = target;
+        while (true) {
+            Window* c = Find(current);
+            if (!c || !(c->style & WS_CHILD) || (c->exStyle & WS_EX_NOPARENTNOTIFY)) break;
+            HWND parent = c->parent;
+            Window* p = Find(parent);
+            if (!p || parent == DesktopHandle()) break;
+            POINT o = ClientOriginScreen(p);
+            Send(parent, WM_PARENTNOTIFY, clientMsg, MAKELPARAM(static_cast<WORD>(pt.x - o.x), static_cast<WORD>(pt.y - o.y)));
+            current = parent;
+        }
+        if (!Find(target)) return false;
+    }
     WPARAM wp;
     LPARAM lp;
     if (client) {

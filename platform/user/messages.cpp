@@ -500,6 +500,7 @@ BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         return FALSE;
     }
     MSG m{hWnd, Msg, wParam, lParam, platform::loop::TickCount(), {}};
+    GetCursorPos(&m.pt);
     {
         std::lock_guard lk(q->mu);
         if (q->posted.size() >= 10000) {
@@ -519,6 +520,7 @@ BOOL PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) 
         return FALSE;
     }
     MSG m{nullptr, Msg, wParam, lParam, platform::loop::TickCount(), {}};
+    GetCursorPos(&m.pt);
     {
         std::lock_guard lk(q->mu);
         if (q->posted.size() >= 10000) {

@@ -186,6 +186,37 @@ TEST_F(Input, ClickingAnInactiveWindowActivatesIt) {
         }
 }
 
+TEST_F(Input, PressesOnAChildAreReportedToItsParent) {
+    HWND w = Top();
+    HWND c = Child(w, 4, {10, 10, 110, 60});
+    HWND quiet = CreateWindowExA(WS_EX_NOPARENTNOTIFY, kLogClass, "", WS_CHILD | WS_VISIBLE, 150, 10, 50, 50, w,
+                                 nullptr, nullptr, nullptr);
+    drive.Idle();
+    Log().clear();
+    drive.Click(c, {5, 6}, 1);
+    auto notes = Only(w, {WM_PARENTNOTIFY});
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].wParam, static_cast<WPARAM>(WM_RBUTTONDOWN));
+    EXPECT_EQ(notes[0].lParam, MAKELPARAM(15, 16));
+    Log().clear();
+    drive.Click(quiet, {5, 5});
+    EXPECT_EQ(Only(w, {WM_PARENTNOTIFY}).size(), 0u);
+}
+
+TEST_F(Input, MessageTimeAndPositionComeFromTheLastMessage) {
+    HWND w = Top();
+    drive.Idle();
+    SetCursorPos(33, 44);
+    drive.Idle();
+    platform::loop::AdvanceClock(1234);
+    PostMessageA(w, WM_USER, 0, 0);
+    MSG m;
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_USER, WM_USER, PM_REMOVE));
+    EXPECT_EQ(static_cast<DWORD>(GetMessageTime()), m.time);
+    EXPECT_EQ(m.time, platform::loop::TickCount());
+    EXPECT_EQ(GetMessagePos(), static_cast<DWORD>(MAKELONG(33, 44)));
+}
+
 TEST_F(Input, MouseMessagesUseClientCoordinatesAndButtonFlags) {
     HWND w = Top();
     drive.Idle();
