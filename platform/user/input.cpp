@@ -224,11 +224,15 @@ void PushInput(RawInput ev) {
         if (ev.kind == RawInput::Mouse && ev.button < 0 && !q.input.empty()) {
             auto& last = q.input.back();
             if (last.kind == RawInput::Mouse && last.button < 0 && !last.cooked) {
+                std::uint64_t id = last.id;
                 last = ev;
+                last.id = id;
                 return;
             }
         }
+        ev.id = q.nextInputId++;
         q.input.push_back(ev);
+        ++q.changes;
     }
     WakeQueue(q);
 }

@@ -112,6 +112,8 @@ struct Window {
     bool internalPaint = false;
     bool ncPaint = false;
     bool painting = false;
+    bool beganPaint = false;      // BeginPaint ran since WM_PAINT was sent
+    bool caretHiddenByPaint = false;
     // State.
     ScrollBarState hbar;
     ScrollBarState vbar;
@@ -150,6 +152,7 @@ struct RawInput {
     DWORD time = 0;
     BYTE ch = 0;
     bool cooked = false;
+    std::uint64_t id = 0;
     MSG msg{};  // once cooked
 };
 
@@ -183,6 +186,8 @@ struct ThreadQueue {
     std::deque<RawInput> input;
     bool quit = false;
     int quitCode = 0;
+    std::uint64_t nextInputId = 1;
+    std::uint64_t changes = 0;  // bumped by every post, send and input
     // Guarded by the big lock (the owning thread).
     std::vector<Timer> timers;
     std::uint64_t timerOrder = 0;

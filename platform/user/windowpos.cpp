@@ -289,8 +289,7 @@ bool SetPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
     if (topLevel && !(w->style & WS_CHILD)) {
         if ((wp.flags & SWP_HIDEWINDOW) && GetActiveWindow() == hwnd) {
             ActivateOther(hwnd);
-        } else if (visible && !(wp.flags & SWP_NOACTIVATE) &&
-                   ((wp.flags & SWP_SHOWWINDOW) || !(wp.flags & SWP_NOZORDER)) && GetActiveWindow() != hwnd) {
+        } else if (visible && !(wp.flags & SWP_NOACTIVATE) && GetActiveWindow() != hwnd) {
             ActivateWindow(hwnd, WA_ACTIVE);
         }
     }

@@ -203,6 +203,24 @@ TEST_F(Input, PressesOnAChildAreReportedToItsParent) {
     EXPECT_EQ(Only(w, {WM_PARENTNOTIFY}).size(), 0u);
 }
 
+TEST_F(Input, FilteredPeekTakesLaterInputThatMatches) {
+    HWND w = Top();
+    SetFocus(w);
+    drive.Idle();
+    POINT p{20, 20};
+    ClientToScreen(w, &p);
+    platform::user::InjectMouseButton(0, true, p);
+    platform::user::InjectKey('K', true);
+    MSG m;
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_KEYDOWN));
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_LBUTTONDOWN));
+    platform::user::InjectMouseButton(0, false, p);
+    platform::user::InjectKey('K', false);
+    drive.Idle();
+}
+
 TEST_F(Input, MessageTimeAndPositionComeFromTheLastMessage) {
     HWND w = Top();
     drive.Idle();

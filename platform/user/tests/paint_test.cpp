@@ -93,6 +93,44 @@ TEST_F(Paint, UnhandledPaintIsValidatedSoItDoesNotRepeat) {
     EXPECT_EQ(paints, 1);
 }
 
+TEST_F(Paint, InvalidatingDuringPaintIsKept) {
+    HWND w = Top("P", WS_POPUP | WS_VISIBLE, {0, 0, 50, 50});
+    int paints = 0;
+    Handlers()[w] = [&](HWND h, UINT msg, WPARAM, LPARAM, LRESULT& r) {
+        if (msg != WM_PAINT) return false;
+        PAINTSTRUCT ps;
+        BeginPaint(h, &ps);
+        EndPaint(h, &ps);
+        if (++paints < 3) InvalidateRect(h, nullptr, FALSE);  // an animation's next frame
+        r = 0;
+        return true;
+    };
+    drive.Idle();
+    EXPECT_EQ(paints, 3);
+}
+
+TEST_F(Paint, BeginPaintHidesTheCaretOnlyWhileItPaints) {
+    HWND w = Top("P", WS_POPUP | WS_VISIBLE, {0, 0, 50, 50});
+    drive.Idle();
+    CreateCaret(w, nullptr, 1, 10);
+    ShowCaret(w);
+    int during = -1;
+    Handlers()[w] = [&](HWND h, UINT msg, WPARAM, LPARAM, LRESULT& r) {
+        if (msg != WM_PAINT) return false;
+        PAINTSTRUCT ps;
+        BeginPaint(h, &ps);
+        during = platform::user::GetCaretState().hideLevel;
+        EndPaint(h, &ps);
+        r = 0;
+        return true;
+    };
+    InvalidateRect(w, nullptr, FALSE);
+    drive.Idle();
+    EXPECT_EQ(during, 1);
+    EXPECT_EQ(platform::user::GetCaretState().hideLevel, 0);
+    DestroyCaret();
+}
+
 TEST_F(Paint, ChildrenShareTheInvalidationUnlessClipped) {
     HWND w = Top("P", WS_POPUP | WS_VISIBLE, {0, 0, 200, 100});
     HWND c = Child(w, 1, {10, 10, 60, 40});
