@@ -845,6 +845,32 @@ HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName) {
     return reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(0x00C20000u + c.names.size() - 1));
 }
 
+HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName) {
+    if (!lpIconName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (!hInstance) {
+        auto id = IS_INTRESOURCE(lpIconName) ? static_cast<UINT>(reinterpret_cast<std::uintptr_t>(lpIconName)) : 0u;
+        if (id >= 32512 && id <= 32517) return reinterpret_cast<HICON>(static_cast<std::uintptr_t>(0x00C30000u | id));
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    auto& c = Cursors();
+    std::lock_guard lk(c.mu);
+    std::string name = "icon:" + ClassNameOf(lpIconName);
+    for (std::size_t i = 0; i < c.names.size(); ++i)
+        if (c.names[i].first == hInstance && SameText(c.names[i].second.c_str(), name.c_str()))
+            return reinterpret_cast<HICON>(static_cast<std::uintptr_t>(0x00C20000u + i));
+    if (c.names.size() >= 0xffff) return nullptr;
+    c.names.emplace_back(hInstance, name);
+    return reinterpret_cast<HICON>(static_cast<std::uintptr_t>(0x00C20000u + c.names.size() - 1));
+}
+
+BOOL DestroyIcon(HICON hIcon) { return hIcon != nullptr; }
+
+BOOL DestroyCursor(HCURSOR hCursor) { return hCursor != nullptr; }
+
 int ShowCursor(BOOL bShow) {
     auto& a = Async();
     std::lock_guard lk(a.mu);

@@ -328,6 +328,72 @@ BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint)
                : FALSE;
 }
 
+namespace {
+
+struct Deferred {
+    std::vector<WINDOWPOS> moves;
+};
+
+struct DeferTable {
+    std::map<HDWP, Deferred> live;
+    std::uint32_t next = 1;
+};
+
+DeferTable& Defers() {
+    static DeferTable* t = new DeferTable;
+    return *t;
+}
+
+}  // namespace
+
+HDWP BeginDeferWindowPos(int nNumWindows) {
+    Locked lock;
+    if (nNumWindows < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto& t = Defers();
+    auto h = reinterpret_cast<HDWP>(static_cast<std::uintptr_t>(0x00DE0000u | (t.next++ & 0xffff)));
+    t.live[h].moves.reserve(static_cast<std::size_t>(nNumWindows));
+    return h;
+}
+
+HDWP DeferWindowPos(HDWP hWinPosInfo, HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy, UINT uFlags) {
+    Locked lock;
+    auto& t = Defers();
+    auto it = t.live.find(hWinPosInfo);
+    if (it == t.live.end()) {
+        SetLastError(ERROR_INVALID_DWP_HANDLE);
+        return nullptr;
+    }
+    if (!Need(hWnd)) {
+        // A bad window spoils the whole set, as on Windows.
+        t.live.erase(it);
+        return nullptr;
+    }
+    auto& moves = it->second.moves;
+    // A window given twice keeps its last position.
+    std::erase_if(moves, [&](const WINDOWPOS& p) { return p.hwnd == hWnd; });
+    moves.push_back({hWnd, hWndInsertAfter, x, y, cx, cy, uFlags});
+    return hWinPosInfo;
+}
+
+BOOL EndDeferWindowPos(HDWP hWinPosInfo) {
+    Locked lock;
+    auto& t = Defers();
+    auto it = t.live.find(hWinPosInfo);
+    if (it == t.live.end()) {
+        SetLastError(ERROR_INVALID_DWP_HANDLE);
+        return FALSE;
+    }
+    std::vector<WINDOWPOS> moves = std::move(it->second.moves);
+    t.live.erase(it);
+    BOOL ok = TRUE;
+    for (auto& p : moves)
+        if (Find(p.hwnd) && !SetPos(p.hwnd, p.hwndInsertAfter, p.x, p.y, p.cx, p.cy, p.flags)) ok = FALSE;
+    return ok;
+}
+
 BOOL BringWindowToTop(HWND hWnd) {
     Locked lock;
     return SetPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE) ? TRUE : FALSE;

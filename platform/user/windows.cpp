@@ -620,6 +620,25 @@ HWND GetTopWindow(HWND hWnd) {
     return w->children.front();
 }
 
+HWND GetAncestor(HWND hwnd, UINT gaFlags) {
+    Locked lock;
+    Window* w = Need(hwnd);
+    if (!w || hwnd == DesktopHandle()) return nullptr;
+    switch (gaFlags) {
+    case GA_PARENT: return w->parent;
+    case GA_ROOT: return TopLevelOf(hwnd);
+    case GA_ROOTOWNER: {
+        HWND h = TopLevelOf(hwnd);
+        while (Window* t = Find(h)) {
+            if (!t->owner || !Find(t->owner)) break;
+            h = t->owner;
+        }
+        return h;
+    }
+    default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
+    }
+}
+
 HWND GetLastActivePopup(HWND hWnd) {
     Locked lock;
     Window* w = Need(hWnd);
