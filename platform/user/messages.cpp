@@ -346,9 +346,12 @@ bool TakeInput(ThreadQueue& q, MSG& out, HWND filter, UINT low, UINT high, bool 
                 continue;
             }
         }
-        if (remove) erase(ev.id);
+        if (remove) {
+            erase(ev.id);
+            KeyStateOnRetrieve(q, m);
+            if (ScrollTrackingInput(m)) continue;
+        }
         out = m;
-        if (remove) KeyStateOnRetrieve(q, m);
         return true;
     }
 }

@@ -275,6 +275,8 @@ void KillWindowTimers(HWND hwnd);
 
 // Scroll bars (scrollbars.cpp).
 void TrackScrollBar(HWND hwnd, int bar, POINT screen);
+// Mouse input while a scroll bar press is tracked; true when it was used.
+bool ScrollTrackingInput(const MSG& m);
 
 // Caret (caret.cpp).
 void CaretBlinkDue(ThreadQueue& q, DWORD now);

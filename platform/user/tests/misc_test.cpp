@@ -268,3 +268,61 @@ TEST_F(Misc, RectangleArithmetic) {
 }
 
 }  // namespace
+
+namespace {
+
+class ScrollTracking : public UserTest {};
+
+TEST_F(ScrollTracking, DraggingTheThumbTracksThenSetsThePosition) {
+    HWND w = Top("S", WS_POPUP | WS_VISIBLE, {0, 0, 200, 116});
+    SetScrollRange(w, SB_VERT, 0, 68, FALSE);  // 84 px of track less a 16 px thumb: a unit a pixel
+    drive.Idle();
+    std::vector<std::pair<int, int>> got;
+    int mouseMessages = 0;
+    Handlers()[w] = [&](HWND, UINT msg, WPARAM wp, LPARAM, LRESULT&) {
+        if (msg == WM_VSCROLL) got.emplace_back(LOWORD(wp), static_cast<SHORT>(HIWORD(wp)));
+        if (msg == WM_MOUSEMOVE || msg == WM_LBUTTONUP) ++mouseMessages;
+        return false;
+    };
+    RECT wr;
+    GetWindowRect(w, &wr);
+    POINT grab{wr.right - 8, wr.top + 16 + 4};  // inside the thumb at the top
+    platform::user::InjectMouseMove(grab);
+    platform::user::InjectMouseButton(0, true, grab);
+    drive.Idle();
+    for (int dy : {10, 20}) {
+        platform::user::InjectMouseMove({grab.x, grab.y + dy});
+        drive.Idle();
+    }
+    platform::user::InjectMouseButton(0, false, {grab.x, grab.y + 20});
+    drive.Idle();
+    std::vector<std::pair<int, int>> want = {
+        {SB_THUMBTRACK, 10}, {SB_THUMBTRACK, 20}, {SB_THUMBPOSITION, 20}, {SB_ENDSCROLL, 0}};
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(mouseMessages, 0) << "the tracking eats the mouse messages";
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(ScrollTracking, HoldingAnArrowRepeats) {
+    HWND w = Top("S", WS_POPUP | WS_VISIBLE, {0, 0, 200, 100});
+    SetScrollRange(w, SB_VERT, 0, 10, FALSE);
+    drive.Idle();
+    int lines = 0;
+    Handlers()[w] = [&](HWND, UINT msg, WPARAM wp, LPARAM, LRESULT&) {
+        if (msg == WM_VSCROLL && LOWORD(wp) == SB_LINEDOWN) ++lines;
+        return false;
+    };
+    RECT wr;
+    GetWindowRect(w, &wr);
+    POINT arrow{wr.right - 8, wr.bottom - 8};
+    platform::user::InjectMouseMove(arrow);
+    platform::user::InjectMouseButton(0, true, arrow);
+    drive.Advance(400 + 3 * 100);
+    platform::user::InjectMouseButton(0, false, arrow);
+    drive.Idle();
+    EXPECT_EQ(lines, 1 + 4);
+    drive.Advance(1000);
+    EXPECT_EQ(lines, 5) << "the release stops the repeat";
+}
+
+}  // namespace
