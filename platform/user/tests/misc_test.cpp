@@ -326,3 +326,48 @@ TEST_F(ScrollTracking, HoldingAnArrowRepeats) {
 }
 
 }  // namespace
+
+namespace {
+
+class MenuKeys : public UserTest {
+protected:
+    void TearDown() override {
+        platform::user::SetMenuBridge(nullptr);
+        UserTest::TearDown();
+    }
+};
+
+std::vector<std::pair<UINT, LPARAM>> g_tracked;
+
+TEST_F(MenuKeys, AltAloneAndAltLetterReachTheMenusThroughSysCommand) {
+    g_tracked.clear();
+    static platform::user::MenuBridge bridge;
+    bridge.track = [](HWND, UINT cmd, LPARAM lp) { g_tracked.emplace_back(cmd & 0xfff0, lp); };
+    bridge.barHeight = [](HWND, HMENU, int) { return 19; };
+    platform::user::SetMenuBridge(&bridge);
+    HWND w = CreateWindowExA(0, kLogClass, "M", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                             reinterpret_cast<HMENU>(0x1234), nullptr, nullptr);
+    HWND c = Child(w, 1);
+    SetFocus(c);
+    drive.Idle();
+    EXPECT_EQ(platform::user::GetWindowMenuField(w), reinterpret_cast<HMENU>(0x1234));
+    RECT r;
+    GetClientRect(w, &r);
+    EXPECT_EQ(r.bottom, 200 - 8 - 19 - 19) << "frame, caption and the bar";
+    drive.Key(VK_MENU);
+    drive.KeyWith(VK_MENU, 'F');
+    std::vector<std::pair<UINT, LPARAM>> want = {{SC_KEYMENU, 0}, {SC_KEYMENU, 'f'}};
+    EXPECT_EQ(g_tracked, want);
+    RECT wr;
+    GetWindowRect(w, &wr);
+    EXPECT_EQ(SendMessageA(w, WM_NCHITTEST, 0, MAKELPARAM(wr.left + 40, wr.top + 4 + 19 + 5)), HTMENU);
+    drive.ClickScreen({wr.left + 40, wr.top + 4 + 19 + 5});
+    ASSERT_EQ(g_tracked.size(), 3u);
+    EXPECT_EQ(g_tracked[2].first, static_cast<UINT>(SC_MOUSEMENU));
+    Log().clear();
+    drive.KeyWith(VK_MENU, VK_F4);
+    EXPECT_EQ(MessagesOf(w, {WM_CLOSE}).size(), 1u) << "Alt+F4 closes the top-level window from a child";
+    EXPECT_FALSE(IsWindow(w));
+}
+
+}  // namespace
