@@ -286,3 +286,67 @@ TEST_F(Messages, HooksSeeAndChangeMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+class CrossThread : public UserTest {};
+
+TEST_F(CrossThread, ReplyMessageReleasesTheSenderEarly) {
+    HWND w = Top("R", WS_POPUP);
+    drive.Idle();
+    bool handled = false;
+    BOOL secondReply = TRUE;
+    Handlers()[w] = [&](HWND, UINT msg, WPARAM, LPARAM, LRESULT& r) {
+        if (msg != WM_USER) return false;
+        EXPECT_TRUE(ReplyMessage(7));
+        EXPECT_EQ(InSendMessageEx(nullptr), static_cast<DWORD>(ISMEX_SEND | ISMEX_REPLIED));
+        secondReply = ReplyMessage(8);
+        handled = true;
+        r = 9;  // too late: the sender has its answer
+        return true;
+    };
+    std::atomic<LRESULT> result{0};
+    std::thread other([&] { result = SendMessageA(w, WM_USER, 0, 0); });
+    MSG m;
+    while (!handled) {
+        WaitMessage();
+        PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);
+    }
+    other.join();
+    EXPECT_EQ(result.load(), 7);
+    EXPECT_FALSE(secondReply);
+    EXPECT_FALSE(ReplyMessage(1)) << "not inside a send";
+}
+
+TEST_F(CrossThread, NotifyMessagesDoNotWait) {
+    HWND w = Top("N", WS_POPUP);
+    drive.Idle();
+    std::atomic<int> got{0};
+    Handlers()[w] = [&](HWND, UINT msg, WPARAM wp, LPARAM, LRESULT&) {
+        if (msg == WM_USER) got = static_cast<int>(wp);
+        return false;
+    };
+    std::thread other([&] { SendNotifyMessageA(w, WM_USER, 5, 0); });
+    other.join();  // returned without the window's thread running anything
+    EXPECT_EQ(got.load(), 0);
+    drive.Idle();
+    EXPECT_EQ(got.load(), 5);
+}
+
+LRESULT CALLBACK MsgFilter(int code, WPARAM, LPARAM lp) {
+    auto* m = reinterpret_cast<MSG*>(lp);
+    return code == MSGF_DIALOGBOX && m->message == WM_USER;
+}
+
+TEST_F(CrossThread, MessageFilterHooksAnswerCallMsgFilter) {
+    HHOOK h = SetWindowsHookExA(WH_MSGFILTER, MsgFilter, nullptr, GetCurrentThreadId());
+    MSG m{nullptr, WM_USER, 0, 0, 0, {}};
+    EXPECT_TRUE(CallMsgFilterA(&m, MSGF_DIALOGBOX));
+    m.message = WM_USER + 1;
+    EXPECT_FALSE(CallMsgFilterA(&m, MSGF_DIALOGBOX));
+    UnhookWindowsHookEx(h);
+    m.message = WM_USER;
+    EXPECT_FALSE(CallMsgFilterA(&m, MSGF_DIALOGBOX));
+}
+
+}  // namespace
