@@ -518,6 +518,24 @@ void InjectMouseButton(int button, bool down, POINT screen) {
 
 SHORT KeyForChar(BYTE ch) { return VkKeyScanA(static_cast<CHAR>(ch)); }
 
+void ResetInputState() {
+    Locked lock;
+    auto& q = MyQueue();
+    std::memset(q.keys, 0, sizeof q.keys);
+    q.lastClick = {};
+    auto& a = Async();
+    std::lock_guard lk(a.mu);
+    std::memset(a.keys, 0, sizeof a.keys);
+    a.clipped = false;
+    a.cursor = {Metric(SM_CXSCREEN) / 2, Metric(SM_CYSCREEN) / 2};
+    t_pendingDead = 0;
+}
+
+void KeyStateOnDrop(ThreadQueue& q, const RawInput& ev) {
+    // A key that reached no window still goes up or down for the thread.
+    if (ev.kind == RawInput::Key) SetKey(q.keys, ev.vk, ev.down);
+}
+
 void SetKeyboardLayout(KeyboardLayout layout) {
     g_layout = layout;
     t_pendingDead = 0;

@@ -323,6 +323,7 @@ bool TakeInput(ThreadQueue& q, MSG& out, HWND filter, UINT low, UINT high, bool 
             auto it = std::find_if(q.input.begin(), q.input.end(), [&](const RawInput& e) { return e.id == ev.id; });
             if (it == q.input.end()) continue;
             if (!keep) {
+                KeyStateOnDrop(q, *it);
                 q.input.erase(it);
                 continue;
             }
@@ -330,6 +331,7 @@ bool TakeInput(ThreadQueue& q, MSG& out, HWND filter, UINT low, UINT high, bool 
             it->msg = ev.msg;
         }
         if (ev.msg.hwnd && !Find(ev.msg.hwnd)) {
+            KeyStateOnDrop(q, ev);
             erase(ev.id);
             continue;
         }

@@ -291,6 +291,7 @@ bool NextDueForDriver(DWORD& due);
 // Input (input.cpp).
 bool CookInput(ThreadQueue& q, RawInput& ev);
 void KeyStateOnRetrieve(ThreadQueue& q, const MSG& msg);
+void KeyStateOnDrop(ThreadQueue& q, const RawInput& ev);
 
 // Clipboard (clipboard.cpp).
 void ClipboardWindowDestroyed(HWND hwnd);

@@ -107,6 +107,10 @@ TV_INTERNAL void InjectMouseButton(int button, bool down, POINT screen);
 enum class KeyboardLayout { Us, UsInternational };
 TV_INTERNAL void SetKeyboardLayout(KeyboardLayout layout);
 
+// Forgets every key and button held, the last click, the cursor clip and a
+// pending dead key; the cursor goes to the middle of the screen. For tests.
+TV_INTERNAL void ResetInputState();
+
 // The virtual keys the US keyboard layout translates for a character, with
 // the shift state needed (VkKeyScan's result); -1 when none.
 TV_INTERNAL SHORT KeyForChar(BYTE ch);
