@@ -225,3 +225,28 @@ TEST_F(Paint, SurfacesBelongToTopLevelWindowsAndFollowTheirSize) {
 }
 
 }  // namespace
+
+namespace {
+
+class Scrolling : public UserTest {};
+
+TEST_F(Scrolling, ScrollWindowMovesPixelsAndInvalidatesTheUncoveredStrip) {
+    HWND w = Top("S", WS_POPUP | WS_VISIBLE, {0, 0, 20, 10});
+    drive.Idle();
+    auto s = platform::GetWindowSurface(w);
+    ASSERT_TRUE(s);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) s->pixels[static_cast<std::size_t>(y * s->stride + x)] = static_cast<std::uint32_t>(y);
+    RECT update{};
+    EXPECT_EQ(ScrollWindowEx(w, 0, -2, nullptr, nullptr, nullptr, &update, SW_INVALIDATE), 2 /* SIMPLEREGION */);
+    EXPECT_EQ(s->pixels[0], 2u);
+    EXPECT_EQ(s->pixels[static_cast<std::size_t>(7 * s->stride + 5)], 9u);
+    EXPECT_EQ(update.top, 8);
+    EXPECT_EQ(update.bottom, 10);
+    RECT u;
+    ASSERT_TRUE(GetUpdateRect(w, &u, FALSE));
+    EXPECT_EQ(u.top, 8);
+    EXPECT_EQ(u.right, 20);
+}
+
+}  // namespace
