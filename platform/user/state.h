@@ -264,6 +264,7 @@ void ResizeSurface(Window* w);
 bool FindPaintWindow(ThreadQueue& q, HWND filter, HWND& out);
 void DropDcsOf(HWND hwnd);
 const PaintBridge* Painting();
+void NotifySurface(HWND hwnd);  // tells the presenter a top-level window changed
 
 // Focus and activation (focus.cpp).
 void ActivateWindow(HWND hwnd, int how);  // WA_ACTIVE / WA_CLICKACTIVE
