@@ -241,6 +241,14 @@ HWND DesktopHandle() {
     auto& t = Table();
     if (!t.desktop) {
         auto w = std::make_unique<Window>();
+        auto cls = std::make_shared<WindowClass>();
+        cls->name = "#32769";
+        cls->atom = 32769;
+        cls->proc = DefWindowProcA;
+        cls->system = true;
+        cls->windows = 1;
+        w->cls = cls;
+        w->proc = DefWindowProcA;
         w->style = WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_POPUP;
         w->rect = {0, 0, Metric(SM_CXSCREEN), Metric(SM_CYSCREEN)};
         w->client = w->rect;
