@@ -49,11 +49,6 @@ void BigLock::reacquire(int depth) {
     depth_ = depth;
 }
 
-bool BigLock::heldByMe() const {
-    // Only the owner itself can see its own id here, so the race is benign.
-    return depth_ > 0 && owner_ == std::this_thread::get_id();
-}
-
 BigLock& Big() {
     static BigLock* lock = new BigLock;
     return *lock;
