@@ -399,7 +399,11 @@ bool SameText(const char* a, const char* b) {
 
 std::string ClassNameOf(LPCSTR name) {
     if (!name) return {};
-    if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name));
+    if (IS_INTRESOURCE(name)) {
+        std::string atom = std::to_string(reinterpret_cast<std::uintptr_t>(name));
+        atom.insert(atom.begin(), '#');
+        return atom;
+    }
     return name;
 }
 
