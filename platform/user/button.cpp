@@ -260,7 +260,7 @@ void RegisterButtonClass() {
     wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_PARENTDC;
     wc.lpfnWndProc = ButtonProc;
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = "BUTTON";
+    wc.lpszClassName = "Button";
     RegisterSystemClass(wc);
 }
 

@@ -338,7 +338,8 @@ void RestoreFocus(HWND dlg) {
         Locked lock;
         if (DialogInfo* info = InfoOf(dlg)) target = info->savedFocus;
     }
-    if (!target || !IsChildControl(dlg, target) || !IsWindowEnabled(target) || !IsWindowVisible(target))
+    if (!target || !IsChildControl(dlg, target) || !IsWindowEnabled(target) ||
+        !(GetWindowLongA(target, GWL_STYLE) & WS_VISIBLE))
         target = GetNextDlgTabItem(dlg, nullptr, FALSE);
     if (target) DialogSetFocus(dlg, target);
 }

@@ -673,7 +673,7 @@ void RegisterEditClass() {
     wc.style = CS_DBLCLKS | CS_PARENTDC;
     wc.lpfnWndProc = EditProc;
     wc.hCursor = LoadCursorA(nullptr, IDC_IBEAM);
-    wc.lpszClassName = "EDIT";
+    wc.lpszClassName = "Edit";
     RegisterSystemClass(wc);
 }
 

@@ -492,7 +492,7 @@ LRESULT CALLBACK ListBoxProc(HWND lb, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ENABLE: InvalidateRect(lb, nullptr, TRUE); return 0;
     case WM_SETFOCUS:
         s->focus = true;
-        if (s->caret < 0 && Count(*s)) s->caret = MultiSel(lb) ? 0 : std::max(0, s->single);
+        if (s->caret < 0 && Count(*s) && (MultiSel(lb) || s->single >= 0)) s->caret = MultiSel(lb) ? 0 : s->single;
         InvalidateItem(lb, *s, s->caret);
         NotifyOwner(lb, LBN_SETFOCUS);
         return 0;
@@ -755,7 +755,7 @@ void RegisterListBoxClass() {
     wc.style = CS_DBLCLKS | CS_PARENTDC;
     wc.lpfnWndProc = ListBoxProc;
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = "LISTBOX";
+    wc.lpszClassName = "ListBox";
     RegisterSystemClass(wc);
     wc.style = CS_DBLCLKS | CS_SAVEBITS;
     wc.lpszClassName = "ComboLBox";

@@ -118,7 +118,7 @@ void RegisterStaticClass() {
     wc.style = CS_DBLCLKS | CS_PARENTDC;
     wc.lpfnWndProc = StaticProc;
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = "STATIC";
+    wc.lpszClassName = "Static";
     RegisterSystemClass(wc);
 }
 
