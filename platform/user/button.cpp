@@ -58,6 +58,19 @@ UINT DrawState(HWND b, const ButtonState& s) {
 
 void Redraw(HWND b) { InvalidateRect(b, nullptr, TypeOf(b) != BS_OWNERDRAW); }
 
+// An owner-drawn button is told about focus changes alone; others repaint.
+void FocusChanged(HWND b) {
+    if (TypeOf(b) != BS_OWNERDRAW) {
+        Redraw(b);
+        return;
+    }
+    HDC hdc = GetDC(b);
+    RECT r;
+    GetClientRect(b, &r);
+    DrawItem(b, ODT_BUTTON, 0, ODA_FOCUS, DrawState(b, StateOf(b)), hdc, r, 0);
+    ReleaseDC(b, hdc);
+}
+
 void SetPushed(HWND b, bool pushed) {
     ButtonState& s = StateOf(b);
     if (s.pushed == pushed) return;
@@ -202,7 +215,7 @@ LRESULT CALLBACK ButtonProc(HWND b, UINT msg, WPARAM wParam, LPARAM lParam) {
         return DefWindowProcA(b, msg, wParam, lParam);
     case WM_SETFOCUS:
         StateOf(b).focus = true;
-        Redraw(b);
+        FocusChanged(b);
         if (GetWindowLongA(b, GWL_STYLE) & BS_NOTIFY) Notify(b, BN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS: {
@@ -213,7 +226,7 @@ LRESULT CALLBACK ButtonProc(HWND b, UINT msg, WPARAM wParam, LPARAM lParam) {
             SetPushed(b, false);
             if (GetCapture() == b) ReleaseCapture();
         }
-        Redraw(b);
+        FocusChanged(b);
         if (GetWindowLongA(b, GWL_STYLE) & BS_NOTIFY) Notify(b, BN_KILLFOCUS);
         return 0;
     }
