@@ -326,3 +326,82 @@ TEST_F(Controls, MultiLineEditLines) {
 }
 
 }  // namespace
+
+namespace {
+
+class Combos : public Controls {};
+
+TEST_F(Combos, DropDownListByKeyboard) {
+    HWND parent = Parent();
+    HWND cb = Make(parent, "COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL, 8, {10, 10, 150, 150});
+    ASSERT_TRUE(cb);
+    for (const char* s : {"red", "green", "blue"}) SendMessageA(cb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    EXPECT_EQ(SendMessageA(cb, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageA(cb, CB_GETCURSEL, 0, 0), CB_ERR);
+    EXPECT_EQ(SendMessageA(cb, CB_SETCURSEL, 1, 0), 1);
+    EXPECT_EQ(platform::testing::WindowText(cb), "green");
+    SetFocus(cb);
+    drive.Idle();
+    Log().clear();
+    drive.Key(VK_DOWN);
+    EXPECT_EQ(platform::testing::WindowText(cb), "blue");
+    EXPECT_EQ(Commands(parent), (std::vector<std::pair<int, int>>{{8, CBN_SELCHANGE}}));
+    Log().clear();
+    drive.Key(VK_F4);
+    EXPECT_TRUE(SendMessageA(cb, CB_GETDROPPEDSTATE, 0, 0));
+    drive.Key(VK_UP);
+    drive.Key(VK_RETURN);
+    EXPECT_FALSE(SendMessageA(cb, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessageA(cb, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(Commands(parent), (std::vector<std::pair<int, int>>{
+                                    {8, CBN_DROPDOWN}, {8, CBN_SELCHANGE}, {8, CBN_SELENDOK}, {8, CBN_CLOSEUP}}));
+    drive.Type("r");
+    EXPECT_EQ(platform::testing::WindowText(cb), "red");
+    char buf[16];
+    EXPECT_EQ(SendMessageA(cb, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(buf)), 4);
+    EXPECT_STREQ(buf, "blue");
+    EXPECT_EQ(SendMessageA(cb, CB_GETEDITSEL, 0, 0), CB_ERR) << "a drop-down list has no edit field";
+    EXPECT_EQ(SendMessageA(cb, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("none")), CB_ERR);
+}
+
+TEST_F(Combos, DropDownWithEditAndClickChoosesFromTheList) {
+    HWND parent = Parent();
+    HWND cb = Make(parent, "COMBOBOX", CBS_DROPDOWN | CBS_SORT, 9, {10, 10, 150, 150});
+    for (const char* s : {"pear", "apple", "fig"}) SendMessageA(cb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    SetFocus(cb);
+    drive.Idle();
+    HWND edit = GetWindow(cb, GW_CHILD);
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(GetFocus(), edit);
+    Log().clear();
+    drive.Type("ki");
+    EXPECT_EQ(platform::testing::WindowText(cb), "ki");
+    EXPECT_EQ(Commands(parent), (std::vector<std::pair<int, int>>{
+                                    {9, CBN_EDITUPDATE}, {9, CBN_EDITCHANGE}, {9, CBN_EDITUPDATE}, {9, CBN_EDITCHANGE}}));
+    EXPECT_EQ(SendMessageA(cb, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("F")), 1);
+    EXPECT_EQ(platform::testing::WindowText(cb), "fig");
+    SendMessageA(cb, CB_SHOWDROPDOWN, TRUE, 0);
+    drive.Idle();
+    HWND list = nullptr;
+    for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (platform::testing::ClassName(w) == "ComboLBox" && IsWindowVisible(w)) list = w;
+    ASSERT_TRUE(list);
+    Log().clear();
+    drive.Click(list, {5, 13 * 2 + 4});
+    EXPECT_FALSE(SendMessageA(cb, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(platform::testing::WindowText(cb), "pear");
+    EXPECT_EQ(Commands(parent), (std::vector<std::pair<int, int>>{
+                                    {9, CBN_SELCHANGE}, {9, CBN_SELENDOK}, {9, CBN_CLOSEUP}}));
+}
+
+TEST_F(Combos, ExtendedDialogTemplateWithComboAndPassword) {
+    HWND dlg = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(101), nullptr,
+                                  [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR { return m == WM_INITDIALOG; }, 0);
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(platform::testing::WindowText(dlg), "Extended");
+    EXPECT_EQ(SendDlgItemMessageA(dlg, 1001, EM_GETPASSWORDCHAR, 0, 0), '*');
+    EXPECT_EQ(platform::testing::ClassName(GetDlgItem(dlg, 1007)), "ComboBox");
+    DestroyWindow(dlg);
+}
+
+}  // namespace
