@@ -154,9 +154,8 @@ void SaveUndo(EditState& s) {
     s.canUndo = true;
 }
 
-// Replaces the selection by `in` as the user typed it (limits, case and
-// digits checked). Returns false when nothing could be inserted.
-bool ReplaceSelection(HWND e, std::string in, bool user, bool canUndo) {
+// Replaces the selection by `in` (limit and case rules applied). Returns false when nothing could be inserted.
+bool ReplaceSelection(HWND e, std::string in, bool canUndo) {
     EditState& s = StateOf(e);
     LONG style = StyleOf(e);
     if (!Multi(e)) {
@@ -185,7 +184,7 @@ bool ReplaceSelection(HWND e, std::string in, bool user, bool canUndo) {
     s.anchor = s.caret = a + in.size();
     s.modified = true;
     ScrollToCaret(e, s);
-    if (user || true) Changed(e);
+    Changed(e);
     if (IsWindow(e)) Redraw(e);
     if (truncated && IsWindow(e)) Notify(e, EN_MAXTEXT);
     return true;
@@ -233,7 +232,7 @@ void Paste(HWND e) {
         }
     }
     CloseClipboard();
-    if (!text.empty()) ReplaceSelection(e, text, true, true);
+    if (!text.empty()) ReplaceSelection(e, text, true);
 }
 
 void Undo(HWND e) {
@@ -308,7 +307,7 @@ void OnKeyDown(HWND e, WPARAM vk) {
             if (s.caret >= s.text.size()) break;
             s.anchor = s.caret + ((s.text[s.caret] == '\r' && s.caret + 1 < s.text.size() && s.text[s.caret + 1] == '\n') ? 2 : 1);
         }
-        ReplaceSelection(e, "", true, true);
+        ReplaceSelection(e, "", true);
         break;
     case VK_INSERT:
         if (ctrl) SendMessageA(e, WM_COPY, 0, 0);
@@ -337,11 +336,11 @@ void OnChar(HWND e, WPARAM ch) {
             if (s.caret == 0) return;
             s.anchor = s.caret - ((s.caret >= 2 && s.text[s.caret - 1] == '\n' && s.text[s.caret - 2] == '\r') ? 2 : 1);
         }
-        ReplaceSelection(e, "", true, true);
+        ReplaceSelection(e, "", true);
         return;
     }
     if (ch == '\r') {
-        if (Multi(e)) ReplaceSelection(e, "\r\n", true, true);
+        if (Multi(e)) ReplaceSelection(e, "\r\n", true);
         return;
     }
     if (ch == '\t' && !Multi(e)) return;
@@ -350,7 +349,7 @@ void OnChar(HWND e, WPARAM ch) {
         MessageBeep(0);
         return;
     }
-    ReplaceSelection(e, std::string(1, static_cast<char>(ch)), true, true);
+    ReplaceSelection(e, std::string(1, static_cast<char>(ch)), true);
 }
 
 std::size_t CharFromPoint(HWND e, const EditState& s, POINT p) {
@@ -494,11 +493,11 @@ LRESULT CALLBACK EditProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CUT:
         if (StyleOf(e) & ES_READONLY) return 0;
         Copy(e);
-        if (SelMin(StateOf(e)) != SelMax(StateOf(e))) ReplaceSelection(e, "", true, true);
+        if (SelMin(StateOf(e)) != SelMax(StateOf(e))) ReplaceSelection(e, "", true);
         return 0;
     case WM_PASTE: Paste(e); return 0;
     case WM_CLEAR:
-        if (!(StyleOf(e) & ES_READONLY) && SelMin(StateOf(e)) != SelMax(StateOf(e))) ReplaceSelection(e, "", true, true);
+        if (!(StyleOf(e) & ES_READONLY) && SelMin(StateOf(e)) != SelMax(StateOf(e))) ReplaceSelection(e, "", true);
         return 0;
     case WM_UNDO:
     case EM_UNDO: Undo(e); return TRUE;
@@ -513,7 +512,7 @@ LRESULT CALLBACK EditProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case EM_SETSEL: SetSel(e, StateOf(e), static_cast<LONG_PTR>(static_cast<int>(wParam)), static_cast<int>(lParam)); return 0;
     case EM_REPLACESEL: {
-        ReplaceSelection(e, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", false, wParam != 0);
+        ReplaceSelection(e, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", wParam != 0);
         return 0;
     }
     case EM_GETMODIFY: return StateOf(e).modified;

@@ -405,3 +405,93 @@ TEST_F(Combos, ExtendedDialogTemplateWithComboAndPassword) {
 }
 
 }  // namespace
+
+#include <platform/testing/controls.h>
+
+namespace {
+
+class MoreControls : public Controls {};
+
+TEST_F(MoreControls, DriverReadsControlState) {
+    HWND parent = Parent();
+    HWND lb = Make(parent, "LISTBOX", LBS_MULTIPLESEL, 1);
+    for (const char* s : {"x", "y", "z"}) SendMessageA(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    SendMessageA(lb, LB_SETSEL, TRUE, 0);
+    SendMessageA(lb, LB_SETSEL, TRUE, 2);
+    EXPECT_EQ(platform::testing::ListItems(lb), (std::vector<std::string>{"x", "y", "z"}));
+    EXPECT_EQ(platform::testing::ListSelection(lb), (std::vector<int>{0, 2}));
+    HWND cb = Make(parent, "COMBOBOX", CBS_DROPDOWNLIST, 2, {200, 10, 300, 100});
+    SendMessageA(cb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("only"));
+    SendMessageA(cb, CB_SETCURSEL, 0, 0);
+    EXPECT_EQ(platform::testing::ListItems(cb), (std::vector<std::string>{"only"}));
+    EXPECT_EQ(platform::testing::ListSelection(cb), (std::vector<int>{0}));
+    HWND e = Make(parent, "EDIT", 0, 3, {10, 150, 100, 170}, "abcdef");
+    SendMessageA(e, EM_SETSEL, 4, 2);
+    EXPECT_EQ(platform::testing::EditSelection(e), (std::pair<DWORD, DWORD>{2, 4}));
+    HWND b = Make(parent, "BUTTON", BS_AUTO3STATE, 4, {200, 150, 300, 170});
+    SendMessageA(b, BM_SETCHECK, BST_INDETERMINATE, 0);
+    EXPECT_EQ(platform::testing::CheckState(b), static_cast<UINT>(BST_INDETERMINATE));
+}
+
+TEST_F(MoreControls, ScrollBarControlReportsToItsParent) {
+    HWND parent = Parent();
+    HWND sb = Make(parent, "SCROLLBAR", SBS_VERT, 5, {10, 10, 26, 110});
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 10, 50, 0};
+    EXPECT_EQ(SetScrollInfo(sb, SB_CTL, &si, TRUE), 50);
+    EXPECT_EQ(GetScrollPos(sb, SB_CTL), 50);
+    EXPECT_EQ(SetScrollPos(sb, SB_CTL, 500, TRUE), 50);
+    EXPECT_EQ(GetScrollPos(sb, SB_CTL), 91) << "the position stops at max - page + 1";
+    int lo = 0, hi = 0;
+    GetScrollRange(sb, SB_CTL, &lo, &hi);
+    EXPECT_EQ(hi, 100);
+    drive.Idle();
+    Log().clear();
+    drive.Click(sb, {8, 3});
+    std::vector<std::pair<WORD, HWND>> got;
+    for (auto& l : Log())
+        if (l.hwnd == parent && l.msg == WM_VSCROLL) got.emplace_back(LOWORD(l.wParam), reinterpret_cast<HWND>(l.lParam));
+    EXPECT_EQ(got, (std::vector<std::pair<WORD, HWND>>{{SB_LINEUP, sb}, {SB_ENDSCROLL, sb}}));
+}
+
+TEST_F(MoreControls, StaticsAreTransparentUnlessTheyNotify) {
+    HWND parent = Parent();
+    HWND label = Make(parent, "STATIC", SS_LEFT, 6, {10, 10, 100, 30}, "Label");
+    HWND note = Make(parent, "STATIC", SS_LEFT | SS_NOTIFY, 7, {10, 40, 100, 60}, "Click");
+    EXPECT_EQ(SendMessageA(label, WM_NCHITTEST, 0, MAKELPARAM(20, 20)), HTTRANSPARENT);
+    EXPECT_EQ(SendMessageA(label, WM_GETDLGCODE, 0, 0), DLGC_STATIC);
+    drive.Idle();
+    Log().clear();
+    drive.Click(note, {3, 3});
+    EXPECT_EQ(Commands(parent), (std::vector<std::pair<int, int>>{{7, STN_CLICKED}}));
+    HICON icon = LoadIconA(nullptr, IDI_APPLICATION);
+    HWND pic = Make(parent, "STATIC", SS_ICON, 8, {120, 10, 152, 42});
+    EXPECT_EQ(SendMessageA(pic, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0), 0);
+    EXPECT_EQ(SendMessageA(pic, STM_GETICON, 0, 0), reinterpret_cast<LRESULT>(icon));
+    EXPECT_EQ(SendMessageA(pic, STM_GETIMAGE, IMAGE_ICON, 0), reinterpret_cast<LRESULT>(icon));
+    SetWindowTextA(label, "Changed");
+    EXPECT_EQ(platform::testing::WindowText(label), "Changed");
+}
+
+TEST_F(MoreControls, ControlsAskTheirParentForColoursWhenPainting) {
+    HWND parent = Parent();
+    std::vector<std::pair<UINT, HWND>> asked;
+    Handlers()[parent] = [&](HWND, UINT msg, WPARAM, LPARAM lParam, LRESULT&) {
+        if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) asked.emplace_back(msg, reinterpret_cast<HWND>(lParam));
+        return false;
+    };
+    HWND e = Make(parent, "EDIT", 0, 1, {10, 10, 100, 30});
+    HWND b = Make(parent, "BUTTON", BS_PUSHBUTTON, 2, {10, 40, 100, 60});
+    HWND c = Make(parent, "BUTTON", BS_CHECKBOX, 3, {10, 70, 100, 90});
+    HWND l = Make(parent, "LISTBOX", 0, 4, {120, 10, 200, 90});
+    HWND s = Make(parent, "STATIC", 0, 5, {120, 100, 200, 120});
+    HWND r = Make(parent, "EDIT", ES_READONLY, 6, {10, 100, 100, 120});
+    for (HWND h : {e, b, c, l, s, r}) UpdateWindow(h);
+    EXPECT_EQ(asked, (std::vector<std::pair<UINT, HWND>>{{WM_CTLCOLOREDIT, e},
+                                                         {WM_CTLCOLORBTN, b},
+                                                         {WM_CTLCOLORSTATIC, c},
+                                                         {WM_CTLCOLORLISTBOX, l},
+                                                         {WM_CTLCOLORSTATIC, s},
+                                                         {WM_CTLCOLORSTATIC, r}}));
+}
+
+}  // namespace
