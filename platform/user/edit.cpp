@@ -154,7 +154,8 @@ void SaveUndo(EditState& s) {
     s.canUndo = true;
 }
 
-// Replaces the selection by `in` (limit and case rules applied). Returns false when nothing could be inserted.
+// Replaces the selection by `in` (limit and case rules applied). Returns
+// false when nothing could be inserted.
 bool ReplaceSelection(HWND e, std::string in, bool canUndo) {
     EditState& s = StateOf(e);
     LONG style = StyleOf(e);

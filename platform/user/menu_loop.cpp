@@ -96,6 +96,7 @@ public:
     }
 
     UINT Run();
+    void Cancel() { End(0); }
     void StartKeyboard(LPARAM ch);
     void StartMouse(POINT screen);
     void StartPopup(POINT at);
@@ -392,7 +393,15 @@ void MenuLoop::StartPopup(POINT at) {
     if (Menu* m = FindMenu(l.menu)) l.rects = PopupItemRects(*m, at);
 }
 
+thread_local MenuLoop* t_running = nullptr;
+
 UINT MenuLoop::Run() {
+    MenuLoop* outer = t_running;
+    t_running = this;
+    struct Restore {
+        MenuLoop* outer;
+        ~Restore() { t_running = outer; }
+    } restore{outer};
     while (!done_) {
         MSG m;
         if (!PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE) && IsWindow(owner_))
@@ -578,7 +587,10 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, cons
 }
 
 BOOL EndMenu(void) {
-    // The loop ends at the next input that reaches it; a cancel key gets it there.
+    if (!t_running) return FALSE;
+    t_running->Cancel();
+    // Wake the loop if it waits for input.
+    PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
     return TRUE;
 }
 

@@ -227,6 +227,16 @@ TEST_F(Menus, TrackPopupMenuReturnsTheCommand) {
     DestroyMenu(pop);
 }
 
+TEST_F(Menus, EndMenuClosesTheOpenMenu) {
+    HWND w = Top("Main");
+    HMENU pop = CreatePopupMenu();
+    AppendMenuA(pop, MF_STRING, 11, "&One");
+    EXPECT_FALSE(EndMenu()) << "no menu is open";
+    drive.Later(10, [] { EXPECT_TRUE(EndMenu()); });
+    EXPECT_EQ(TrackPopupMenu(pop, TPM_RETURNCMD, 10, 10, 0, w, nullptr), 0);
+    DestroyMenu(pop);
+}
+
 TEST_F(Menus, SystemMenuAndDestroyingTheWindowDestroysItsMenu) {
     HWND w = Top("Main");
     HMENU sys = GetSystemMenu(w, FALSE);
