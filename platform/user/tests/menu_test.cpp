@@ -113,11 +113,16 @@ TEST_F(Menus, ExtendedTemplate) {
 
 TEST_F(Menus, KeyboardOpensAPopupAfterInitMenuPopupAndChoosesACommand) {
     HWND w = Top("Main");
+    RECT without;
+    GetClientRect(w, &without);
     HMENU bar = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(IDM_MAIN));
     ASSERT_TRUE(SetMenu(w, bar));
     EXPECT_EQ(GetMenu(w), bar);
     RECT withMenu;
     GetClientRect(w, &withMenu);
+    EXPECT_EQ(without.bottom - withMenu.bottom, GetSystemMetrics(SM_CYMENU)) << "the bar takes its row";
+    HWND child = Child(w, 3);
+    EXPECT_FALSE(SetMenu(child, bar)) << "children have ids, not menus";
     drive.Idle();
     Log().clear();
     drive.Later(10, [] { Press(VK_DOWN); });  // Open... -> the grayed Save
