@@ -13,6 +13,7 @@
 #include <strings.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform::gdi {
@@ -92,8 +93,19 @@ const PrivateFont* FindPrivate(const char* face, bool bold, bool italic) {
     return best;
 }
 
+// fontconfig keeps its configuration until FcFini; releasing it at exit
+// keeps leak checking meaningful.
+bool FontconfigReady() {
+    static bool ready = [] {
+        if (!FcInit()) return false;
+        std::atexit([] { FcFini(); });
+        return true;
+    }();
+    return ready;
+}
+
 bool FontconfigMatch(const char* family, const LOGFONTA& lf, Match& out) {
-    static bool ready = FcInit() != 0;
+    bool ready = FontconfigReady();
     if (!ready) return false;
     FcPattern* pattern = FcPatternCreate();
     if (family && *family) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
@@ -375,7 +387,7 @@ TV_INTERNAL std::vector<std::string> FontFamilies() {
     std::vector<std::string> out;
     for (const FaceAlias& a : kAliases) out.push_back(a.windowsName);
     for (auto& p : PrivateFamilies()) out.push_back(p);
-    if (!FcInit()) return out;
+    if (!FontconfigReady()) return out;
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
     FcFontSet* set = FcFontList(nullptr, pattern, os);
