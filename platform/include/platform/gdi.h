@@ -536,10 +536,7 @@ typedef struct _ICONINFO {
 
 WINGDIAPI HICON CreateIconIndirect(PICONINFO piconinfo);
 WINGDIAPI BOOL GetIconInfo(HICON hIcon, PICONINFO piconinfo);
-WINGDIAPI BOOL DestroyIcon(HICON hIcon);
 WINGDIAPI HICON CopyIcon(HICON hIcon);
-WINGDIAPI HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
-#define LoadIcon LoadIconA
 WINGDIAPI HICON CreateIconFromResourceEx(PBYTE presbits, DWORD dwResSize, BOOL fIcon, DWORD dwVer, int cxDesired,
                                          int cyDesired, UINT Flags);
 WINGDIAPI HICON CreateIconFromResource(PBYTE presbits, DWORD dwResSize, BOOL fIcon, DWORD dwVer);
