@@ -215,7 +215,8 @@ int TVGetPrivateProfileTemplate(const char* file, DWORD* colours, int read) {
             colours[i] = static_cast<DWORD>(std::strtoul(value, nullptr, 16));
         } else {
             char value[16];
-            std::snprintf(value, sizeof value, "0X%08X", colours[i]);
+            // The "%#.8lX" form: no prefix for zero.
+            std::snprintf(value, sizeof value, colours[i] ? "0X%08X" : "%08X", colours[i]);
             WritePrivateProfileStringA("COLOR TEMPLATE", key, value, file);
         }
     }

@@ -148,6 +148,7 @@ protected:
     std::string UseConfigFile(const std::string& name, const char* text = nullptr) {
         const std::string hostPath = tvtest::DriveC() + "/TEST/" + name;
         if (text) tvtest::WriteHostFile(hostPath, text);
+        else tvtest::WriteHostFile(tvtest::DriveC() + "/TEST/.folder", "");
         const std::string windowsPath = "C:\\TEST\\" + name;
         lstrcpynA(PORTING_Record().configFile, windowsPath.c_str(), sizeof PORTING_Record().configFile);
         return hostPath;
