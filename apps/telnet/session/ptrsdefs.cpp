@@ -3,6 +3,8 @@
 // finds a null pointer where it expects a function.
 #include "ptrsdefs.h"
 
+#include "aftbind.h"
+
 #include "porting.h"
 #include "tnhost.h"
 #include "tnsession.h"
@@ -32,6 +34,11 @@ constexpr const char* kXferNames[] = {"SetDefaultBufferSizeTVI", "PortOpenMSWin3
 constexpr const char* kModemNames[] = {"TVModemInitModemStruct", "TVModemSelectModem", "TVModemGetCurModemParam",
                                        "MDM_SetDefaultSerialParams", "MDM_GetDefaultSerialParams"};
 constexpr const char* kDiagNames[] = {"TVDiagnoseSerialPorts"};
+constexpr const char* kTransferNames[] = {
+    "AFT_Create",  "AFT_Destroy",   "AFT_ReadConfig", "AFT_SendFiles", "AFT_ReceiveFiles", "AFT_SendFiles_Short",
+    "AFT_ReceiveFiles_Short", "AFT_SendDlg", "AFT_ReceiveDlg", "AFT_Reset", "AFTVersion",
+};
+static_assert(sizeof kTransferNames / sizeof *kTransferNames == (sizeof(AFT_BINDING) - sizeof(HMODULE)) / sizeof(void*));
 constexpr const char* kRecorderNames[] = {
     "REC_Init", "REC_InitKb", "REC_Start", "REC_Stop", "REC_Pause", "REC_Clean", "REC_Insert",
     "REC_GetFileName", "REC_IsRecording", "REC_IsPaused", "REC_OnKbMsg", "REC_WriteAlias", "REC_WriteBPKey",
@@ -76,8 +83,7 @@ void ReportNotLoaded(HWND window, int id, DWORD error) {
 // Binds every name into `pointers`, in order. On a missing name nothing is
 // left bound, the library is freed and the user is told as for a failed load.
 template <size_t N>
-bool BindAll(HWND window, int id, const char* const (&names)[N], void* pointers) {
-    HMODULE& module = Slot(id);
+bool BindFrom(HWND window, int id, HMODULE& module, const char* const (&names)[N], void* pointers) {
     void* found[N];
     for (size_t i = 0; i < N; ++i) {
         found[i] = TN_Host().GetProcAddress(module, names[i]);
@@ -91,6 +97,11 @@ bool BindAll(HWND window, int id, const char* const (&names)[N], void* pointers)
     }
     std::memcpy(pointers, found, sizeof found);
     return true;
+}
+
+template <size_t N>
+bool BindAll(HWND window, int id, const char* const (&names)[N], void* pointers) {
+    return BindFrom(window, id, Slot(id), names, pointers);
 }
 
 bool Load(HWND window, int id) {
@@ -165,4 +176,17 @@ void PTRSDEFS_UnbindAll() {
     gModem = {};
     gDiag = {};
     gRecorder = {};
+}
+
+int AFT_BindTransferLibrary(HWND window, AFT_BINDING* binding) {
+    if (!binding) return 0;
+    if (!binding->module) binding->module = TN_LoadLibraryById(window, TVLIBID_ASCIIXFER);
+    if (!binding->module) return 0;
+    return BindFrom(window, TVLIBID_ASCIIXFER, binding->module, kTransferNames, &binding->AFT_Create) ? 1 : 0;
+}
+
+void AFT_UnbindTransferLibrary(AFT_BINDING* binding) {
+    if (!binding) return;
+    if (binding->module) TN_Host().FreeLibrary(binding->module);
+    *binding = AFT_BINDING{};
 }

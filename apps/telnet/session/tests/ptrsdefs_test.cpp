@@ -106,3 +106,19 @@ TEST_F(Binding, UnbindFreesEachLibraryOnce) {
 }
 
 }  // namespace
+
+#include "aftbind.h"
+
+namespace {
+
+TEST_F(Binding, TransferLibraryMissingIsReported) {
+    host.missingLibraries = {TVLIBID_ASCIIXFER};
+    AFT_BINDING binding{};
+    EXPECT_EQ(AFT_BindTransferLibrary(nullptr, &binding), 0);
+    EXPECT_EQ(binding.AFT_Create, nullptr);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, "TVASCIIXFER.DLL DLL could not be loaded, rc = 126");
+    AFT_UnbindTransferLibrary(&binding);
+}
+
+}  // namespace
