@@ -189,6 +189,15 @@ TEST_F(SettingsFile, ReadOnlyFileGivesTheBoxAndStaysUnchanged) {
     EXPECT_TRUE(Modified());
 }
 
+TEST_F(SettingsFile, FileWithoutWritePermissionIsNotTouched) {
+    const std::string hostPath = UseConfigFile("PERM.CFG", "[TELNET]\r\nHost=keep\r\n");
+    ASSERT_EQ(chmod(hostPath.c_str(), 0444), 0);
+    PORTING_SetSetting(TNSET_HOST, "changed");
+    EXPECT_EQ(PREFERIO_WriteSettings(nullptr), 0);
+    EXPECT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(tvtest::ReadHostFile(hostPath), "[TELNET]\r\nHost=keep\r\n");
+}
+
 TEST_F(SettingsFile, NoFileNamedWritesNothing) {
     PORTING_SetSetting(TNSET_HOST, "changed");
     EXPECT_EQ(PREFERIO_WriteSettings(nullptr), 0);

@@ -265,6 +265,13 @@ TEST_F(SettingsStore, PortKeepsSixteenBits) {
     EXPECT_TRUE(Modified());
 }
 
+TEST_F(SettingsStore, OnlyTheLowSixteenBitsOfAnIdCount) {
+    PORTING_SetSetting(0x10000 | TNSET_HOST, "high.example");
+    char host[64];
+    PORTING_GetSetting(0xABCD0000 | TNSET_HOST, host);
+    EXPECT_STREQ(host, "high.example");
+}
+
 TEST_F(SettingsStore, CountryAliasAsReadIsCopiedIntoTheAlias) {
     PORTING_SetSetting(TNSET_COUNTRYALIASREAD, "GER");
     char alias[8];
