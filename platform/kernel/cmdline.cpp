@@ -2,7 +2,7 @@
 // line and start-up information of this process.
 #include <platform/kernel.h>
 
-#include "kernel/codepage.h"
+#include "kernel/cp1252.h"
 #include "kernel/process_internal.h"
 
 #include <cstdlib>

@@ -1,40 +1,39 @@
-// Code page 1252 for the floor's own use: character classes, case mapping,
-// linguistic comparison and conversion to and from UTF-8 at the edges.
-//
-// The comparison follows the shape of the Windows word sort:
-//  1. Characters are compared by their base: symbols and blanks (in code
-//     order) before digits, digits before letters; accented letters share
-//     their base letter, and the ligatures and sharp s are the two letters
-//     they stand for (ae, oe, ss: "Straße" equals "Strasse" but for case).
-//     Thorn and micro sign follow z.
-//  2. Where the bases agree, unaccented letters come before accented ones.
-//  3. Then case: lower case before upper case (ignored by lstrcmpi).
-//  4. Hyphens and apostrophes count only at the end, so "coop" and "co-op"
-//     sort together but are not equal.
-// Control characters and code points that 1252 leaves undefined are ignored.
+// Code pages: byte <-> UTF-16 tables. 1252 (the system's own), 437, ASCII
+// and Latin-1 are built in; other Windows code pages, the double-byte ones
+// included, are read once from the host's iconv when it has them.
 #pragma once
 
 #include <platform/types.h>
 
+#include <cstdint>
 #include <string>
-#include <string_view>
+#include <unordered_map>
 
 namespace platform::kernel {
 
-TV_INTERNAL BYTE UpperCase1252(BYTE c);
-TV_INTERNAL BYTE LowerCase1252(BYTE c);
-TV_INTERNAL bool IsUpper1252(BYTE c);
-TV_INTERNAL bool IsLower1252(BYTE c);
-TV_INTERNAL bool IsAlpha1252(BYTE c);
+class TV_INTERNAL CodePage {
+public:
+    UINT number = 0;
+    bool doubleByte = false;
+    BYTE defaultChar = '?';
+    // Single bytes (and, for double-byte pages, bytes that are not lead
+    // bytes): 0xffff where the byte means nothing.
+    char16_t single[256] = {};
+    bool lead[256] = {};
+    // Double-byte characters by (lead << 8 | trail).
+    std::unordered_map<std::uint16_t, char16_t> pairs;
+    // UTF-16 unit to its bytes (one byte, or lead << 8 | trail).
+    std::unordered_map<char16_t, std::uint16_t> reverse;
 
-// -1, 0 or 1. A negative length means "up to the terminator".
-TV_INTERNAL int Compare1252(const char* a, int aLength, const char* b, int bLength, bool ignoreCase);
+    static constexpr char16_t kNone = 0xffff;
+};
 
-// The Unicode character of a 1252 byte (undefined positions map to
-// themselves, as Windows maps them).
-TV_INTERNAL std::uint32_t UnicodeOf1252(BYTE c);
-TV_INTERNAL std::string Utf8FromAnsi(std::string_view ansi);
-// Characters that 1252 lacks become '?'; broken UTF-8 sequences too.
-TV_INTERNAL std::string AnsiFromUtf8(std::string_view utf8);
+// The table of a code page (CP_ACP and the other aliases already resolved),
+// or null when it is not available. Tables live for the whole process.
+TV_INTERNAL const CodePage* FindCodePage(UINT number);
+
+// Lead-byte ranges of the double-byte code pages, whether or not iconv has
+// their tables: pairs of first and last byte, ending with 0, 0.
+TV_INTERNAL const BYTE* LeadByteRanges(UINT number);
 
 }  // namespace platform::kernel

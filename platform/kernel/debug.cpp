@@ -2,7 +2,7 @@
 // developer can follow (tail -f) while several programs of the suite run.
 #include <platform/kernel.h>
 
-#include "kernel/codepage.h"
+#include "kernel/cp1252.h"
 
 #include <cerrno>
 #include <cstdio>

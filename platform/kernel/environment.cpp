@@ -5,7 +5,7 @@
 // any other.
 #include <platform/kernel.h>
 
-#include "kernel/codepage.h"
+#include "kernel/cp1252.h"
 #include "kernel/hostpath.h"
 #include "kernel/process_internal.h"
 

@@ -1,11 +1,12 @@
 #include "kernel/hostpath.h"
 
+#include "kernel/hostname.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <filesystem>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -50,6 +51,22 @@ std::vector<std::string> SplitComponents(std::string_view p) {
     return parts;
 }
 
+// The components of a caller's Windows path, in host spelling (UTF-8).
+// Windows ignores trailing dots and blanks of a name ("FILE." is FILE);
+// host names keep theirs.
+std::vector<std::string> WindowsComponents(std::string_view p) {
+    std::vector<std::string> parts;
+    for (auto& part : SplitComponents(p)) {
+        if (part.find_first_not_of('.') != std::string::npos) {
+            while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
+        }
+        // A name of dots and blanks only ("... ", ". ") names nothing more
+        // than the folder it is in.
+        if (!part.empty()) parts.push_back(HostNameOf(part));
+    }
+    return parts;
+}
+
 // The entry of folder `dir` named `name` in any case, or `name` itself.
 std::string MatchEntry(const std::string& dir, const std::string& name) {
     struct stat st;
@@ -58,8 +75,13 @@ std::string MatchEntry(const std::string& dir, const std::string& name) {
     DIR* d = opendir(dir.c_str());
     if (!d) return name;
     std::string found = name;
+    // Names compare as Windows compares them: in code page 1252, case
+    // ignored.
+    const std::string wanted = WindowsNameOf(name);
     while (dirent* e = readdir(d)) {
-        if (strcasecmp(e->d_name, name.c_str()) == 0) {
+        bool lossless = false;
+        const std::string entry = WindowsNameOf(e->d_name, &lossless);
+        if (lossless && SameName(entry, wanted)) {
             found = e->d_name;
             break;
         }
@@ -87,6 +109,14 @@ std::string Resolve(const std::string& root, const std::vector<std::string>& par
     return path;
 }
 
+struct DriveMatch {
+    char letter = 0;
+    std::string root;  // "/" for a drive on the host's root
+};
+
+// The most specific drive whose folder holds the absolute host path.
+DriveMatch DriveOf(const std::string& host);
+
 }  // namespace
 
 std::string DriveRoot(char letter) {
@@ -113,41 +143,10 @@ bool IsAbsoluteWindowsPath(std::string_view path) {
     return !path.empty() && IsSeparator(path[0]);
 }
 
-std::string HostPath(std::string_view path) {
-    if (path.empty()) return {};
-    if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return {};  // no network shares here
-    if (HasDrive(path)) {
-        const std::string root = DriveRoot(path[0]);
-        if (root.empty()) return {};
-        std::string_view rest = path.substr(2);
-        if (!rest.empty() && IsSeparator(rest[0])) return Resolve(root, SplitComponents(rest));
-        // "C:name" is relative to the current directory when that lies on C:.
-        const std::string cwdWin = WindowsPath(CurrentHostDirectory());
-        if (HasDrive(cwdWin) && std::toupper(static_cast<unsigned char>(cwdWin[0])) ==
-                                    std::toupper(static_cast<unsigned char>(path[0]))) {
-            auto parts = SplitComponents(cwdWin.substr(2));
-            for (auto& p : SplitComponents(rest)) parts.push_back(std::move(p));
-            return Resolve(root, parts);
-        }
-        return Resolve(root, SplitComponents(rest));
-    }
-    const std::string cwd = CurrentHostDirectory();
-    if (IsSeparator(path[0])) {
-        // Rooted on the current drive.
-        const std::string cwdWin = WindowsPath(cwd);
-        const std::string root = HasDrive(cwdWin) ? DriveRoot(cwdWin[0]) : std::string("/");
-        return Resolve(root.empty() ? std::string("/") : root, SplitComponents(path));
-    }
-    auto parts = SplitComponents(cwd);
-    for (auto& p : SplitComponents(path)) parts.push_back(std::move(p));
-    return Resolve("/", parts);
-}
+namespace {
 
-std::string WindowsPath(std::string_view hostPath) {
-    std::string host(hostPath);
-    if (host.empty() || host[0] != '/') host = CurrentHostDirectory() + "/" + host;
-    // The most specific drive whose folder holds the path names it.
-    char bestDrive = 0;
+DriveMatch DriveOf(const std::string& host) {
+    DriveMatch best;
     std::size_t bestLen = 0;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const std::string root = DriveRoot(letter);
@@ -156,15 +155,60 @@ std::string WindowsPath(std::string_view hostPath) {
                             (host.size() > root.size() && host.compare(0, root.size(), root) == 0 &&
                              host[root.size()] == '/');
         const std::size_t len = root == "/" ? 0 : root.size();
-        if (inside && (bestDrive == 0 || len > bestLen)) {
-            bestDrive = letter;
+        if (inside && (best.letter == 0 || len > bestLen)) {
+            best.letter = letter;
+            best.root = root;
             bestLen = len;
         }
     }
-    if (bestDrive == 0) return {};
-    std::string rest = host.substr(bestLen);
-    std::string out{bestDrive, ':'};
-    for (const auto& part : SplitComponents(rest)) out += "\\" + part;
+    return best;
+}
+
+// The host components of `host` below its drive's root.
+std::vector<std::string> BelowRoot(const std::string& host, const DriveMatch& drive) {
+    return SplitComponents(drive.root == "/" ? std::string_view(host) : std::string_view(host).substr(drive.root.size()));
+}
+
+char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+}  // namespace
+
+std::string HostPath(std::string_view path) {
+    if (path.empty()) return {};
+    if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return {};  // no network shares here
+    const std::string cwd = CurrentHostDirectory();
+    const DriveMatch cwdDrive = DriveOf(cwd);
+    if (HasDrive(path)) {
+        const std::string root = DriveRoot(path[0]);
+        if (root.empty()) return {};
+        std::string_view rest = path.substr(2);
+        if (!rest.empty() && IsSeparator(rest[0])) return Resolve(root, WindowsComponents(rest));
+        // "C:name" is relative to the current directory when that lies on C:.
+        if (cwdDrive.letter == Upper(path[0])) {
+            auto parts = BelowRoot(cwd, cwdDrive);
+            for (auto& p : WindowsComponents(rest)) parts.push_back(std::move(p));
+            return Resolve(root, parts);
+        }
+        return Resolve(root, WindowsComponents(rest));
+    }
+    if (IsSeparator(path[0])) {
+        // Rooted on the current drive.
+        return Resolve(cwdDrive.letter ? cwdDrive.root : std::string("/"), WindowsComponents(path));
+    }
+    // Relative to the current folder, on its drive: ".." stops at the
+    // drive's root as it does for absolute paths.
+    auto parts = cwdDrive.letter ? BelowRoot(cwd, cwdDrive) : SplitComponents(cwd);
+    for (auto& p : WindowsComponents(path)) parts.push_back(std::move(p));
+    return Resolve(cwdDrive.letter ? cwdDrive.root : std::string("/"), parts);
+}
+
+std::string WindowsPath(std::string_view hostPath) {
+    std::string host(hostPath);
+    if (host.empty() || host[0] != '/') host = CurrentHostDirectory() + "/" + host;
+    const DriveMatch drive = DriveOf(host);
+    if (drive.letter == 0) return {};
+    std::string out{drive.letter, ':'};
+    for (const auto& part : BelowRoot(host, drive)) out += "\\" + WindowsNameOf(part);
     if (out.size() == 2) out += "\\";
     return out;
 }

@@ -7,7 +7,7 @@
 // tvsessmgr (any case) in the folders searched.
 #include <platform/kernel.h>
 
-#include "kernel/codepage.h"
+#include "kernel/cp1252.h"
 #include "kernel/hostpath.h"
 #include "kernel/process_internal.h"
 

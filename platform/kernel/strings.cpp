@@ -3,7 +3,7 @@
 // or 0 for a length) instead of a crash.
 #include <platform/kernel.h>
 
-#include "kernel/codepage.h"
+#include "kernel/cp1252.h"
 
 #include <cstring>
 
@@ -111,8 +111,6 @@ BOOL IsCharAlphaA(CHAR ch) { return IsAlpha1252(static_cast<BYTE>(ch)); }
 BOOL IsCharAlphaNumericA(CHAR ch) { return IsAlpha1252(static_cast<BYTE>(ch)) || (ch >= '0' && ch <= '9'); }
 BOOL IsCharUpperA(CHAR ch) { return IsUpper1252(static_cast<BYTE>(ch)); }
 BOOL IsCharLowerA(CHAR ch) { return IsLower1252(static_cast<BYTE>(ch)); }
-
-BOOL IsDBCSLeadByte(BYTE) { return FALSE; }
 
 char* _strupr(char* str) {
     if (str)

@@ -50,6 +50,9 @@ WINBASEAPI DWORD GetCurrentThreadId(void);
 #if __has_include(<platform/sync.h>)
 #include <platform/sync.h>
 #endif
+#if __has_include(<platform/locale.h>)
+#include <platform/locale.h>
+#endif
 #if __has_include(<platform/process.h>)
 #include <platform/process.h>
 #endif

@@ -64,8 +64,6 @@ WINUSERAPI BOOL IsCharLowerA(CHAR ch);
 #define IsCharUpper IsCharUpperA
 #define IsCharLower IsCharLowerA
 
-// Code page 1252 has no double-byte characters: always FALSE.
-WINBASEAPI BOOL IsDBCSLeadByte(BYTE TestChar);
 
 // The C runtime's names, with its "C" locale rules: case changes and
 // case-blind comparisons touch the ASCII letters only.

@@ -96,5 +96,26 @@ TEST(HostPath, RelativePathsFollowTheCurrentDirectory) {
     EXPECT_EQ(HostPath("sub\\file.txt"), c + "/Work/Sub/file.txt");
     EXPECT_EQ(HostPath("\\root.txt"), c + "/root.txt");
     EXPECT_EQ(HostPath("C:file.txt"), c + "/Work/file.txt");
+    // Relative paths stop at the drive's root as absolute ones do.
+    EXPECT_EQ(HostPath("..\\..\\..\\up.txt"), c + "/up.txt");
     std::filesystem::current_path(saved);
+}
+
+TEST(HostPath, TrailingDotsAndBlanksAreNotPartOfNames) {
+    const std::string c = tvtest::DriveC();
+    tvtest::WriteHostFile(c + "/Dots/NAME", "x");
+    EXPECT_EQ(HostPath("C:\\dots.\\name."), c + "/Dots/NAME");
+    EXPECT_EQ(HostPath("C:\\Dots\\name. . "), c + "/Dots/NAME");
+    EXPECT_EQ(HostPath("C:\\Dots\\..\\Dots\\.\\NAME"), c + "/Dots/NAME");
+    EXPECT_EQ(HostPath("C:\\Dots\\.. \\... \\NAME"), c + "/Dots/NAME");
+}
+
+TEST(HostPath, NamesAreCodePage1252OnTheWindowsSide) {
+    const std::string c = tvtest::DriveC();
+    tvtest::WriteHostFile(c + "/Names/M\xC3\xBCller.txt", "x");  // "Müller.txt" in UTF-8
+    EXPECT_EQ(HostPath("C:\\Names\\M\xFCller.txt"), c + "/Names/M\xC3\xBCller.txt");
+    EXPECT_EQ(HostPath("C:\\NAMES\\M\xDCLLER.TXT"), c + "/Names/M\xC3\xBCller.txt") << "case of \xFC";
+    EXPECT_EQ(HostPath("C:\\Names\\\x80.txt"), c + "/Names/\xE2\x82\xAC.txt") << "the euro sign";
+    EXPECT_EQ(WindowsPath(c + "/Names/M\xC3\xBCller.txt"), "C:\\Names\\M\xFCller.txt");
+    EXPECT_EQ(WindowsPath(c + "/Names/\xE6\x97\xA5.txt"), "C:\\Names\\?.txt") << "not in the code page";
 }

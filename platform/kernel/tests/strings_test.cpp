@@ -1,6 +1,6 @@
 #include <platform/kernel.h>
 
-#include "kernel/codepage.h"
+#include "kernel/cp1252.h"
 
 #include <gtest/gtest.h>
 

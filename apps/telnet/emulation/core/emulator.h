@@ -1,0 +1,214 @@
+// The root of every terminal emulation: the screen of one terminal, its
+// cursor, modes and rendition, and the parts that each emulation supplies.
+#pragma once
+
+#include <memory>
+
+#include "displayop.h"
+#include "dirtyregion.h"
+#include "emumodes.h"
+#include "screenpage.h"
+
+class CDisplayWindow;
+class CParamBuffer;
+class CCharSets;
+class CBlockSend;
+class CKeyOutput;
+class CSoftFont;
+class CTermPrinter;
+
+// Share flags of an emulation switch / not-owned flags.
+constexpr DWORD SHARE_PAGESET = 0x1;
+constexpr DWORD SHARE_MODES = 0x2;
+constexpr DWORD SHARE_RENDITION = 0x4;
+constexpr DWORD SHARE_COPY_SCREEN = 0x80000000;
+
+class CEmulator {
+public:
+    CEmulator();
+    virtual ~CEmulator();
+    CEmulator(const CEmulator&) = delete;
+    CEmulator& operator=(const CEmulator&) = delete;
+
+    // Virtual operations, in table order.
+    virtual int Create(CDisplayWindow* wnd) = 0;
+    virtual int CreateFromCurrent() = 0;
+    virtual DWORD GetSwitchFlags(int emulationType) = 0;
+    virtual void NewPageSet(CPageSet** out);
+    virtual void SetPageSet(const CScreenCell* blank, int rows, int columns, int pages, int capacity,
+                            int tabInterval, int shownRows);
+    virtual void CreateKeyOutput();
+    virtual void CreatePrinter();
+    virtual void SendScrollRequest() {}
+    virtual BOOL IsSoftKeyMarked(int, int) { return FALSE; }
+    virtual CScreenCell* GetBlankCell() { return m_pBlank; }
+    virtual void PutOutputChar(BYTE) {}
+    virtual BOOL SupportsPrintModes() { return TRUE; }
+    virtual BOOL RegionReachesBottom();
+    virtual CURSORPOS GetViewOrigin() { return {m_firstShownRow, m_firstShownColumn}; }
+    virtual int GetViewRows() { return m_shownRows; }
+    virtual void ApplyColumnMode();
+    virtual void CreateCharSets();
+    virtual void CreateBlockSend();
+    virtual void CreateParser() {}
+    virtual void RefreshAll();
+    virtual void FlushDisplay();
+    virtual void NotifyView();
+    virtual void ShiftChars(int row, int column, int count, int kind, int right, const CScreenCell* fill);
+    virtual int GetRegionRight();
+    virtual void EraseChars(int row, int start, int end, int flags);
+    virtual void ClearScreenAndHome();
+    virtual void EraseInDisplay(int kind, int flags);
+    virtual void CarriageReturn();
+    virtual int AdvanceCursor(bool lead);
+    virtual void LineFeed();
+    virtual BOOL IsNewLineMode();
+    virtual void SetCursorPos(int row, int column);
+    virtual void GotoRowCol(int row, int column) { SetCursorPos(row, column); }
+    virtual void ResetScreen();
+    virtual void SetAutoPrint(int on) = 0;
+    virtual void SetPrinterController(int on) = 0;
+    virtual void ResetPages();
+    virtual void SoftReset();
+    virtual void HardReset();
+    virtual void Activate() = 0;
+    virtual void Deactivate() = 0;
+    virtual int ParseHostChar(BYTE b, int isData) = 0;
+    virtual int GetColorClass() { return 1; }
+    virtual void ApplyRendition(int row, int column);
+    virtual void SetDbcsHalf(BYTE c);
+    virtual void InitModes();
+    virtual BOOL IsLocalEcho();
+    virtual BOOL IsBlockMode();
+    virtual int GetSendMode(int local, int b, char* text, int* length);
+    virtual void SetStatusLineDisplay() {}
+    virtual void ApplyRowsSetting();
+    virtual void OnColorsChanged() {}
+
+    // Initialisation.
+    int InitializeFresh(int rows, int columns, int pages, int capacity, CDisplayWindow* wnd, BOOL makeCurrent,
+                        int tabInterval, int shownRows, const PAGEDESC* list);
+    int Initialize(DWORD shareFlags, int rows, int columns, int pages, int capacity, int tabInterval, int shownRows,
+                   const PAGEDESC* list);
+    void SetBlankCell(CScreenCell* cell);
+    void OnPageSetChanged();
+    void SetPageSetFromList(const CScreenCell* blank, const PAGEDESC* list);
+    void CopyCurrentScreen(CEmulator* from);
+    void SetRowsAndPages(int rows, int pages, int shownRows);
+    void CreateSoftFont();
+    void DeleteSoftFont();
+    void SetDefaultColors(bool foreground, bool background);
+    void PrintScreen();
+    void PrintAllPages();
+    void PrintCursorLine();
+
+    // Posting to the window.
+    void PostDisplayOp(int code);
+    void PostDisplayOpValue(int code, int value);
+    void PostDisplayOpData(int code, const char* data);
+    void PostDisplayOpRect(int left, int top, int right, int bottom, int code, int shape);
+    void PaintRectNow(int left, int top, int right, int bottom);
+    void PostGraphicsMetrics(int a, int b, int c, int d);
+    void RequestScrollToCursor();
+    void PostScrollLines(int direction, int count);
+    void PostViewMoved(int direction, int count);
+    void PostScrollRect(int left, int top, int right, int bottom, int direction, int count);
+    void PostToHistory(int flag);
+    void PostToHistoryEx(int firstRow, int count, int flag);
+    void PostRegisEnter(int mode);
+    void PostPaletteOp(HPALETTE palette);
+    void PostScreenFormat(int value);
+    void PostBlankCell(const CScreenCell* cell);
+    void PostCursorMoved();
+    void AddDirty(int lastColumn, int row, int firstColumn);
+    void NoteRowWritten(int row);
+    void PostScreenLines();
+
+    // Character output and cursor movement.
+    void PutChar(BYTE c);
+    void TabForward(int n);
+    void TabBackward(int n);
+    void Backspace();
+    void CursorUp(int n, int column);
+    void CursorDown(int n, int column);
+    void CursorRight(int n);
+    void CursorLeft(int n);
+
+    // Erase, scroll, lines and pages.
+    void EraseInLine(int kind, int flags);
+    void EraseRect(int left, int top, int right, int bottom, int flags);
+    void FillScreen(BYTE c);
+    void FillRect(int left, int top, int right, int bottom, BYTE c);
+    void ShiftLines(int row, int lines, int bottom, int kind);
+    void ScrollRegion(int kind);
+    void ScrollPage(int direction, int count);
+    void ScrollView(int kind, int n);
+    void SetLineSize(int finalChar);
+    void ResetLineSizes();
+    void SelectPage(int n);
+    void SetExtAttrRange(const CURSORPOS* from, const CURSORPOS* to, int bits, bool set);
+    void RescanBlink();
+
+    // Helpers for the parts.
+    CScreenPage* Page() const { return m_pPage; }
+    CRowRing* Ring() const { return m_pPage->m_pRing; }
+    CScrollRegion* Region() const { return m_pPage->m_pRegion; }
+    int CursorRow() const { return m_pPage->m_cursor.row; }
+    int CursorColumn() const { return m_pPage->m_cursor.column; }
+    DWORD& Modes(int word) { return m_pModes->word[word]; }
+    bool InsideRegion() const { return Region()->Contains(CursorRow(), CursorColumn()); }
+    int RowWidth(int row) const { return Ring()->RowAt(row)->m_width; }
+    CScreenModelContext* ScreenContext() { return m_pContext.get(); }
+    CCharSets* CharSets() const { return m_pCharSets; }
+    CTermPrinter* Printer() const { return m_pPrinter; }
+    CDirtyRegion* Dirty() const { return m_pDirty; }
+    CParamBuffer* Parser() const { return m_pParser; }
+    CBlockSend* BlockSend() const { return m_pBlockSend; }
+    CDisplayWindow* Window() const { return m_pWnd; }
+    bool IsBound() const { return m_bound != 0; }
+
+    int m_initialised = 0;
+    CScreenCell* m_pBlank = nullptr;
+    CDisplayWindow* m_pWnd = nullptr;
+    CPageSet* m_pPageSet = nullptr;
+    CScreenPage* m_pPage = nullptr;
+    int m_columns = 80;
+    int m_rows = 24;
+    int m_pages = 1;
+    int m_tabInterval = 8;
+    int m_shownRows = 24;
+    int m_firstShownColumn = 0;
+    int m_firstShownRow = 0;
+    int m_lastShownColumn = 79;
+    int m_lastShownRow = 23;
+    int m_capacity = 132;
+    CScreenCell* m_pAttrCell = nullptr;
+    CKeyOutput* m_pKeyOutput = nullptr;
+    CParamBuffer* m_pParser = nullptr;
+    CCharSets* m_pCharSets = nullptr;
+    CBlockSend* m_pBlockSend = nullptr;
+    CDirtyRegion* m_pDirty = nullptr;
+    DISPLAYOP* m_pOp = nullptr;
+    RENDITION* m_pRendition = nullptr;
+    EMUMODES* m_pModes = nullptr;
+    CSoftFont* m_pSoftFont = nullptr;
+    int m_bound = 0;
+    CTermPrinter* m_pPrinter = nullptr;
+    DWORD m_shareFlags = 0;
+    DWORD m_notOwned = 0;
+    int m_dbcsHalf = 0;
+    int m_dbcsSendState = 0;
+    char m_dbcsSendBytes[3] = {0, 0, 0};
+
+private:
+    void PostOp();
+    void ResetShownWindow();
+    void DeletePageSet();
+
+    // Values shared by every row of this emulator's rings; shared with the
+    // emulator that takes the page set over in a switch.
+    std::shared_ptr<CScreenModelContext> m_pContext;
+};
+
+// The one current emulator.
+extern CEmulator* g_pCurrentEmulator;

@@ -1,0 +1,34 @@
+// The double-byte state of the view.
+#pragma once
+
+#include <platform/types.h>
+
+constexpr int DBCSLANG_JAPANESE = 13;
+constexpr int DBCSLANG_KOREAN = 18;
+constexpr int DBCSLANG_CHINESE_SIMPLIFIED = 19;
+constexpr int DBCSLANG_CHINESE_TRADITIONAL = 20;
+
+struct DBCSSTATE {
+    int language;      // DBCSLANG_*, 0 other, -1 when the system is not double-byte enabled
+    int enabled;       // double-byte enabled
+    int hostShift;     // receive side: 0 kanji, 1 ASCII, 2 katakana, 3 JIS Roman
+    int sendShift;     // send side: 0 kanji, 1 ASCII, 2 katakana
+};
+
+// The one double-byte state record.
+const DBCSSTATE* DBCS_GetState();
+int DBCS_GetHostShiftState();
+void DBCS_SetHostShiftState(int state);
+int DBCS_GetSendShiftState();
+void DBCS_SetSendShiftState(int state);
+// Non-zero when the byte begins a double-byte character of the host encoding.
+BOOL DBCS_ConvertChar(BYTE b);
+// True when the byte is a lead byte of the system's double-byte code page.
+BOOL DBCS_IsLeadByte(BYTE b);
+void DBCS_ConvertString(const char* in, char* out, int direction);
+
+// A Japanese double-byte system.
+inline bool DBCS_IsJapaneseSystem() {
+    const DBCSSTATE* s = DBCS_GetState();
+    return s && s->enabled && s->language == DBCSLANG_JAPANESE;
+}

@@ -1,0 +1,38 @@
+// The printer object every emulator owns, and the status bar.
+#pragma once
+
+#include <platform/types.h>
+
+class CEmulator;
+
+// Job kinds.
+constexpr int PRINTJOB_NONE = -1;
+constexpr int PRINTJOB_LINES = 10;
+constexpr int PRINTJOB_CONTROLLER = 11;
+constexpr int PRINTJOB_AUTO = 12;
+// Mode word: raw pass-through.
+constexpr int PRINTMODE_RAW = 0x2;
+
+class CTermPrinter {
+public:
+    virtual ~CTermPrinter() = default;
+    virtual int GetJobKind() const = 0;
+    virtual int GetModeWord() const = 0;
+    virtual BOOL BeginJob(int mode, int* jobKind) = 0;
+    virtual void EndJob(int mode, int* jobKind, BOOL force) = 0;
+    virtual void EndJobOrDelayClose(int jobKind) = 0;
+    virtual void ForceNewPage() = 0;
+    virtual void PrintScreenCommand(int value) = 0;
+    virtual void PrintAllPages() = 0;
+    virtual void PrintLine(int page, int row, int firstColumn, int endColumn, int a, int b, const WORD* c, int d,
+                           int e) = 0;
+    // Non-zero when the printer took the byte (printer-controller mode).
+    virtual BOOL PrintControllerChar(BYTE received, BYTE translated) = 0;
+    virtual void SetEndString(const char* text, int length, int jobKind) = 0;
+};
+
+// Makes the root's printer object (CTermPrinter itself) for an emulator.
+CTermPrinter* TNPRINT_CreateTermPrinter(CEmulator* owner);
+
+void TVSTATUS_SetPaneText(int pane, const char* text);
+void TVSTATUS_SetTerminalType(const char* text);

@@ -1,0 +1,81 @@
+#include "coreemulator.h"
+
+#include <cstdio>
+
+#include "vt/termparser.h"
+
+namespace emutest {
+
+int CCoreEmulator::Create(CDisplayWindow* wnd) {
+    InitializeFresh(m_initRows, m_initColumns, 1, 132, wnd, TRUE, 8, m_initRows, nullptr);
+    InitModes();
+    return 1;
+}
+
+int CCoreEmulator::CreateFromCurrent() {
+    return Initialize(SHARE_PAGESET | SHARE_MODES | SHARE_RENDITION, m_initRows, m_initColumns, 1, 132, 8,
+                      m_initRows, nullptr);
+}
+
+void CCoreEmulator::CreateParser() { m_pParser = new CTermParser(this, nullptr); }
+
+int CCoreEmulator::ParseHostChar(BYTE b, int isData) { return m_pParser->PutByte(b, isData); }
+
+void CCoreEmulator::Feed(const std::string& bytes) {
+    for (char c : bytes) ParseHostChar(static_cast<BYTE>(c), 1);
+}
+
+CoreSession::CoreSession(int rows, int columns) : emulator(std::make_unique<CCoreEmulator>(rows, columns)) {
+    emulator->Create(&window);
+}
+
+CoreSession::~CoreSession() { emulator.reset(); }
+
+namespace {
+std::string Trim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string RowChars(CEmulator& e, int row, bool host) {
+    CScreenRow* r = e.Ring()->RowAt(row);
+    std::string buf(static_cast<size_t>(r->Capacity()) + 2, ' ');
+    const int n = r->GetPaddedText(buf.data(), 0, r->Capacity(), false, host);
+    buf.resize(static_cast<size_t>(n));
+    return Trim(buf);
+}
+}  // namespace
+
+std::string RowText(CEmulator& e, int row) { return RowChars(e, row, true); }
+std::string RowGlyphs(CEmulator& e, int row) { return RowChars(e, row, false); }
+
+std::string ScreenText(CEmulator& e) {
+    std::string out;
+    for (int r = 0; r < e.Page()->m_rows; ++r) out += RowText(e, r) + "\n";
+    out += "cursor " + std::to_string(e.CursorRow()) + " " + std::to_string(e.CursorColumn()) + "\n";
+    return out;
+}
+
+std::string AttributeRuns(CEmulator& e) {
+    std::string out;
+    char line[96];
+    for (int r = 0; r < e.Page()->m_rows; ++r) {
+        CScreenRow* row = e.Ring()->RowAt(r);
+        if (!row->m_pCells) continue;
+        const int used = std::min(row->m_used, row->m_allocated);
+        int c = 0;
+        while (c < used) {
+            const CScreenCell& first = row->m_pCells[c];
+            int end = c + 1;
+            while (end < used && row->m_pCells[end].attr == first.attr && row->m_pCells[end].ext == first.ext) ++end;
+            if (first.attr || first.ext) {
+                std::snprintf(line, sizeof line, "%d %d-%d attr=%04X ext=%04X\n", r, c, end - 1, first.attr, first.ext);
+                out += line;
+            }
+            c = end;
+        }
+    }
+    return out;
+}
+
+}  // namespace emutest

@@ -1,0 +1,59 @@
+// Doubles of the emulations' neighbours for tests, emu-replay and the fuzz
+// target: an in-memory settings store, a recording session sender, a
+// recording display sink and quiet stand-ins for the rest.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/displayop.h"
+#include "core/neighbours/dbcs.h"
+#include "core/neighbours/display.h"
+
+namespace emutest {
+
+// Back to the defaults: settings empty (line wrap and sound options on),
+// session connected, ANSI face, no national table, no double-byte system.
+void ResetNeighbours();
+
+void SetIntSetting(int id, int value);
+void SetTextSetting(int id, const std::string& text);
+std::string TextSetting(int id);
+void SetOptions(DWORD options);
+DWORD Options();
+void SetFaceKind(int kind);
+void SetSessionState(DWORD state);
+void SetLanguage(const std::string& abbrev);
+// A host-to-Windows table, or none.
+void SetHostToWinTable(const BYTE* table);
+DBCSSTATE& DbcsState();
+
+// Bytes sent to the host through TN_SendText and TN_SendToHost.
+std::string& SentText();
+// Bytes handed to the session recorder.
+std::string& RecordedBytes();
+// Operations recorded by the session log.
+int& CaptureLines();
+
+// A display sink that keeps every operation but DOP_NOP, which it only
+// counts, as the window does for the cursor-moved notification.
+class CRecordingWindow : public CDisplayWindow {
+public:
+    void DoDisplayOp(DISPLAYOP* op) override;
+    void AttachEmulator() override { ++attachCount; }
+    void SetCharSize(int, int) override {}
+    void ResetScrollPositions() override {}
+
+    // One line per operation, e.g. "PAINT_RECT 5,3-80,4 stream now".
+    static std::string Describe(const DISPLAYOP& op);
+    std::vector<std::string> Take();
+    int Count(int code) const;
+
+    std::vector<DISPLAYOP> ops;
+    long long nopCount = 0;
+    int attachCount = 0;
+    // Rows handed to the history by DOP_TO_HISTORY.
+    int historyRows = 0;
+};
+
+}  // namespace emutest

@@ -1,0 +1,354 @@
+// Runs every emulator script in tests/scripts. A script is a list of cases:
+//
+//   case NAME             starts a case: neighbours reset, a fresh 24x80 emulator
+//   init ROWS COLS        a fresh emulator of that size
+//   options HEX           the option word (TNOPT_*), before init
+//   setting ID VALUE      a numeric setting; "settext ID TEXT" a text setting
+//   facekind N            face kind of the terminal font
+//   state HEX             the session state word
+//   mode WORD +HEX|-HEX   sets or clears bits of a mode word
+//   rendition HEX         the rendition's attribute word
+//   region TOP BOTTOM LEFT RIGHT   the scrolling region (bottom, right exclusive)
+//   push "BYTES"          bytes from the host (C escapes, \e for ESC, \xHH)
+//   call OP ARGS...       a root operation (see Call below)
+//   clear                 forgets the display operations recorded so far
+//   expect row N "TEXT"   received characters of row N, trailing blanks removed
+//   expect glyphs N "TEXT"   glyphs of row N as painted
+//   expect cursor ROW COL
+//   expect attr ROW COL HEX / expect ext ROW COL HEX
+//   expect used ROW N
+//   expect ops OP | OP ...   display operations since the last check ("-" none)
+//   expect sent "BYTES"   everything sent to the host
+//   expect history N      rows handed to the history so far
+//   expect settext ID "TEXT"
+//   expect mode WORD HEX  the whole mode word
+//   expect page N         the current page, 0-based
+//   expect shown FIRST LAST   the shown rows of a tall page
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/charsets.h"
+#include "doubles/coreemulator.h"
+#include "doubles/neighbours_double.h"
+
+namespace {
+
+using emutest::CoreSession;
+
+std::string Unescape(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 >= s.size()) {
+            out += s[i];
+            continue;
+        }
+        const char c = s[++i];
+        switch (c) {
+        case 'e':
+            out += '\x1b';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'b':
+            out += '\b';
+            break;
+        case 'a':
+            out += '\a';
+            break;
+        case '0':
+            out += '\0';
+            break;
+        case 'x': {
+            const std::string hex = s.substr(i + 1, 2);
+            out += static_cast<char>(std::stoi(hex, nullptr, 16));
+            i += 2;
+            break;
+        }
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The quoted argument of a line, unescaped.
+bool Quoted(const std::string& line, std::string* out) {
+    const size_t a = line.find('"');
+    const size_t b = line.rfind('"');
+    if (a == std::string::npos || b == a) return false;
+    *out = Unescape(line.substr(a + 1, b - a - 1));
+    return true;
+}
+
+std::string Trim(const std::string& s) {
+    const size_t a = s.find_first_not_of(' ');
+    const size_t b = s.find_last_not_of(' ');
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+class ScriptRun {
+public:
+    ScriptRun(const std::string& file) : m_file(file) {}
+
+    void Run() {
+        std::ifstream in(m_file);
+        ASSERT_TRUE(in) << m_file;
+        std::string line;
+        while (std::getline(in, line)) {
+            ++m_line;
+            line = Trim(line);
+            if (line.empty() || line[0] == '#') continue;
+            Step(line);
+        }
+        m_session.reset();
+    }
+
+private:
+    std::string Where() const { return m_file + ":" + std::to_string(m_line) + " [" + m_case + "]"; }
+
+    CEmulator& Emu() {
+        if (!m_session) Fresh(24, 80);
+        return *m_session->emulator;
+    }
+
+    void Fresh(int rows, int cols) {
+        m_session.reset();
+        m_session = std::make_unique<CoreSession>(rows, cols);
+        m_session->window.ops.clear();
+    }
+
+    void Step(const std::string& line) {
+        std::istringstream w(line);
+        std::string word;
+        w >> word;
+        if (word == "case") {
+            m_session.reset();
+            emutest::ResetNeighbours();
+            m_case = Trim(line.substr(4));
+            return;
+        }
+        if (word == "init") {
+            int rows, cols;
+            w >> rows >> cols;
+            Fresh(rows, cols);
+        } else if (word == "options") {
+            std::string hex;
+            w >> hex;
+            emutest::SetOptions(static_cast<DWORD>(std::stoul(hex, nullptr, 16)));
+        } else if (word == "setting") {
+            int id, value;
+            w >> id >> value;
+            emutest::SetIntSetting(id, value);
+        } else if (word == "settext") {
+            int id;
+            std::string text;
+            w >> id >> text;
+            emutest::SetTextSetting(id, text);
+        } else if (word == "facekind") {
+            int kind;
+            w >> kind;
+            emutest::SetFaceKind(kind);
+        } else if (word == "state") {
+            std::string hex;
+            w >> hex;
+            emutest::SetSessionState(static_cast<DWORD>(std::stoul(hex, nullptr, 16)));
+        } else if (word == "mode") {
+            int index;
+            std::string change;
+            w >> index >> change;
+            const DWORD bits = static_cast<DWORD>(std::stoul(change.substr(1), nullptr, 16));
+            if (change[0] == '+')
+                Emu().Modes(index) |= bits;
+            else
+                Emu().Modes(index) &= ~bits;
+        } else if (word == "rendition") {
+            std::string hex;
+            w >> hex;
+            Emu().m_pRendition->current.attr = static_cast<WORD>(std::stoul(hex, nullptr, 16));
+        } else if (word == "region") {
+            CScrollRegion* r = Emu().Region();
+            w >> r->top >> r->bottom >> r->left >> r->right;
+        } else if (word == "push") {
+            std::string bytes;
+            ASSERT_TRUE(Quoted(line, &bytes)) << Where();
+            static_cast<emutest::CCoreEmulator&>(Emu()).Feed(bytes);
+        } else if (word == "call") {
+            Call(w);
+        } else if (word == "clear") {
+            Emu();
+            m_session->window.ops.clear();
+        } else if (word == "expect") {
+            Expect(line, w);
+        } else {
+            ADD_FAILURE() << Where() << ": unknown step " << word;
+        }
+    }
+
+    void Call(std::istringstream& w) {
+        std::string op;
+        w >> op;
+        std::vector<int> a;
+        std::string tok;
+        while (w >> tok) a.push_back(tok.size() == 3 && tok[0] == '\'' ? tok[1] : std::stoi(tok, nullptr, 0));
+        a.resize(8, 0);
+        CEmulator& e = Emu();
+        if (op == "EraseInDisplay") e.EraseInDisplay(a[0], a[1]);
+        else if (op == "EraseInLine") e.EraseInLine(a[0], a[1]);
+        else if (op == "EraseChars") e.EraseChars(a[0], a[1], a[2], a[3]);
+        else if (op == "EraseRect") e.EraseRect(a[0], a[1], a[2], a[3], a[4]);
+        else if (op == "ScrollRegion") e.ScrollRegion(a[0]);
+        else if (op == "ScrollPage") e.ScrollPage(a[0], a[1]);
+        else if (op == "ScrollView") e.ScrollView(a[0], a[1]);
+        else if (op == "ShiftLines") e.ShiftLines(a[0], a[1], a[2], a[3]);
+        else if (op == "ShiftChars") e.ShiftChars(a[0], a[1], a[2], a[3], a[4], nullptr);
+        else if (op == "Goto") e.SetCursorPos(a[0], a[1]);
+        else if (op == "LineFeed") e.LineFeed();
+        else if (op == "CarriageReturn") e.CarriageReturn();
+        else if (op == "FillScreen") e.FillScreen(static_cast<BYTE>(a[0]));
+        else if (op == "FillRect") e.FillRect(a[0], a[1], a[2], a[3], static_cast<BYTE>(a[4]));
+        else if (op == "SelectPage") e.SelectPage(a[0]);
+        else if (op == "HardReset") e.HardReset();
+        else if (op == "SoftReset") e.SoftReset();
+        else if (op == "ResetScreen") e.ResetScreen();
+        else if (op == "CursorUp") e.CursorUp(a[0], -1);
+        else if (op == "CursorDown") e.CursorDown(a[0], -1);
+        else if (op == "CursorRight") e.CursorRight(a[0]);
+        else if (op == "CursorLeft") e.CursorLeft(a[0]);
+        else if (op == "TabForward") e.TabForward(a[0]);
+        else if (op == "TabBackward") e.TabBackward(a[0]);
+        else if (op == "Backspace") e.Backspace();
+        else if (op == "FlushDisplay") e.FlushDisplay();
+        else if (op == "SetLineSize") e.SetLineSize(a[0]);
+        else if (op == "PostToHistory") e.PostToHistory(a[0]);
+        else if (op == "RescanBlink") e.RescanBlink();
+        else if (op == "SetRowsAndPages") e.SetRowsAndPages(a[0], a[1], a[2]);
+        else if (op == "ExtAttr") {
+            const CURSORPOS from{a[0], a[1]}, to{a[2], a[3]};
+            e.SetExtAttrRange(&from, &to, a[4], a[5] != 0);
+        }
+        else if (op == "Designate") e.CharSets()->Designate(a[0], static_cast<CHARSETCODE>(a[1]));
+        else ADD_FAILURE() << Where() << ": unknown operation " << op;
+    }
+
+    void Expect(const std::string& line, std::istringstream& w) {
+        std::string what;
+        w >> what;
+        CEmulator& e = Emu();
+        if (what == "row" || what == "glyphs") {
+            int row;
+            std::string text;
+            w >> row;
+            ASSERT_TRUE(Quoted(line, &text)) << Where();
+            const std::string got = what == "row" ? emutest::RowText(e, row) : emutest::RowGlyphs(e, row);
+            EXPECT_EQ(got, text) << Where();
+        } else if (what == "cursor") {
+            int row, col;
+            w >> row >> col;
+            EXPECT_EQ(e.CursorRow(), row) << Where();
+            EXPECT_EQ(e.CursorColumn(), col) << Where();
+        } else if (what == "attr" || what == "ext") {
+            int row, col;
+            std::string hex;
+            w >> row >> col >> hex;
+            const CScreenCell* cell = e.Ring()->RowAt(row)->CellAt(col);
+            ASSERT_NE(cell, nullptr) << Where();
+            const int want = std::stoi(hex, nullptr, 16);
+            EXPECT_EQ(what == "attr" ? cell->attr : cell->ext, want) << Where();
+        } else if (what == "used") {
+            int row, n;
+            w >> row >> n;
+            EXPECT_EQ(e.Ring()->RowAt(row)->m_used, n) << Where();
+        } else if (what == "ops") {
+            std::string rest;
+            std::getline(w, rest);
+            std::vector<std::string> want;
+            std::istringstream parts(rest);
+            std::string part;
+            while (std::getline(parts, part, '|'))
+                if (Trim(part) != "-" && !Trim(part).empty()) want.push_back(Trim(part));
+            const auto got = m_session->window.Take();
+            std::string gotText;
+            for (const auto& g : got) gotText += (gotText.empty() ? "" : " | ") + g;
+            EXPECT_EQ(got, want) << Where() << "\n  got: " << gotText;
+        } else if (what == "sent") {
+            std::string text;
+            ASSERT_TRUE(Quoted(line, &text)) << Where();
+            EXPECT_EQ(emutest::SentText(), text) << Where();
+        } else if (what == "history") {
+            int n;
+            w >> n;
+            EXPECT_EQ(m_session->window.historyRows, n) << Where();
+        } else if (what == "settext") {
+            int id;
+            std::string text;
+            w >> id;
+            ASSERT_TRUE(Quoted(line, &text)) << Where();
+            EXPECT_EQ(emutest::TextSetting(id), text) << Where();
+        } else if (what == "mode") {
+            int index;
+            std::string hex;
+            w >> index >> hex;
+            EXPECT_EQ(e.Modes(index), static_cast<DWORD>(std::stoul(hex, nullptr, 16))) << Where();
+        } else if (what == "page") {
+            int n;
+            w >> n;
+            EXPECT_EQ(e.m_pPageSet->m_current, n) << Where();
+            EXPECT_EQ(e.Page(), e.m_pPageSet->Current()) << Where();
+        } else if (what == "shown") {
+            int first, last;
+            w >> first >> last;
+            EXPECT_EQ(e.m_firstShownRow, first) << Where();
+            EXPECT_EQ(e.m_lastShownRow, last) << Where();
+        } else {
+            ADD_FAILURE() << Where() << ": unknown expectation " << what;
+        }
+    }
+
+    std::string m_file;
+    int m_line = 0;
+    std::string m_case;
+    std::unique_ptr<CoreSession> m_session;
+};
+
+std::vector<std::string> ScriptFiles() {
+    std::vector<std::string> files;
+    if (DIR* d = opendir(TV_EMULATION_SCRIPTS)) {
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".txt")
+                files.push_back(std::string(TV_EMULATION_SCRIPTS) + "/" + name);
+        }
+        closedir(d);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// One test over every script, so that a script added later runs without
+// the test list being discovered again.
+TEST(EmulatorScripts, EveryScriptPasses) {
+    const auto files = ScriptFiles();
+    ASSERT_FALSE(files.empty()) << "no scripts in " << TV_EMULATION_SCRIPTS;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file);
+        emutest::ResetNeighbours();
+        ScriptRun(file).Run();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// emu-replay: feeds a byte file (or standard input) through an emulation and
+// prints the final screen, for tests, benchmarks and conformance checks.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "doubles/coreemulator.h"
+#include "doubles/neighbours_double.h"
+
+namespace {
+
+// The emulation table, in the order of the emulation setting.
+struct EMULATIONNAME {
+    const char* name;
+    bool built;
+};
+constexpr EMULATIONNAME kEmulations[] = {
+    {"ANSI", false},   {"ANSI-BBS", false}, {"ANSI-SCO", false}, {"AT386", false}, {"VT100", false},
+    {"VT220", false},  {"VT320", false},    {"VT340", false},    {"VT420", false}, {"VT52", false},
+    {"TVI950", false}, {"TVI955", false},   {"WYSE50", false},   {"WYSE60", false}, {"TTY", false},
+};
+// The root emulator with the parser base alone.
+constexpr const char* kCore = "CORE";
+
+void Usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: emu-replay [options] [FILE]\n"
+                 "Feeds FILE (or standard input, also for '-') through an emulation, then one\n"
+                 "end-of-burst byte, and prints the final screen.\n"
+                 "\n"
+                 "  --type NAME    emulation type (default %s, the root emulator with the\n"
+                 "                 parser base alone)\n"
+                 "                 built:",
+                 kCore);
+    std::fprintf(out, " %s", kCore);
+    for (const auto& e : kEmulations)
+        if (e.built) std::fprintf(out, " %s", e.name);
+    std::fprintf(out, "\n                 not built yet:");
+    for (const auto& e : kEmulations)
+        if (!e.built) std::fprintf(out, " %s", e.name);
+    std::fprintf(out,
+                 "\n"
+                 "  --rows N       rows of the screen (default 24)\n"
+                 "  --cols N       columns of the screen (default 80, at most 132)\n"
+                 "  --text         the screen's rows as lines, each cell as the character the host\n"
+                 "                 sent (blank cells as spaces, trailing blanks removed), then\n"
+                 "                 'cursor ROW COL' (0-based); the default output\n"
+                 "  --attrs        attribute runs: 'attr ROW FIRST-LAST attr=XXXX ext=XXXX'\n"
+                 "  --ops          the display-operation trace: 'op NAME ...' (cursor-moved\n"
+                 "                 notifications counted in one 'op NOP count N' line)\n"
+                 "  --answers      what the emulation sent to the host: 'answer \"...\"'\n"
+                 "  --help         this text\n");
+}
+
+bool ParseCount(const char* text, int low, int high, int* out) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (!text[0] || *end || v < low || v > high) return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+
+std::string Escape(const std::string& s) {
+    std::string out;
+    char buf[8];
+    for (unsigned char c : s) {
+        if (c == '\\' || c == '"') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 32 || c >= 127) {
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+void PrintLines(const std::string& prefix, const std::string& text) {
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) std::cout << prefix << line << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string type = kCore;
+    int rows = 24, cols = 80;
+    bool text = false, attrs = false, ops = false, answers = false;
+    const char* file = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "emu-replay: %s needs a value\n", name);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            Usage(stdout);
+            return 0;
+        } else if (a == "--type") {
+            type = value("--type");
+        } else if (a == "--rows") {
+            if (!ParseCount(value("--rows"), 1, 144, &rows)) {
+                std::fprintf(stderr, "emu-replay: --rows must be 1 to 144\n");
+                return 2;
+            }
+        } else if (a == "--cols") {
+            if (!ParseCount(value("--cols"), 1, 132, &cols)) {
+                std::fprintf(stderr, "emu-replay: --cols must be 1 to 132\n");
+                return 2;
+            }
+        } else if (a == "--text") {
+            text = true;
+        } else if (a == "--attrs") {
+            attrs = true;
+        } else if (a == "--ops") {
+            ops = true;
+        } else if (a == "--answers") {
+            answers = true;
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            std::fprintf(stderr, "emu-replay: unknown option %s (see --help)\n", a.c_str());
+            return 2;
+        } else if (!file) {
+            file = argv[i];
+        } else {
+            std::fprintf(stderr, "emu-replay: only one input file\n");
+            return 2;
+        }
+    }
+    if (type != kCore) {
+        for (const auto& e : kEmulations) {
+            if (type == e.name && !e.built) {
+                std::fprintf(stderr, "emu-replay: emulation type %s is not built yet (built: %s)\n", e.name, kCore);
+                return 3;
+            }
+        }
+        std::fprintf(stderr, "emu-replay: unknown emulation type %s (see --help)\n", type.c_str());
+        return 2;
+    }
+    if (!text && !attrs && !ops && !answers) text = true;
+
+    std::string input;
+    if (!file || std::strcmp(file, "-") == 0) {
+        input.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    } else {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "emu-replay: cannot read %s\n", file);
+            return 1;
+        }
+        input.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    emutest::ResetNeighbours();
+    {
+        emutest::CoreSession session(rows, cols);
+        session.emulator->Feed(input);
+        session.emulator->ParseHostChar(255, 0);
+        if (text) std::cout << emutest::ScreenText(*session.emulator);
+        if (attrs) PrintLines("attr ", emutest::AttributeRuns(*session.emulator));
+        if (ops) {
+            for (const auto& line : session.window.Take()) std::cout << "op " << line << "\n";
+            std::cout << "op NOP count " << session.window.nopCount << "\n";
+        }
+        if (answers && !emutest::SentText().empty()) std::cout << "answer \"" << Escape(emutest::SentText()) << "\"\n";
+    }
+    return 0;
+}

@@ -1,0 +1,59 @@
+// The escape-sequence parser base of the VT, VT52 and ANSI families: filters
+// each received byte, executes C0 controls, collects sequences in its
+// parameter buffer and calls the operation the final byte selects.
+#pragma once
+
+#include "core/parambuffer.h"
+
+class CEmulator;
+class CVTSequences;
+
+// Parser state bits kept in the parameter buffer's state flags.
+constexpr BYTE PSTATE_OPEN = 0x01;
+constexpr BYTE PSTATE_DCS = 0x02;
+constexpr BYTE PSTATE_DCS_ESC = 0x04;
+constexpr BYTE PSTATE_JIS_REVISION = 0x08;
+
+class CTermParser : public CParamBuffer {
+public:
+    // The sequence operations go to `sequences`; without one (the bare
+    // root emulator) complete sequences other than the root's own do
+    // nothing.
+    CTermParser(CEmulator* emulator, CVTSequences* sequences);
+    ~CTermParser() override = default;
+
+    int PutByte(BYTE b, int isData) override;
+    void Reset() override {}
+    virtual int DispatchByte(BYTE b);
+    virtual int DoControl(BYTE b);
+    virtual void DoEscape(BYTE b);
+    virtual void DoCsi(BYTE b);
+    virtual void DoDesignate(BYTE b);
+    virtual void DoEscHash(BYTE b);
+    virtual void DoJisDesignate(BYTE b);
+    virtual void DoJisRevision(BYTE b);
+    virtual void DoJisSingleByte(BYTE b);
+    virtual void PutPrintable(BYTE b);
+    virtual void StripHighBit(BYTE* b);
+    virtual int ContinueSequence(BYTE b);
+    virtual bool IsControl(BYTE b);
+
+    bool IsSequenceOpen() const { return (m_stateFlags & PSTATE_OPEN) != 0; }
+
+    typedef void (CTermParser::*StateRoutine)(BYTE);
+    StateRoutine m_pState = nullptr;
+    CEmulator* m_pEmulator;
+    CVTSequences* m_pSequences;
+
+protected:
+    // Opens a sequence with the routine for its next byte.
+    void BeginSequence(StateRoutine state);
+    // Completes or abandons the open sequence.
+    void EndSequence();
+    void AbandonSequence();
+    // Collects a byte of the open sequence; past the cap the sequence is
+    // abandoned and its remaining bytes are swallowed up to its final.
+    bool Collect(BYTE b);
+    void SwallowToFinal(BYTE b);
+    void DoEscPercent(BYTE b);
+};

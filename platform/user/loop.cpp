@@ -1,0 +1,135 @@
+// Descriptors watched by the message loop, and the tick clock.
+#include "state.h"
+
+#include <poll.h>
+#include <time.h>
+
+#include <atomic>
+
+namespace platform::loop {
+
+namespace {
+
+std::atomic<bool> g_simulated{false};
+std::atomic<DWORD> g_simulatedNow{0};
+
+DWORD RealTicks() {
+    timespec ts{};
+    clock_gettime(CLOCK_BOOTTIME, &ts);  // the clock GetTickCount reads
+    return static_cast<DWORD>(static_cast<std::uint64_t>(ts.tv_sec) * 1000u + ts.tv_nsec / 1000000);
+}
+
+struct Registration {
+    int id = 0;
+    int fd = -1;
+    short events = 0;
+    FdCallback callback;
+    bool dead = false;
+};
+
+struct Registry {
+    std::vector<std::shared_ptr<Registration>> list;
+};
+
+thread_local Registry t_registry;
+std::atomic<int> g_nextId{1};
+
+}  // namespace
+
+DWORD TickCount() { return g_simulated ? g_simulatedNow.load() : RealTicks(); }
+
+void SetSimulatedClock(bool simulated) {
+    if (simulated && !g_simulated) g_simulatedNow = RealTicks();
+    g_simulated = simulated;
+}
+
+bool IsClockSimulated() { return g_simulated; }
+
+void AdvanceClock(DWORD ms) {
+    if (g_simulated) g_simulatedNow += ms;
+}
+
+int RegisterFd(int fd, short events, FdCallback callback) {
+    if (fd < 0 || !callback) return 0;
+    auto r = std::make_shared<Registration>();
+    r->id = g_nextId++;
+    r->fd = fd;
+    r->events = events;
+    r->callback = std::move(callback);
+    t_registry.list.push_back(r);
+    return r->id;
+}
+
+bool SetFdEvents(int id, short events) {
+    for (auto& r : t_registry.list)
+        if (r->id == id && !r->dead) {
+            r->events = events;
+            return true;
+        }
+    return false;
+}
+
+bool UnregisterFd(int id) {
+    for (auto& r : t_registry.list)
+        if (r->id == id && !r->dead) {
+            r->dead = true;
+            return true;
+        }
+    return false;
+}
+
+}  // namespace platform::loop
+
+namespace platform::user {
+
+// Waits in one poll() on the thread's wake-up descriptor and the registered
+// descriptors, at most `timeoutMs` (-1: no limit), then runs the callbacks
+// of ready descriptors. Returns how many callbacks ran.
+int WaitAndRunDescriptors(ThreadQueue& q, int timeoutMs) {
+    using namespace platform::loop;
+    auto& list = t_registry.list;
+    std::erase_if(list, [](const auto& r) { return r->dead; });
+    std::vector<pollfd> fds;
+    std::vector<std::shared_ptr<Registration>> regs;
+    fds.push_back({q.wakeFd, POLLIN, 0});
+    for (auto& r : list)
+        if (r->events) {
+            fds.push_back({r->fd, r->events, 0});
+            regs.push_back(r);
+        }
+    int depth = timeoutMs != 0 ? Big().releaseAll() : 0;
+    int n = poll(fds.data(), fds.size(), timeoutMs);
+    Big().reacquire(depth);
+    if (n <= 0) return 0;
+    if (fds[0].revents & POLLIN) {
+        std::uint64_t value;
+        ssize_t got = read(q.wakeFd, &value, sizeof value);
+        (void)got;
+    }
+    int ran = 0;
+    for (std::size_t i = 1; i < fds.size(); ++i) {
+        if (!fds[i].revents || regs[i - 1]->dead) continue;
+        auto keep = regs[i - 1];  // the callback may unregister itself
+        keep->callback(keep->fd, fds[i].revents);
+        ++ran;
+    }
+    return ran;
+}
+
+bool HasDescriptors() {
+    for (auto& r : platform::loop::t_registry.list)
+        if (!r->dead && r->events) return true;
+    return false;
+}
+
+}  // namespace platform::user
+
+namespace platform::loop {
+
+int PollDescriptors(int timeoutMs) {
+    using namespace platform::user;
+    Locked lock;
+    return WaitAndRunDescriptors(MyQueue(), timeoutMs);
+}
+
+}  // namespace platform::loop

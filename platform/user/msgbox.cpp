@@ -1,0 +1,209 @@
+// Message boxes answered by policy, beeps, help requests and file drops,
+// all recorded for tests.
+#include "state.h"
+
+#include <platform/kernel.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::user {
+
+namespace {
+
+struct Records {
+    std::mutex mu;
+    MessageBoxPolicy policy;
+    std::vector<MessageBoxRecord> boxes;
+    std::vector<UINT> beeps;
+    std::vector<HelpRequest> help;
+};
+
+Records& Recs() {
+    static Records* r = new Records;
+    return *r;
+}
+
+std::vector<int> ButtonsOf(UINT type) {
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+    }
+}
+
+struct Drop {
+    std::vector<std::string> files;
+    POINT pt{};
+    bool nonClient = false;
+};
+
+struct Drops {
+    std::map<HDROP, Drop> live;
+    std::uint32_t next = 1;
+};
+
+Drops& AllDrops() {
+    static Drops* d = new Drops;
+    return *d;
+}
+
+}  // namespace
+
+int DefaultMessageBoxResult(UINT type) {
+    auto buttons = ButtonsOf(type);
+    std::size_t index = (type & MB_DEFMASK) >> 8;
+    return buttons[index < buttons.size() ? index : 0];
+}
+
+void SetMessageBoxPolicy(MessageBoxPolicy policy) {
+    std::lock_guard lk(Recs().mu);
+    Recs().policy = std::move(policy);
+}
+
+std::vector<MessageBoxRecord> RecordedMessageBoxes() {
+    std::lock_guard lk(Recs().mu);
+    return Recs().boxes;
+}
+
+void ClearRecordedMessageBoxes() {
+    std::lock_guard lk(Recs().mu);
+    Recs().boxes.clear();
+    Recs().beeps.clear();
+    Recs().help.clear();
+}
+
+std::vector<UINT> RecordedBeeps() {
+    std::lock_guard lk(Recs().mu);
+    return Recs().beeps;
+}
+
+std::vector<HelpRequest> RecordedHelpRequests() {
+    std::lock_guard lk(Recs().mu);
+    return Recs().help;
+}
+
+bool DropFiles(HWND hwnd, const std::vector<std::string>& files, POINT clientPoint, bool nonClient) {
+    HDROP h = nullptr;
+    {
+        Locked lock;
+        Window* w = Need(hwnd);
+        if (!w) return false;
+        // The drop goes to the nearest window that accepts files.
+        while (w && !(w->exStyle & WS_EX_ACCEPTFILES) && (w->style & WS_CHILD)) {
+            POINT p = clientPoint;
+            ClientToScreen(w->hwnd, &p);
+            hwnd = w->parent;
+            w = Find(hwnd);
+            if (w) {
+                ScreenToClient(hwnd, &p);
+                clientPoint = p;
+            }
+        }
+        if (!w || !(w->exStyle & WS_EX_ACCEPTFILES)) return false;
+        auto& d = AllDrops();
+        h = reinterpret_cast<HDROP>(static_cast<std::uintptr_t>(0x00D70000u | (d.next++ & 0xffff)));
+        d.live[h] = {files, clientPoint, nonClient};
+    }
+    return PostMessageA(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(h), 0) != FALSE;
+}
+
+}  // namespace platform::user
+
+using namespace platform::user;
+
+int MessageBoxExA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType, WORD) {
+    if (hWnd && !IsWindow(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    MessageBoxRecord rec;
+    rec.owner = hWnd;
+    rec.text = lpText ? lpText : "";
+    rec.caption = lpCaption ? lpCaption : "Error";
+    rec.type = uType;
+    MessageBoxPolicy policy;
+    {
+        std::lock_guard lk(Recs().mu);
+        policy = Recs().policy;
+    }
+    int result = DefaultMessageBoxResult(uType);
+    if (policy) {
+        int asked = policy(rec);
+        auto buttons = ButtonsOf(uType);
+        // Escape answers IDCANCEL only where there is a way out.
+        bool cancelable = std::find(buttons.begin(), buttons.end(), IDCANCEL) != buttons.end();
+        if (std::find(buttons.begin(), buttons.end(), asked) != buttons.end())
+            result = asked;
+        else if (asked == IDCANCEL && (uType & MB_TYPEMASK) == MB_OK)
+            result = IDOK;
+        else if (asked == IDCANCEL && cancelable)
+            result = IDCANCEL;
+    }
+    rec.result = result;
+    {
+        std::lock_guard lk(Recs().mu);
+        Recs().boxes.push_back(rec);
+        if (uType & MB_ICONMASK) Recs().beeps.push_back(uType & MB_ICONMASK);
+    }
+    return result;
+}
+
+int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
+    return MessageBoxExA(hWnd, lpText, lpCaption, uType, 0);
+}
+
+BOOL MessageBeep(UINT uType) {
+    std::lock_guard lk(Recs().mu);
+    Recs().beeps.push_back(uType);
+    return TRUE;
+}
+
+BOOL WinHelpA(HWND hWndMain, LPCSTR lpszHelp, UINT uCommand, ULONG_PTR dwData) {
+    std::lock_guard lk(Recs().mu);
+    Recs().help.push_back({hWndMain, lpszHelp ? lpszHelp : "", uCommand, dwData});
+    return TRUE;
+}
+
+void DragAcceptFiles(HWND hWnd, BOOL fAccept) {
+    Locked lock;
+    Window* w = Find(hWnd);
+    if (!w) return;
+    if (fAccept)
+        w->exStyle |= WS_EX_ACCEPTFILES;
+    else
+        w->exStyle &= ~WS_EX_ACCEPTFILES;
+}
+
+UINT DragQueryFileA(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch) {
+    Locked lock;
+    auto& d = AllDrops();
+    auto it = d.live.find(hDrop);
+    if (it == d.live.end()) return 0;
+    const auto& files = it->second.files;
+    if (iFile == 0xffffffffu) return static_cast<UINT>(files.size());
+    if (iFile >= files.size()) return 0;
+    const std::string& f = files[iFile];
+    if (!lpszFile || cch == 0) return static_cast<UINT>(f.size());
+    std::size_t n = std::min<std::size_t>(f.size(), cch - 1);
+    std::memcpy(lpszFile, f.data(), n);
+    lpszFile[n] = 0;
+    return static_cast<UINT>(n);
+}
+
+BOOL DragQueryPoint(HDROP hDrop, POINT* ppt) {
+    Locked lock;
+    auto& d = AllDrops();
+    auto it = d.live.find(hDrop);
+    if (it == d.live.end() || !ppt) return FALSE;
+    *ppt = it->second.pt;
+    return it->second.nonClient ? FALSE : TRUE;
+}
+
+void DragFinish(HDROP hDrop) {
+    Locked lock;
+    AllDrops().live.erase(hDrop);
+}

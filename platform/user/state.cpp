@@ -1,0 +1,410 @@
+#include "state.h"
+
+#include <platform/kernel.h>
+
+#include <dlfcn.h>
+#include <strings.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace platform::user {
+
+void BigLock::lock() {
+    std::unique_lock lk(mu_);
+    auto me = std::this_thread::get_id();
+    if (depth_ > 0 && owner_ == me) {
+        ++depth_;
+        return;
+    }
+    cv_.wait(lk, [&] { return depth_ == 0; });
+    owner_ = me;
+    depth_ = 1;
+}
+
+void BigLock::unlock() {
+    std::unique_lock lk(mu_);
+    if (--depth_ == 0) {
+        owner_ = {};
+        lk.unlock();
+        cv_.notify_one();
+    }
+}
+
+int BigLock::releaseAll() {
+    std::unique_lock lk(mu_);
+    if (depth_ == 0 || owner_ != std::this_thread::get_id()) return 0;
+    int depth = depth_;
+    depth_ = 0;
+    owner_ = {};
+    lk.unlock();
+    cv_.notify_one();
+    return depth;
+}
+
+void BigLock::reacquire(int depth) {
+    if (depth == 0) return;
+    std::unique_lock lk(mu_);
+    cv_.wait(lk, [&] { return depth_ == 0; });
+    owner_ = std::this_thread::get_id();
+    depth_ = depth;
+}
+
+BigLock& Big() {
+    static BigLock* lock = new BigLock;
+    return *lock;
+}
+
+// ---- Thread queues --------------------------------------------------------------
+
+namespace {
+
+struct Queues {
+    std::mutex mu;
+    std::map<DWORD, std::shared_ptr<ThreadQueue>> byThread;
+};
+
+Queues& AllQueues() {
+    static Queues* q = new Queues;
+    return *q;
+}
+
+thread_local std::shared_ptr<ThreadQueue> t_queue;
+
+}  // namespace
+
+ThreadQueue::~ThreadQueue() {
+    if (wakeFd >= 0) close(wakeFd);
+}
+
+ThreadQueue& MyQueue() {
+    if (!t_queue) {
+        auto q = std::make_shared<ThreadQueue>();
+        q->thread = GetCurrentThreadId();
+        q->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        std::lock_guard lk(AllQueues().mu);
+        AllQueues().byThread[q->thread] = q;
+        t_queue = q;
+    }
+    return *t_queue;
+}
+
+std::shared_ptr<ThreadQueue> QueueOf(DWORD thread) {
+    if (thread == GetCurrentThreadId()) {
+        MyQueue();
+        return t_queue;
+    }
+    std::lock_guard lk(AllQueues().mu);
+    auto it = AllQueues().byThread.find(thread);
+    return it == AllQueues().byThread.end() ? nullptr : it->second;
+}
+
+void WakeQueue(ThreadQueue& q) {
+    if (q.wakeFd >= 0) {
+        std::uint64_t one = 1;
+        ssize_t n = write(q.wakeFd, &one, sizeof one);
+        (void)n;
+    }
+}
+
+}  // namespace platform::user
+
+namespace platform::loop {
+
+void Wake(DWORD threadId) {
+    using namespace platform::user;
+    if (threadId != 0) {
+        if (auto q = QueueOf(threadId)) WakeQueue(*q);
+        return;
+    }
+    std::vector<std::shared_ptr<ThreadQueue>> all;
+    {
+        std::lock_guard lk(AllQueues().mu);
+        for (auto& [id, q] : AllQueues().byThread) all.push_back(q);
+    }
+    for (auto& q : all) WakeQueue(*q);
+}
+
+}  // namespace platform::loop
+
+namespace platform::user {
+
+// ---- The window table -----------------------------------------------------------
+// A handle is (generation << 16) | slot. Slots are reused only after many
+// others were freed, and each reuse bumps the generation, so a stale handle
+// finds either nothing or a different generation: never another window.
+
+namespace {
+
+constexpr std::size_t kSlots = 0x10000;
+constexpr std::size_t kReuseAfter = 4096;
+
+struct Slot {
+    std::uint16_t generation = 1;
+    DWORD thread = 0;  // mirrored for posting without the big lock
+    std::unique_ptr<Window> window;
+};
+
+struct WindowTable {
+    std::mutex threadsMu;  // guards Slot::thread and Slot::generation reads by posters
+    std::vector<Slot> slots = std::vector<Slot>(kSlots);
+    std::size_t next = 1;
+    std::deque<std::size_t> freed;
+    HWND desktop = nullptr;
+};
+
+WindowTable& Table() {
+    static WindowTable* t = new WindowTable;
+    return *t;
+}
+
+bool Decode(HWND hwnd, std::size_t& slot, std::uint16_t& generation) {
+    auto value = reinterpret_cast<std::uintptr_t>(hwnd);
+    if (value == 0 || value > 0xffffffffu) return false;
+    slot = value & 0xffff;
+    generation = static_cast<std::uint16_t>(value >> 16);
+    return slot != 0 && generation != 0;
+}
+
+}  // namespace
+
+HWND AllocHandle(std::unique_ptr<Window> w) {
+    auto& t = Table();
+    std::size_t slot = 0;
+    if (t.next < kSlots) {
+        slot = t.next++;
+    } else if (t.freed.size() > kReuseAfter || (!t.freed.empty() && t.next >= kSlots)) {
+        slot = t.freed.front();
+        t.freed.pop_front();
+    } else {
+        return nullptr;
+    }
+    auto& s = t.slots[slot];
+    auto hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(s.generation) << 16 | slot);
+    w->hwnd = hwnd;
+    {
+        std::lock_guard lk(t.threadsMu);
+        s.thread = w->thread;
+    }
+    s.window = std::move(w);
+    return hwnd;
+}
+
+void FreeHandle(HWND hwnd) {
+    std::size_t slot;
+    std::uint16_t gen;
+    if (!Decode(hwnd, slot, gen)) return;
+    auto& t = Table();
+    auto& s = t.slots[slot];
+    if (s.generation != gen || !s.window) return;
+    {
+        std::lock_guard lk(t.threadsMu);
+        s.thread = 0;
+        // Generations stay below 0x8000: bit 31 marks other processes' windows.
+        s.generation = static_cast<std::uint16_t>(s.generation >= 0x7fff ? 1 : s.generation + 1);
+    }
+    s.window.reset();
+    t.freed.push_back(slot);
+}
+
+Window* Find(HWND hwnd) {
+    std::size_t slot;
+    std::uint16_t gen;
+    if (!Decode(hwnd, slot, gen)) return nullptr;
+    auto& s = Table().slots[slot];
+    if (s.generation != gen) return nullptr;
+    if (!s.window && hwnd == Table().desktop) return nullptr;
+    return s.window.get();
+}
+
+Window* Need(HWND hwnd) {
+    Window* w = Find(hwnd);
+    if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return w;
+}
+
+DWORD ThreadOfWindow(HWND hwnd) {
+    std::size_t slot;
+    std::uint16_t gen;
+    if (!Decode(hwnd, slot, gen)) return 0;
+    auto& t = Table();
+    std::lock_guard lk(t.threadsMu);
+    auto& s = t.slots[slot];
+    return s.generation == gen ? s.thread : 0;
+}
+
+HWND DesktopHandle() {
+    auto& t = Table();
+    if (!t.desktop) {
+        auto w = std::make_unique<Window>();
+        auto cls = std::make_shared<WindowClass>();
+        cls->name = "#32769";
+        cls->atom = 32769;
+        cls->proc = DefWindowProcA;
+        cls->system = true;
+        cls->windows = 1;
+        w->cls = cls;
+        w->proc = DefWindowProcA;
+        w->style = WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_POPUP;
+        w->rect = {0, 0, Metric(SM_CXSCREEN), Metric(SM_CYSCREEN)};
+        w->client = w->rect;
+        w->created = true;
+        w->thread = 0;
+        t.desktop = AllocHandle(std::move(w));
+    }
+    return t.desktop;
+}
+
+Window* Desktop() { return Find(DesktopHandle()); }
+
+bool IsTopLevel(const Window* w) { return w->parent == DesktopHandle(); }
+
+HWND TopLevelOf(HWND hwnd) {
+    Window* w = Find(hwnd);
+    while (w && w->parent && w->parent != DesktopHandle()) {
+        hwnd = w->parent;
+        w = Find(hwnd);
+    }
+    return w ? hwnd : nullptr;
+}
+
+bool IsDescendant(HWND ancestor, HWND hwnd) {
+    Window* w = Find(hwnd);
+    while (w && w->parent) {
+        if (w->parent == ancestor) return true;
+        w = Find(w->parent);
+    }
+    return false;
+}
+
+POINT WindowOriginScreen(const Window* w) {
+    POINT p{w->rect.left, w->rect.top};
+    const Window* parent = w->parent ? Find(w->parent) : nullptr;
+    if (parent && parent->parent) {
+        POINT o = ClientOriginScreen(parent);
+        p.x += o.x;
+        p.y += o.y;
+    }
+    return p;
+}
+
+POINT ClientOriginScreen(const Window* w) {
+    POINT p = WindowOriginScreen(w);
+    p.x += w->client.left;
+    p.y += w->client.top;
+    return p;
+}
+
+RECT ScreenRectOf(const Window* w) {
+    POINT o = WindowOriginScreen(w);
+    return {o.x, o.y, o.x + (w->rect.right - w->rect.left), o.y + (w->rect.bottom - w->rect.top)};
+}
+
+bool IsReallyVisible(const Window* w) {
+    while (w) {
+        if (!(w->style & WS_VISIBLE)) return false;
+        if (!w->parent) return true;
+        w = Find(w->parent);
+    }
+    return false;
+}
+
+// ---- Windows of other processes ---------------------------------------------------
+
+namespace {
+const WindowDirectoryBridge* g_directory = nullptr;
+}  // namespace
+
+void SetWindowDirectoryBridge(const WindowDirectoryBridge* bridge) {
+    Locked lock;
+    g_directory = bridge;
+}
+
+const WindowDirectoryBridge* Directory() { return g_directory; }
+
+bool IsRemoteHandle(HWND hwnd) {
+    auto v = reinterpret_cast<std::uintptr_t>(hwnd);
+    return v <= 0xffffffffu && (v & kRemoteWindowBit) != 0 && hwnd != HWND_BROADCAST;
+}
+
+void TopLevelChanged(HWND hwnd, bool alive) {
+    if (!g_directory || !g_directory->topLevelChanged) return;
+    Window* w = Find(hwnd);
+    if (!w || !IsTopLevel(w)) return;
+    g_directory->topLevelChanged(hwnd, alive, w->cls ? w->cls->name.c_str() : "", w->text.c_str());
+}
+
+// ---- Procedure tokens -------------------------------------------------------------
+// GetWindowLong(GWL_WNDPROC) must give a LONG that SetWindowLong and
+// CallWindowProc accept later. Procedures are 64-bit addresses, so the
+// 32-bit forms trade in tokens 0xFFFF0000 + n that stand for them.
+
+namespace {
+
+constexpr std::uintptr_t kTokenBase = 0xffff0000u;
+
+struct ProcTokens {
+    std::vector<WNDPROC> procs;
+    std::map<WNDPROC, std::size_t> index;
+};
+
+ProcTokens& Tokens() {
+    static ProcTokens* t = new ProcTokens;
+    return *t;
+}
+
+}  // namespace
+
+LONG ProcToken(WNDPROC proc) {
+    if (!proc) return 0;
+    auto& t = Tokens();
+    auto it = t.index.find(proc);
+    std::size_t n;
+    if (it != t.index.end()) {
+        n = it->second;
+    } else {
+        if (t.procs.size() >= 0xffff) return 0;
+        n = t.procs.size();
+        t.procs.push_back(proc);
+        t.index[proc] = n;
+    }
+    return static_cast<LONG>(static_cast<DWORD>(kTokenBase + n));
+}
+
+WNDPROC ProcFromValue(LONG_PTR value) {
+    auto v = static_cast<std::uintptr_t>(value);
+    // A token may arrive sign-extended (LONG) or zero-extended (DWORD).
+    std::uintptr_t low = v & 0xffffffffu;
+    bool signExtended = (v >> 32) == 0xffffffffu;
+    if ((v >> 32) == 0 || signExtended) {
+        if (low >= kTokenBase) {
+            auto& t = Tokens();
+            std::size_t n = low - kTokenBase;
+            return n < t.procs.size() ? t.procs[n] : nullptr;
+        }
+        if (signExtended) return nullptr;
+        // A small value is a procedure only if code really lies there (a
+        // program loaded below 4 GB); a 64-bit address cut to 32 bits is not.
+        Dl_info info{};
+        if (!dladdr(reinterpret_cast<void*>(v), &info)) return nullptr;
+    }
+    return reinterpret_cast<WNDPROC>(v);
+}
+
+// ---- Text helpers --------------------------------------------------------------------
+
+bool SameText(const char* a, const char* b) {
+    if (!a || !b) return a == b;
+    return strcasecmp(a, b) == 0;
+}
+
+std::string ClassNameOf(LPCSTR name) {
+    if (!name) return {};
+    if (IS_INTRESOURCE(name)) {
+        std::string atom = std::to_string(reinterpret_cast<std::uintptr_t>(name));
+        atom.insert(atom.begin(), '#');
+        return atom;
+    }
+    return name;
+}
+
+}  // namespace platform::user
