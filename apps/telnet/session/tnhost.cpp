@@ -1,5 +1,5 @@
-// The default services of the session layer. Files are reached through the
-// floor's path mapping; libraries are loaded from the program's folder.
+// The default services of the session layer, over the floor's files,
+// modules and windows.
 // The view's colour tables and fonts here are the plain forms that the
 // settings file needs until the terminal view brings its own.
 #include "tnhost.h"
@@ -7,10 +7,12 @@
 #include "tvpref.h"
 
 #include <platform/errors.h>
+#include <platform/files.h>
 #include <platform/kernel.h>
+#include <platform/module.h>
+#include <platform/user.h>
 #include <kernel/hostpath.h>
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,13 +54,13 @@ bool ParseColour(const char* text, DWORD* colour) {
     return *colour != kUnset;
 }
 
+// The program's own folder, in the Windows form.
 std::string ProgramFolder() {
-    char buffer[4096];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return ".";
-    std::string path(buffer, static_cast<size_t>(n));
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
+    char path[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string folder(path, n);
+    const auto slash = folder.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : folder.substr(0, slash);
 }
 
 // File names of the libraries the session layer loads by id.
@@ -71,13 +73,6 @@ constexpr LibraryName kLibraryNames[] = {
     {30, "TVDIAG.DLL"},     {33, "TVMODEM.DLL"},     {35, "TVRECORDER.DLL"},
 };
 
-std::string SharedObjectName(const char* dllName) {
-    std::string base(dllName);
-    if (const auto dot = base.rfind('.'); dot != std::string::npos) base.resize(dot);
-    for (char& c : base) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return "lib" + base + ".so";
-}
-
 TnHost gDefaultHost;
 std::atomic<TnHost*> gHost{nullptr};
 
@@ -85,34 +80,39 @@ std::atomic<TnHost*> gHost{nullptr};
 
 TnHost::~TnHost() = default;
 
-int TnHost::MessageBox(HWND, const char* text, const char* caption, UINT type) {
-    std::string line = std::string(caption ? caption : "") + ": " + (text ? text : "") + "\n";
-    OutputDebugStringA(line.c_str());
-    return (type & 0xF) == MB_YESNO ? IDNO : IDOK;
+int TnHost::MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
+    return ::MessageBoxA(owner, text, caption, type);
 }
 
 void TnHost::GetScreenSize(int* width, int* height) {
-    *width = 1024;
-    *height = 768;
+    *width = GetSystemMetrics(SM_CXSCREEN);
+    *height = GetSystemMetrics(SM_CYSCREEN);
 }
 
-void TnHost::MoveWindow(HWND, int, int, int, int) {}
+void TnHost::MoveWindow(HWND window, int x, int y, int width, int height) {
+    if (window) ::MoveWindow(window, x, y, width, height, TRUE);
+}
 
-bool TnHost::GetRestoredWindowRect(HWND, RECT*) { return false; }
+bool TnHost::GetRestoredWindowRect(HWND window, RECT* rect) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (!window || !GetWindowPlacement(window, &placement)) return false;
+    *rect = placement.rcNormalPosition;
+    return true;
+}
 
 bool TnHost::TV_FileExists(const char* path) {
-    const std::string host = Host(path);
-    struct stat st {};
-    return !host.empty() && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const DWORD attributes = path && *path ? GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool TnHost::TV_IsWritable(const char* path) {
-    const std::string host = Host(path);
-    struct stat st {};
-    if (host.empty() || stat(host.c_str(), &st) != 0) return false;
-    return access(host.c_str(), W_OK) == 0 && (st.st_mode & 0222) != 0;
+    const DWORD attributes = path && *path ? GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
 }
 
+// The floor's file creation knows no owner-only mode, so this one step goes
+// to the host directly, through the floor's own path mapping.
 bool TnHost::TV_CreatePrivateFile(const char* path) {
     const std::string host = Host(path);
     if (host.empty()) return false;
@@ -123,29 +123,21 @@ bool TnHost::TV_CreatePrivateFile(const char* path) {
 }
 
 bool TnHost::TV_IsFileExistsEx(const char* name) {
-    const std::string path = ProgramFolder() + "/" + name;
-    return access(path.c_str(), F_OK) == 0;
+    const std::string path = ProgramFolder() + "\\" + name;
+    return TV_FileExists(path.c_str());
 }
 
-HFILE TnHost::TV_OpenFileRead(const char* path) {
-    const std::string host = Host(path);
-    if (host.empty()) return HFILE_ERROR;
-    const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    return fd < 0 ? HFILE_ERROR : fd;
-}
+HFILE TnHost::TV_OpenFileRead(const char* path) { return path && *path ? _lopen(path, OF_READ) : HFILE_ERROR; }
 
 int TnHost::TV_ReadFile(HFILE file, void* buffer, int count) {
-    const ssize_t n = read(file, buffer, static_cast<size_t>(count));
-    return n < 0 ? -1 : static_cast<int>(n);
+    const UINT n = _lread(file, buffer, static_cast<UINT>(count));
+    return n == static_cast<UINT>(HFILE_ERROR) ? -1 : static_cast<int>(n);
 }
 
-LONG TnHost::TV_FileSeek(HFILE file, LONG offset, int origin) {
-    const off_t at = lseek(file, offset, origin);
-    return at < 0 ? -1 : static_cast<LONG>(at);
-}
+LONG TnHost::TV_FileSeek(HFILE file, LONG offset, int origin) { return _llseek(file, offset, origin); }
 
 void TnHost::TV_CloseFile(HFILE file) {
-    if (file != HFILE_ERROR) close(file);
+    if (file != HFILE_ERROR) _lclose(file);
 }
 
 void TnHost::TVCfgGetName(const char*, const char*, const char* defaultName, char* path, int size) {
@@ -243,22 +235,17 @@ HMODULE TnHost::TVLoadLibraryById(int id, DWORD* error) {
         if (error) *error = ERROR_MOD_NOT_FOUND;
         return nullptr;
     }
-    const std::string file = ProgramFolder() + "/" + SharedObjectName(name);
-    void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        if (error) *error = ERROR_MOD_NOT_FOUND;
-        return nullptr;
-    }
-    if (error) *error = 0;
-    return reinterpret_cast<HMODULE>(module);
+    HMODULE module = LoadLibraryA(name);
+    if (error) *error = module ? 0 : GetLastError();
+    return module;
 }
 
 void* TnHost::GetProcAddress(HMODULE module, const char* name) {
-    return module ? dlsym(reinterpret_cast<void*>(module), name) : nullptr;
+    return module ? reinterpret_cast<void*>(::GetProcAddress(module, name)) : nullptr;
 }
 
 void TnHost::FreeLibrary(HMODULE module) {
-    if (module) dlclose(reinterpret_cast<void*>(module));
+    if (module) ::FreeLibrary(module);
 }
 
 TnHost& TN_Host() {

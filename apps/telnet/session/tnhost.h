@@ -8,28 +8,7 @@
 #include "tnsettings.h"
 
 #include <platform/types.h>
-
-#ifndef MB_OK
-#define MB_OK 0x00000000L
-#endif
-#ifndef MB_YESNO
-#define MB_YESNO 0x00000004L
-#endif
-#ifndef MB_ICONSTOP
-#define MB_ICONSTOP 0x00000010L
-#endif
-#ifndef MB_ICONEXCLAMATION
-#define MB_ICONEXCLAMATION 0x00000030L
-#endif
-#ifndef IDOK
-#define IDOK 1
-#endif
-#ifndef IDYES
-#define IDYES 6
-#endif
-#ifndef IDNO
-#define IDNO 7
-#endif
+#include <platform/user.h>
 
 class TV_INTERNAL TnHost {
 public:
