@@ -67,8 +67,12 @@ std::string ReadHostFile(const std::string& path) {
 
 }  // namespace tvtest
 
-int main(int argc, char** argv) {
-    // The sandbox must exist before any platform code reads the environment.
+namespace {
+
+// The sandbox is made before any other static initialiser of the test
+// program runs, since libraries linked into it may start (and read the
+// environment) before main.
+__attribute__((constructor(101))) void SetUpSandbox() {
     std::string& dir = tvtest::Sandbox();
     dir = tvtest::MakeSandbox();
     const std::string data = dir + "/data", config = dir + "/config", run = dir + "/run";
@@ -84,7 +88,12 @@ int main(int argc, char** argv) {
     setenv("TARVIC_NAMESPACE", ns.c_str(), 1);
     setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
     std::filesystem::create_directories(dir + "/tmp");
+}
 
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string& dir = tvtest::SandboxDir();
     testing::InitGoogleTest(&argc, argv);
     const pid_t self = getpid();
     int rc = RUN_ALL_TESTS();
