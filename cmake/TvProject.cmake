@@ -61,3 +61,4 @@ function(tv_gtest name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120 LABELS ${name})
 endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/TvResources.cmake)
