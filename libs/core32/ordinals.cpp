@@ -21,4 +21,15 @@ TV_MODULE_ORDINALS(
     {811, "INTLoadLibrary"}, {812, "INTFreeLibrary"}, {816, "INTGetWindowInstance"}, {813, "INTWinHelp"},
     {815, "INTSetLanguageID"}, {832, "TVGetDefaultCharSet"}, {833, "TVGetDefaultFixedFont"}, {818, "TVstrchr"},
     {819, "TVstrncat"}, {820, "TVstrncmp"}, {821, "TVstrnicmp"}, {822, "TVstrstr"}, {823, "TVstrrchr"},
-    {824, "TVstrrev"}, {825, "TVstrset"}, {826, "TVstrspn"}, {827, "TVstrcspn"}, {828, "TVstrpbrk"});
+    {824, "TVstrrev"}, {825, "TVstrset"}, {826, "TVstrspn"}, {827, "TVstrcspn"}, {828, "TVstrpbrk"},
+    // network database readers
+    {20, "TV_sethostent"}, {19, "TV_gethostent"}, {21, "TV_endhostent"}, {23, "TV_setprotoent"},
+    {22, "TV_getprotoent"}, {24, "TV_endprotoent"}, {26, "TV_setservent"}, {25, "TV_getservent"},
+    {27, "TV_endservent"}, {29, "TV_setrpcent"}, {28, "TV_getrpcent"}, {30, "TV_endrpcent"},
+    {5200, "TVINetDAddApp"}, {5201, "TVINetDDeleteApp"}, {5202, "TVINetDIsAppEnabled"},
+    // window, cursor, timer and text utilities
+    {5000, "TVCenterWindow"}, {5002, "TVGetStripWindowText"}, {5020, "TVatol"}, {5050, "TVatolH"},
+    {5070, "TVNCHitTest"}, {140, "TVGetGrandChild"}, {5021, "TVGetAppRect"}, {5100, "TVGetStockString"},
+    {5101, "TVGetStockBitmap"}, {5102, "TVGetStockIcon"}, {5022, "TVEnufResources"}, {4000, "TVEnableHourglass"},
+    {4001, "TVDisableHourglass"}, {4002, "TVShowHourglass"}, {4011, "TVSetTimer"}, {4012, "TVKillTimer"},
+    {4013, "TMRInstall"}, {4014, "TMRUninstall"});

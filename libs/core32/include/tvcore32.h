@@ -105,7 +105,6 @@ TVCORE32API BOOL INTWinHelp(HWND window, int component, UINT command, ULONG_PTR 
 TVCORE32API BOOL INTSetLanguageID(UINT id, BOOL reload);                      // 815
 TVCORE32API BYTE TVGetDefaultCharSet(int languageId);                         // 832
 TVCORE32API LPSTR TVGetDefaultFixedFont(int languageId, LPSTR buffer, int ignored);  // 833
-TVCORE32API HGDIOBJ TVGetStockFont(int stockObject);                          // 834
 TVCORE32API LPSTR TVstrchr(LPCSTR text, UINT character);                      // 818
 TVCORE32API LPSTR TVstrncat(LPSTR destination, LPCSTR source, int n);         // 819
 TVCORE32API int TVstrncmp(LPCSTR a, LPCSTR b, int n);                         // 820
@@ -138,7 +137,6 @@ TVCORE32API HBITMAP TVGetStockBitmap(UINT id);                                  
 TVCORE32API HICON TVGetStockIcon(UINT id);                                      // 5102
 TVCORE32API BOOL TVEnufResources(int threshold1, int threshold2, int threshold3, BOOL warn, HMODULE module,
                                  UINT captionId);                               // 5022
-TVCORE32API int TVCDErrReport(DWORD ignored);                                   // 5023
 TVCORE32API HCURSOR TVEnableHourglass(HWND window);                             // 4000
 TVCORE32API HWND TVDisableHourglass(HWND window, HCURSOR cursor);               // 4001
 TVCORE32API BOOL TVShowHourglass(HWND window);                                  // 4002
