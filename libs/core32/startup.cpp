@@ -100,10 +100,13 @@ void CloseAttachWord() {
 // names one (the stack program itself is not part of this system).
 std::string StackCommandLine() {
     std::string command = "Zarn32.EXE";
-    TVREGKEY key = TV_RegOpenKeyEx(TVREG_LOCAL_MACHINE, CORE_String(IDS_CORE_SETTINGS_KEY).c_str());
-    char value[MAX_PATH] = "";
-    if (key && TV_RegGetStrValue(key, "StackProgram", value, sizeof value, "", 0) && value[0]) command = value;
-    TV_RegCloseKey(key);
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, CORE_String(IDS_CORE_SETTINGS_KEY).c_str(), 0, KEY_READ, &key) ==
+        ERROR_SUCCESS) {
+        char value[MAX_PATH] = "";
+        if (TV_RegGetStrValue(key, "StackProgram", value, sizeof value, "", 0) && value[0]) command = value;
+        RegCloseKey(key);
+    }
     return command;
 }
 
