@@ -79,6 +79,13 @@ bool PassesCheck(const Alphabet& a, const char* text) {
     return text[1] == c1 && text[2] == c2;
 }
 
+bool AllCompact(const char* text) {
+    for (const char* p = text; *p; ++p) {
+        if (CompactIndex(static_cast<unsigned char>(*p)) < 0) return false;
+    }
+    return true;
+}
+
 // Fills `table` with a permutation of 0 .. n-1, carrying the hash along.
 void FillTable(int* table, int n, uint32_t& h) {
     for (int i = 0; i < n; ++i) table[i] = -1;
@@ -164,8 +171,19 @@ const char* Scramble(const Alphabet& a, bool unscramble, const char* text) {
 const char* CORE_Scramble(int mode, int direction, const char* text, bool compact) {
     const bool unscramble = direction != 0;
     if (compact) return Scramble(kCompactAlphabet, unscramble, text);
-    if (mode == 1 && unscramble && PassesCheck(kCompactAlphabet, text)) return Scramble(kCompactAlphabet, true, text);
+    // Mode 1 writes the wide alphabet; older values in the compact one are
+    // told apart by their check characters. A wide value passes the compact
+    // test by chance about once in four thousand, and would then not read
+    // back, so the compact alphabet is taken only for a text that fails the
+    // wide test and is written in compact symbols throughout.
+    if (mode == 1 && unscramble && PassesCheck(kCompactAlphabet, text) && !PassesCheck(kWide, text) &&
+        AllCompact(text))
+        return Scramble(kCompactAlphabet, true, text);
     return Scramble(kWide, unscramble, text);
+}
+
+bool CORE_ScramblePassesCheck(const char* text, bool compact) {
+    return PassesCheck(compact ? kCompactAlphabet : kWide, text);
 }
 
 LPCSTR tv_code(int direction, LPCSTR text) { return CORE_Scramble(1, direction, text, false); }

@@ -7,3 +7,7 @@
 // `compact` the compact alphabet is used whatever the mode (older values
 // were written that way; the tests write such values with it).
 TV_INTERNAL const char* CORE_Scramble(int mode, int direction, const char* text, bool compact);
+
+// Whether a text carries the check characters of the wide or the compact
+// alphabet.
+TV_INTERNAL bool CORE_ScramblePassesCheck(const char* text, bool compact);
