@@ -49,7 +49,7 @@ int TVGetSystemDir(HMODULE module, LPSTR buffer, int size) {
         return 0;
     }
     char* cut = nullptr;
-    for (char* p = buffer; *p; p = CharNextA(p)) {
+    for (char* p = buffer; *p; p = CORE_CharNext(p)) {
         if (*p == '\\') cut = p + 1;
     }
     if (cut) *cut = '\0';

@@ -26,7 +26,7 @@ std::string CORE_String(UINT id);
 
 // The library's current language, settled at load and changed by
 // INTSetLanguageID.
-int CORE_CurrentLanguage();
+TV_INTERNAL int CORE_CurrentLanguage();
 void CORE_SetCurrentLanguage(int id);
 // Slot 2 of the language resource table holds the library itself.
 void CORE_SetLanguageSlot(int slot, HINSTANCE module);
@@ -39,6 +39,14 @@ TV_INTERNAL void CORE_ProcessDetach();
 // The stack start, and what it tried last (for the tests).
 TV_INTERNAL void CORE_StartStackProgram();
 TV_INTERNAL std::string CORE_LastStackCommand();
+
+// The next character in the system's ANSI code page: a lead byte followed
+// by a second byte is one character of two bytes.
+inline const char* CORE_CharNext(const char* p) {
+    if (!*p) return p;
+    return IsDBCSLeadByte(static_cast<BYTE>(*p)) && p[1] ? p + 2 : p + 1;
+}
+inline char* CORE_CharNext(char* p) { return const_cast<char*>(CORE_CharNext(static_cast<const char*>(p))); }
 
 // TVstrncat with the destination's size: appends at most n characters of the
 // source and never writes past `size` bytes (a double-byte character that

@@ -1,6 +1,6 @@
 // String functions that step over double-byte characters whole, in the
-// system's ANSI code page: a character is two bytes where the system's
-// next-character step advances two.
+// system's ANSI code page: a lead byte and the byte after it are one
+// character.
 #include "core32_internal.h"
 
 #include <cstring>
@@ -9,9 +9,7 @@
 namespace {
 
 size_t CharLength(const char* p) {
-    if (!*p) return 0;
-    const char* next = CharNextA(p);
-    return next > p ? static_cast<size_t>(next - p) : 1;
+    return static_cast<size_t>(CORE_CharNext(p) - p);
 }
 
 // A double-byte character's value is its two bytes, first byte low; a single

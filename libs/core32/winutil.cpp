@@ -60,8 +60,8 @@ int TVGetStripWindowText(HWND window, LPSTR buffer, int size) {
     // Trailing spaces, found character by character so that the second byte
     // of a double-byte character is never taken for one.
     char* end = start;
-    for (char* p = start; *p; p = CharNextA(p)) {
-        if (*p != ' ') end = CharNextA(p);
+    for (char* p = start; *p; p = CORE_CharNext(p)) {
+        if (*p != ' ') end = CORE_CharNext(p);
     }
     const size_t length = static_cast<size_t>(end - start);
     std::memmove(buffer, start, length);
