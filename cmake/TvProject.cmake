@@ -45,6 +45,8 @@ function(tv_program name)
   if(ARG_LIBS)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   endif()
+  # The libraries a program links start before main, as on Windows.
+  tv_program_start(${name})
 endfunction()
 
 # tv_gtest(NAME SOURCES ... [LIBS ...])

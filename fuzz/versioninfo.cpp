@@ -37,12 +37,13 @@ void Query(std::vector<std::uint8_t>& block) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::uint8_t> section(data, data + size);
-    if (auto v = rsrc::BlobView::Parse(section)) {
-        for (std::uint32_t i = 0; i < v->Count(); ++i) {
-            const rsrc::Entry* e = v->EntryAt(i);
-            if (e->type & rsrc::kNamedBit) (void)v->Name(e->type).size();
-            if (e->name & rsrc::kNamedBit) (void)v->Name(e->name).size();
-            (void)v->Data(*e).size();
+    for (const auto& v : SectionBlobs(section)) {
+        for (std::uint32_t i = 0; i < v.Count(); ++i) {
+            const rsrc::Entry* e = v.EntryAt(i);
+            if (e->type & rsrc::kNamedBit) (void)v.Name(e->type).size();
+            if (e->name & rsrc::kNamedBit) (void)v.Name(e->name).size();
+            const auto bytes = v.Data(*e);
+            if (!bytes.empty() && !v.Contains(&bytes.back())) std::abort();
         }
     }
     std::vector<std::uint8_t> raw;

@@ -44,6 +44,10 @@ struct Module {
     bool attached = false;
     bool dataOnly = false;  // loaded for its resources only
     bool threadCalls = true;
+    // A data file: its resource section read from the file, nothing of it
+    // loaded (no map, no dl handle).
+    bool fromFile = false;
+    std::vector<std::uint8_t> section;
 };
 
 struct Loader {
@@ -123,7 +127,7 @@ Module* ByToken(Loader& l, std::uintptr_t token) {
 
 Module* ByMap(Loader& l, link_map* map) {
     for (auto& m : l.modules)
-        if (m->map == map) return m.get();
+        if (map && m->map == map) return m.get();
     return nullptr;
 }
 
@@ -290,6 +294,41 @@ DWORD LoadErrorFromDlerror(const char* message) {
     return ERROR_BAD_EXE_FORMAT;
 }
 
+// LoadLibraryEx for resources only: a module already loaded serves as it
+// is; otherwise the file's resource section is read and nothing of the file
+// runs (its constructors neither), as the system maps a data file.
+// loaderMu held, so records cannot go away between the steps.
+HMODULE LoadDataFile(Loader& l, const std::string& host) {
+    Module* found = nullptr;
+    {
+        std::lock_guard<std::mutex> t(l.tableMu);
+        for (auto& m : l.modules)
+            if (m->hostPath == host && (!found || found->fromFile)) found = m.get();
+    }
+    if (found) {
+        // Every reference of a loaded module holds one of the dynamic
+        // loader's, which FreeLibrary gives back.
+        if (found->dl && !dlopen(host.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return nullptr;
+        }
+        std::lock_guard<std::mutex> t(l.tableMu);
+        ++found->loadCount;
+        return AsHandle(found->token);
+    }
+    auto rec = std::make_unique<Module>();
+    if (!ReadResourceSection(host, &rec->section)) return nullptr;
+    rec->hostPath = host;
+    rec->dataOnly = true;
+    rec->fromFile = true;
+    rec->loadCount = 1;
+    std::lock_guard<std::mutex> t(l.tableMu);
+    rec->token = l.nextToken;
+    l.nextToken += 0x10000;
+    l.modules.push_back(std::move(rec));
+    return AsHandle(l.modules.back()->token);
+}
+
 }  // namespace
 
 void AttachPendingModules() {
@@ -306,6 +345,7 @@ std::vector<rsrc::BlobView> ModuleResources(HMODULE module) {
     std::vector<rsrc::BlobView> views;
     Module* m = Find(l, module);
     if (!m) return views;
+    if (m->fromFile) return SectionBlobs(m->section);
     auto it = l.decls.find(m->map);
     if (it == l.decls.end()) return views;
     for (const auto& [data, size] : it->second.blobs)
@@ -319,6 +359,10 @@ std::optional<rsrc::BlobView> FindResourceBlob(const void* address) {
     for (const auto& [map, d] : l.decls)
         for (const auto& [data, size] : d.blobs)
             if (auto v = rsrc::BlobView::Parse({data, size}); v && v->Contains(address)) return v;
+    for (const auto& m : l.modules)
+        if (m->fromFile)
+            for (const auto& v : SectionBlobs(m->section))
+                if (v.Contains(address)) return v;
     return std::nullopt;
 }
 
@@ -420,6 +464,8 @@ HMODULE LoadLibraryExA(LPCSTR lpLibFileName, HANDLE, DWORD dwFlags) {
     }
     const std::string real = RealPath(path);
     if (real == RealPath(ProgramPath())) return AsHandle(kProgramModule);
+    if (dwFlags & (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE))
+        return LoadDataFile(l, real);
 
     dlerror();
     void* dl = dlopen(real.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -435,8 +481,7 @@ HMODULE LoadLibraryExA(LPCSTR lpLibFileName, HANDLE, DWORD dwFlags) {
         SetLastError(ERROR_BAD_EXE_FORMAT);
         return nullptr;
     }
-    const bool asData = (dwFlags & (DONT_RESOLVE_DLL_REFERENCES | LOAD_LIBRARY_AS_DATAFILE |
-                                    LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE)) != 0;
+    const bool asData = (dwFlags & DONT_RESOLVE_DLL_REFERENCES) != 0;
     std::uintptr_t token = 0;
     {
         std::lock_guard<std::mutex> t(l.tableMu);
@@ -516,7 +561,7 @@ BOOL FreeLibrary(HMODULE hLibModule) {
         std::lock_guard<std::mutex> t(l.tableMu);
         std::erase_if(l.modules, [&](const auto& p) { return p->token == token; });
     }
-    dlclose(dl);
+    if (dl) dlclose(dl);
     return TRUE;
 }
 
@@ -585,8 +630,9 @@ HMODULE GetModuleHandleA(LPCSTR lpModuleName) {
         std::lock_guard<std::mutex> t(l.tableMu);
         Program(l);
         for (auto& m : l.modules) {
+            if (m->dataOnly) continue;
             if ((!host.empty() && m->hostPath == host) || (!file.empty() && Lower(BaseName(m->hostPath)) == Lower(file)))
-                return m->dataOnly ? nullptr : AsHandle(m->token);
+                return AsHandle(m->token);
         }
     }
     // Loaded without LoadLibrary (linked at build time, or a dependency):

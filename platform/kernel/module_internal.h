@@ -41,6 +41,15 @@ TV_INTERNAL std::vector<rsrc::BlobView> ModuleResources(HMODULE module);
 // The declared blob that holds `address`, from any module of the process.
 TV_INTERNAL std::optional<rsrc::BlobView> FindResourceBlob(const void* address);
 
+// The resource section of a module file (empty for a module without
+// resources); false with ERROR_FILE_NOT_FOUND, or ERROR_BAD_EXE_FORMAT for a
+// file that is no module.
+TV_INTERNAL bool ReadResourceSection(const std::string& hostPath, std::vector<std::uint8_t>* section);
+
+// The blobs of a resource section, in order. The section must be 16-byte
+// aligned (as a vector's storage is) and outlive the views.
+TV_INTERNAL std::vector<rsrc::BlobView> SectionBlobs(std::span<const std::uint8_t> section);
+
 // The VS_VERSIONINFO resource among the blobs of a resource section (as
 // read from a file); false with the last error set when there is none.
 TV_INTERNAL bool FindVersionResource(std::span<const std::uint8_t> section, std::vector<std::uint8_t>* raw);

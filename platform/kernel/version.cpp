@@ -13,65 +13,13 @@
 
 #include <cctype>
 #include <cstring>
-#include <elf.h>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace platform::kernel {
 namespace {
 
 constexpr std::uint32_t kAnsiMagic = 0x4e415654;  // "TVAN": the 8-bit copy area follows
-constexpr std::size_t kMaxSection = 64u << 20;
-
-struct Fd {
-    int fd;
-    ~Fd() {
-        if (fd >= 0) close(fd);
-    }
-};
-
-bool ReadAt(int fd, void* out, std::size_t size, std::uint64_t offset) {
-    auto* p = static_cast<char*>(out);
-    while (size > 0) {
-        const ssize_t n = pread(fd, p, size, static_cast<off_t>(offset));
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-        offset += static_cast<std::uint64_t>(n);
-    }
-    return true;
-}
-
-// The resource section of an ELF file; false with the last error set.
-bool ReadResourceSection(const std::string& host, std::vector<std::uint8_t>* section) {
-    Fd f{open(host.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (f.fd < 0) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return false;
-    }
-    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-    Elf64_Ehdr eh;
-    if (!ReadAt(f.fd, &eh, sizeof eh, 0) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 ||
-        eh.e_ident[EI_CLASS] != ELFCLASS64 || eh.e_shentsize != sizeof(Elf64_Shdr) || eh.e_shnum == 0 ||
-        eh.e_shstrndx >= eh.e_shnum)
-        return false;
-    std::vector<Elf64_Shdr> sh(eh.e_shnum);
-    if (!ReadAt(f.fd, sh.data(), sh.size() * sizeof(Elf64_Shdr), eh.e_shoff)) return false;
-    const Elf64_Shdr& strtab = sh[eh.e_shstrndx];
-    if (strtab.sh_size > kMaxSection) return false;
-    std::vector<char> names(strtab.sh_size + 1, '\0');
-    if (!ReadAt(f.fd, names.data(), strtab.sh_size, strtab.sh_offset)) return false;
-    for (const auto& s : sh) {
-        if (s.sh_name >= strtab.sh_size || std::strcmp(names.data() + s.sh_name, rsrc::kSectionName) != 0) continue;
-        if (s.sh_type == SHT_NOBITS || s.sh_size > kMaxSection) return false;
-        section->resize(s.sh_size);
-        return ReadAt(f.fd, section->data(), section->size(), s.sh_offset);
-    }
-    return false;
-}
-
 // The VS_VERSIONINFO resource of a file, or false with the last error set.
 bool ReadVersionResource(LPCSTR fileName, std::vector<std::uint8_t>* out) {
     if (!fileName || !*fileName) {
@@ -86,7 +34,11 @@ bool ReadVersionResource(LPCSTR fileName, std::vector<std::uint8_t>* out) {
         return false;
     }
     std::vector<std::uint8_t> section;
-    if (!ReadResourceSection(host, &section)) return false;
+    if (!ReadResourceSection(host, &section)) {
+        // A file that is no module has no resources to speak of.
+        if (GetLastError() == ERROR_BAD_EXE_FORMAT) SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        return false;
+    }
     return FindVersionResource(section, out);
 }
 
@@ -153,26 +105,18 @@ bool KeyEquals(const std::uint8_t* b, const Node& n, std::string_view key) {
 }  // namespace
 
 bool FindVersionResource(std::span<const std::uint8_t> section, std::vector<std::uint8_t>* out) {
-    std::size_t off = 0;
-    bool any = false;
-    while (off + sizeof(rsrc::BlobHeader) <= section.size()) {
-        auto v = rsrc::BlobView::Parse(section.subspan(off));
-        if (!v) {
-            off += rsrc::kBlobAlign;
-            continue;
-        }
-        any = true;
-        for (std::uint32_t i = 0; i < v->Count(); ++i) {
-            const rsrc::Entry* e = v->EntryAt(i);
+    const auto blobs = SectionBlobs(section);
+    for (const auto& v : blobs) {
+        for (std::uint32_t i = 0; i < v.Count(); ++i) {
+            const rsrc::Entry* e = v.EntryAt(i);
             if (e->type != 16) continue;
-            const auto data = v->Data(*e);
+            const auto data = v.Data(*e);
             if (data.size() < 6) continue;
             out->assign(data.begin(), data.end());
             return true;
         }
-        off += (v->Size() + rsrc::kBlobAlign - 1) / rsrc::kBlobAlign * rsrc::kBlobAlign;
     }
-    SetLastError(any ? ERROR_RESOURCE_TYPE_NOT_FOUND : ERROR_RESOURCE_DATA_NOT_FOUND);
+    SetLastError(blobs.empty() ? ERROR_RESOURCE_DATA_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
     return false;
 }
 

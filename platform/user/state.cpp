@@ -204,7 +204,8 @@ void FreeHandle(HWND hwnd) {
     {
         std::lock_guard lk(t.threadsMu);
         s.thread = 0;
-        s.generation = static_cast<std::uint16_t>(s.generation == 0xffff ? 1 : s.generation + 1);
+        // Generations stay below 0x8000: bit 31 marks other processes' windows.
+        s.generation = static_cast<std::uint16_t>(s.generation >= 0x7fff ? 1 : s.generation + 1);
     }
     s.window.reset();
     t.freed.push_back(slot);
@@ -302,6 +303,31 @@ bool IsReallyVisible(const Window* w) {
         w = Find(w->parent);
     }
     return false;
+}
+
+// ---- Windows of other processes ---------------------------------------------------
+
+namespace {
+const WindowDirectoryBridge* g_directory = nullptr;
+}  // namespace
+
+void SetWindowDirectoryBridge(const WindowDirectoryBridge* bridge) {
+    Locked lock;
+    g_directory = bridge;
+}
+
+const WindowDirectoryBridge* Directory() { return g_directory; }
+
+bool IsRemoteHandle(HWND hwnd) {
+    auto v = reinterpret_cast<std::uintptr_t>(hwnd);
+    return v <= 0xffffffffu && (v & kRemoteWindowBit) != 0 && hwnd != HWND_BROADCAST;
+}
+
+void TopLevelChanged(HWND hwnd, bool alive) {
+    if (!g_directory || !g_directory->topLevelChanged) return;
+    Window* w = Find(hwnd);
+    if (!w || !IsTopLevel(w)) return;
+    g_directory->topLevelChanged(hwnd, alive, w->cls ? w->cls->name.c_str() : "", w->text.c_str());
 }
 
 // ---- Procedure tokens -------------------------------------------------------------

@@ -112,6 +112,8 @@ struct Window {
     bool internalPaint = false;
     bool ncPaint = false;
     bool painting = false;
+    bool beganPaint = false;      // BeginPaint ran since WM_PAINT was sent
+    bool caretHiddenByPaint = false;
     // State.
     ScrollBarState hbar;
     ScrollBarState vbar;
@@ -150,6 +152,7 @@ struct RawInput {
     DWORD time = 0;
     BYTE ch = 0;
     bool cooked = false;
+    std::uint64_t id = 0;
     MSG msg{};  // once cooked
 };
 
@@ -183,6 +186,8 @@ struct ThreadQueue {
     std::deque<RawInput> input;
     bool quit = false;
     int quitCode = 0;
+    std::uint64_t nextInputId = 1;
+    std::uint64_t changes = 0;  // bumped by every post, send and input
     // Guarded by the big lock (the owning thread).
     std::vector<Timer> timers;
     std::uint64_t timerOrder = 0;
@@ -270,6 +275,8 @@ void KillWindowTimers(HWND hwnd);
 
 // Scroll bars (scrollbars.cpp).
 void TrackScrollBar(HWND hwnd, int bar, POINT screen);
+// Mouse input while a scroll bar press is tracked; true when it was used.
+bool ScrollTrackingInput(const MSG& m);
 
 // Caret (caret.cpp).
 void CaretBlinkDue(ThreadQueue& q, DWORD now);
@@ -284,6 +291,7 @@ bool NextDueForDriver(DWORD& due);
 // Input (input.cpp).
 bool CookInput(ThreadQueue& q, RawInput& ev);
 void KeyStateOnRetrieve(ThreadQueue& q, const MSG& msg);
+void KeyStateOnDrop(ThreadQueue& q, const RawInput& ev);
 
 // Clipboard (clipboard.cpp).
 void ClipboardWindowDestroyed(HWND hwnd);
@@ -297,6 +305,11 @@ bool HasDescriptors();
 ATOM UserAtom(const std::string& name);
 bool UserAtomName(ATOM atom, std::string& name);
 ATOM FindUserAtom(const std::string& name);
+
+// Windows of other processes.
+const WindowDirectoryBridge* Directory();
+bool IsRemoteHandle(HWND hwnd);
+void TopLevelChanged(HWND hwnd, bool alive);
 
 // Menus (messages to the menus part).
 const MenuBridge* Menus();

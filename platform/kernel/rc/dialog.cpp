@@ -141,7 +141,12 @@ void Parser::Dialog(const ResId& name, bool extended) {
         Item it;
         const Token& word = Next();
         if (word.kind != Tok::Ident) Fail("control statement expected");
-        auto textOf = [this]() { return AtString() ? Text(String()) : Ordinal(static_cast<std::uint16_t>(Number())); };
+        // A text, an ordinal, or (for icons and bitmaps) a resource name.
+        auto textOf = [this]() {
+            if (AtString()) return Text(String());
+            if (Peek().kind == Tok::Ident && !AtNumber()) return Text(Utf16FromUtf8(NameOrId().name));
+            return Ordinal(static_cast<std::uint16_t>(Number()));
+        };
         // x, y, cx, cy [, style [, exstyle [, help id]]]
         auto tail = [&](std::uint32_t defaults, bool sized, bool readStyle = true) {
             it.x = static_cast<std::int32_t>(Number());

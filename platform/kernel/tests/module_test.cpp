@@ -333,18 +333,66 @@ TEST_F(Modules, ModuleFileNameTruncatesAsTheSystemDoes) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
 }
 
-TEST_F(Modules, LoadedForResourcesOnlyStartsOnItsFirstRealLoad) {
+TEST_F(Modules, DataFilesGiveResourcesAndRunNothing) {
     HMODULE data = LoadLibraryExA("TVSAMPLE.DLL", nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(Events(), "");
     char text[64];
     EXPECT_EQ(LoadStringA(data, 1, text, sizeof text), 21);
+    HRSRC res = FindResourceA(data, MAKEINTRESOURCE(200), RT_RCDATA);
+    ASSERT_NE(res, nullptr);
+    EXPECT_EQ(SizeofResource(data, res), 8u);
+    EXPECT_EQ(static_cast<const char*>(LockResource(LoadResource(data, res)))[6], 'a');
+    SetLastError(0);
+    EXPECT_EQ(GetProcAddress(data, "SampleAdd"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
     EXPECT_EQ(GetModuleHandleA("TVSAMPLE.DLL"), nullptr);
+
+    // Loading it for real is another module, which starts.
     HMODULE real = LoadLibraryA("TVSAMPLE.DLL");
-    EXPECT_EQ(real, data);
+    ASSERT_NE(real, nullptr);
+    EXPECT_NE(real, data);
+    EXPECT_EQ(Events(), "attach;");
+    // A data-file load of a loaded module is that module.
+    EXPECT_EQ(LoadLibraryExA("TVSAMPLE.DLL", nullptr, LOAD_LIBRARY_AS_DATAFILE), real);
+    EXPECT_TRUE(FreeLibrary(real));
+    EXPECT_TRUE(FreeLibrary(real));
+    EXPECT_EQ(Events(), "attach;detach;");
+    EXPECT_TRUE(FreeLibrary(data));
+    EXPECT_FALSE(FreeLibrary(data));
+}
+
+TEST_F(Modules, ProgramFilesOpenAsDataFiles) {
+    // A copy of this program: its resources, read from the file.
+    const std::string copy = tvtest::SandboxDir() + "/copy.exe";
+    std::filesystem::copy_file(ProgramHostPath(), copy);
+    HMODULE h = LoadLibraryExA(WindowsPath(copy).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(h, nullptr);
+    EXPECT_NE(h, GetModuleHandleA(nullptr));
+    HRSRC res = FindResourceA(h, "COMPOSETBL", RT_RCDATA);
+    ASSERT_NE(res, nullptr);
+    EXPECT_EQ(SizeofResource(h, res), 9u);
+    char text[64];
+    EXPECT_EQ(LoadStringA(h, 1, text, sizeof text), 22);
+    EXPECT_TRUE(FreeLibrary(h));
+
+    const std::string junk = tvtest::SandboxDir() + "/junk.dat";
+    tvtest::WriteHostFile(junk, "no module at all");
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryExA(WindowsPath(junk).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
+}
+
+TEST_F(Modules, UnresolvedLoadStartsOnItsFirstRealLoad) {
+    HMODULE image = LoadLibraryExA("TVSAMPLE.DLL", nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(Events(), "");
+    EXPECT_NE(GetProcAddress(image, "SampleAdd"), nullptr);
+    HMODULE real = LoadLibraryA("TVSAMPLE.DLL");
+    EXPECT_EQ(real, image);
     EXPECT_EQ(Events(), "attach;");
     EXPECT_TRUE(FreeLibrary(real));
-    EXPECT_TRUE(FreeLibrary(data));
+    EXPECT_TRUE(FreeLibrary(image));
     EXPECT_EQ(Events(), "attach;detach;");
 }
 

@@ -124,6 +124,26 @@ TEST(ResourceCompiler, PreprocessorForms) {
     EXPECT_EQ(StringOf(flavoured.blob, 102), "flavour");
 }
 
+TEST(ResourceCompiler, TypesByTheSystemsNamesAndIconsByName) {
+    Compiled run = Compile(
+        "1 RT_MANIFEST BEGIN \"<x/>\" END\n"
+        "2 RT_RCDATA BEGIN 1 END\n"
+        "3 DIALOG 0, 0, 10, 10\nBEGIN\n  ICON APPICON, -1, 1, 2\nEND\n");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    auto v = rsrc::BlobView::Parse(run.blob);
+    ASSERT_TRUE(v);
+    ASSERT_EQ(v->Count(), 3u);
+    EXPECT_EQ(v->EntryAt(0)->type, 24u);
+    EXPECT_EQ(v->EntryAt(1)->type, 10u);
+    EXPECT_EQ(v->EntryAt(2)->type, 5u);
+    // The icon control names its icon: "APPICON" after the class atom.
+    const auto dialog = v->Data(*v->EntryAt(2));
+    std::string text;
+    for (std::size_t i = 0; i + 1 < dialog.size(); i += 2)
+        if (dialog[i] >= 'A' && dialog[i] <= 'Z' && dialog[i + 1] == 0) text += static_cast<char>(dialog[i]);
+    EXPECT_NE(text.find("APPICON"), std::string::npos);
+}
+
 TEST(ResourceCompiler, ScriptsInCodePage1252AndUtf8ReadAlike) {
     Compiled utf8 = Compile("STRINGTABLE BEGIN 1 \"Caf\xc3\xa9 \xe2\x82\xac\" END\n");
     Compiled cp1252 = Compile("STRINGTABLE BEGIN 1 \"Caf\xe9 \x80\" END\n");

@@ -11,7 +11,10 @@ namespace platform::testing {
 
 using namespace platform::user;
 
-Driver::Driver() { platform::loop::SetSimulatedClock(true); }
+Driver::Driver() {
+    platform::loop::SetSimulatedClock(true);
+    ResetInputState();
+}
 
 Driver::~Driver() { DestroyAll(); }
 
