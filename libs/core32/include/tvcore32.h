@@ -105,6 +105,7 @@ TVCORE32API BOOL INTWinHelp(HWND window, int component, UINT command, ULONG_PTR 
 TVCORE32API BOOL INTSetLanguageID(UINT id, BOOL reload);                      // 815
 TVCORE32API BYTE TVGetDefaultCharSet(int languageId);                         // 832
 TVCORE32API LPSTR TVGetDefaultFixedFont(int languageId, LPSTR buffer, int ignored);  // 833
+TVCORE32API HGDIOBJ TVGetStockFont(int stockObject);                          // 834
 TVCORE32API LPSTR TVstrchr(LPCSTR text, UINT character);                      // 818
 TVCORE32API LPSTR TVstrncat(LPSTR destination, LPCSTR source, int n);         // 819
 TVCORE32API int TVstrncmp(LPCSTR a, LPCSTR b, int n);                         // 820
@@ -132,6 +133,9 @@ TVCORE32API LRESULT TVNCHitTest(HWND window, HWND status, LPCSTR text, WPARAM wP
 TVCORE32API HWND TVGetGrandChild(HWND dialog, int childId, int grandchildId);   // 140
 TVCORE32API BOOL TVGetAppRect(HWND window, BOOL frame, int toolBarKind, BOOL statusBar, int width, int height,
                               LPRECT rect);                                     // 5021
+TVCORE32API int TVProgressMeter(HWND window, HDC dc, int percent, LPCSTR text, BOOL noText);  // 5024
+TVCORE32API BOOL TVDrawBitmap(HWND window, HDC dc, const RECT* rect, HBITMAP bitmap, UINT resourceId,
+                              BOOL centre);                                     // 5045
 TVCORE32API int TVGetStockString(UINT id, LPSTR buffer, int size);              // 5100
 TVCORE32API HBITMAP TVGetStockBitmap(UINT id);                                  // 5101
 TVCORE32API HICON TVGetStockIcon(UINT id);                                      // 5102
