@@ -74,6 +74,24 @@ TEST_F(CoreDrawing, TheTextIsWhiteOverTheBarAndBlueBesideIt) {
     for (int y = 0; y < 20; ++y) EXPECT_EQ(Pixel(199, y), GetSysColor(COLOR_BTNFACE));
 }
 
+TEST_F(CoreDrawing, AThreeDimensionalFrameKeepsItsEdges) {
+    HWND frame = CreateWindowExA(0, "TV3DIMENSION", "", WS_POPUP | WS_VISIBLE, 0, 40, 200, 20, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+    HDC dc = GetDC(frame);
+    const RECT all{0, 0, 200, 20};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ASSERT_TRUE(TVProgressMeter(frame, dc, 50, nullptr, TRUE));
+    EXPECT_EQ(GetPixel(dc, 3, 10), kWhite) << "4 pixels from the left";
+    EXPECT_EQ(GetPixel(dc, 4, 10), kBlue);
+    EXPECT_EQ(GetPixel(dc, 50, 1), kWhite) << "2 pixels from the top";
+    EXPECT_EQ(GetPixel(dc, 50, 2), kBlue);
+    EXPECT_EQ(GetPixel(dc, 50, 18), kWhite) << "2 pixels from the bottom";
+    EXPECT_EQ(GetPixel(dc, 196, 10), kWhite) << "4 pixels from the right";
+    EXPECT_EQ(GetPixel(dc, 195, 10), GetSysColor(COLOR_BTNFACE));
+    ReleaseDC(frame, dc);
+}
+
 TEST_F(CoreDrawing, APercentOutOfRangeOnlyInvalidates) {
     EXPECT_TRUE(TVProgressMeter(meter, nullptr, 101, nullptr, TRUE));
     EXPECT_TRUE(TVProgressMeter(meter, nullptr, -1, nullptr, TRUE));

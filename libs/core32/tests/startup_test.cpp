@@ -171,3 +171,19 @@ TEST(CoreStartup, StackWindowCheckWithoutTheStackWindow) {
     EXPECT_EQ(StackWindowFind(), nullptr);
     EXPECT_FALSE(StackWindowDetach()) << "never attached: no stack window";
 }
+
+TEST(CoreStartup, StackWindowCheckFindsTheStackWindow) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "ZarnClass";
+    ASSERT_TRUE(RegisterClassA(&wc));
+    HWND stack = CreateWindowExA(0, "ZarnClass", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(stack, nullptr);
+    EXPECT_TRUE(StackWindowAttach(CoreModule()));
+    EXPECT_EQ(StackWindowFind(), stack);
+    EXPECT_FALSE(StackWindowAttach(CoreModule())) << "attached already";
+    EXPECT_TRUE(StackWindowDetach());
+    DestroyWindow(stack);
+    EXPECT_EQ(StackWindowFind(), nullptr) << "a window that went is forgotten";
+    EXPECT_FALSE(StackWindowDetach());
+}
