@@ -169,7 +169,10 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT:
         w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
         if ((w->style & WS_CAPTION) == WS_CAPTION) w->ncPaint = true;
-        if (w->created) TopLevelChanged(hWnd, true);
+        if (w->created) {
+            TopLevelChanged(hWnd, true);
+            if (!(w->style & WS_CHILD)) NotifySurface(hWnd);
+        }
         return TRUE;
     case WM_GETTEXT: {
         auto* buf = reinterpret_cast<LPSTR>(lParam);

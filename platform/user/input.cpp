@@ -667,7 +667,8 @@ int GetKeyNameTextA(LONG lParam, LPSTR lpString, int cchSize) {
         if (e.scan == scan && e.extended == ext) {
             UINT vk = e.vk;
             if (vk >= VK_F1 && vk <= VK_F24) {
-                name = "F" + std::to_string(vk - VK_F1 + 1);
+                name = std::to_string(vk - VK_F1 + 1);
+                name.insert(name.begin(), 'F');
             } else {
                 BYTE none[256]{};
                 int c = CharForKey(vk, none);
@@ -876,7 +877,8 @@ HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName) {
     }
     auto& c = Cursors();
     std::lock_guard lk(c.mu);
-    std::string name = "icon:" + ClassNameOf(lpIconName);
+    std::string name = ClassNameOf(lpIconName);
+    name.insert(0, "icon:");
     for (std::size_t i = 0; i < c.names.size(); ++i)
         if (c.names[i].first == hInstance && SameText(c.names[i].second.c_str(), name.c_str()))
             return reinterpret_cast<HICON>(static_cast<std::uintptr_t>(0x00C20000u + i));

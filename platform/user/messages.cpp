@@ -52,8 +52,6 @@ LRESULT CallHookFrom(int id, std::size_t from, int code, WPARAM wParam, LPARAM l
     return h->proc(code, wParam, lParam);
 }
 
-thread_local int t_sendNesting = 0;
-
 }  // namespace
 
 bool HasHooks(int idHook) {
@@ -116,7 +114,6 @@ LRESULT SendToOtherThread(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWO
     auto sm = std::make_shared<SentMessage>();
     sm->msg = {hwnd, msg, wParam, lParam, platform::loop::TickCount(), {}};
     sm->notify = notify;
-    sm->sender = GetCurrentThreadId();
     {
         std::lock_guard lk(q->mu);
         q->sent.push_back(sm);
@@ -162,10 +159,7 @@ LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         RunHooks(WH_CALLWNDPROC, HC_ACTION, 0, reinterpret_cast<LPARAM>(&cwp), nullptr);
         if (!(w = Find(hwnd))) return 0;
     }
-    ++t_sendNesting;
-    LRESULT r = CallProc(w->proc, hwnd, msg, wParam, lParam);
-    --t_sendNesting;
-    return r;
+    return CallProc(w->proc, hwnd, msg, wParam, lParam);
 }
 
 // ---- Timers -------------------------------------------------------------------------------

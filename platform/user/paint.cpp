@@ -190,6 +190,8 @@ void PaintNow(HWND hwnd, bool children, bool eraseOnly) {
 
 const PaintBridge* Painting() { return g_painting; }
 
+void NotifySurface(HWND hwnd) { Notify(hwnd); }
+
 void InvalidateWindowArea(HWND hwnd, const RECT* clientRect, UINT flags) {
     Window* w = Find(hwnd);
     if (!w || hwnd == DesktopHandle()) return;

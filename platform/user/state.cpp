@@ -49,11 +49,6 @@ void BigLock::reacquire(int depth) {
     depth_ = depth;
 }
 
-bool BigLock::heldByMe() const {
-    // Only the owner itself can see its own id here, so the race is benign.
-    return depth_ > 0 && owner_ == std::this_thread::get_id();
-}
-
 BigLock& Big() {
     static BigLock* lock = new BigLock;
     return *lock;
@@ -241,6 +236,14 @@ HWND DesktopHandle() {
     auto& t = Table();
     if (!t.desktop) {
         auto w = std::make_unique<Window>();
+        auto cls = std::make_shared<WindowClass>();
+        cls->name = "#32769";
+        cls->atom = 32769;
+        cls->proc = DefWindowProcA;
+        cls->system = true;
+        cls->windows = 1;
+        w->cls = cls;
+        w->proc = DefWindowProcA;
         w->style = WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_POPUP;
         w->rect = {0, 0, Metric(SM_CXSCREEN), Metric(SM_CYSCREEN)};
         w->client = w->rect;
@@ -396,7 +399,11 @@ bool SameText(const char* a, const char* b) {
 
 std::string ClassNameOf(LPCSTR name) {
     if (!name) return {};
-    if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name));
+    if (IS_INTRESOURCE(name)) {
+        std::string atom = std::to_string(reinterpret_cast<std::uintptr_t>(name));
+        atom.insert(atom.begin(), '#');
+        return atom;
+    }
     return name;
 }
 

@@ -35,7 +35,6 @@ public:
     // Lets go of every level held by this thread; returns how many.
     int releaseAll();
     void reacquire(int depth);
-    bool heldByMe() const;
 
 private:
     std::mutex mu_;
@@ -120,7 +119,6 @@ struct Window {
     RECT normalRect{};
     bool created = false;
     bool destroying = false;
-    bool acceptFiles = false;
     bool flashed = false;
     HWND lastActivePopup = nullptr;
     std::shared_ptr<Surface> surface;  // top-level windows only
@@ -161,7 +159,6 @@ struct SentMessage {
     LRESULT result = 0;
     bool done = false;
     bool notify = false;  // nobody waits
-    DWORD sender = 0;
     std::condition_variable cv;
 };
 
@@ -204,7 +201,6 @@ struct ThreadQueue {
         POINT pt{};
         bool client = false;
     } lastClick;
-    int sendDepth = 0;
     std::shared_ptr<SentMessage> inSend;  // cross-thread send being handled
 
     ~ThreadQueue();
@@ -264,6 +260,7 @@ void ResizeSurface(Window* w);
 bool FindPaintWindow(ThreadQueue& q, HWND filter, HWND& out);
 void DropDcsOf(HWND hwnd);
 const PaintBridge* Painting();
+void NotifySurface(HWND hwnd);  // tells the presenter a top-level window changed
 
 // Focus and activation (focus.cpp).
 void ActivateWindow(HWND hwnd, int how);  // WA_ACTIVE / WA_CLICKACTIVE

@@ -284,6 +284,9 @@ bool SetPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
         HWND cap = GetCapture();
         if (cap && (cap == hwnd || IsDescendant(hwnd, cap))) ReleaseCapture();
     }
+    if (topLevel && (moved || sized || (wp.flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW | SWP_FRAMECHANGED)) ||
+                     !(wp.flags & SWP_NOZORDER)))
+        NotifySurface(hwnd);
     Send(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
     if (!(w = Find(hwnd))) return true;
     if (topLevel && !(w->style & WS_CHILD)) {

@@ -722,3 +722,14 @@ WINUSERAPI LONG GetDialogBaseUnits(void);
 
 WINUSERAPI BOOL SystemParametersInfoA(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
 #define SystemParametersInfo SystemParametersInfoA
+
+// Dialogs, standard controls and menus build on this header in their own.
+#if __has_include(<platform/user_dialogs.h>)
+#include <platform/user_dialogs.h>
+#endif
+#if __has_include(<platform/user_controls.h>)
+#include <platform/user_controls.h>
+#endif
+#if __has_include(<platform/user_menus.h>)
+#include <platform/user_menus.h>
+#endif

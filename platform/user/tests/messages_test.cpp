@@ -70,6 +70,19 @@ TEST_F(Messages, PeekFiltersByWindowAndRangeAndKeepsWithNoRemove) {
     EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_USER, WM_USER + 10, PM_REMOVE));
 }
 
+TEST_F(Messages, MessagesPostedToADestroyedWindowAreDropped) {
+    HWND a = Top("A", WS_POPUP);
+    HWND b = Top("B", WS_POPUP);
+    drive.Idle();
+    PostMessageA(a, WM_USER, 0, 0);
+    PostMessageA(b, WM_USER + 1, 0, 0);
+    DestroyWindow(a);
+    MSG m;
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_USER, WM_USER + 1, PM_REMOVE));
+    EXPECT_EQ(m.hwnd, b);
+    EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_USER, WM_USER + 1, PM_REMOVE));
+}
+
 TEST_F(Messages, QuitEndsGetMessageAfterPostedMessages) {
     HWND a = Top("A", WS_POPUP);
     drive.Idle();

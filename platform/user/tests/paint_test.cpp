@@ -247,6 +247,11 @@ TEST_F(Scrolling, ScrollWindowMovesPixelsAndInvalidatesTheUncoveredStrip) {
     ASSERT_TRUE(GetUpdateRect(w, &u, FALSE));
     EXPECT_EQ(u.top, 8);
     EXPECT_EQ(u.right, 20);
+    HWND c = Child(w, 1, {2, 3, 6, 5});
+    auto shot = platform::testing::CapturePixels(c);
+    EXPECT_EQ(shot.width, 4);
+    EXPECT_EQ(shot.height, 2);
+    EXPECT_EQ(shot.pixels[0], 5u) << "row 3 shows what row 5 held";
 }
 
 }  // namespace

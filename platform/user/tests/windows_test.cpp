@@ -284,6 +284,8 @@ TEST_F(Windows, TreeNavigationAndZOrder) {
     EXPECT_EQ(FindWindowA(nullptr, "Top"), top);
     EXPECT_EQ(FindWindowA("NoSuchClass", nullptr), nullptr);
     EXPECT_EQ(FindWindowExA(top, a, nullptr, nullptr), c);
+    EXPECT_EQ(platform::testing::ClassName(GetDesktopWindow()), "#32769");
+    EXPECT_EQ(GetAncestor(top, GA_PARENT), GetDesktopWindow());
     DWORD pid = 0;
     EXPECT_EQ(GetWindowThreadProcessId(top, &pid), GetCurrentThreadId());
     EXPECT_EQ(pid, GetCurrentProcessId());
