@@ -122,15 +122,29 @@ void PaintNonClient(HWND hwnd, HDC hdc) {
     }
 }
 
+// Control colours answer with real brushes (callers may select them), one
+// per system colour, rebuilt when the colour changes.
+HBRUSH SystemBrush(int index) {
+    static std::map<int, std::pair<COLORREF, HBRUSH>> brushes;
+    COLORREF color = GetSysColor(index);
+    auto& slot = brushes[index];
+    if (!slot.second || slot.first != color) {
+        if (slot.second) DeleteObject(slot.second);
+        slot = {color, CreateSolidBrush(color)};
+    }
+    return slot.second;
+}
+
 HBRUSH CtlColor(HDC hdc, UINT message) {
+    Guard g(GdiLock());
     if (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX) {
         SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
         SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
-        return reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(COLOR_WINDOW + 1));
+        return SystemBrush(COLOR_WINDOW);
     }
     SetBkColor(hdc, GetSysColor(COLOR_BTNFACE));
     SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
-    return reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(COLOR_BTNFACE + 1));
+    return SystemBrush(COLOR_BTNFACE);
 }
 
 // The caret is drawn by inverting its rectangle (or through its bitmap),
