@@ -12,16 +12,6 @@
 #include <cstring>
 #include <map>
 
-// The window manager declares its paint-bridge setter in platform::user but
-// defines it in platform; both are referenced weakly so that the bridge is
-// registered whichever of the two the library holds.
-namespace platform {
-TV_INTERNAL void SetPaintBridge(const user::PaintBridge* bridge) __attribute__((weak));
-namespace user {
-TV_INTERNAL void SetPaintBridge(const PaintBridge* bridge) __attribute__((weak));
-}
-}  // namespace platform
-
 namespace platform::gdi {
 
 TV_INTERNAL HDC NewWindowDc();
@@ -176,10 +166,7 @@ const platform::user::PaintBridge kPainting{&FillRectInternal, &PaintNonClient, 
 struct Register {
     Register() {
         SetWindowDcProvider(&kProvider);
-        if (&platform::user::SetPaintBridge)
-            platform::user::SetPaintBridge(&kPainting);
-        else if (&platform::SetPaintBridge)
-            platform::SetPaintBridge(&kPainting);
+        platform::user::SetPaintBridge(&kPainting);
     }
 } registerProvider;
 
