@@ -266,4 +266,38 @@ TEST_F(AsyncSelect, SocketWithNoticesCannotBeMadeBlockingAndZeroMaskEndsThem) {
     closesocket(s);
 }
 
+// The notices belong to the loop of the thread that asked for them; a recv
+// on another thread still re-enables them there.
+TEST_F(AsyncSelect, RecvOnAnotherThreadReenablesTheReadNotice) {
+    std::uint16_t port = 0;
+    int listener = PeerListen(&port);
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(WSAAsyncSelect(s, wnd, kSelectMsg, FD_CONNECT | FD_READ), 0);
+    Connect(s, port);
+    int c = PeerAccept(listener);
+    ASSERT_TRUE(Pump([&] { return CountOf(s, FD_CONNECT) > 0; }));
+    PeerSend(c, "ab", 2);
+    std::string got;
+    OnNote() = [&](const Note& n) {
+        if (n.event() != FD_READ) return;
+        std::thread reader([&] {
+            char b;
+            if (recv(s, &b, 1, 0) == 1) got += b;
+        });
+        reader.join();
+    };
+    EXPECT_TRUE(Pump([&] { return got.size() == 2; }));
+    EXPECT_EQ(got, "ab");
+    // Closed on another thread: the loop lets the descriptor go.
+    std::thread closer([s] { closesocket(s); });
+    closer.join();
+    PeerSend(c, "c", 1);
+    drive.Idle();
+    platform::loop::PollDescriptors(20);
+    drive.Idle();
+    EXPECT_EQ(CountOf(s, FD_READ), 2);
+    PeerClose(c);
+    PeerClose(listener);
+}
+
 }  // namespace
