@@ -260,7 +260,7 @@ int recv(SOCKET s, char* buf, int len, int flags) {
     auto p = Get(s);
     if (!p) return SOCKET_ERROR;
     if (len < 0 || (!buf && len > 0)) return Failed(WSAEFAULT);
-    long r = host::Recv(p->fd, buf, static_cast<std::size_t>(len), flags);
+    long r = host::Recv(p->fd, buf, static_cast<std::size_t>(len), flags, p->type != SOCK_STREAM);
     Rearmed(p, [flags](Socket& x) {
         if (flags & MSG_OOB)
             x.oobArmed = true;
@@ -296,7 +296,7 @@ int recvfrom(SOCKET s, char* buf, int len, int flags, sockaddr* from, int* froml
     if (len < 0 || (!buf && len > 0)) return Failed(WSAEFAULT);
     if (from && (!fromlen || *fromlen < static_cast<int>(sizeof(sockaddr_in)))) return Failed(WSAEFAULT);
     host::Address a;
-    long r = host::RecvFrom(p->fd, buf, static_cast<std::size_t>(len), flags, &a);
+    long r = host::RecvFrom(p->fd, buf, static_cast<std::size_t>(len), flags, p->type != SOCK_STREAM, &a);
     Rearmed(p, [flags](Socket& x) {
         if (flags & MSG_OOB)
             x.oobArmed = true;

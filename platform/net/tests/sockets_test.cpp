@@ -256,8 +256,31 @@ TEST_F(Sockets, DatabasesAnswerInWinSockLayouts) {
     char name[256];
     EXPECT_EQ(gethostname(name, static_cast<int>(sizeof name)), 0);
     EXPECT_GT(std::strlen(name), 0u);
+    // An empty name is the local host.
+    h = gethostbyname("");
+    ASSERT_TRUE(h);
+    EXPECT_GT(std::strlen(h->h_name), 0u);
     EXPECT_EQ(gethostname(name, 1), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
+}
+
+TEST_F(Sockets, LongDatagramFillsTheBufferAndSaysTooLong) {
+    SOCKET a = socket(AF_INET, SOCK_DGRAM, 0), b = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in sin = Loopback(0);
+    ASSERT_EQ(bind(a, reinterpret_cast<sockaddr*>(&sin), sizeof sin), 0);
+    int len = sizeof sin;
+    getsockname(a, reinterpret_cast<sockaddr*>(&sin), &len);
+    ASSERT_EQ(sendto(b, "0123456789", 10, 0, reinterpret_cast<sockaddr*>(&sin), sizeof sin), 10);
+    ASSERT_EQ(sendto(b, "next", 4, 0, reinterpret_cast<sockaddr*>(&sin), sizeof sin), 4);
+    char buf[4] = {};
+    EXPECT_EQ(recvfrom(a, buf, sizeof buf, 0, nullptr, nullptr), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEMSGSIZE);
+    EXPECT_EQ(std::string(buf, 4), "0123");
+    // The rest of the long datagram is gone; the next one comes whole.
+    EXPECT_EQ(recv(a, buf, sizeof buf, 0), 4);
+    EXPECT_EQ(std::string(buf, 4), "next");
+    closesocket(a);
+    closesocket(b);
 }
 
 }  // namespace
