@@ -59,6 +59,10 @@ int GetLinger(int fd, bool& on, int& seconds);
 int SockName(int fd, Address& a);
 int PeerName(int fd, Address& a);
 int BytesReadable(int fd, std::uint32_t& n);
+// What a stream holds for its reader, looked at without taking it: normal
+// data, its end, nothing yet, or (negative) the error that ended it.
+enum { kStreamEnd = 0, kStreamData = 1, kStreamEmpty = 2 };
+int PeekStream(int fd);
 // True when no urgent byte waits outside the stream (WinSock's SIOCATMARK).
 int AtMark(int fd, bool oobInline, bool& atMark);
 int WinSockError(int err);                   // an errno value as a WinSock number

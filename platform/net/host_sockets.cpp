@@ -294,6 +294,18 @@ int BytesReadable(int fd, std::uint32_t& n) {
     return 0;
 }
 
+int PeekStream(int fd) {
+    char b;
+    ssize_t r;
+    do {
+        r = ::recv(fd, &b, 1, MSG_PEEK | MSG_DONTWAIT);
+    } while (r < 0 && errno == EINTR);
+    if (r > 0) return kStreamData;
+    if (r == 0) return kStreamEnd;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return kStreamEmpty;
+    return Fail();
+}
+
 int AtMark(int fd, bool oobInline, bool& atMark) {
     if (oobInline) {
         int v = 0;

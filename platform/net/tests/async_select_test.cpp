@@ -300,4 +300,48 @@ TEST_F(AsyncSelect, RecvOnAnotherThreadReenablesTheReadNotice) {
     PeerClose(listener);
 }
 
+// A Telnet Synch puts an urgent byte in front of ordinary data; the data
+// behind it is data, not the end of the stream.
+TEST_F(AsyncSelect, DataBehindAnUnreadUrgentByteIsReadNotClose) {
+    std::uint16_t port = 0;
+    int listener = PeerListen(&port);
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(WSAAsyncSelect(s, wnd, kSelectMsg, FD_CONNECT | FD_READ | FD_OOB | FD_CLOSE), 0);
+    Connect(s, port);
+    int c = PeerAccept(listener);
+    ASSERT_TRUE(Pump([&] { return CountOf(s, FD_CONNECT) > 0; }));
+    PeerSendUrgent(c, '!');
+    PeerSend(c, "ab", 2);
+    std::string got;
+    OnNote() = [&](const Note& n) {
+        if (n.event() != FD_READ) return;
+        char buf[8];
+        int r = recv(s, buf, sizeof buf, 0);
+        if (r > 0) got.append(buf, static_cast<std::size_t>(r));
+    };
+    EXPECT_TRUE(Pump([&] { return got.find("ab") != std::string::npos; }));
+    EXPECT_EQ(CountOf(s, FD_CLOSE), 0);
+    EXPECT_GE(CountOf(s, FD_OOB), 1);
+    PeerClose(c);
+    EXPECT_TRUE(Pump([&] { return CountOf(s, FD_CLOSE) > 0; }));
+    EXPECT_EQ(EventsOf(s).back(), (std::pair{FD_CLOSE, 0}));
+    PeerClose(listener);
+    closesocket(s);
+}
+
+TEST_F(AsyncSelect, ResetIsToldAsCloseWithConnReset) {
+    std::uint16_t port = 0;
+    int listener = PeerListen(&port);
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(WSAAsyncSelect(s, wnd, kSelectMsg, FD_CONNECT | FD_READ | FD_CLOSE), 0);
+    Connect(s, port);
+    int c = PeerAccept(listener);
+    ASSERT_TRUE(Pump([&] { return CountOf(s, FD_CONNECT) > 0; }));
+    PeerAbort(c);
+    EXPECT_TRUE(Pump([&] { return CountOf(s, FD_CLOSE) > 0; }));
+    EXPECT_EQ(EventsOf(s).back(), (std::pair{FD_CLOSE, WSAECONNRESET}));
+    PeerClose(listener);
+    closesocket(s);
+}
+
 }  // namespace

@@ -78,6 +78,12 @@ long PeerSendUrgent(int fd, char byte) { return ::send(fd, &byte, 1, MSG_OOB | M
 
 void PeerClose(int fd) { ::close(fd); }
 
+void PeerAbort(int fd) {
+    linger l{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    ::close(fd);
+}
+
 std::uint16_t PeerClosedPort() {
     std::uint16_t port = 0;
     int fd = PeerListen(&port);
