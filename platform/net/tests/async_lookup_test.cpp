@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 using namespace nettest;
 
@@ -156,6 +157,45 @@ TEST_F(AsyncLookup, AddressLookupOfLoopbackAnswers) {
     ASSERT_TRUE(Pump([&] { return ReplyTo(h) != nullptr; }));
     ASSERT_EQ(WSAGETASYNCERROR(ReplyTo(h)->lParam), 0);
     EXPECT_TRUE(reinterpret_cast<hostent*>(hbuf)->h_name[0] != 0);
+}
+
+TEST_F(AsyncLookup, EveryAliasAndAddressIsLaidOutInsideTheBuffer) {
+    platform::net::SetHostResolver([](const std::string& name, platform::net::host::HostEntry& out) {
+        out.name = name;
+        out.aliases = {"one", "two.example", "three"};
+        out.addrs = {htonl(0x0a000001), htonl(0x0a000002)};
+        return 0;
+    });
+    // Ask first with too little room to learn the length, then with exactly that.
+    char tiny[1];
+    HANDLE h = WSAAsyncGetHostByName(wnd, kLookupMsg, "multi.example", tiny, sizeof tiny);
+    ASSERT_TRUE(Pump([&] { return ReplyTo(h) != nullptr; }));
+    ASSERT_EQ(WSAGETASYNCERROR(ReplyTo(h)->lParam), WSAENOBUFS);
+    int need = WSAGETASYNCBUFLEN(ReplyTo(h)->lParam);
+    std::vector<std::uint64_t> room((static_cast<std::size_t>(need) + 7) / 8);
+    char* exact = reinterpret_cast<char*>(room.data());
+    h = WSAAsyncGetHostByName(wnd, kLookupMsg, "multi.example", exact, need);
+    ASSERT_TRUE(Pump([&] { return ReplyTo(h) != nullptr; }));
+    ASSERT_EQ(WSAGETASYNCERROR(ReplyTo(h)->lParam), 0);
+    EXPECT_EQ(WSAGETASYNCBUFLEN(ReplyTo(h)->lParam), need);
+    auto inside = [&](const void* p) { return p >= exact && p < exact + need; };
+    auto* he = reinterpret_cast<hostent*>(exact);
+    EXPECT_STREQ(he->h_name, "multi.example");
+    std::vector<std::string> aliases;
+    for (char** a = he->h_aliases; *a; ++a) {
+        EXPECT_TRUE(inside(*a));
+        aliases.emplace_back(*a);
+    }
+    EXPECT_EQ(aliases, (std::vector<std::string>{"one", "two.example", "three"}));
+    std::vector<std::string> addrs;
+    for (char** a = he->h_addr_list; *a; ++a) {
+        EXPECT_TRUE(inside(*a));
+        in_addr ia;
+        std::memcpy(&ia, *a, 4);
+        addrs.emplace_back(inet_ntoa(ia));
+    }
+    EXPECT_EQ(addrs, (std::vector<std::string>{"10.0.0.1", "10.0.0.2"}));
+    EXPECT_TRUE(inside(he->h_aliases) && inside(he->h_addr_list));
 }
 
 }  // namespace
