@@ -21,7 +21,13 @@
 // Asynchronous notifications (WSAAsyncSelect) are driven by the message loop
 // of the thread that asked for them; asynchronous look-ups run on worker
 // threads and post their completion. docs/sockets.md has the details.
+//
+// A file that needs the C library's socket headers and the rest of
+// <platform/win32.h> defines TV_NO_WINSOCK first: this header then declares
+// nothing.
 #pragma once
+
+#ifndef TV_NO_WINSOCK
 
 #include <platform/types.h>
 #include <platform/winsock_errors.h>
@@ -305,3 +311,5 @@ using platform::winsock::sendto;
 using platform::winsock::setsockopt;
 using platform::winsock::shutdown;
 using platform::winsock::socket;
+
+#endif  // TV_NO_WINSOCK

@@ -1,5 +1,9 @@
 #include "libcpeer.h"
 
+// The rest of the platform's API beside the C library's sockets.
+#define TV_NO_WINSOCK
+#include <platform/win32.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
