@@ -13,7 +13,6 @@
 #include <platform/internal/loop.h>
 #include <platform/user.h>
 
-#include <tuple>
 #include <vector>
 
 namespace platform::net {

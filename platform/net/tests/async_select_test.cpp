@@ -344,4 +344,36 @@ TEST_F(AsyncSelect, ResetIsToldAsCloseWithConnReset) {
     closesocket(s);
 }
 
+// An ordinary GetMessage loop sleeps in the loop's poll() and wakes for the
+// socket, as a program's main loop does.
+TEST_F(AsyncSelect, AGetMessageLoopWakesForSocketNotices) {
+    std::uint16_t port = 0;
+    int listener = PeerListen(&port);
+    std::thread peer([listener] {
+        int c = PeerAccept(listener);
+        PeerSend(c, "bye", 3);
+        PeerClose(c);
+    });
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(WSAAsyncSelect(s, wnd, kSelectMsg, FD_CONNECT | FD_READ | FD_CLOSE), 0);
+    Connect(s, port);
+    OnNote() = [&](const Note& n) {
+        if (n.event() == FD_READ) {
+            char buf[8];
+            recv(s, buf, sizeof buf, 0);
+        }
+        if (n.event() == FD_CLOSE) PostQuitMessage(7);
+    };
+    MSG m;
+    BOOL r;
+    while ((r = GetMessageA(&m, nullptr, 0, 0)) > 0) DispatchMessageA(&m);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(m.wParam, 7u);
+    EXPECT_EQ(EventsOf(s).front(), (std::pair{FD_CONNECT, 0}));
+    EXPECT_EQ(EventsOf(s).back(), (std::pair{FD_CLOSE, 0}));
+    peer.join();
+    PeerClose(listener);
+    closesocket(s);
+}
+
 }  // namespace
