@@ -11,7 +11,7 @@
 //
 // A file that includes this header must not include the C library's socket
 // headers (<sys/socket.h>, <netinet/in.h>, <arpa/inet.h>, <netdb.h>): the
-// names would meet and the compiler says so. Two names cannot be taken over
+// names would meet and the compiler says so. Some names cannot be taken over
 // because the C library declares them in nearly every file: the fd_set type
 // with its FD_* macros and struct timeval are the C library's (SOCKET values
 // are small numbers, so FD_SET works on them), and select() is reached as
