@@ -195,8 +195,6 @@ TEST_F(AsyncSelect, WriteNoticeFollowsASendThatWouldBlock) {
     long sent = 0;
     while ((r = send(s, chunk.data(), static_cast<int>(chunk.size()), 0)) > 0) sent += r;
     EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
-    drive.Idle();
-    EXPECT_EQ(CountOf(s, FD_WRITE), 1);
     std::thread drain([c, sent] {
         std::string buf(65536, '\0');
         long got = 0;
@@ -207,6 +205,12 @@ TEST_F(AsyncSelect, WriteNoticeFollowsASendThatWouldBlock) {
         }
     });
     EXPECT_TRUE(Pump([&] { return CountOf(s, FD_WRITE) == 2; }));
+    // The socket stays writable, but the notice came once for the send
+    // that would block, not once per loop turn.
+    drive.Idle();
+    platform::loop::PollDescriptors(20);
+    drive.Idle();
+    EXPECT_EQ(CountOf(s, FD_WRITE), 2);
     drain.join();
     PeerClose(c);
     PeerClose(listener);
