@@ -165,7 +165,7 @@ LPSTR WINAPI TV_GetServerName(LPCSTR path, LPSTR out) {
     size_t length = std::strlen(path);
     int seen = 0;
     for (size_t i = 0; i < length; ++i)
-        if (separators.At(i) && ++seen == 3) return Put(out, path, i);
+        if (separators.At(i) && ++seen == 4) return Put(out, path, i);  // the leading pair counts as two
     return Put(out, path, length);
 }
 
