@@ -1,5 +1,4 @@
-// Hex-dump lines of raw traffic for the trace and log features, and the
-// temporary-file name of the toolbox.
+// Hex-dump lines of raw traffic for the trace and log features.
 #include "toolbox_internal.h"
 
 #include <cstring>
@@ -54,8 +53,4 @@ LPCSTR WINAPI TV_PacketConvert(int kind, LPCSTR data, int count, int* converted,
     *line = '\0';
     if (converted) *converted = done;
     return done < count ? data + done : nullptr;
-}
-
-UINT WINAPI TV_GetTempFileName(LPCSTR folder, int, int, LPSTR name) {
-    return GetTempFileNameA(folder, "tll", 0, name);
 }

@@ -162,6 +162,10 @@ TVTOOLBOXAPI int WINAPI TVWaitDataDestroy(WORD handle);
 TVTOOLBOXAPI LPCSTR WINAPI TV_PacketConvert(int kind, LPCSTR data, int count, int* converted, LPSTR out,
                                             int outSize, int mode);
 TVTOOLBOXAPI UINT WINAPI TV_GetTempFileName(LPCSTR folder, int unused1, int unused2, LPSTR name);
+TVTOOLBOXAPI int WINAPI TV_GetTextExtension(HDC dc, LPCSTR text, int length, LPSIZE size);
+TVTOOLBOXAPI int WINAPI TV_GetCtlTextExtent(HWND control, LPCSTR text, int length, LPSIZE size);
+TVTOOLBOXAPI int WINAPI TV_EditTextAdd(HWND edit, DWORD position, LPCSTR text);
+TVTOOLBOXAPI int WINAPI TV_EditTextDelete(HWND edit, WORD start, WORD end);
 
 // ---- Named file lock ----------------------------------------------------------------------
 TVTOOLBOXAPI int WINAPI TV_SemLock(LPCSTR lockFile, LPCSTR owner, LPSTR holder, int holderSize);
