@@ -156,3 +156,16 @@ TEST_F(Windows, LookupsByInstanceAndClass) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WinExecMem, QuietStartRestoresTheErrorMode) {
+    SetErrorMode(SEM_FAILCRITICALERRORS);
+    DWORD error = 7;
+    UINT result = TVWinExecMem("C:\\NO\\SUCH\\PROGRAM.EXE", SW_SHOWNORMAL, TRUE, &error, 1024);
+    EXPECT_LE(result, 31u);
+    EXPECT_EQ(GetErrorMode(), static_cast<UINT>(SEM_FAILCRITICALERRORS));
+    SetErrorMode(0);
+}
+
+}  // namespace
