@@ -32,6 +32,7 @@ struct State {
     std::map<DWORD, Instance> instances;
     std::map<ULONG_PTR, std::string> strings;
     std::map<ULONG_PTR, std::string> data;
+    std::map<ULONG_PTR, DWORD> owners;  // string and data handles by the instance that made them
     std::map<ULONG_PTR, Conversation> conversations;
     std::map<std::string, Service> services;  // by upper-case name
 };
@@ -95,6 +96,16 @@ BOOL DdeUninitialize(DWORD idInst) {
     State& s = TheState();
     std::lock_guard<std::mutex> guard(s.lock);
     if (!s.instances.erase(idInst)) return FALSE;
+    // What the instance made and never freed goes with it.
+    for (auto it = s.owners.begin(); it != s.owners.end();) {
+        if (it->second != idInst) {
+            ++it;
+            continue;
+        }
+        s.strings.erase(it->first);
+        s.data.erase(it->first);
+        it = s.owners.erase(it);
+    }
     for (auto it = s.conversations.begin(); it != s.conversations.end();)
         it = it->second.instance == idInst ? s.conversations.erase(it) : std::next(it);
     return TRUE;
@@ -120,12 +131,14 @@ HSZ DdeCreateStringHandleA(DWORD idInst, LPCSTR psz, int) {
     }
     HSZ handle = MakeHandle<HSZ>(s);
     s.strings[Key(handle)] = psz;
+    s.owners[Key(handle)] = idInst;
     return handle;
 }
 
 BOOL DdeFreeStringHandle(DWORD, HSZ hsz) {
     State& s = TheState();
     std::lock_guard<std::mutex> guard(s.lock);
+    s.owners.erase(Key(hsz));
     return s.strings.erase(Key(hsz)) ? TRUE : FALSE;
 }
 
@@ -189,6 +202,7 @@ HDDEDATA DdeCreateDataHandle(DWORD idInst, LPBYTE pSrc, DWORD cb, DWORD cbOff, H
     if (pSrc) bytes.assign(reinterpret_cast<const char*>(pSrc) + cbOff, cb);
     else bytes.assign(cb, '\0');
     s.data[Key(handle)] = std::move(bytes);
+    s.owners[Key(handle)] = idInst;
     return handle;
 }
 
@@ -224,6 +238,7 @@ BOOL DdeUnaccessData(HDDEDATA hData) {
 BOOL DdeFreeDataHandle(HDDEDATA hData) {
     State& s = TheState();
     std::lock_guard<std::mutex> guard(s.lock);
+    s.owners.erase(Key(hData));
     return s.data.erase(Key(hData)) ? TRUE : FALSE;
 }
 
@@ -247,6 +262,7 @@ HDDEDATA DdeClientTransaction(LPBYTE pData, DWORD cbData, HCONV hConv, HSZ hszIt
             }
             bytes = std::move(data->second);
             s.data.erase(data);
+            s.owners.erase(Key(pData));
         } else if (pData) {
             bytes.assign(reinterpret_cast<const char*>(pData), cbData);
         }
@@ -275,6 +291,7 @@ HDDEDATA DdeClientTransaction(LPBYTE pData, DWORD cbData, HCONV hConv, HSZ hszIt
         }
         HDDEDATA handle = MakeHandle<HDDEDATA>(s);
         s.data[Key(handle)] = std::move(*answer);
+        s.owners[Key(handle)] = conversation.instance;
         return handle;
     }
     std::lock_guard<std::mutex> guard(s.lock);

@@ -169,3 +169,21 @@ TEST(WinExecMem, QuietStartRestoresTheErrorMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SubHeap, HandleInWindowExtraData) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.cbWndExtra = 8;
+    wc.lpszClassName = "TVHeapOwner";
+    RegisterClassA(&wc);
+    HWND w = CreateWindowExA(0, "TVHeapOwner", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(TVH_Create(w, 4, 4096), 1);
+    EXPECT_EQ(GetWindowLongA(w, 4), 1);
+    EXPECT_EQ(TVH_Release(w, 4), 1);
+    DestroyWindow(w);
+}
+
+}  // namespace

@@ -136,3 +136,24 @@ TEST_F(ProgramManagerTest, NoDataFolderRefusesTheConnection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DdeInstance, HandlesGoWithTheirInstance) {
+    DWORD instance = 0;
+    ASSERT_EQ(DdeInitialize(&instance, &Ignore, APPCMD_CLIENTONLY, 0), DMLERR_NO_ERROR);
+    HSZ name = DdeCreateStringHandle(instance, "TOPIC", CP_WINANSI);
+    char text[16] = {};
+    EXPECT_EQ(DdeQueryString(instance, name, text, sizeof text, CP_WINANSI), 5u);
+    EXPECT_STREQ(text, "TOPIC");
+    BYTE bytes[] = {1, 2, 3};
+    HDDEDATA data = DdeCreateDataHandle(instance, bytes, 3, 0, nullptr, CF_TEXT, 0);
+    EXPECT_EQ(DdeGetData(data, nullptr, 0, 0), 3u);
+    EXPECT_TRUE(DdeUninitialize(instance));
+    EXPECT_EQ(DdeQueryString(instance, name, text, sizeof text, CP_WINANSI), 0u);
+    EXPECT_EQ(DdeGetData(data, nullptr, 0, 0), 0u);
+    EXPECT_FALSE(DdeUninitialize(instance));
+    EXPECT_EQ(DdeGetLastError(instance), static_cast<UINT>(DMLERR_DLL_NOT_INITIALIZED));
+}
+
+}  // namespace
