@@ -45,16 +45,18 @@ int Execute(const std::string& command) {
 }
 
 // A name or command line as one argument of a command. Text that would end
-// the command or start another cannot be put in at all; text with the
-// argument separators is put in quotes, which the Program Manager reads as
-// one argument.
+// the command or start another cannot be put in at all. Separators inside
+// balanced double quotes belong to the argument already (a quoted program
+// path); other text with separators is put in quotes as a whole.
 std::optional<std::string> Argument(LPCSTR text) {
     std::string value = text ? text : "";
-    bool separators = false;
+    bool quoted = false, separators = false;
     for (char c : value) {
-        if (c == '[' || c == ']' || c == '\r' || c == '\n' || c == '\0') return std::nullopt;
-        if (c == ',' || c == '(' || c == ')') separators = true;
+        if (c == '[' || c == ']' || c == '\r' || c == '\n') return std::nullopt;
+        if (c == '"') quoted = !quoted;
+        else if (!quoted && (c == ',' || c == '(' || c == ')')) separators = true;
     }
+    if (quoted) return std::nullopt;
     if (!separators) return value;
     if (value.find('"') != std::string::npos) return std::nullopt;
     return "\"" + value + "\"";

@@ -33,8 +33,8 @@ struct Command {
     std::vector<std::string> args;
 };
 
-// "[Verb(arg,arg)][Verb2()]": an argument in double quotes may hold commas
-// and parentheses; unquoted ones end at a comma or the closing parenthesis.
+// "[Verb(arg,arg)][Verb2()]": an argument ends at a comma or the closing
+// parenthesis outside double quotes.
 bool Parse(const std::string& text, std::vector<Command>& commands) {
     size_t p = 0;
     auto skip = [&] {
@@ -51,17 +51,19 @@ bool Parse(const std::string& text, std::vector<Command>& commands) {
             ++p;
             for (;;) {
                 skip();
-                std::string arg;
-                if (p < text.size() && text[p] == '"') {
-                    size_t end = text.find('"', p + 1);
-                    if (end == std::string::npos) return false;
-                    arg = text.substr(p + 1, end - p - 1);
-                    p = end + 1;
-                    skip();
-                } else {
-                    while (p < text.size() && text[p] != ',' && text[p] != ')') arg += text[p++];
-                    while (!arg.empty() && (arg.back() == ' ' || arg.back() == '\t')) arg.pop_back();
+                // Separators inside double quotes belong to the argument; an
+                // argument that is one quoted text loses its quotes.
+                size_t start = p;
+                bool quoted = false;
+                for (; p < text.size(); ++p) {
+                    if (text[p] == '"') quoted = !quoted;
+                    else if (!quoted && (text[p] == ',' || text[p] == ')')) break;
                 }
+                if (quoted) return false;
+                std::string arg = text.substr(start, p - start);
+                while (!arg.empty() && (arg.back() == ' ' || arg.back() == '\t')) arg.pop_back();
+                if (arg.size() >= 2 && arg.front() == '"' && arg.find('"', 1) == arg.size() - 1)
+                    arg = arg.substr(1, arg.size() - 2);
                 command.args.push_back(arg);
                 if (p >= text.size()) return false;
                 if (text[p] == ',') {

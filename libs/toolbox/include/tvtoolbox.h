@@ -5,8 +5,6 @@
 
 #include <platform/win32.h>
 
-#include <cstdarg>
-
 #define TVTOOLBOXAPI TV_EXTERN_C TVAPI_EXPORT
 
 // ---- Library ids --------------------------------------------------------------------------
@@ -106,32 +104,6 @@ TVTOOLBOXAPI int WINAPI TVCmdLineParse(TVCmdLine* record, LPCSTR commandLine, in
 TVTOOLBOXAPI int WINAPI TVCmdLineFree(TVCmdLine* record);
 
 // ---- Profile utilities --------------------------------------------------------------------
-#if __has_include(<platform/gdi.h>)
-#include <platform/gdi.h>
-#endif
-#ifndef LF_FACESIZE
-#define LF_FACESIZE 32
-typedef struct tagLOGFONTA {
-    LONG lfHeight;
-    LONG lfWidth;
-    LONG lfEscapement;
-    LONG lfOrientation;
-    LONG lfWeight;
-    BYTE lfItalic;
-    BYTE lfUnderline;
-    BYTE lfStrikeOut;
-    BYTE lfCharSet;
-    BYTE lfOutPrecision;
-    BYTE lfClipPrecision;
-    BYTE lfQuality;
-    BYTE lfPitchAndFamily;
-    CHAR lfFaceName[LF_FACESIZE];
-} LOGFONTA, *LPLOGFONTA;
-typedef LOGFONTA LOGFONT;
-typedef LPLOGFONTA LPLOGFONT;
-static_assert(sizeof(LOGFONTA) == 60);
-#endif
-
 TVTOOLBOXAPI int WINAPI TVPREF_IsToggle(LPCSTR file, LPCSTR section, LPCSTR key, int defaultValue);
 TVTOOLBOXAPI int WINAPI TVPREF_WriteToggle(LPCSTR file, LPCSTR section, LPCSTR key, int value, int style);
 TVTOOLBOXAPI int WINAPI TVPREF_GetToggle(HINSTANCE module, LPCSTR file, int style, LPCSTR section, UINT keyId,
@@ -197,6 +169,8 @@ TVTOOLBOXAPI int WINAPI TVH_Release(HWND window, int index);
 TVTOOLBOXAPI LPSTR WINAPI TVSkipWhite(LPCSTR text);
 TVTOOLBOXAPI LPSTR WINAPI TVGetNumber(LPCSTR text, int* value);
 TVTOOLBOXAPI LPSTR WINAPI TVGetLong(LPCSTR text, LONG* value);
+// The word is cut at 255 characters; the library's own callers use a form
+// bounded by their buffer.
 TVTOOLBOXAPI LPSTR WINAPI TVGetName(LPCSTR text, LPSTR word);
 TVTOOLBOXAPI LPSTR WINAPI TVU_ultoa(DWORD value, LPSTR buffer, int size);
 

@@ -105,6 +105,10 @@ TEST_F(ProgramManagerTest, GroupsAndItemsBecomeDesktopEntries) {
     EXPECT_NE(entry.find("/telnet -f \"my host.cfg\"\n"), std::string::npos) << entry;
     EXPECT_EQ(Request(conversation, "GROUPS"), "Tarvic Tools\r\n");
     EXPECT_EQ(Request(conversation, "Tarvic Tools"), "\"Tarvic Tools\",1\r\n\"Telnet, main\"\r\n");
+    EXPECT_TRUE(Execute(conversation, "[AddItem(\"C:\\TARVIC,1\\TELNET.EXE\" -i,Quoted)]"));
+    entry = tvtest::ReadHostFile(Apps() + "/Tarvic Tools/Quoted.desktop");
+    EXPECT_NE(entry.find("TARVIC,1/telnet -i\n"), std::string::npos) << entry;
+    EXPECT_TRUE(Execute(conversation, "[DeleteItem(Quoted)]"));
     EXPECT_TRUE(Execute(conversation, "[DeleteItem(\"Telnet, main\")]"));
     EXPECT_FALSE(fs::exists(Apps() + "/Tarvic Tools/Telnet, main.desktop"));
     EXPECT_TRUE(Execute(conversation, "[DeleteGroup(Tarvic Tools)]"));
