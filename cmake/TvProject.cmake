@@ -20,8 +20,13 @@ if(CCACHE_PROGRAM)
 endif()
 
 # Warnings as errors on the project's own code.
+# GCC 12 reports impossible overlaps inside std::string at -O3 (its
+# -Wrestrict false positive), so that one warning stays off there.
 function(tv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # tv_library(NAME SHARED|STATIC SOURCES ... [LIBS ...])
