@@ -38,7 +38,7 @@ bool Append(char* buffer, size_t size, const char* text) {
 
 using CfgGetNameFn = int(WINAPI*)(LPCSTR, LPCSTR, LPCSTR, LPSTR, int);
 using CfgWriteNameFn = int(WINAPI*)(LPCSTR, LPCSTR, LPCSTR);
-using CfgGetDefaultPathFn = LPSTR(WINAPI*)(HINSTANCE, BOOL, LPSTR, int);
+using CfgGetDefaultPathFn = int(WINAPI*)(HINSTANCE, BOOL, LPSTR, int);
 using GetFilePathFn = LPSTR(WINAPI*)(LPCSTR, LPSTR);
 
 }  // namespace

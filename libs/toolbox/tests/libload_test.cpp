@@ -83,7 +83,7 @@ TEST_F(QuietLoad, MissingIdFailsWithTheErrorAndRestoresTheMode) {
 
 TEST_F(QuietLoad, MissingLibraryGivesTheSystemError) {
     DWORD error = 0;
-    EXPECT_EQ(TVLoadLibraryById(TVLIBID_CORE32, 1, TRUE, &error), nullptr);
+    EXPECT_EQ(TVLoadLibraryById(7, 1, TRUE, &error), nullptr);  // a row whose library is not installed
     EXPECT_EQ(error, static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
     EXPECT_TRUE(platform::user::RecordedMessageBoxes().empty());
 }
@@ -118,15 +118,42 @@ TEST(AppPath, IsTheProgramsFolderThroughTheFileLibrary) {
     EXPECT_EQ(std::string(buffer), ProgramFolder());
 }
 
-TEST(CommonLibraryWrappers, ReportFailureWhileItIsMissing) {
-    char buffer[260] = "unchanged";
-    EXPECT_EQ(TVCFG_getname(nullptr, "TELNET", "TELNET.CFG", buffer, sizeof buffer), 0);
-    EXPECT_STREQ(buffer, "unchanged");
-    EXPECT_EQ(TVCFG_setname("TELNET", "C:\\TELNET.CFG"), 0);
+void SetConfigurationFolder(const char* path) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Tarvic\\TCPIP", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
+                             static_cast<DWORD>(std::strlen(path) + 1)),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+TEST(CommonLibraryWrappers, ConfigurationNamesThroughTheCommonLibrary) {
+    EXPECT_NE(TVCFG_setname("TELNET", "C:\\SOMEWHERE\\TELNET.CFG"), 0);
+    char buffer[260] = {};
+    EXPECT_NE(TVCFG_getname(nullptr, "TELNET", "TELNET.CFG", buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "C:\\SOMEWHERE\\TELNET.CFG");
+}
+
+TEST(CommonLibraryWrappers, DefaultPathIsOneBufferOverwrittenByEachCall) {
+    SetConfigurationFolder("C:\\CFGDIR");
     LPSTR first = TVCFG_GetDefaultPath(TRUE);
     ASSERT_NE(first, nullptr);
-    EXPECT_STREQ(first, "");
-    EXPECT_EQ(TVCFG_GetDefaultPath(FALSE), first);
+    EXPECT_STREQ(first, "C:\\CFGDIR\\");
+    LPSTR second = TVCFG_GetDefaultPath(FALSE);
+    EXPECT_EQ(second, first);
+    EXPECT_STREQ(first, "C:\\CFGDIR");
+}
+
+TEST(CommonLibraryWrappers, FileOnlyInTheConfigurationFolderIsFound) {
+    SetConfigurationFolder("C:\\CFGDIR");
+    tvtest::WriteHostFile(tvtest::DriveC() + "/CFGDIR/ONLYHERE.INI", "x");
+    char name[OFS_MAXPATHNAME] = "ONLYHERE.INI";
+    EXPECT_EQ(TV_IsFileExistsEx(nullptr, name, FALSE), 1);
+    EXPECT_STREQ(name, "ONLYHERE.INI");
+    EXPECT_EQ(TV_IsFileExistsEx(nullptr, name, TRUE), 1);
+    EXPECT_STREQ(name, "C:\\CFGDIR\\ONLYHERE.INI");
 }
 
 TEST(FileExists, SearchesTheNameThenTheProgramsFolder) {
@@ -157,6 +184,20 @@ TEST(FileExists, ExistenceTestGivesTheFullPath) {
     EXPECT_STREQ(name, "C:\\DIR\\F.TXT");
     char missing[OFS_MAXPATHNAME] = "c:\\dir\\none.txt";
     EXPECT_EQ(TVFS_isexists(missing, TRUE), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LibraryIds, RowsNameTheLibrariesOfThisBuild) {
+    for (TVLIBID id : {TVLIBID_CORE32, TVLIBID_FILEIO, TVLIBID_TOOLBOX, TVLIBID_XFERPROTO, TVLIBID_SERIALDIAG,
+                       TVLIBID_MODEM, TVLIBID_RECORDER}) {
+        DWORD error = 0;
+        HINSTANCE library = TVLoadLibraryById(id, TVLIB_KIND_WIN32, TRUE, &error);
+        EXPECT_NE(library, nullptr) << id << " error " << error;
+        if (library) FreeLibrary(library);
+    }
 }
 
 }  // namespace
