@@ -193,3 +193,12 @@ TEST(Memory, OwnHeapBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StackCheck, LoadsTheCommonLibraryWhenTheStackWindowIsMissing) {
+    ASSERT_EQ(FindWindowA("ZarnClass", nullptr), nullptr);
+    EXPECT_NE(GetModuleHandleA("TVCORE32.DLL"), nullptr);
+}
+
+}  // namespace
