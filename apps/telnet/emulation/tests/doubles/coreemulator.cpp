@@ -12,7 +12,7 @@ int CCoreEmulator::Create(CDisplayWindow* wnd) {
     return 1;
 }
 
-int CCoreEmulator::CreateFromCurrent() {
+int CCoreEmulator::CreateFromCurrent(DWORD) {
     return Initialize(SHARE_PAGESET | SHARE_MODES | SHARE_RENDITION, m_initRows, m_initColumns, 1, 132, 8,
                       m_initRows, nullptr);
 }

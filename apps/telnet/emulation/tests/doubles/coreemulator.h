@@ -16,7 +16,7 @@ class CCoreEmulator : public CEmulator {
 public:
     CCoreEmulator(int rows, int columns) : m_initRows(rows), m_initColumns(columns) {}
     int Create(CDisplayWindow* wnd) override;
-    int CreateFromCurrent() override;
+    int CreateFromCurrent(DWORD flags) override;
     DWORD GetSwitchFlags(int) override { return 0; }
     void SetAutoPrint(int) override {}
     void SetPrinterController(int) override {}
