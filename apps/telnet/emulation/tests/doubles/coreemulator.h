@@ -41,6 +41,18 @@ struct CoreSession {
     std::unique_ptr<CCoreEmulator> emulator;
 };
 
+// Any emulator bound to a recording window: the core emulator, or one of
+// the built emulation types made through the factory (rows from the
+// screen-rows setting, 132 columns when asked).
+struct EmuSession {
+    EmuSession(const std::string& type, int rows = 24, int columns = 80);
+    ~EmuSession();
+    bool Made() const { return emulator != nullptr; }
+    void Feed(const std::string& bytes);
+    CRecordingWindow window;
+    std::unique_ptr<CEmulator> emulator;
+};
+
 // The page's rows as received characters, trailing blanks removed, and the
 // final "cursor ROW COL" line.
 std::string ScreenText(CEmulator& emulator);
