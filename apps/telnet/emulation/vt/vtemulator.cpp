@@ -62,7 +62,12 @@ int CVTEmulator::CreateFromCurrent(DWORD flags) {
     const int result = Initialize(flags, rows, current->m_columns, 1, current->m_capacity, 8, std::min(rows, 24),
                                   nullptr);
     if (!result) return 0;
-    InitModes();
+    // Shared mode words are the old emulation's modes carried over; only an
+    // emulator with words of its own starts from the initial modes.
+    if (flags & SHARE_MODES)
+        ApplyStatusLineSetting();
+    else
+        InitModes();
     LoadDeviceAttributes();
     return result;
 }
@@ -135,6 +140,10 @@ int CVTEmulator::ParseHostChar(BYTE b, int isData) { return m_pTermParser->PutBy
 
 void CVTEmulator::InitModes() {
     CEmulator::InitModes();
+    ApplyStatusLineSetting();
+}
+
+void CVTEmulator::ApplyStatusLineSetting() {
     const int status = EMU_GetIntSetting(EMUSET_BOT_STATUS_LINE);
     if (status == 0) RemoveStatusLines();
     if (status == 1) ShowIndicatorStatusLine();
@@ -165,9 +174,7 @@ void CVTEmulator::HardReset() {
     const int columns = std::min(SettingColumns(), m_capacity);
     m_shownRows = std::min(m_shownRows, rows);
     SetPageSet(m_pBlank, rows, columns, m_pages, m_capacity, m_tabInterval, std::max(m_shownRows, 1));
-    const int status = EMU_GetIntSetting(EMUSET_BOT_STATUS_LINE);
-    if (status == 0) RemoveStatusLines();
-    if (status == 1) ShowIndicatorStatusLine();
+    ApplyStatusLineSetting();
     SetCursorPos(0, 0);
     PostDisplayOpValue(DOP_FONT_FIT, 1);
     PostDisplayOp(DOP_INVALIDATE);

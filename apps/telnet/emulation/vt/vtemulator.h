@@ -116,6 +116,8 @@ protected:
     static int SettingRows();
     static int SettingColumns();
     void LoadDeviceAttributes();
+    // Setting 48: 0 removes both status lines, 1 shows the indicator line.
+    void ApplyStatusLineSetting();
     void BeginPrintJob(const char* endString, int kind);
 };
 
