@@ -136,7 +136,7 @@ public:
 
     // Character output and cursor movement.
     void PutChar(BYTE c);
-    void TabForward(int n);
+    virtual void TabForward(int n);
     void TabBackward(int n);
     void Backspace();
     void CursorUp(int n, int column);

@@ -62,6 +62,19 @@ void CVTEmulator::CursorMoveSeq(BYTE final) {
     }
 }
 
+void CVTEmulator::TabForward(int n) {
+    const int column = CursorColumn();
+    if (m_pPage->m_pTabs->NextStop(column, n) != column) {
+        CEmulator::TabForward(n);
+        return;
+    }
+    // With no stop to the right the cursor goes to the right margin, as on
+    // the terminal; staying put would overwrite the text before it.
+    int right = RowWidth(CursorRow()) - 1;
+    if (InsideRegion()) right = std::min(right, Region()->right - 1);
+    SetCursorPos(CursorRow(), std::max(right, column));
+}
+
 void CVTEmulator::GotoOriginRelative(int row, int column) {
     if (Modes(0) & MODE_DECOM) {
         const CScrollRegion* r = Region();

@@ -46,6 +46,7 @@ public:
     void EraseChars(int row, int start, int end, int flags) override;
     void LineFeed() override;
     void SetCursorPos(int row, int column) override;
+    void TabForward(int n) override;
     void ResetScreen() override;
     void SetAutoPrint(int on) override;
     void SetPrinterController(int on) override;
