@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "core/keyoutput.h"
+#include "core/neighbours/settings.h"
 #include "doubles/coreemulator.h"
 #include "doubles/neighbours_double.h"
 
@@ -36,13 +38,19 @@ void Usage(FILE* out) {
                  "  --rows N         rows of the screen and the terminal (default 24)\n"
                  "  --cols N         columns (default 80)\n"
                  "  --script FILE    commands, one a line ('-' for standard input):\n"
-                 "                     send \"BYTES\"   keys to the program (C escapes, \\e for ESC)\n"
+                 "                     send \"BYTES\"   bytes to the program as they stand (C escapes,\n"
+                 "                                    \\e for ESC)\n"
+                 "                     key \"BYTES\"    typed keys: through the emulation's key output,\n"
+                 "                                    which applies new-line mode, echo and compose\n"
                  "                     wait \"TEXT\"    until the screen shows TEXT\n"
                  "                     snap NAME      prints '=== NAME' and the screen\n"
+                 "                     attrs NAME     prints '=== NAME' and the attribute runs\n"
+                 "                                    ('ROW FIRST-LAST attr=XXXX ext=XXXX')\n"
                  "                     quiet          until the program is silent for a moment\n"
                  "                     end            until the program exits\n"
                  "                   without a script: until the program exits, then one snapshot\n"
                  "  --timeout SEC    longest wait of one command (default 20)\n"
+                 "  --answerback T   the answerback text sent for ENQ (default empty)\n"
                  "  --help           this text\n"
                  "A snapshot is the screen's rows as the characters the host sent (trailing\n"
                  "blanks removed) and 'cursor ROW COL'. Exit status 0, 4 when a wait timed\n"
@@ -129,6 +137,17 @@ public:
         m_outputSinceSend = false;
     }
 
+    void Key(const std::string& bytes) {
+        m_outputSinceSend = false;
+        CEmulator& e = *m_emu.emulator;
+        if (e.m_pKeyOutput)
+            e.m_pKeyOutput->SendKeyText(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<int>(bytes.size()),
+                                        nullptr, 0, 0);
+        else
+            e.SendText(bytes.data(), static_cast<int>(bytes.size()), 0, 0);
+        Answer();
+    }
+
     // Until the program has answered the last keys, gone quiet and the
     // screen shows the text: text left over from the screen before the keys
     // does not count.
@@ -212,7 +231,7 @@ bool ParseCount(const char* text, int low, int high, int* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string type = "VT100", term, script;
+    std::string type = "VT100", term, script, answerback;
     int rows = 24, cols = 80, timeout = 20;
     int i = 1;
     for (; i < argc; ++i) {
@@ -234,6 +253,8 @@ int main(int argc, char** argv) {
             type = value("--type");
         } else if (a == "--term") {
             term = value("--term");
+        } else if (a == "--answerback") {
+            answerback = value("--answerback");
         } else if (a == "--script") {
             script = value("--script");
         } else if (a == "--rows") {
@@ -286,6 +307,7 @@ int main(int argc, char** argv) {
     }
 
     emutest::ResetNeighbours();
+    emutest::SetTextSetting(EMUSET_ANSWERBACK, answerback);
     emutest::EmuSession emu(type, rows, cols);
     if (!emu.Made()) {
         std::fprintf(stderr, "emu-pty: emulation type %s is not built (see emu-replay --help)\n", type.c_str());
@@ -308,6 +330,8 @@ int main(int argc, char** argv) {
         std::string arg;
         if (word == "send" && Quoted(c, &arg)) {
             pty.Send(arg);
+        } else if (word == "key" && Quoted(c, &arg)) {
+            pty.Key(arg);
         } else if (word == "wait" && Quoted(c, &arg)) {
             if (!pty.WaitFor(arg)) {
                 std::cout.flush();
@@ -321,6 +345,12 @@ int main(int argc, char** argv) {
             std::getline(w, name);
             const size_t a = name.find_first_not_of(' ');
             std::cout << "=== " << (a == std::string::npos ? "" : name.substr(a)) << "\n" << pty.Screen();
+        } else if (word == "attrs") {
+            std::string name;
+            std::getline(w, name);
+            const size_t a = name.find_first_not_of(' ');
+            std::cout << "=== " << (a == std::string::npos ? "" : name.substr(a)) << "\n"
+                      << emutest::AttributeRuns(*emu.emulator);
         } else if (word == "quiet") {
             pty.Quiet(200);
         } else if (word == "end") {
