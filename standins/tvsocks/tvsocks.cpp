@@ -23,9 +23,10 @@ struct State {
     bool configured = false;
 };
 
+// Lives as long as the library: it is loaded and freed with each connection.
 State& S() {
-    static State* s = new State;
-    return *s;
+    static State s;
+    return s;
 }
 
 int Fail(int error) {

@@ -78,6 +78,7 @@ std::uint16_t ClosedPort() {
 }
 
 bool TelnetServer::Start(const std::string& login) {
+    StopChild(pid_);
     int listener = ListenLoopback(SOCK_STREAM, &port_);
     if (listener < 0) return false;
     pid_ = ::fork();
