@@ -137,6 +137,43 @@ protected:
         return text;
     }
 
+    // A connection to a listening one on loopback and the accepted end:
+    // both ends are the library's own.
+    bool Pair(WORD* client, WORD* server, CONNConnectionData clientBlock, WORD serverSocketFlags = 0) {
+        CONNConnectionData listen = Block("", 0);
+        for (int tries = 0; tries < 5 && !listen.id; ++tries) {
+            listen = Block("", ClosedPortOf());
+            if (CONNTCPListen(&listen) != 1) listen.id = 0;
+        }
+        if (!listen.id) return false;
+        open.push_back(listen.id);
+        clientBlock.port = ntohs(listen.port);
+        std::strcpy(clientBlock.host, "127.0.0.1");
+        if (CONNConnect(1, &clientBlock) != 1) return false;
+        *client = clientBlock.id;
+        open.push_back(*client);
+        if (!Pump([&] { return CountOf(CONN_NOTIFY_CALLER) > 0; })) return false;
+        CONNConnectionData accept = Block("", 0, serverSocketFlags);
+        accept.id = listen.id;
+        if (CONNTCPAccept(&accept) != 1) return false;
+        *server = accept.id;
+        open.push_back(*server);
+        return true;
+    }
+
+    // A port nothing listens on, from the library's own sockets.
+    static WORD ClosedPortOf() {
+        SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int len = sizeof a;
+        bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+        closesocket(s);
+        return ntohs(a.sin_port);
+    }
+
     platform::testing::Driver drive;
     HANDLE wsa = nullptr;
     HWND owner = nullptr;
