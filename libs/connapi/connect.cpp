@@ -287,14 +287,15 @@ int CONNDisconnect(WORD* id) {
     if (!id) return 0;
     ControlBlock* r = FindByID(*id);
     if (!r) return 0;
-    LogString(r, 1508, true);
     if (r->busy > 0) {
         // Asked from inside an event the library sent: carried out when the
         // library returns; the caller's id is dead from now on.
         r->closeDeferred = true;
         *id = 0;
+        LogString(r, 1508, true);
         return 1;
     }
+    LogString(r, 1508, true);
     if (r->type == CONN_TYPE_SOCKET && r->proto->state == CONN_STATE_CONNECTING && !r->proto->lookupHandle &&
         (r->proto->socketFlags & CONNS_ASYNC_CONNECT)) {
         SetState(r, kGeneralClosing, CONN_STATE_CLOSING);

@@ -41,7 +41,13 @@ const Bindings& Bound() {
 
 }  // namespace
 
-PacketConvertProc PacketConvert() { return Bound().packetConvert; }
+namespace {
+PacketConvertProc g_override = nullptr;
+}
+
+PacketConvertProc PacketConvert() { return g_override ? g_override : Bound().packetConvert; }
+
+void SetPacketConvert(PacketConvertProc convert) { g_override = convert; }
 
 std::string LogDateTime() {
     char buffer[80] = {};

@@ -14,6 +14,8 @@ using PacketConvertProc = LPCSTR(WINAPI*)(int kind, LPCSTR data, int count, int*
 
 // Null when tvtoolbox is not there.
 PacketConvertProc PacketConvert();
+// Puts another converter in tvtoolbox's place (tests); null goes back to it.
+TV_INTERNAL void SetPacketConvert(PacketConvertProc convert);
 // "MM-DD-YYYY hh:mm:ss am|pm", from tvcore32 when it is there.
 std::string LogDateTime();
 // tvcore32's text of a WinSock error number (its string of that number).
