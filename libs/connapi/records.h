@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace connapi {
 
@@ -69,6 +70,9 @@ struct ProtocolBlock {
     SocksBinding socks;
     // The caller's write in progress must not reach the log in the clear.
     bool secretWrite = false;
+    // The Telnet machine's output of one read; room for a whole read is
+    // made once, so the data path allocates nothing while it runs.
+    std::vector<BYTE> decoded;
 };
 
 // The block of connections without a socket (types 2 and 3).

@@ -54,8 +54,8 @@ void TelnetReceive(ControlBlock* r) {
     ProtocolBlock* p = r->proto.get();
     RecordLink link(r);
     TelnetMachine machine(p->options, link);
-    std::vector<BYTE> out;
-    out.reserve(static_cast<std::size_t>(p->raw->used));
+    std::vector<BYTE>& out = p->decoded;
+    out.clear();
     machine.Receive(std::span<const BYTE>(p->raw->data, static_cast<std::size_t>(p->raw->used)), out);
     CBUF_Reset(p->telnetOut);
     CBUF_Write(p->telnetOut, out.data(), static_cast<int>(out.size()));
