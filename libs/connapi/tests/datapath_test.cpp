@@ -147,3 +147,33 @@ TEST_F(DataPath, HandOverKeepsWhatTheSendRingCouldNotTake) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DataPath, TelnetCommandsGoOutAsTheirBytes) {
+    WORD client = 0, server = 0;
+    ASSERT_TRUE(Pair(&client, &server, Block("", 0, CONNS_TELNET)));
+    EXPECT_EQ(CONNTelnetCmdAO(client), 0);
+    EXPECT_EQ(CONNTelnetCmdAYT(client), 0);
+    EXPECT_EQ(CONNTelnetCmdBreak(client), 0);
+    DWORD count = 0;
+    EXPECT_EQ(CONNTelnetCmdCmd(client, 253, 1, &count), 0);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(CONNTelnetCmdCommand(client, 251, 3), 0);
+    EXPECT_EQ(CONNTelnetCmdWindowSize(client), 1) << "window size never agreed";
+    std::string seen;
+    const std::string expected("\xff\xf5\xff\xf6\xff\xf3\xff\xfd\x01\xff\xfb\x03", 12);
+    ASSERT_TRUE(ReadUntil(server, seen, expected));
+    EXPECT_EQ(seen, expected);
+    // Answers held: the host's WILL ECHO is reported, not answered.
+    CONNSetFlag(client, CONNF_HOLD_ANSWERS);
+    Events().clear();
+    ASSERT_TRUE(Write(server, std::string("\xff\xfb\x01" "after", 8)));
+    std::string got;
+    ASSERT_TRUE(ReadUntil(client, got, "after"));
+    drive.Idle();
+    EXPECT_EQ(CountOf(CONN_NOTIFY_HELD_ANSWER), 1);
+    EXPECT_EQ(CountOf(CONN_NOTIFY_NEGOTIATION), 0);
+}
+
+}  // namespace
