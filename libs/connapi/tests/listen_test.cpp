@@ -69,6 +69,20 @@ TEST_F(ListenTest, DatagramConnectionExchangesADatagram) {
     EXPECT_TRUE(ReadUntil(id, seen, "echo:ping")) << seen;
 }
 
+TEST_F(ListenTest, DatagramListenerReceivesWithoutAPeer) {
+    CONNConnectionData listen = Block("", ClosedPortOf());
+    ASSERT_EQ(CONNUDPListen(&listen), 1);
+    WORD listener = listen.id;
+    open.push_back(listener);
+    CONNConnectionData b = Block("127.0.0.1", ntohs(listen.port));
+    b.transport = CONN_TRANSPORT_UDP;
+    ASSERT_EQ(CONNConnect(1, &b), 1);
+    open.push_back(b.id);
+    ASSERT_TRUE(Write(b.id, "to the listener"));
+    std::string seen;
+    EXPECT_TRUE(ReadUntil(listener, seen, "to the listener")) << seen;
+}
+
 void WINAPI TermType(DWORD_PTR, char* name, DWORD) { std::strcpy(name, "vt100"); }
 
 TEST_F(ListenTest, ConnectionThroughSocksReachesTheTelnetServer) {
