@@ -1,5 +1,6 @@
 // Clocks, the time zone and sleeping.
 #include <platform/kernel.h>
+#include <platform/internal/loop.h>
 
 #include "kernel/process_internal.h"
 
@@ -137,6 +138,9 @@ std::optional<ClockRequest> LastClockRequest() {
 using namespace platform::kernel;
 
 DWORD GetTickCount(void) {
+    // Tests drive timers by a simulated clock; programs must see the same
+    // time their timers follow.
+    if (platform::loop::IsClockSimulated()) return platform::loop::TickCount();
     // Time since the machine started, sleep included; wraps after 49.7 days.
     return static_cast<DWORD>(Nanoseconds(CLOCK_BOOTTIME) / 1'000'000u);
 }

@@ -131,11 +131,7 @@ void CancelAllRequests() {
 using namespace platform::net;
 
 HANDLE WSAAsyncGetHostByName(HWND hWnd, UINT wMsg, const char* name, char* buf, int buflen) {
-    if (!name) {
-        Failed(WSAEFAULT);
-        return nullptr;
-    }
-    return Start(hWnd, wMsg, buf, buflen, [n = std::string(name)] {
+    return Start(hWnd, wMsg, buf, buflen, [n = std::string(name ? name : "")] {
         host::HostEntry e;
         int err = ResolveHost(n, e);
         return HostOutcome(err, std::move(e));

@@ -13,7 +13,6 @@
 #include <platform/internal/loop.h>
 #include <platform/user.h>
 
-#include <tuple>
 #include <vector>
 
 namespace platform::net {
@@ -158,10 +157,11 @@ void Examine(Socket& x, short re, std::vector<Post>& posts) {
             x.oobArmed = false;
         }
         if (re & (in | host::PollRdHup() | hup | err)) {
-            std::uint32_t avail = 0;
-            host::BytesReadable(x.fd, avail);
+            // The byte count would not do: it leaves out data behind an
+            // unread urgent byte, which would look like the end.
+            int st = host::PeekStream(x.fd);
             if (re & (host::PollRdHup() | hup | err)) x.peerClosed = true;
-            if (avail > 0) {
+            if (st == host::kStreamData || (st == host::kStreamEmpty && (re & in))) {
                 if (x.readArmed && (x.mask & FD_READ)) {
                     post(FD_READ, 0);
                     x.readArmed = false;
@@ -170,10 +170,10 @@ void Examine(Socket& x, short re, std::vector<Post>& posts) {
                     post(FD_CLOSE, PendingError(x.fd));
                     x.closeDone = true;
                 }
-            } else if ((re & in) || x.peerClosed) {
-                // Readable with nothing to read: the stream has ended.
+            } else if (st == host::kStreamEnd || st < 0) {
+                // Nothing more will come: told once, with the error that ended it.
                 x.peerClosed = true;
-                if (!x.closeDone && (x.mask & FD_CLOSE)) post(FD_CLOSE, PendingError(x.fd));
+                if (!x.closeDone && (x.mask & FD_CLOSE)) post(FD_CLOSE, st < 0 ? -st : PendingError(x.fd));
                 x.closeDone = true;
                 any = true;
             }

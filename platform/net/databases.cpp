@@ -46,6 +46,12 @@ void SetHostResolver(HostResolver resolver) {
 }
 
 int ResolveHost(const std::string& name, host::HostEntry& out) {
+    // An empty name is the local host, as in WinSock.
+    if (name.empty()) {
+        std::string local;
+        if (int err = host::HostName(local)) return err;
+        return ResolveHost(local, out);
+    }
     HostResolver r;
     {
         std::lock_guard lk(ResolverLock());
@@ -62,12 +68,8 @@ using namespace platform::net;
 
 hostent* gethostbyname(const char* name) {
     if (!Started()) return nullptr;
-    if (!name) {
-        Failed(WSAEFAULT);
-        return nullptr;
-    }
     host::HostEntry e;
-    if (int err = ResolveHost(name, e)) {
+    if (int err = ResolveHost(name ? name : "", e)) {
         Failed(err);
         return nullptr;
     }

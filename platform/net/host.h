@@ -46,9 +46,11 @@ int Connect(int fd, const Address& a);       // -WSAEWOULDBLOCK when it goes on
 int Listen(int fd, int backlog);
 int Accept(int fd, Address* peer);            // returns the new descriptor
 long Send(int fd, const char* buf, std::size_t len, int flags);  // flags: 1 OOB, 4 don't route
-long Recv(int fd, char* buf, std::size_t len, int flags);        // flags: 1 OOB, 2 peek
+// flags: 1 OOB, 2 peek. A datagram longer than `len` fills the buffer and
+// gives -WSAEMSGSIZE; the rest of it is lost, as in WinSock.
+long Recv(int fd, char* buf, std::size_t len, int flags, bool datagram);
 long SendTo(int fd, const char* buf, std::size_t len, int flags, const Address& to);
-long RecvFrom(int fd, char* buf, std::size_t len, int flags, Address* from);
+long RecvFrom(int fd, char* buf, std::size_t len, int flags, bool datagram, Address* from);
 int Shutdown(int fd, int how);                // 0 receive, 1 send, 2 both
 int SetOption(int fd, Option o, int value);
 int GetOption(int fd, Option o, int& value);
@@ -57,6 +59,10 @@ int GetLinger(int fd, bool& on, int& seconds);
 int SockName(int fd, Address& a);
 int PeerName(int fd, Address& a);
 int BytesReadable(int fd, std::uint32_t& n);
+// What a stream holds for its reader, looked at without taking it: normal
+// data, its end, nothing yet, or (negative) the error that ended it.
+enum { kStreamEnd = 0, kStreamData = 1, kStreamEmpty = 2 };
+int PeekStream(int fd);
 // True when no urgent byte waits outside the stream (WinSock's SIOCATMARK).
 int AtMark(int fd, bool oobInline, bool& atMark);
 int WinSockError(int err);                   // an errno value as a WinSock number

@@ -182,12 +182,14 @@ long Send(int fd, const char* buf, std::size_t len, int flags) {
     return r < 0 ? Fail() : static_cast<long>(r);
 }
 
-long Recv(int fd, char* buf, std::size_t len, int flags) {
+long Recv(int fd, char* buf, std::size_t len, int flags, bool datagram) {
     ssize_t r;
     do {
-        r = ::recv(fd, buf, len, RecvFlags(flags));
+        r = ::recv(fd, buf, len, RecvFlags(flags) | (datagram ? MSG_TRUNC : 0));
     } while (r < 0 && errno == EINTR);
-    return r < 0 ? Fail() : static_cast<long>(r);
+    if (r < 0) return Fail();
+    if (datagram && static_cast<std::size_t>(r) > len) return -WSAEMSGSIZE;
+    return static_cast<long>(r);
 }
 
 long SendTo(int fd, const char* buf, std::size_t len, int flags, const Address& to) {
@@ -199,15 +201,17 @@ long SendTo(int fd, const char* buf, std::size_t len, int flags, const Address& 
     return r < 0 ? Fail() : static_cast<long>(r);
 }
 
-long RecvFrom(int fd, char* buf, std::size_t len, int flags, Address* from) {
+long RecvFrom(int fd, char* buf, std::size_t len, int flags, bool datagram, Address* from) {
     sockaddr_in sin{};
     socklen_t sl = sizeof sin;
     ssize_t r;
     do {
-        r = ::recvfrom(fd, buf, len, RecvFlags(flags), reinterpret_cast<sockaddr*>(&sin), &sl);
+        r = ::recvfrom(fd, buf, len, RecvFlags(flags) | (datagram ? MSG_TRUNC : 0), reinterpret_cast<sockaddr*>(&sin),
+                       &sl);
     } while (r < 0 && errno == EINTR);
     if (r < 0) return Fail();
     if (from) *from = FromHost(sin);
+    if (datagram && static_cast<std::size_t>(r) > len) return -WSAEMSGSIZE;
     return static_cast<long>(r);
 }
 
@@ -288,6 +292,18 @@ int BytesReadable(int fd, std::uint32_t& n) {
     if (::ioctl(fd, FIONREAD, &v) < 0) return Fail();
     n = static_cast<std::uint32_t>(v < 0 ? 0 : v);
     return 0;
+}
+
+int PeekStream(int fd) {
+    char b;
+    ssize_t r;
+    do {
+        r = ::recv(fd, &b, 1, MSG_PEEK | MSG_DONTWAIT);
+    } while (r < 0 && errno == EINTR);
+    if (r > 0) return kStreamData;
+    if (r == 0) return kStreamEnd;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return kStreamEmpty;
+    return Fail();
 }
 
 int AtMark(int fd, bool oobInline, bool& atMark) {

@@ -51,6 +51,13 @@ SocketPtr Insert(int fd, int type) {
     return p;
 }
 
+// A field that other threads may change, read under the table lock.
+template <class T>
+T Field(const SocketPtr& p, T Socket::*field) {
+    std::lock_guard lk(TableLock());
+    return (*p).*field;
+}
+
 // After a call that re-enables a notification.
 template <class Fn>
 void Rearmed(const SocketPtr& p, Fn&& change) {
@@ -218,7 +225,7 @@ SOCKET accept(SOCKET s, sockaddr* addr, int* addrlen) {
         Failed(WSAEFAULT);
         return INVALID_SOCKET;
     }
-    if (!p->listening) {
+    if (!Field(p, &Socket::listening)) {
         Failed(WSAEINVAL);
         return INVALID_SOCKET;
     }
@@ -231,12 +238,13 @@ SOCKET accept(SOCKET s, sockaddr* addr, int* addrlen) {
     }
     // The accepted socket has its listener's properties: blocking mode and
     // asynchronous notifications.
-    if (p->nonBlocking) host::SetNonBlocking(fd, true);
+    bool nonBlocking = Field(p, &Socket::nonBlocking);
+    if (nonBlocking) host::SetNonBlocking(fd, true);
     auto n = Insert(fd, SOCK_STREAM);
     {
         std::lock_guard lk(TableLock());
         n->connected = true;
-        n->nonBlocking = p->nonBlocking;
+        n->nonBlocking = nonBlocking;
         n->oobInline = p->oobInline;
     }
     InheritNotifications(p, n);
@@ -251,7 +259,7 @@ int send(SOCKET s, const char* buf, int len, int flags) {
     if (len < 0 || (!buf && len > 0)) return Failed(WSAEFAULT);
     long r = host::Send(p->fd, buf, static_cast<std::size_t>(len), flags);
     if (r == -WSAEWOULDBLOCK) Rearmed(p, [](Socket& x) { x.writeArmed = true; });
-    if (r < 0) return Failed(p->sendShut && r == -WSAECONNRESET ? WSAESHUTDOWN : static_cast<int>(-r));
+    if (r < 0) return Failed(r == -WSAECONNRESET && Field(p, &Socket::sendShut) ? WSAESHUTDOWN : static_cast<int>(-r));
     return static_cast<int>(r);
 }
 
@@ -260,7 +268,7 @@ int recv(SOCKET s, char* buf, int len, int flags) {
     auto p = Get(s);
     if (!p) return SOCKET_ERROR;
     if (len < 0 || (!buf && len > 0)) return Failed(WSAEFAULT);
-    long r = host::Recv(p->fd, buf, static_cast<std::size_t>(len), flags);
+    long r = host::Recv(p->fd, buf, static_cast<std::size_t>(len), flags, p->type != SOCK_STREAM);
     Rearmed(p, [flags](Socket& x) {
         if (flags & MSG_OOB)
             x.oobArmed = true;
@@ -296,7 +304,7 @@ int recvfrom(SOCKET s, char* buf, int len, int flags, sockaddr* from, int* froml
     if (len < 0 || (!buf && len > 0)) return Failed(WSAEFAULT);
     if (from && (!fromlen || *fromlen < static_cast<int>(sizeof(sockaddr_in)))) return Failed(WSAEFAULT);
     host::Address a;
-    long r = host::RecvFrom(p->fd, buf, static_cast<std::size_t>(len), flags, &a);
+    long r = host::RecvFrom(p->fd, buf, static_cast<std::size_t>(len), flags, p->type != SOCK_STREAM, &a);
     Rearmed(p, [flags](Socket& x) {
         if (flags & MSG_OOB)
             x.oobArmed = true;
@@ -348,7 +356,7 @@ int ioctlsocket(SOCKET s, LONG cmd, ULONG* argp) {
     }
     if (cmd == SIOCATMARK) {
         bool at = true;
-        int r = host::AtMark(p->fd, p->oobInline, at);
+        int r = host::AtMark(p->fd, Field(p, &Socket::oobInline), at);
         if (r < 0) return Failed(-r);
         *argp = at ? TRUE : FALSE;
         return 0;

@@ -4,7 +4,9 @@
 // A SOCKET is the host descriptor's number; only descriptors made by
 // socket() and accept() are in the table, so any other number is refused
 // with WSAENOTSOCK. One mutex guards the table and every Socket's fields; it
-// is never held across a host call that may block, nor while posting.
+// is never held across a host call that may block, nor across a call that
+// takes the user floor's big lock (the loop holds that lock around the
+// callbacks that take this one). Posting a message takes neither.
 #pragma once
 
 #include <platform/kernel.h>

@@ -11,6 +11,7 @@ namespace platform::user {
 namespace {
 
 const MenuBridge* g_menus = nullptr;
+thread_local bool t_altAlone = false;  // Alt went down and nothing else since
 
 LRESULT OnNcCalcSize(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     if (!lParam) return 0;
@@ -168,6 +169,10 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT:
         w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
         if ((w->style & WS_CAPTION) == WS_CAPTION) w->ncPaint = true;
+        if (w->created) {
+            TopLevelChanged(hWnd, true);
+            if (!(w->style & WS_CHILD)) NotifySurface(hWnd);
+        }
         return TRUE;
     case WM_GETTEXT: {
         auto* buf = reinterpret_cast<LPSTR>(lParam);
@@ -217,20 +222,22 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_ICONERASEBKGND: return 0;
     case WM_SYSCOMMAND: return OnSysCommand(hWnd, wParam, lParam);
     case WM_SYSKEYDOWN:
-        if (wParam == VK_F4 && (lParam & (1 << 29)) && !(w->style & WS_CHILD)) {
-            Send(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-            return 0;
-        }
-        if ((w->style & WS_CHILD) && w->parent && w->parent != DesktopHandle()) {
+        t_altAlone = wParam == VK_MENU && !(lParam & (1 << 30));
+        if (wParam == VK_F4 && (lParam & (1 << 29))) {
+            Send(TopLevelOf(hWnd), WM_SYSCOMMAND, SC_CLOSE, 0);
             return 0;
         }
         return 0;
+    case WM_KEYDOWN:
+        t_altAlone = false;
+        return 0;
     case WM_SYSKEYUP:
         // Alt pressed and released on its own, or F10, opens the menu bar.
-        if ((wParam == VK_MENU || wParam == VK_F10) && g_menus && g_menus->track) {
-            HWND top = TopLevelOf(hWnd);
-            Send(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
+        if (((wParam == VK_MENU && t_altAlone) || wParam == VK_F10) && g_menus && g_menus->track) {
+            t_altAlone = false;
+            Send(TopLevelOf(hWnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
         }
+        t_altAlone = false;
         return 0;
     case WM_SYSCHAR:
         if (g_menus && g_menus->track) {

@@ -3,6 +3,7 @@
 #include "state.h"
 
 #include <platform/kernel.h>
+#include <platform/internal/gdi_support.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -86,6 +87,50 @@ constexpr OemKey kOemKeys[] = {
 };
 
 constexpr char kShiftedDigits[] = ")!@#$%^&*(";
+
+std::atomic<KeyboardLayout> g_layout{KeyboardLayout::Us};
+thread_local BYTE t_pendingDead = 0;  // the plain character of a dead key typed last
+
+struct DeadKey {
+    BYTE vk;
+    bool shifted;
+    BYTE plain;    // the key's own character
+    BYTE spacing;  // what WM_DEADCHAR carries
+};
+
+constexpr DeadKey kDeadKeys[] = {
+    {VK_OEM_7, false, '\'', 0xB4}, {VK_OEM_7, true, '"', 0xA8}, {VK_OEM_3, false, '`', '`'},
+    {VK_OEM_3, true, '~', '~'},     {'6', true, '^', '^'},
+};
+
+struct Composed {
+    BYTE dead;
+    BYTE base;
+    BYTE result;
+};
+
+// Code page 1252 letters with accents.
+constexpr Composed kComposed[] = {
+    {'`', 'a', 0xE0}, {'`', 'e', 0xE8}, {'`', 'i', 0xEC}, {'`', 'o', 0xF2}, {'`', 'u', 0xF9},
+    {'`', 'A', 0xC0}, {'`', 'E', 0xC8}, {'`', 'I', 0xCC}, {'`', 'O', 0xD2}, {'`', 'U', 0xD9},
+    {'\'', 'a', 0xE1}, {'\'', 'e', 0xE9}, {'\'', 'i', 0xED}, {'\'', 'o', 0xF3}, {'\'', 'u', 0xFA},
+    {'\'', 'y', 0xFD}, {'\'', 'c', 0xE7}, {'\'', 'A', 0xC1}, {'\'', 'E', 0xC9}, {'\'', 'I', 0xCD},
+    {'\'', 'O', 0xD3}, {'\'', 'U', 0xDA}, {'\'', 'Y', 0xDD}, {'\'', 'C', 0xC7},
+    {'^', 'a', 0xE2}, {'^', 'e', 0xEA}, {'^', 'i', 0xEE}, {'^', 'o', 0xF4}, {'^', 'u', 0xFB},
+    {'^', 'A', 0xC2}, {'^', 'E', 0xCA}, {'^', 'I', 0xCE}, {'^', 'O', 0xD4}, {'^', 'U', 0xDB},
+    {'~', 'a', 0xE3}, {'~', 'o', 0xF5}, {'~', 'n', 0xF1}, {'~', 'A', 0xC3}, {'~', 'O', 0xD5}, {'~', 'N', 0xD1},
+    {'"', 'a', 0xE4}, {'"', 'e', 0xEB}, {'"', 'i', 0xEF}, {'"', 'o', 0xF6}, {'"', 'u', 0xFC},
+    {'"', 'y', 0xFF}, {'"', 'A', 0xC4}, {'"', 'E', 0xCB}, {'"', 'I', 0xCF}, {'"', 'O', 0xD6}, {'"', 'U', 0xDC},
+};
+
+const DeadKey* DeadKeyOf(UINT vk, const BYTE* state) {
+    if (g_layout != KeyboardLayout::UsInternational) return nullptr;
+    bool shift = (state[VK_SHIFT] & 0x80) != 0;
+    if ((state[VK_CONTROL] & 0x80) || (state[VK_MENU] & 0x80)) return nullptr;
+    for (auto& d : kDeadKeys)
+        if (d.vk == vk && d.shifted == shift) return &d;
+    return nullptr;
+}
 
 // The character a key gives on the US layout, 0 for none.
 int CharForKey(UINT vk, const BYTE* state) {
@@ -180,11 +225,15 @@ void PushInput(RawInput ev) {
         if (ev.kind == RawInput::Mouse && ev.button < 0 && !q.input.empty()) {
             auto& last = q.input.back();
             if (last.kind == RawInput::Mouse && last.button < 0 && !last.cooked) {
+                std::uint64_t id = last.id;
                 last = ev;
+                last.id = id;
                 return;
             }
         }
+        ev.id = q.nextInputId++;
         q.input.push_back(ev);
+        ++q.changes;
     }
     WakeQueue(q);
 }
@@ -335,6 +384,23 @@ bool CookMouse(ThreadQueue& q, RawInput& ev) {
             last = {b, target, ev.time, pt, client};
         }
     }
+    bool dbl = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK ||
+               msg == WM_NCLBUTTONDBLCLK || msg == WM_NCRBUTTONDBLCLK || msg == WM_NCMBUTTONDBLCLK;
+    if (down && !dbl) {
+        // Ancestors of a child hear about presses on it.
+        HWND current = target;
+        while (true) {
+            Window* c = Find(current);
+            if (!c || !(c->style & WS_CHILD) || (c->exStyle & WS_EX_NOPARENTNOTIFY)) break;
+            HWND parent = c->parent;
+            Window* p = Find(parent);
+            if (!p || parent == DesktopHandle()) break;
+            POINT o = ClientOriginScreen(p);
+            Send(parent, WM_PARENTNOTIFY, clientMsg, MAKELPARAM(static_cast<WORD>(pt.x - o.x), static_cast<WORD>(pt.y - o.y)));
+            current = parent;
+        }
+        if (!Find(target)) return false;
+    }
     WPARAM wp;
     LPARAM lp;
     if (client) {
@@ -453,6 +519,29 @@ void InjectMouseButton(int button, bool down, POINT screen) {
 
 SHORT KeyForChar(BYTE ch) { return VkKeyScanA(static_cast<CHAR>(ch)); }
 
+void ResetInputState() {
+    Locked lock;
+    auto& q = MyQueue();
+    std::memset(q.keys, 0, sizeof q.keys);
+    q.lastClick = {};
+    auto& a = Async();
+    std::lock_guard lk(a.mu);
+    std::memset(a.keys, 0, sizeof a.keys);
+    a.clipped = false;
+    a.cursor = {Metric(SM_CXSCREEN) / 2, Metric(SM_CYSCREEN) / 2};
+    t_pendingDead = 0;
+}
+
+void KeyStateOnDrop(ThreadQueue& q, const RawInput& ev) {
+    // A key that reached no window still goes up or down for the thread.
+    if (ev.kind == RawInput::Key) SetKey(q.keys, ev.vk, ev.down);
+}
+
+void SetKeyboardLayout(KeyboardLayout layout) {
+    g_layout = layout;
+    t_pendingDead = 0;
+}
+
 }  // namespace platform::user
 
 using namespace platform::user;
@@ -537,8 +626,35 @@ SHORT VkKeyScanA(CHAR ch) {
 int ToAscii(UINT uVirtKey, UINT uScanCode, const BYTE* lpKeyState, LPWORD lpChar, UINT) {
     if (!lpKeyState || !lpChar) return 0;
     if (uScanCode & 0x8000) return 0;  // key release
+    if (const DeadKey* d = DeadKeyOf(uVirtKey, lpKeyState)) {
+        if (t_pendingDead) {
+            // A dead key twice gives its character twice.
+            BYTE first = t_pendingDead;
+            t_pendingDead = 0;
+            lpChar[0] = static_cast<WORD>(first | (d->plain << 8));
+            return 2;
+        }
+        t_pendingDead = d->plain;
+        *lpChar = d->spacing;
+        return -1;
+    }
     int c = CharForKey(uVirtKey, lpKeyState);
     if (!c) return 0;
+    if (BYTE dead = t_pendingDead) {
+        t_pendingDead = 0;
+        if (c == ' ') {
+            *lpChar = dead;
+            return 1;
+        }
+        for (auto& k : kComposed)
+            if (k.dead == dead && k.base == c) {
+                *lpChar = k.result;
+                return 1;
+            }
+        // Nothing composes: both characters, as two bytes of the buffer.
+        lpChar[0] = static_cast<WORD>(dead | (static_cast<BYTE>(c) << 8));
+        return 2;
+    }
     *lpChar = static_cast<WORD>(c);
     return 1;
 }
@@ -552,7 +668,8 @@ int GetKeyNameTextA(LONG lParam, LPSTR lpString, int cchSize) {
         if (e.scan == scan && e.extended == ext) {
             UINT vk = e.vk;
             if (vk >= VK_F1 && vk <= VK_F24) {
-                name = "F" + std::to_string(vk - VK_F1 + 1);
+                name = std::to_string(vk - VK_F1 + 1);
+                name.insert(name.begin(), 'F');
             } else {
                 BYTE none[256]{};
                 int c = CharForKey(vk, none);
@@ -594,17 +711,30 @@ BOOL TranslateMessage(const MSG* lpMsg) {
     std::memcpy(state, MyQueue().keys, 256);
     WORD ch = 0;
     UINT scan = (static_cast<DWORD>(lpMsg->lParam) >> 16) & 0xff;
-    if (ToAscii(static_cast<UINT>(lpMsg->wParam), scan, state, &ch, 0) != 1) return TRUE;
-    UINT charMsg = m == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
-    // The character goes ahead of everything posted later, as the
-    // keyboard driver puts it at the front of the queue on Windows.
+    int n = ToAscii(static_cast<UINT>(lpMsg->wParam), scan, state, &ch, 0);
+    if (n == 0) return TRUE;
+    bool sys = m == WM_SYSKEYDOWN;
+    std::vector<MSG> out;
+    MSG c = *lpMsg;
+    if (n < 0) {
+        c.message = sys ? WM_SYSDEADCHAR : WM_DEADCHAR;
+        c.wParam = ch & 0xff;
+        out.push_back(c);
+    } else {
+        c.message = sys ? WM_SYSCHAR : WM_CHAR;
+        c.wParam = ch & 0xff;
+        out.push_back(c);
+        if (n == 2) {
+            c.wParam = (ch >> 8) & 0xff;
+            out.push_back(c);
+        }
+    }
+    // The characters go ahead of everything posted later, as the keyboard
+    // driver puts them at the front of the queue on Windows.
     auto& q = MyQueue();
     {
         std::lock_guard lk(q.mu);
-        MSG c = *lpMsg;
-        c.message = charMsg;
-        c.wParam = ch;
-        q.posted.push_front(c);
+        for (auto it = out.rbegin(); it != out.rend(); ++it) q.posted.push_front(*it);
     }
     return TRUE;
 }
@@ -734,6 +864,36 @@ HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName) {
     c.names.emplace_back(hInstance, name);
     return reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(0x00C20000u + c.names.size() - 1));
 }
+
+HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName) {
+    if (!lpIconName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (!hInstance) {
+        auto id = IS_INTRESOURCE(lpIconName) ? static_cast<UINT>(reinterpret_cast<std::uintptr_t>(lpIconName)) : 0u;
+        if (id >= 32512 && id <= 32517) return reinterpret_cast<HICON>(static_cast<std::uintptr_t>(0x00C30000u | id));
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    // An icon the module really has comes with its pixels; a name it lacks
+    // still gets a stable handle, as cursors do.
+    if (HICON image = platform::gdi::LoadIconImage(hInstance, lpIconName)) return image;
+    auto& c = Cursors();
+    std::lock_guard lk(c.mu);
+    std::string name = ClassNameOf(lpIconName);
+    name.insert(0, "icon:");
+    for (std::size_t i = 0; i < c.names.size(); ++i)
+        if (c.names[i].first == hInstance && SameText(c.names[i].second.c_str(), name.c_str()))
+            return reinterpret_cast<HICON>(static_cast<std::uintptr_t>(0x00C20000u + i));
+    if (c.names.size() >= 0xffff) return nullptr;
+    c.names.emplace_back(hInstance, name);
+    return reinterpret_cast<HICON>(static_cast<std::uintptr_t>(0x00C20000u + c.names.size() - 1));
+}
+
+BOOL DestroyIcon(HICON hIcon) { return platform::gdi::DestroyIconImage(hIcon) || hIcon != nullptr; }
+
+BOOL DestroyCursor(HCURSOR hCursor) { return hCursor != nullptr; }
 
 int ShowCursor(BOOL bShow) {
     auto& a = Async();

@@ -15,7 +15,7 @@ std::atomic<DWORD> g_simulatedNow{0};
 
 DWORD RealTicks() {
     timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
+    clock_gettime(CLOCK_BOOTTIME, &ts);  // the clock GetTickCount reads
     return static_cast<DWORD>(static_cast<std::uint64_t>(ts.tv_sec) * 1000u + ts.tv_nsec / 1000000);
 }
 

@@ -52,8 +52,6 @@ LRESULT CallHookFrom(int id, std::size_t from, int code, WPARAM wParam, LPARAM l
     return h->proc(code, wParam, lParam);
 }
 
-thread_local int t_sendNesting = 0;
-
 }  // namespace
 
 bool HasHooks(int idHook) {
@@ -116,10 +114,10 @@ LRESULT SendToOtherThread(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWO
     auto sm = std::make_shared<SentMessage>();
     sm->msg = {hwnd, msg, wParam, lParam, platform::loop::TickCount(), {}};
     sm->notify = notify;
-    sm->sender = GetCurrentThreadId();
     {
         std::lock_guard lk(q->mu);
         q->sent.push_back(sm);
+        ++q->changes;
     }
     WakeQueue(*q);
     if (notify) return 0;
@@ -143,6 +141,13 @@ LRESULT SendToOtherThread(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWO
 
 LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Window* w = Find(hwnd);
+    if (!w && IsRemoteHandle(hwnd) && Directory() && Directory()->send) {
+        LRESULT r = 0;
+        int depth = Big().releaseAll();
+        bool ok = Directory()->send(hwnd, msg, wParam, lParam, r);
+        Big().reacquire(depth);
+        if (ok) return r;
+    }
     if (!w) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
@@ -154,10 +159,7 @@ LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         RunHooks(WH_CALLWNDPROC, HC_ACTION, 0, reinterpret_cast<LPARAM>(&cwp), nullptr);
         if (!(w = Find(hwnd))) return 0;
     }
-    ++t_sendNesting;
-    LRESULT r = CallProc(w->proc, hwnd, msg, wParam, lParam);
-    --t_sendNesting;
-    return r;
+    return CallProc(w->proc, hwnd, msg, wParam, lParam);
 }
 
 // ---- Timers -------------------------------------------------------------------------------
@@ -286,49 +288,66 @@ bool TakePosted(ThreadQueue& q, MSG& out, HWND filter, UINT low, UINT high, bool
     return false;
 }
 
+// Input events become messages in order; a filtered look skips events that
+// do not match and takes the first that does. Cooking sends messages, and
+// a procedure may retrieve input itself meanwhile, so events are found again
+// by their id afterwards.
 bool TakeInput(ThreadQueue& q, MSG& out, HWND filter, UINT low, UINT high, bool remove) {
+    std::uint64_t after = 0;
+    auto erase = [&](std::uint64_t id) {
+        std::lock_guard lk(q.mu);
+        std::erase_if(q.input, [&](const RawInput& e) { return e.id == id; });
+    };
     while (true) {
         RawInput ev;
+        bool found = false;
         {
             std::lock_guard lk(q.mu);
-            if (q.input.empty()) return false;
-            ev = q.input.front();
+            for (auto& e : q.input)
+                if (e.id > after) {
+                    ev = e;
+                    found = true;
+                    break;
+                }
         }
-        bool cooked = ev.cooked;
-        bool keep = true;
-        if (!cooked) {
-            keep = CookInput(q, ev);
+        if (!found) return false;
+        if (!ev.cooked) {
+            bool keep = CookInput(q, ev);
             std::lock_guard lk(q.mu);
-            if (q.input.empty()) return false;
+            auto it = std::find_if(q.input.begin(), q.input.end(), [&](const RawInput& e) { return e.id == ev.id; });
+            if (it == q.input.end()) continue;
             if (!keep) {
-                q.input.pop_front();
+                KeyStateOnDrop(q, *it);
+                q.input.erase(it);
                 continue;
             }
-            q.input.front().cooked = true;
-            q.input.front().msg = ev.msg;
+            it->cooked = true;
+            it->msg = ev.msg;
         }
-        if (!Find(ev.msg.hwnd) && ev.msg.hwnd) {
-            std::lock_guard lk(q.mu);
-            if (!q.input.empty()) q.input.pop_front();
+        if (ev.msg.hwnd && !Find(ev.msg.hwnd)) {
+            KeyStateOnDrop(q, ev);
+            erase(ev.id);
             continue;
         }
-        if (!Matches(ev.msg, filter, low, high)) return false;
+        if (!Matches(ev.msg, filter, low, high)) {
+            after = ev.id;
+            continue;
+        }
         MSG m = ev.msg;
         if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST && m.message != WM_CHAR &&
             HasHooks(WH_KEYBOARD)) {
             LRESULT skip = RunHooks(WH_KEYBOARD, remove ? HC_ACTION : HC_NOREMOVE, m.wParam, m.lParam, nullptr);
             if (skip) {
-                std::lock_guard lk(q.mu);
-                if (!q.input.empty()) q.input.pop_front();
+                erase(ev.id);
                 continue;
             }
         }
         if (remove) {
-            std::lock_guard lk(q.mu);
-            if (!q.input.empty()) q.input.pop_front();
+            erase(ev.id);
+            KeyStateOnRetrieve(q, m);
+            if (ScrollTrackingInput(m)) continue;
         }
         out = m;
-        if (remove) KeyStateOnRetrieve(q, m);
         return true;
     }
 }
@@ -386,10 +405,12 @@ bool AfterRetrieve(MSG& m, UINT flags) {
 // Waits until something may be ready: a post, a send, input, a descriptor,
 // a timer. With the simulated clock and nothing else to wait for, the clock
 // jumps to the next timer.
-void WaitForWork(ThreadQueue& q) {
+void WaitForWork(ThreadQueue& q, std::uint64_t seen) {
     {
+        // Anything new since the caller last looked is worth a look; what
+        // was already there did not match its filter.
         std::lock_guard lk(q.mu);
-        if (!q.posted.empty() || !q.sent.empty() || !q.input.empty() || q.quit) return;
+        if (q.changes != seen || !q.sent.empty()) return;
     }
     DWORD due = 0;
     bool timer = NextTimerDue(q, due);
@@ -400,7 +421,7 @@ void WaitForWork(ThreadQueue& q) {
         if (WaitAndRunDescriptors(q, 0) > 0) return;
         {
             std::lock_guard lk(q.mu);
-            if (!q.posted.empty() || !q.sent.empty() || !q.input.empty()) return;
+            if (q.changes != seen || !q.sent.empty()) return;
         }
         platform::loop::AdvanceClock(static_cast<DWORD>(timeout));
         return;
@@ -479,6 +500,10 @@ BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     DWORD thread = ThreadOfWindow(hWnd);
+    if (!thread && IsRemoteHandle(hWnd)) {
+        const WindowDirectoryBridge* d = Directory();
+        if (d && d->post && d->post(hWnd, Msg, wParam, lParam)) return TRUE;
+    }
     if (!thread) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
@@ -489,6 +514,7 @@ BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         return FALSE;
     }
     MSG m{hWnd, Msg, wParam, lParam, platform::loop::TickCount(), {}};
+    GetCursorPos(&m.pt);
     {
         std::lock_guard lk(q->mu);
         if (q->posted.size() >= 10000) {
@@ -496,6 +522,7 @@ BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             return FALSE;
         }
         q->posted.push_back(m);
+        ++q->changes;
     }
     WakeQueue(*q);
     return TRUE;
@@ -508,6 +535,7 @@ BOOL PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) 
         return FALSE;
     }
     MSG m{nullptr, Msg, wParam, lParam, platform::loop::TickCount(), {}};
+    GetCursorPos(&m.pt);
     {
         std::lock_guard lk(q->mu);
         if (q->posted.size() >= 10000) {
@@ -515,6 +543,7 @@ BOOL PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) 
             return FALSE;
         }
         q->posted.push_back(m);
+        ++q->changes;
     }
     WakeQueue(*q);
     return TRUE;
@@ -525,6 +554,7 @@ void PostQuitMessage(int nExitCode) {
     {
         std::lock_guard lk(q.mu);
         q.quit = true;
+        ++q.changes;
         q.quitCode = nExitCode;
     }
     WakeQueue(q);
@@ -556,8 +586,14 @@ BOOL GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
     if (hWnd && hWnd != reinterpret_cast<HWND>(-1) && !Need(hWnd)) return -1;
     auto& q = MyQueue();
     MSG m{};
-    while (!Retrieve(m, hWnd, wMsgFilterMin, wMsgFilterMax, PM_REMOVE)) {
-        WaitForWork(q);
+    while (true) {
+        std::uint64_t seen;
+        {
+            std::lock_guard lk(q.mu);
+            seen = q.changes;
+        }
+        if (Retrieve(m, hWnd, wMsgFilterMin, wMsgFilterMax, PM_REMOVE)) break;
+        WaitForWork(q, seen);
         if (hWnd && hWnd != reinterpret_cast<HWND>(-1) && !Find(hWnd)) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return -1;
@@ -571,9 +607,14 @@ BOOL GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
 BOOL WaitMessage(void) {
     Locked lock;
     auto& q = MyQueue();
+    std::uint64_t seen;
+    {
+        std::lock_guard lk(q.mu);
+        seen = q.changes;
+    }
     MSG m{};
     if (Retrieve(m, nullptr, 0, 0, PM_NOREMOVE)) return TRUE;
-    WaitForWork(q);
+    WaitForWork(q, seen);
     return TRUE;
 }
 
@@ -617,10 +658,12 @@ LRESULT DispatchMessageA(const MSG* lpMsg) {
     if (!w) return 0;
     if (lpMsg->message == WM_PAINT) {
         HWND h = lpMsg->hwnd;
+        w->beganPaint = false;
         LRESULT r = CallProc(w->proc, h, WM_PAINT, lpMsg->wParam, lpMsg->lParam);
         // A window procedure that leaves the update area alone would be
-        // sent WM_PAINT for ever; Windows validates what it left.
-        if (Window* pw = Find(h)) {
+        // sent WM_PAINT for ever; Windows validates what it left. One that
+        // painted and invalidated again keeps its new update area.
+        if (Window* pw = Find(h); pw && !pw->beganPaint) {
             pw->internalPaint = false;
             if (!pw->update.empty() || pw->ncPaint) {
                 if (pw->ncPaint) {

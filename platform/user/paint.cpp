@@ -171,8 +171,9 @@ void PaintNow(HWND hwnd, bool children, bool eraseOnly) {
             Send(hwnd, WM_NCPAINT, 1, 0);
         }
     } else if (NeedsPaint(w) && !w->painting) {
+        w->beganPaint = false;
         Send(hwnd, WM_PAINT, 0, 0);
-        if ((w = Find(hwnd)) != nullptr && NeedsPaint(w)) {
+        if ((w = Find(hwnd)) != nullptr && !w->beganPaint && NeedsPaint(w)) {
             // A procedure that did not paint is validated, as DispatchMessage does.
             w->update.clear();
             w->erase = false;
@@ -188,6 +189,8 @@ void PaintNow(HWND hwnd, bool children, bool eraseOnly) {
 }  // namespace
 
 const PaintBridge* Painting() { return g_painting; }
+
+void NotifySurface(HWND hwnd) { Notify(hwnd); }
 
 void InvalidateWindowArea(HWND hwnd, const RECT* clientRect, UINT flags) {
     Window* w = Find(hwnd);
@@ -300,7 +303,7 @@ void SetRegionBridge(const RegionBridge* bridge) {
     g_regions = bridge;
 }
 
-void SetPaintBridge(const PaintBridge* bridge) {
+void user::SetPaintBridge(const user::PaintBridge* bridge) {
     Locked lock;
     g_painting = bridge;
 }
@@ -438,7 +441,8 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
     w->erase = false;
     w->internalPaint = false;
     w->painting = true;
-    HideCaret(hWnd);
+    w->beganPaint = true;
+    w->caretHiddenByPaint = HideCaret(hWnd) != FALSE;
     HDC hdc = MakeDc(hWnd, false, true, 0, &area);
     std::memset(lpPaint, 0, sizeof *lpPaint);
     lpPaint->hdc = hdc;
@@ -451,9 +455,13 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
 BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
     Locked lock;
     Window* w = Find(hWnd);
-    if (w) w->painting = false;
+    bool caret = w && w->caretHiddenByPaint;
+    if (w) {
+        w->painting = false;
+        w->caretHiddenByPaint = false;
+    }
     if (lpPaint && lpPaint->hdc) DropDc(hWnd, lpPaint->hdc);
-    if (w) ShowCaret(hWnd);
+    if (caret) ShowCaret(hWnd);
     return TRUE;
 }
 

@@ -84,12 +84,56 @@ int PosFromOffset(const Window* w, int bar, int offset) {
 
 }  // namespace
 
+// Tracking a press on a scroll bar. Windows runs a modal loop here; this
+// floor keeps the same state between input messages instead, so a test can
+// press, move and release at its own pace: while tracking, the capture
+// window's mouse messages are handled here and never reach its procedure.
+namespace {
+
+struct Tracking {
+    HWND hwnd = nullptr;
+    int bar = SB_VERT;
+    int code = 0;
+    int grab = 0;
+    int trackPos = 0;
+    UINT_PTR repeat = 0;
+};
+
+thread_local Tracking t_tracking;
+
+constexpr DWORD kRepeatDelay = 400;
+constexpr DWORD kRepeatRate = 100;
+
+UINT ScrollMessage(int bar) { return bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL; }
+
+void ScheduleRepeat(DWORD delay) {
+    t_tracking.repeat = Schedule(delay, [] {
+        Tracking& t = t_tracking;
+        t.repeat = 0;
+        if (!t.hwnd || !Find(t.hwnd) || t.code == SB_THUMBTRACK) return;
+        Send(t.hwnd, ScrollMessage(t.bar), MAKEWPARAM(t.code, 0), 0);
+        if (t.hwnd) ScheduleRepeat(kRepeatRate);
+    });
+}
+
+void EndTracking() {
+    Tracking t = t_tracking;
+    if (t.repeat) CancelScheduled(t.repeat);
+    t_tracking = Tracking{};
+    if (GetCapture() == t.hwnd) ReleaseCapture();
+    if (!Find(t.hwnd)) return;
+    UINT msg = ScrollMessage(t.bar);
+    if (t.code == SB_THUMBTRACK) Send(t.hwnd, msg, MAKEWPARAM(SB_THUMBPOSITION, t.trackPos), 0);
+    if (Find(t.hwnd)) Send(t.hwnd, msg, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+}
+
+}  // namespace
+
 void TrackScrollBar(HWND hwnd, int bar, POINT screen) {
     Window* w = Find(hwnd);
-    if (!w) return;
+    if (!w || t_tracking.hwnd) return;
     ScrollBarState* s = BarOf(w, bar);
     if (!Scrollable(*s) || s->arrowsDisabled == ESB_DISABLE_BOTH) return;
-    UINT msg = bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL;
     RECT r = ScrollBarRect(w, bar);
     POINT o = WindowOriginScreen(w);
     int along = bar == SB_HORZ ? screen.x - o.x - r.left : screen.y - o.y - r.top;
@@ -111,42 +155,39 @@ void TrackScrollBar(HWND hwnd, int bar, POINT screen) {
     if ((code == SB_LINEUP && (s->arrowsDisabled & ESB_DISABLE_LTUP)) ||
         (code == SB_LINEDOWN && (s->arrowsDisabled & ESB_DISABLE_RTDN)))
         return;
-    if (code != SB_THUMBTRACK) Send(hwnd, msg, MAKEWPARAM(code, 0), 0);
-    if (!Find(hwnd)) return;
-    HWND previous = SetCapture(hwnd);
-    (void)previous;
-    int trackPos = s->pos;
-    bool ended = false;
-    // The tracking loop reads mouse messages until the button goes up.
-    while (!ended && Find(hwnd) && GetCapture() == hwnd) {
-        MSG m;
-        if (!PeekMessageA(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
-            if (!(GetAsyncKeyState(VK_LBUTTON) & 0x8000)) break;
-            if (platform::loop::IsClockSimulated()) break;
-            WaitMessage();
-            continue;
-        }
-        if (m.message == WM_LBUTTONUP) ended = true;
-        if (code == SB_THUMBTRACK && (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP)) {
-            Window* tw = Find(hwnd);
-            if (!tw) break;
-            POINT p{static_cast<SHORT>(LOWORD(m.lParam)), static_cast<SHORT>(HIWORD(m.lParam))};
-            POINT c = ClientOriginScreen(tw);
-            POINT wo = WindowOriginScreen(tw);
-            RECT br = ScrollBarRect(tw, bar);
-            int a = bar == SB_HORZ ? p.x + c.x - wo.x - br.left : p.y + c.y - wo.y - br.top;
-            int pos = PosFromOffset(tw, bar, a - grab);
-            if (pos != trackPos || m.message == WM_LBUTTONUP) {
-                trackPos = pos;
-                BarOf(tw, bar)->trackPos = pos;
-                if (m.message == WM_MOUSEMOVE) Send(hwnd, msg, MAKEWPARAM(SB_THUMBTRACK, pos), 0);
-            }
-        }
+    t_tracking = {hwnd, bar, code, grab, s->pos, 0};
+    SetCapture(hwnd);
+    if (code != SB_THUMBTRACK) {
+        Send(hwnd, ScrollMessage(bar), MAKEWPARAM(code, 0), 0);
+        if (t_tracking.hwnd == hwnd) ScheduleRepeat(kRepeatDelay);
     }
-    if (GetCapture() == hwnd) ReleaseCapture();
-    if (!Find(hwnd)) return;
-    if (code == SB_THUMBTRACK) Send(hwnd, msg, MAKEWPARAM(SB_THUMBPOSITION, trackPos), 0);
-    if (Find(hwnd)) Send(hwnd, msg, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+}
+
+bool ScrollTrackingInput(const MSG& m) {
+    Tracking& t = t_tracking;
+    if (!t.hwnd) return false;
+    if (!Find(t.hwnd) || GetCapture() != t.hwnd) {
+        t_tracking = Tracking{};
+        return false;
+    }
+    if (m.hwnd != t.hwnd || m.message < WM_MOUSEFIRST || m.message > WM_MOUSELAST) return false;
+    if (m.message == WM_MOUSEMOVE && t.code == SB_THUMBTRACK) {
+        Window* w = Find(t.hwnd);
+        POINT p{static_cast<SHORT>(LOWORD(m.lParam)), static_cast<SHORT>(HIWORD(m.lParam))};
+        POINT c = ClientOriginScreen(w);
+        POINT wo = WindowOriginScreen(w);
+        RECT br = ScrollBarRect(w, t.bar);
+        int a = t.bar == SB_HORZ ? p.x + c.x - wo.x - br.left : p.y + c.y - wo.y - br.top;
+        int pos = PosFromOffset(w, t.bar, a - t.grab);
+        if (pos != t.trackPos) {
+            t.trackPos = pos;
+            BarOf(w, t.bar)->trackPos = pos;
+            Send(t.hwnd, ScrollMessage(t.bar), MAKEWPARAM(SB_THUMBTRACK, pos), 0);
+        }
+    } else if (m.message == WM_LBUTTONUP) {
+        EndTracking();
+    }
+    return true;
 }
 
 }  // namespace platform::user

@@ -49,11 +49,6 @@ void BigLock::reacquire(int depth) {
     depth_ = depth;
 }
 
-bool BigLock::heldByMe() const {
-    // Only the owner itself can see its own id here, so the race is benign.
-    return depth_ > 0 && owner_ == std::this_thread::get_id();
-}
-
 BigLock& Big() {
     static BigLock* lock = new BigLock;
     return *lock;
@@ -204,7 +199,8 @@ void FreeHandle(HWND hwnd) {
     {
         std::lock_guard lk(t.threadsMu);
         s.thread = 0;
-        s.generation = static_cast<std::uint16_t>(s.generation == 0xffff ? 1 : s.generation + 1);
+        // Generations stay below 0x8000: bit 31 marks other processes' windows.
+        s.generation = static_cast<std::uint16_t>(s.generation >= 0x7fff ? 1 : s.generation + 1);
     }
     s.window.reset();
     t.freed.push_back(slot);
@@ -240,6 +236,14 @@ HWND DesktopHandle() {
     auto& t = Table();
     if (!t.desktop) {
         auto w = std::make_unique<Window>();
+        auto cls = std::make_shared<WindowClass>();
+        cls->name = "#32769";
+        cls->atom = 32769;
+        cls->proc = DefWindowProcA;
+        cls->system = true;
+        cls->windows = 1;
+        w->cls = cls;
+        w->proc = DefWindowProcA;
         w->style = WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_POPUP;
         w->rect = {0, 0, Metric(SM_CXSCREEN), Metric(SM_CYSCREEN)};
         w->client = w->rect;
@@ -302,6 +306,31 @@ bool IsReallyVisible(const Window* w) {
         w = Find(w->parent);
     }
     return false;
+}
+
+// ---- Windows of other processes ---------------------------------------------------
+
+namespace {
+const WindowDirectoryBridge* g_directory = nullptr;
+}  // namespace
+
+void SetWindowDirectoryBridge(const WindowDirectoryBridge* bridge) {
+    Locked lock;
+    g_directory = bridge;
+}
+
+const WindowDirectoryBridge* Directory() { return g_directory; }
+
+bool IsRemoteHandle(HWND hwnd) {
+    auto v = reinterpret_cast<std::uintptr_t>(hwnd);
+    return v <= 0xffffffffu && (v & kRemoteWindowBit) != 0 && hwnd != HWND_BROADCAST;
+}
+
+void TopLevelChanged(HWND hwnd, bool alive) {
+    if (!g_directory || !g_directory->topLevelChanged) return;
+    Window* w = Find(hwnd);
+    if (!w || !IsTopLevel(w)) return;
+    g_directory->topLevelChanged(hwnd, alive, w->cls ? w->cls->name.c_str() : "", w->text.c_str());
 }
 
 // ---- Procedure tokens -------------------------------------------------------------
@@ -370,7 +399,11 @@ bool SameText(const char* a, const char* b) {
 
 std::string ClassNameOf(LPCSTR name) {
     if (!name) return {};
-    if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name));
+    if (IS_INTRESOURCE(name)) {
+        std::string atom = std::to_string(reinterpret_cast<std::uintptr_t>(name));
+        atom.insert(atom.begin(), '#');
+        return atom;
+    }
     return name;
 }
 

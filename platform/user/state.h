@@ -35,7 +35,6 @@ public:
     // Lets go of every level held by this thread; returns how many.
     int releaseAll();
     void reacquire(int depth);
-    bool heldByMe() const;
 
 private:
     std::mutex mu_;
@@ -112,13 +111,14 @@ struct Window {
     bool internalPaint = false;
     bool ncPaint = false;
     bool painting = false;
+    bool beganPaint = false;      // BeginPaint ran since WM_PAINT was sent
+    bool caretHiddenByPaint = false;
     // State.
     ScrollBarState hbar;
     ScrollBarState vbar;
     RECT normalRect{};
     bool created = false;
     bool destroying = false;
-    bool acceptFiles = false;
     bool flashed = false;
     HWND lastActivePopup = nullptr;
     std::shared_ptr<Surface> surface;  // top-level windows only
@@ -150,6 +150,7 @@ struct RawInput {
     DWORD time = 0;
     BYTE ch = 0;
     bool cooked = false;
+    std::uint64_t id = 0;
     MSG msg{};  // once cooked
 };
 
@@ -158,7 +159,6 @@ struct SentMessage {
     LRESULT result = 0;
     bool done = false;
     bool notify = false;  // nobody waits
-    DWORD sender = 0;
     std::condition_variable cv;
 };
 
@@ -183,6 +183,8 @@ struct ThreadQueue {
     std::deque<RawInput> input;
     bool quit = false;
     int quitCode = 0;
+    std::uint64_t nextInputId = 1;
+    std::uint64_t changes = 0;  // bumped by every post, send and input
     // Guarded by the big lock (the owning thread).
     std::vector<Timer> timers;
     std::uint64_t timerOrder = 0;
@@ -199,7 +201,6 @@ struct ThreadQueue {
         POINT pt{};
         bool client = false;
     } lastClick;
-    int sendDepth = 0;
     std::shared_ptr<SentMessage> inSend;  // cross-thread send being handled
 
     ~ThreadQueue();
@@ -259,6 +260,7 @@ void ResizeSurface(Window* w);
 bool FindPaintWindow(ThreadQueue& q, HWND filter, HWND& out);
 void DropDcsOf(HWND hwnd);
 const PaintBridge* Painting();
+void NotifySurface(HWND hwnd);  // tells the presenter a top-level window changed
 
 // Focus and activation (focus.cpp).
 void ActivateWindow(HWND hwnd, int how);  // WA_ACTIVE / WA_CLICKACTIVE
@@ -270,6 +272,8 @@ void KillWindowTimers(HWND hwnd);
 
 // Scroll bars (scrollbars.cpp).
 void TrackScrollBar(HWND hwnd, int bar, POINT screen);
+// Mouse input while a scroll bar press is tracked; true when it was used.
+bool ScrollTrackingInput(const MSG& m);
 
 // Caret (caret.cpp).
 void CaretBlinkDue(ThreadQueue& q, DWORD now);
@@ -284,6 +288,7 @@ bool NextDueForDriver(DWORD& due);
 // Input (input.cpp).
 bool CookInput(ThreadQueue& q, RawInput& ev);
 void KeyStateOnRetrieve(ThreadQueue& q, const MSG& msg);
+void KeyStateOnDrop(ThreadQueue& q, const RawInput& ev);
 
 // Clipboard (clipboard.cpp).
 void ClipboardWindowDestroyed(HWND hwnd);
@@ -297,6 +302,11 @@ bool HasDescriptors();
 ATOM UserAtom(const std::string& name);
 bool UserAtomName(ATOM atom, std::string& name);
 ATOM FindUserAtom(const std::string& name);
+
+// Windows of other processes.
+const WindowDirectoryBridge* Directory();
+bool IsRemoteHandle(HWND hwnd);
+void TopLevelChanged(HWND hwnd, bool alive);
 
 // Menus (messages to the menus part).
 const MenuBridge* Menus();

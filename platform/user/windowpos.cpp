@@ -284,13 +284,15 @@ bool SetPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
         HWND cap = GetCapture();
         if (cap && (cap == hwnd || IsDescendant(hwnd, cap))) ReleaseCapture();
     }
+    if (topLevel && (moved || sized || (wp.flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW | SWP_FRAMECHANGED)) ||
+                     !(wp.flags & SWP_NOZORDER)))
+        NotifySurface(hwnd);
     Send(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
     if (!(w = Find(hwnd))) return true;
     if (topLevel && !(w->style & WS_CHILD)) {
         if ((wp.flags & SWP_HIDEWINDOW) && GetActiveWindow() == hwnd) {
             ActivateOther(hwnd);
-        } else if (visible && !(wp.flags & SWP_NOACTIVATE) &&
-                   ((wp.flags & SWP_SHOWWINDOW) || !(wp.flags & SWP_NOZORDER)) && GetActiveWindow() != hwnd) {
+        } else if (visible && !(wp.flags & SWP_NOACTIVATE) && GetActiveWindow() != hwnd) {
             ActivateWindow(hwnd, WA_ACTIVE);
         }
     }
@@ -327,6 +329,72 @@ BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint)
                   SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0u : static_cast<UINT>(SWP_NOREDRAW)))
                ? TRUE
                : FALSE;
+}
+
+namespace {
+
+struct Deferred {
+    std::vector<WINDOWPOS> moves;
+};
+
+struct DeferTable {
+    std::map<HDWP, Deferred> live;
+    std::uint32_t next = 1;
+};
+
+DeferTable& Defers() {
+    static DeferTable* t = new DeferTable;
+    return *t;
+}
+
+}  // namespace
+
+HDWP BeginDeferWindowPos(int nNumWindows) {
+    Locked lock;
+    if (nNumWindows < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto& t = Defers();
+    auto h = reinterpret_cast<HDWP>(static_cast<std::uintptr_t>(0x00DE0000u | (t.next++ & 0xffff)));
+    t.live[h].moves.reserve(static_cast<std::size_t>(nNumWindows));
+    return h;
+}
+
+HDWP DeferWindowPos(HDWP hWinPosInfo, HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy, UINT uFlags) {
+    Locked lock;
+    auto& t = Defers();
+    auto it = t.live.find(hWinPosInfo);
+    if (it == t.live.end()) {
+        SetLastError(ERROR_INVALID_DWP_HANDLE);
+        return nullptr;
+    }
+    if (!Need(hWnd)) {
+        // A bad window spoils the whole set, as on Windows.
+        t.live.erase(it);
+        return nullptr;
+    }
+    auto& moves = it->second.moves;
+    // A window given twice keeps its last position.
+    std::erase_if(moves, [&](const WINDOWPOS& p) { return p.hwnd == hWnd; });
+    moves.push_back({hWnd, hWndInsertAfter, x, y, cx, cy, uFlags});
+    return hWinPosInfo;
+}
+
+BOOL EndDeferWindowPos(HDWP hWinPosInfo) {
+    Locked lock;
+    auto& t = Defers();
+    auto it = t.live.find(hWinPosInfo);
+    if (it == t.live.end()) {
+        SetLastError(ERROR_INVALID_DWP_HANDLE);
+        return FALSE;
+    }
+    std::vector<WINDOWPOS> moves = std::move(it->second.moves);
+    t.live.erase(it);
+    BOOL ok = TRUE;
+    for (auto& p : moves)
+        if (Find(p.hwnd) && !SetPos(p.hwnd, p.hwndInsertAfter, p.x, p.y, p.cx, p.cy, p.flags)) ok = FALSE;
+    return ok;
 }
 
 BOOL BringWindowToTop(HWND hWnd) {

@@ -170,6 +170,7 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     if (cx < 0) cx = 0;
     if (cy < 0) cy = 0;
 
+    HMENU cs_menu = hMenu;
     auto w = std::make_unique<Window>();
     w->cls = cls;
     w->thread = GetCurrentThreadId();
@@ -179,10 +180,15 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     w->instance = hInstance;
     w->parent = parent;
     w->owner = owner;
-    if (style & WS_CHILD)
+    if (style & WS_CHILD) {
         w->id = reinterpret_cast<LONG_PTR>(hMenu);
-    else
+    } else {
         w->menu = hMenu;
+        LPCSTR menuName = cls->menuNameText.empty() ? cls->menuName : cls->menuNameText.c_str();
+        if (!hMenu && menuName && Menus() && Menus()->loadClassMenu)
+            w->menu = Menus()->loadClassMenu(hInstance, menuName);
+        cs_menu = w->menu;
+    }
     w->extra.assign(static_cast<std::size_t>(cls->wndExtra), 0);
     w->rect = {x, y, x + cx, y + cy};
     w->normalRect = w->rect;
@@ -203,7 +209,7 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     CREATESTRUCTA cs{};
     cs.lpCreateParams = lpParam;
     cs.hInstance = hInstance;
-    cs.hMenu = hMenu;
+    cs.hMenu = cs_menu;
     cs.hwndParent = messageOnly ? HWND_MESSAGE : ((style & WS_CHILD) ? parent : owner);
     cs.cx = cx;
     cs.cy = cy;
@@ -277,6 +283,7 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     }
     if ((cw = Find(hwnd)) == nullptr) return nullptr;
     cw->created = true;
+    if (!messageOnly) TopLevelChanged(hwnd, true);
     if (style & WS_CHILD) SendParentNotify(hwnd, WM_CREATE);
     if (!Find(hwnd)) return nullptr;
     if (style & WS_VISIBLE) {
@@ -320,6 +327,7 @@ BOOL DestroyWindow(HWND hWnd) {
                SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (!child) ActivateOther(hWnd);
+    TopLevelChanged(hWnd, false);
     MarkDestroying(hWnd);
     SendDestroyTree(hWnd);
     FinishTree(hWnd);
@@ -328,6 +336,7 @@ BOOL DestroyWindow(HWND hWnd) {
 
 BOOL IsWindow(HWND hWnd) {
     Locked lock;
+    if (IsRemoteHandle(hWnd)) return Directory() && Directory()->isWindow && Directory()->isWindow(hWnd);
     Window* w = Find(hWnd);
     return w != nullptr;
 }
@@ -611,6 +620,25 @@ HWND GetTopWindow(HWND hWnd) {
     return w->children.front();
 }
 
+HWND GetAncestor(HWND hwnd, UINT gaFlags) {
+    Locked lock;
+    Window* w = Need(hwnd);
+    if (!w || hwnd == DesktopHandle()) return nullptr;
+    switch (gaFlags) {
+    case GA_PARENT: return w->parent;
+    case GA_ROOT: return TopLevelOf(hwnd);
+    case GA_ROOTOWNER: {
+        HWND h = TopLevelOf(hwnd);
+        while (Window* t = Find(h)) {
+            if (!t->owner || !Find(t->owner)) break;
+            h = t->owner;
+        }
+        return h;
+    }
+    default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
+    }
+}
+
 HWND GetLastActivePopup(HWND hWnd) {
     Locked lock;
     Window* w = Need(hWnd);
@@ -688,11 +716,11 @@ HWND FindWindowExA(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass, LPCST
             // A system class registered later still answers to its name.
             EnsureSystemClasses();
             wantedAtom = FindUserAtom(lpszClass);
-            if (!wantedAtom) return nullptr;
         }
     }
     bool started = hWndChildAfter == nullptr;
-    for (HWND h : std::vector<HWND>(parent->children)) {
+    bool unknownClass = lpszClass && !wantedAtom;
+    for (HWND h : unknownClass ? std::vector<HWND>{} : std::vector<HWND>(parent->children)) {
         if (!started) {
             started = h == hWndChildAfter;
             continue;
@@ -702,6 +730,11 @@ HWND FindWindowExA(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass, LPCST
         if (wantedAtom && (!w->cls || w->cls->atom != wantedAtom)) continue;
         if (lpszWindow && !SameText(w->text.c_str(), lpszWindow)) continue;
         return h;
+    }
+    if (!hWndParent && Directory() && Directory()->find && !hWndChildAfter) {
+        const char* cls = lpszClass && !IS_INTRESOURCE(lpszClass) ? lpszClass : nullptr;
+        if (!lpszClass || cls)
+            if (HWND remote = Directory()->find(cls, lpszWindow)) return remote;
     }
     SetLastError(ERROR_SUCCESS);
     return nullptr;

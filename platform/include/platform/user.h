@@ -109,6 +109,15 @@ WINUSERAPI BOOL ShowOwnedPopups(HWND hWnd, BOOL fShow);
 WINUSERAPI BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
 WINUSERAPI BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
 WINUSERAPI BOOL BringWindowToTop(HWND hWnd);
+
+struct HDWP__ {
+    int unused;
+};
+typedef struct HDWP__* HDWP;
+WINUSERAPI HDWP BeginDeferWindowPos(int nNumWindows);
+WINUSERAPI HDWP DeferWindowPos(HDWP hWinPosInfo, HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy,
+                               UINT uFlags);
+WINUSERAPI BOOL EndDeferWindowPos(HDWP hWinPosInfo);
 WINUSERAPI BOOL CloseWindow(HWND hWnd);
 WINUSERAPI BOOL OpenIcon(HWND hWnd);
 
@@ -138,6 +147,10 @@ WINUSERAPI HWND GetTopWindow(HWND hWnd);
 #define GetNextWindow(hWnd, wCmd) GetWindow(hWnd, wCmd)
 WINUSERAPI HWND GetDesktopWindow(void);
 WINUSERAPI HWND GetLastActivePopup(HWND hWnd);
+#define GA_PARENT 1
+#define GA_ROOT 2
+#define GA_ROOTOWNER 3
+WINUSERAPI HWND GetAncestor(HWND hwnd, UINT gaFlags);
 WINUSERAPI BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);
 WINUSERAPI BOOL EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam);
 WINUSERAPI BOOL EnumThreadWindows(DWORD dwThreadId, WNDENUMPROC lpfn, LPARAM lParam);
@@ -167,6 +180,22 @@ WINUSERAPI int EnumPropsA(HWND hWnd, PROPENUMPROCA lpEnumFunc);
 #define EnumProps EnumPropsA
 
 WINUSERAPI BOOL FlashWindow(HWND hWnd, BOOL bInvert);
+
+// Icons: the standard ones have fixed handles; a module's icons get stable
+// handles by name (their images come with the resources).
+#define IDI_APPLICATION MAKEINTRESOURCE(32512)
+#define IDI_HAND MAKEINTRESOURCE(32513)
+#define IDI_QUESTION MAKEINTRESOURCE(32514)
+#define IDI_EXCLAMATION MAKEINTRESOURCE(32515)
+#define IDI_ASTERISK MAKEINTRESOURCE(32516)
+#define IDI_WINLOGO MAKEINTRESOURCE(32517)
+#define IDI_WARNING IDI_EXCLAMATION
+#define IDI_ERROR IDI_HAND
+#define IDI_INFORMATION IDI_ASTERISK
+WINUSERAPI HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
+#define LoadIcon LoadIconA
+WINUSERAPI BOOL DestroyIcon(HICON hIcon);
+WINUSERAPI BOOL DestroyCursor(HCURSOR hCursor);
 
 // ---- Messages and the loop -------------------------------------------------
 
@@ -693,3 +722,14 @@ WINUSERAPI LONG GetDialogBaseUnits(void);
 
 WINUSERAPI BOOL SystemParametersInfoA(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
 #define SystemParametersInfo SystemParametersInfoA
+
+// Dialogs, standard controls and menus build on this header in their own.
+#if __has_include(<platform/user_dialogs.h>)
+#include <platform/user_dialogs.h>
+#endif
+#if __has_include(<platform/user_controls.h>)
+#include <platform/user_controls.h>
+#endif
+#if __has_include(<platform/user_menus.h>)
+#include <platform/user_menus.h>
+#endif

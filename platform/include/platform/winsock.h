@@ -11,7 +11,7 @@
 //
 // A file that includes this header must not include the C library's socket
 // headers (<sys/socket.h>, <netinet/in.h>, <arpa/inet.h>, <netdb.h>): the
-// names would meet and the compiler says so. Two names cannot be taken over
+// names would meet and the compiler says so. Some names cannot be taken over
 // because the C library declares them in nearly every file: the fd_set type
 // with its FD_* macros and struct timeval are the C library's (SOCKET values
 // are small numbers, so FD_SET works on them), and select() is reached as
@@ -21,7 +21,13 @@
 // Asynchronous notifications (WSAAsyncSelect) are driven by the message loop
 // of the thread that asked for them; asynchronous look-ups run on worker
 // threads and post their completion. docs/sockets.md has the details.
+//
+// A file that needs the C library's socket headers and the rest of
+// <platform/win32.h> defines TV_NO_WINSOCK first: this header then declares
+// nothing.
 #pragma once
+
+#ifndef TV_NO_WINSOCK
 
 #include <platform/types.h>
 #include <platform/winsock_errors.h>
@@ -305,3 +311,5 @@ using platform::winsock::sendto;
 using platform::winsock::setsockopt;
 using platform::winsock::shutdown;
 using platform::winsock::socket;
+
+#endif  // TV_NO_WINSOCK

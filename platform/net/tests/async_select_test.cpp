@@ -195,8 +195,6 @@ TEST_F(AsyncSelect, WriteNoticeFollowsASendThatWouldBlock) {
     long sent = 0;
     while ((r = send(s, chunk.data(), static_cast<int>(chunk.size()), 0)) > 0) sent += r;
     EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
-    drive.Idle();
-    EXPECT_EQ(CountOf(s, FD_WRITE), 1);
     std::thread drain([c, sent] {
         std::string buf(65536, '\0');
         long got = 0;
@@ -207,6 +205,12 @@ TEST_F(AsyncSelect, WriteNoticeFollowsASendThatWouldBlock) {
         }
     });
     EXPECT_TRUE(Pump([&] { return CountOf(s, FD_WRITE) == 2; }));
+    // The socket stays writable, but the notice came once for the send
+    // that would block, not once per loop turn.
+    drive.Idle();
+    platform::loop::PollDescriptors(20);
+    drive.Idle();
+    EXPECT_EQ(CountOf(s, FD_WRITE), 2);
     drain.join();
     PeerClose(c);
     PeerClose(listener);
@@ -263,6 +267,116 @@ TEST_F(AsyncSelect, SocketWithNoticesCannotBeMadeBlockingAndZeroMaskEndsThem) {
     EXPECT_EQ(ioctlsocket(s, FIONBIO, &off), 0);
     EXPECT_EQ(WSAAsyncSelect(s, reinterpret_cast<HWND>(0x7654), kSelectMsg, FD_READ), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+    closesocket(s);
+}
+
+// The notices belong to the loop of the thread that asked for them; a recv
+// on another thread still re-enables them there.
+TEST_F(AsyncSelect, RecvOnAnotherThreadReenablesTheReadNotice) {
+    std::uint16_t port = 0;
+    int listener = PeerListen(&port);
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(WSAAsyncSelect(s, wnd, kSelectMsg, FD_CONNECT | FD_READ), 0);
+    Connect(s, port);
+    int c = PeerAccept(listener);
+    ASSERT_TRUE(Pump([&] { return CountOf(s, FD_CONNECT) > 0; }));
+    PeerSend(c, "ab", 2);
+    std::string got;
+    OnNote() = [&](const Note& n) {
+        if (n.event() != FD_READ) return;
+        std::thread reader([&] {
+            char b;
+            if (recv(s, &b, 1, 0) == 1) got += b;
+        });
+        reader.join();
+    };
+    EXPECT_TRUE(Pump([&] { return got.size() == 2; }));
+    EXPECT_EQ(got, "ab");
+    // Closed on another thread: the loop lets the descriptor go.
+    std::thread closer([s] { closesocket(s); });
+    closer.join();
+    PeerSend(c, "c", 1);
+    drive.Idle();
+    platform::loop::PollDescriptors(20);
+    drive.Idle();
+    EXPECT_EQ(CountOf(s, FD_READ), 2);
+    PeerClose(c);
+    PeerClose(listener);
+}
+
+// A Telnet Synch puts an urgent byte in front of ordinary data; the data
+// behind it is data, not the end of the stream.
+TEST_F(AsyncSelect, DataBehindAnUnreadUrgentByteIsReadNotClose) {
+    std::uint16_t port = 0;
+    int listener = PeerListen(&port);
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(WSAAsyncSelect(s, wnd, kSelectMsg, FD_CONNECT | FD_READ | FD_OOB | FD_CLOSE), 0);
+    Connect(s, port);
+    int c = PeerAccept(listener);
+    ASSERT_TRUE(Pump([&] { return CountOf(s, FD_CONNECT) > 0; }));
+    PeerSendUrgent(c, '!');
+    PeerSend(c, "ab", 2);
+    std::string got;
+    OnNote() = [&](const Note& n) {
+        if (n.event() != FD_READ) return;
+        char buf[8];
+        int r = recv(s, buf, sizeof buf, 0);
+        if (r > 0) got.append(buf, static_cast<std::size_t>(r));
+    };
+    EXPECT_TRUE(Pump([&] { return got.find("ab") != std::string::npos; }));
+    EXPECT_EQ(CountOf(s, FD_CLOSE), 0);
+    EXPECT_GE(CountOf(s, FD_OOB), 1);
+    PeerClose(c);
+    EXPECT_TRUE(Pump([&] { return CountOf(s, FD_CLOSE) > 0; }));
+    EXPECT_EQ(EventsOf(s).back(), (std::pair{FD_CLOSE, 0}));
+    PeerClose(listener);
+    closesocket(s);
+}
+
+TEST_F(AsyncSelect, ResetIsToldAsCloseWithConnReset) {
+    std::uint16_t port = 0;
+    int listener = PeerListen(&port);
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(WSAAsyncSelect(s, wnd, kSelectMsg, FD_CONNECT | FD_READ | FD_CLOSE), 0);
+    Connect(s, port);
+    int c = PeerAccept(listener);
+    ASSERT_TRUE(Pump([&] { return CountOf(s, FD_CONNECT) > 0; }));
+    PeerAbort(c);
+    EXPECT_TRUE(Pump([&] { return CountOf(s, FD_CLOSE) > 0; }));
+    EXPECT_EQ(EventsOf(s).back(), (std::pair{FD_CLOSE, WSAECONNRESET}));
+    PeerClose(listener);
+    closesocket(s);
+}
+
+// An ordinary GetMessage loop sleeps in the loop's poll() and wakes for the
+// socket, as a program's main loop does.
+TEST_F(AsyncSelect, AGetMessageLoopWakesForSocketNotices) {
+    std::uint16_t port = 0;
+    int listener = PeerListen(&port);
+    std::thread peer([listener] {
+        int c = PeerAccept(listener);
+        PeerSend(c, "bye", 3);
+        PeerClose(c);
+    });
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(WSAAsyncSelect(s, wnd, kSelectMsg, FD_CONNECT | FD_READ | FD_CLOSE), 0);
+    Connect(s, port);
+    OnNote() = [&](const Note& n) {
+        if (n.event() == FD_READ) {
+            char buf[8];
+            recv(s, buf, sizeof buf, 0);
+        }
+        if (n.event() == FD_CLOSE) PostQuitMessage(7);
+    };
+    MSG m;
+    BOOL r;
+    while ((r = GetMessageA(&m, nullptr, 0, 0)) > 0) DispatchMessageA(&m);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(m.wParam, 7u);
+    EXPECT_EQ(EventsOf(s).front(), (std::pair{FD_CONNECT, 0}));
+    EXPECT_EQ(EventsOf(s).back(), (std::pair{FD_CLOSE, 0}));
+    peer.join();
+    PeerClose(listener);
     closesocket(s);
 }
 

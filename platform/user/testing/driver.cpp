@@ -11,7 +11,10 @@ namespace platform::testing {
 
 using namespace platform::user;
 
-Driver::Driver() { platform::loop::SetSimulatedClock(true); }
+Driver::Driver() {
+    platform::loop::SetSimulatedClock(true);
+    ResetInputState();
+}
 
 Driver::~Driver() { DestroyAll(); }
 
@@ -254,6 +257,34 @@ void Dump(HWND hwnd, int depth, std::ostringstream& out) {
 }
 
 }  // namespace
+
+Surface CapturePixels(HWND hwnd, bool clientOnly) {
+    Surface out;
+    auto s = platform::GetWindowSurface(hwnd);
+    HWND top = GetAncestor(hwnd, GA_ROOT);
+    if (!s || !top) return out;
+    RECT r, topRect;
+    GetWindowRect(top, &topRect);
+    if (clientOnly) {
+        GetClientRect(hwnd, &r);
+        MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    } else {
+        GetWindowRect(hwnd, &r);
+    }
+    OffsetRect(&r, -topRect.left, -topRect.top);
+    RECT bounds{0, 0, s->width, s->height};
+    RECT visible;
+    out.width = r.right - r.left;
+    out.height = r.bottom - r.top;
+    out.stride = out.width;
+    out.pixels.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height), 0);
+    if (!IntersectRect(&visible, &r, &bounds)) return out;
+    for (int y = visible.top; y < visible.bottom; ++y)
+        for (int x = visible.left; x < visible.right; ++x)
+            out.pixels[static_cast<std::size_t>((y - r.top) * out.stride + (x - r.left))] =
+                s->pixels[static_cast<std::size_t>(y * s->stride + x)];
+    return out;
+}
 
 std::string DumpWindowTree(HWND root) {
     std::ostringstream out;

@@ -84,6 +84,8 @@ protected:
         Log().clear();
         Handlers().clear();
         NextHandler() = nullptr;
+        platform::user::ClearRecordedMessageBoxes();
+        platform::user::SetMessageBoxPolicy(nullptr);
         WNDCLASSA wc{};
         wc.lpfnWndProc = LogProc;
         wc.lpszClassName = kLogClass;

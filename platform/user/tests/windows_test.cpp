@@ -284,6 +284,8 @@ TEST_F(Windows, TreeNavigationAndZOrder) {
     EXPECT_EQ(FindWindowA(nullptr, "Top"), top);
     EXPECT_EQ(FindWindowA("NoSuchClass", nullptr), nullptr);
     EXPECT_EQ(FindWindowExA(top, a, nullptr, nullptr), c);
+    EXPECT_EQ(platform::testing::ClassName(GetDesktopWindow()), "#32769");
+    EXPECT_EQ(GetAncestor(top, GA_PARENT), GetDesktopWindow());
     DWORD pid = 0;
     EXPECT_EQ(GetWindowThreadProcessId(top, &pid), GetCurrentThreadId());
     EXPECT_EQ(pid, GetCurrentProcessId());
@@ -430,6 +432,115 @@ TEST_F(Windows, TreeDumpListsWindowsByDepth) {
     std::string dump = platform::testing::DumpWindowTree(w);
     EXPECT_EQ(dump.rfind("\"LogWnd\" \"Main\" (0,0 200x80) visible", 0), 0u) << dump;
     EXPECT_NE(dump.find("  \"LogWnd\" \"child\" (1,2 30x10) visible id=5"), std::string::npos) << dump;
+}
+
+}  // namespace
+
+namespace {
+
+struct RemoteLog {
+    std::vector<UINT> posted;
+    std::vector<std::string> changes;
+};
+RemoteLog g_remote;
+const HWND kRemote = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x80001234u));
+
+TEST_F(Windows, OtherProcessesWindowsGoThroughTheDirectory) {
+    g_remote = {};
+    platform::user::WindowDirectoryBridge bridge;
+    bridge.topLevelChanged = [](HWND, bool alive, const char*, const char* title) {
+        g_remote.changes.push_back(std::string(alive ? "+" : "-") + title);
+    };
+    bridge.find = [](const char* cls, const char* title) -> HWND {
+        return cls && std::strcmp(cls, "Remote") == 0 && !title ? kRemote : nullptr;
+    };
+    bridge.post = [](HWND h, UINT msg, WPARAM, LPARAM) {
+        g_remote.posted.push_back(msg);
+        return h == kRemote;
+    };
+    bridge.send = [](HWND h, UINT, WPARAM wp, LPARAM, LRESULT& r) {
+        r = static_cast<LRESULT>(wp) * 2;
+        return h == kRemote;
+    };
+    bridge.isWindow = [](HWND h) { return h == kRemote; };
+    platform::user::SetWindowDirectoryBridge(&bridge);
+    HWND w = Top("Local");
+    SetWindowTextA(w, "Renamed");
+    DestroyWindow(w);
+    EXPECT_EQ(g_remote.changes, (std::vector<std::string>{"+Local", "+Renamed", "-Renamed"}));
+    EXPECT_EQ(FindWindowA("Remote", nullptr), kRemote);
+    EXPECT_TRUE(IsWindow(kRemote));
+    EXPECT_TRUE(PostMessageA(kRemote, WM_USER + 1, 0, 0));
+    EXPECT_EQ(g_remote.posted, (std::vector<UINT>{WM_USER + 1}));
+    EXPECT_EQ(SendMessageA(kRemote, WM_USER, 21, 0), 42);
+    platform::user::SetWindowDirectoryBridge(nullptr);
+    EXPECT_FALSE(IsWindow(kRemote));
+    EXPECT_FALSE(PostMessageA(kRemote, WM_USER, 0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Windows, DeferredPositionsApplyTogether) {
+    HWND w = Top();
+    HWND a = Child(w, 1), b = Child(w, 2);
+    HDWP dwp = BeginDeferWindowPos(2);
+    ASSERT_TRUE(dwp);
+    dwp = DeferWindowPos(dwp, a, nullptr, 1, 2, 30, 40, SWP_NOZORDER);
+    dwp = DeferWindowPos(dwp, b, nullptr, 50, 60, 10, 10, SWP_NOZORDER);
+    RECT r;
+    GetClientRect(a, &r);
+    EXPECT_EQ(r.right, 100) << "nothing moves before EndDeferWindowPos";
+    ASSERT_TRUE(EndDeferWindowPos(dwp));
+    GetClientRect(a, &r);
+    EXPECT_EQ(r.right, 30);
+    EXPECT_FALSE(EndDeferWindowPos(dwp));
+    HDWP bad = BeginDeferWindowPos(1);
+    EXPECT_EQ(DeferWindowPos(bad, reinterpret_cast<HWND>(0x7777), nullptr, 0, 0, 1, 1, 0), nullptr);
+}
+
+TEST_F(Windows, AncestorsAndOwners) {
+    HWND top = Top();
+    HWND c = Child(top, 1);
+    HWND cc = Child(c, 2);
+    HWND pop = CreateWindowExA(0, kLogClass, "pop", WS_POPUP, 0, 0, 5, 5, cc, nullptr, nullptr, nullptr);
+    EXPECT_EQ(GetAncestor(cc, GA_PARENT), c);
+    EXPECT_EQ(GetAncestor(cc, GA_ROOT), top);
+    EXPECT_EQ(GetAncestor(pop, GA_ROOT), pop);
+    EXPECT_EQ(GetAncestor(pop, GA_ROOTOWNER), top);
+    EXPECT_EQ(GetWindow(pop, GW_OWNER), top) << "the owner is the child's top-level window";
+}
+
+int g_cbtCreates = 0;
+LRESULT CALLBACK CbtHook(int code, WPARAM wp, LPARAM lp) {
+    if (code == HCBT_CREATEWND) {
+        ++g_cbtCreates;
+        auto* cbt = reinterpret_cast<CBT_CREATEWNDA*>(lp);
+        if (cbt->lpcs->lpszName && std::strcmp(cbt->lpcs->lpszName, "veto") == 0) return 1;
+    }
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+TEST_F(Windows, CbtHookSeesAndCanRefuseCreation) {
+    g_cbtCreates = 0;
+    HHOOK h = SetWindowsHookExA(WH_CBT, CbtHook, nullptr, GetCurrentThreadId());
+    EXPECT_TRUE(Top("fine"));
+    EXPECT_EQ(Top("veto"), nullptr);
+    EXPECT_EQ(g_cbtCreates, 2);
+    UnhookWindowsHookEx(h);
+}
+
+TEST_F(Windows, StandardIconsAndCursorsHaveFixedHandles) {
+    HICON app = LoadIconA(nullptr, IDI_APPLICATION);
+    EXPECT_TRUE(app);
+    EXPECT_EQ(LoadIconA(nullptr, IDI_APPLICATION), app);
+    EXPECT_NE(LoadIconA(nullptr, IDI_HAND), app);
+    auto module = reinterpret_cast<HINSTANCE>(0x4000);
+    HICON mine = LoadIconA(module, MAKEINTRESOURCE(100));
+    EXPECT_TRUE(mine);
+    EXPECT_EQ(LoadIconA(module, MAKEINTRESOURCE(100)), mine);
+    EXPECT_NE(LoadCursorA(module, MAKEINTRESOURCE(100)), static_cast<HCURSOR>(mine));
 }
 
 }  // namespace

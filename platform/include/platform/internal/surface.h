@@ -71,8 +71,9 @@ struct RegionBridge {
 };
 TV_INTERNAL void SetRegionBridge(const RegionBridge* bridge);
 
-// Called after something changed a top-level window's pixels or shape, so
-// the presenter can show it. One observer; null removes it.
+// Called after something changed a top-level window's pixels, size,
+// position, z-order, visibility or title, so the presenter can show it. One
+// observer; null removes it.
 using SurfaceObserver = void (*)(HWND topLevel);
 TV_INTERNAL void SetSurfaceObserver(SurfaceObserver observer);
 

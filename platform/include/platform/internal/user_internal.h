@@ -53,8 +53,28 @@ struct MenuBridge {
     void (*track)(HWND hwnd, UINT sysCommand, LPARAM lParam) = nullptr;
     // A window is being destroyed: its menu (and system menu) go with it.
     void (*windowDestroyed)(HWND hwnd, HMENU menu) = nullptr;
+    // A top-level window is created without a menu while its class names
+    // one (lpszMenuName): loads it from the module.
+    HMENU (*loadClassMenu)(HINSTANCE instance, LPCSTR name) = nullptr;
 };
 TV_INTERNAL void SetMenuBridge(const MenuBridge* bridge);
+
+// ---- Windows of other processes ------------------------------------------------------
+// Handles of this process's windows always have bit 31 clear; the directory
+// of windows shared between processes hands out handles with bit 31 set for
+// windows of other processes. Every member may be null.
+struct WindowDirectoryBridge {
+    // A top-level window appeared, changed its title, or went away.
+    void (*topLevelChanged)(HWND hwnd, bool alive, const char* className, const char* title) = nullptr;
+    // FindWindow/FindWindowEx found nothing in this process.
+    HWND (*find)(const char* className, const char* title) = nullptr;
+    // Posting and sending to a handle with bit 31 set.
+    bool (*post)(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) = nullptr;
+    bool (*send)(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) = nullptr;
+    bool (*isWindow)(HWND hwnd) = nullptr;
+};
+TV_INTERNAL void SetWindowDirectoryBridge(const WindowDirectoryBridge* bridge);
+constexpr std::uintptr_t kRemoteWindowBit = 0x80000000u;
 
 // ---- Hooks for painting defaults ------------------------------------------------------
 // Registered by the GDI floor: how DefWindowProc fills the background
@@ -80,6 +100,16 @@ TV_INTERNAL void InjectChar(BYTE ch);
 // Mouse buttons: 0 left, 1 right, 2 middle. Positions in screen coordinates.
 TV_INTERNAL void InjectMouseMove(POINT screen);
 TV_INTERNAL void InjectMouseButton(int button, bool down, POINT screen);
+
+// The keyboard layout TranslateMessage and ToAscii follow: the US layout,
+// or the US-International one whose ' " ` ~ ^ keys are dead keys (they give
+// WM_DEADCHAR, and the next key a composed character).
+enum class KeyboardLayout { Us, UsInternational };
+TV_INTERNAL void SetKeyboardLayout(KeyboardLayout layout);
+
+// Forgets every key and button held, the last click, the cursor clip and a
+// pending dead key; the cursor goes to the middle of the screen. For tests.
+TV_INTERNAL void ResetInputState();
 
 // The virtual keys the US keyboard layout translates for a character, with
 // the shift state needed (VkKeyScan's result); -1 when none.

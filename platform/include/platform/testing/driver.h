@@ -10,6 +10,7 @@
 //   drive.Advance(1000);                      // timers fire in order, no sleeping
 #pragma once
 
+#include <platform/internal/surface.h>
 #include <platform/internal/user_internal.h>
 #include <platform/user.h>
 
@@ -92,5 +93,8 @@ TV_INTERNAL std::string ClassName(HWND hwnd);
 // One line per window, indented by depth: handle-free so tests can compare:
 //   "Frame" "Title" (0,0 300x200) visible
 TV_INTERNAL std::string DumpWindowTree(HWND root = nullptr);
+// A copy of the pixels a window shows: its client area (or whole window)
+// cut from its top-level window's surface.
+TV_INTERNAL Surface CapturePixels(HWND hwnd, bool clientOnly = true);
 
 }  // namespace platform::testing

@@ -1,5 +1,9 @@
 #include "libcpeer.h"
 
+// The rest of the platform's API beside the C library's sockets.
+#define TV_NO_WINSOCK
+#include <platform/win32.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -77,6 +81,12 @@ long PeerRecv(int fd, void* data, std::size_t len) {
 long PeerSendUrgent(int fd, char byte) { return ::send(fd, &byte, 1, MSG_OOB | MSG_NOSIGNAL); }
 
 void PeerClose(int fd) { ::close(fd); }
+
+void PeerAbort(int fd) {
+    linger l{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    ::close(fd);
+}
 
 std::uint16_t PeerClosedPort() {
     std::uint16_t port = 0;

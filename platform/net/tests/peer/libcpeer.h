@@ -20,6 +20,8 @@ PEER_API long PeerSend(int fd, const void* data, std::size_t len);
 PEER_API long PeerRecv(int fd, void* data, std::size_t len);
 PEER_API long PeerSendUrgent(int fd, char byte);
 PEER_API void PeerClose(int fd);
+// Closes with a reset (linger 0) instead of a graceful end.
+PEER_API void PeerAbort(int fd);
 // A port on 127.0.0.1 that nothing listens on just now.
 PEER_API std::uint16_t PeerClosedPort();
 // The address the process's `socket` and `connect` symbols resolve to.
