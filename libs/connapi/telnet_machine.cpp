@@ -61,7 +61,16 @@ void TelnetMachine::Receive(std::span<const BYTE> in, std::vector<BYTE>& out) {
         out.insert(out.end(), in.begin(), in.end());
         return;
     }
-    for (BYTE b : in) {
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (!o_.inSubnegotiation && o_.receiveState == kStateData) {
+            // Plain data up to the next IAC goes out in one piece.
+            auto from = in.begin() + static_cast<std::ptrdiff_t>(i);
+            auto iac = std::find(from, in.end(), kIAC);
+            out.insert(out.end(), from, iac);
+            if (iac == in.end()) break;
+            i = static_cast<std::size_t>(iac - in.begin());
+        }
+        const BYTE b = in[i];
         if (o_.inSubnegotiation) {
             OnSubnegotiationByte(b);
             continue;

@@ -20,7 +20,7 @@ protected:
         b.ownerWindow = static_cast<DWORD>(reinterpret_cast<DWORD_PTR>(owner));
         b.ownerMessage = kOwnerMsg;
         b.connectionFlags = flags;
-        std::strncpy(b.logFile, logFile.c_str(), sizeof b.logFile);
+        std::strncpy(b.logFile, logFile.c_str(), sizeof b.logFile - 1);
         EXPECT_EQ(CONNConnect(2, &b), 1);
         open.push_back(b.id);
         return b.id;
