@@ -213,3 +213,49 @@ TEST(ConnTexts, ErrorTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Records, DisconnectDuringAnAsynchronousConnectFinishesWithoutEvent4) {
+    CONNConnectionData listen = Block("", ClosedPortOf());
+    ASSERT_EQ(CONNTCPListen(&listen), 1);
+    open.push_back(listen.id);
+    CONNConnectionData b = Block("127.0.0.1", ntohs(listen.port), CONNS_ASYNC_CONNECT);
+    ASSERT_EQ(CONNConnect(1, &b), 1);
+    WORD id = b.id;
+    ASSERT_NE(id, 0);
+    char text[64];
+    DWORD state = 0;
+    CONNStatus(id, text, sizeof text, &state);
+    ASSERT_EQ(state, static_cast<DWORD>(CONN_STATE_CONNECTING));
+    EXPECT_STREQ(text, "Connecting to %s ...");
+    EXPECT_EQ(CONNDisconnect(&id), 1);
+    EXPECT_EQ(id, b.id) << "the id is left until the connect ends";
+    ASSERT_TRUE(Pump([&] { return !CONNIsValidID(b.id); }));
+    drive.Idle();
+    EXPECT_EQ(CountOf(CONN_NOTIFY_CONNECTED), 0);
+}
+
+TEST_F(Records, TwoCallersGiveTwoEventsAndTwoAccepts) {
+    CONNConnectionData listen = Block("", ClosedPortOf());
+    ASSERT_EQ(CONNTCPListen(&listen), 1);
+    open.push_back(listen.id);
+    for (int i = 0; i < 2; ++i) {
+        CONNConnectionData b = Block("127.0.0.1", ntohs(listen.port));
+        ASSERT_EQ(CONNConnect(1, &b), 1);
+        open.push_back(b.id);
+    }
+    // As WinSock re-enables the accept notice only with an accept, the
+    // second caller is announced after the first is taken.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(Pump([&] { return CountOf(CONN_NOTIFY_CALLER) > i; })) << i;
+        CONNConnectionData accept = Block("", 0);
+        accept.id = listen.id;
+        ASSERT_EQ(CONNTCPAccept(&accept), 1) << i;
+        EXPECT_EQ(accept.stepCode, static_cast<DWORD>(CONN_STEP_DONE));
+        open.push_back(accept.id);
+    }
+    EXPECT_EQ(CountOf(CONN_NOTIFY_CALLER), 2);
+}
+
+}  // namespace
