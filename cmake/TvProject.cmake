@@ -14,14 +14,21 @@ if(TV_FUZZ)
 endif()
 
 find_program(CCACHE_PROGRAM ccache)
+# ccache's direct mode would reuse an object built while a header tested by
+# __has_include was missing; the preprocessor mode sees the difference.
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_NODIRECT=1 ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_NODIRECT=1 ${CCACHE_PROGRAM})
 endif()
 
 # Warnings as errors on the project's own code.
+# GCC 12 reports impossible overlaps inside std::string at -O3 (its
+# -Wrestrict false positive), so that one warning stays off there.
 function(tv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # tv_library(NAME SHARED|STATIC SOURCES ... [LIBS ...])

@@ -208,7 +208,10 @@ std::string WindowsPath(std::string_view hostPath) {
     const DriveMatch drive = DriveOf(host);
     if (drive.letter == 0) return {};
     std::string out{drive.letter, ':'};
-    for (const auto& part : BelowRoot(host, drive)) out += "\\" + WindowsNameOf(part);
+    for (const auto& part : BelowRoot(host, drive)) {
+        out += '\\';
+        out += WindowsNameOf(part);
+    }
     if (out.size() == 2) out += "\\";
     return out;
 }

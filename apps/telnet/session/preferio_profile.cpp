@@ -1,0 +1,164 @@
+// Profile access helpers: every reader and writer of the configuration
+// file goes through these, so they always address the file of setting 1.
+#include "porting.h"
+#include "preferio.h"
+#include "tnhost.h"
+#include "tnstrings.h"
+#include "tvpref.h"
+
+#include <platform/profile.h>
+#include <platform/strings.h>
+
+#include <cstring>
+
+namespace {
+
+const char* File() { return PORTING_Record().configFile; }
+
+const char* Section(const char* section) { return section ? section : PORTING_GetAppName(); }
+
+struct Text80 {
+    char text[80];
+    explicit Text80(UINT id) { PREFERIO_LoadAppString(id, text, sizeof text); }
+};
+
+// With no file named, the user is asked to name one first.
+bool HaveFileOrAsk() {
+    if (File()[0]) return true;
+    char path[256] = "";
+    if (!TN_Host().TNCFG_AskFileName(nullptr, path, sizeof path) || !path[0]) return false;
+    lstrcpynA(PORTING_Record().configFile, path, sizeof PORTING_Record().configFile);
+    return true;
+}
+
+}  // namespace
+
+int PREFERIO_LoadAppString(UINT id, char* buffer, int size) {
+    if (!buffer || size <= 0) return 0;
+    const char* text = TN_FindString(id);
+    if (!text) {
+        *buffer = '\0';
+        return 0;
+    }
+    lstrcpynA(buffer, text, size);
+    return lstrlenA(buffer);
+}
+
+bool PREFERIO_EnsureConfigFile() {
+    const char* file = File();
+    if (!file[0]) return false;
+    return TN_Host().TV_FileExists(file) || TN_Host().TV_CreatePrivateFile(file);
+}
+
+DWORD PREFERIO_GetProfileString(const char* section, const char* key, const char* defaultText, char* buffer,
+                                DWORD size) {
+    if (!File()[0]) {
+        // No file: the default, as a missing key would give it.
+        if (!key) {
+            if (size >= 2) buffer[0] = buffer[1] = '\0';
+            return 0;
+        }
+        lstrcpynA(buffer, defaultText ? defaultText : "", static_cast<int>(size));
+        return static_cast<DWORD>(lstrlenA(buffer));
+    }
+    return GetPrivateProfileStringA(Section(section), key, defaultText ? defaultText : "", buffer, size, File());
+}
+
+DWORD PREFERIO_GetProfileStringById(const char* section, UINT keyId, const char* defaultText, char* buffer,
+                                    DWORD size) {
+    Text80 key(keyId);
+    return PREFERIO_GetProfileString(section, key.text, defaultText, buffer, size);
+}
+
+DWORD PREFERIO_GetProfileStringByIds(const char* section, UINT keyId, UINT defaultId, char* buffer, DWORD size) {
+    Text80 defaultText(defaultId);
+    return PREFERIO_GetProfileStringById(section, keyId, defaultText.text, buffer, size);
+}
+
+DWORD PREFERIO_GetSectionStringByIds(UINT sectionId, UINT keyId, UINT defaultId, char* buffer, DWORD size) {
+    Text80 section(sectionId);
+    return PREFERIO_GetProfileStringByIds(section.text, keyId, defaultId, buffer, size);
+}
+
+int PREFERIO_GetProfileInt(const char* section, const char* key, int defaultValue) {
+    if (!File()[0]) return defaultValue;
+    return static_cast<int>(GetPrivateProfileIntA(Section(section), key, defaultValue, File()));
+}
+
+int PREFERIO_GetProfileIntById(const char* section, UINT keyId, int defaultValue) {
+    Text80 key(keyId);
+    return PREFERIO_GetProfileInt(section, key.text, defaultValue);
+}
+
+BOOL PREFERIO_WriteProfileString(const char* section, const char* key, const char* value) {
+    if (!HaveFileOrAsk()) return FALSE;
+    PREFERIO_EnsureConfigFile();
+    return WritePrivateProfileStringA(Section(section), key, value, File());
+}
+
+BOOL PREFERIO_WriteProfileStringById(const char* section, UINT keyId, const char* value) {
+    Text80 key(keyId);
+    return PREFERIO_WriteProfileString(section, key.text, value);
+}
+
+BOOL PREFERIO_WriteProfileTextByIds(const char* section, UINT keyId, UINT valueId) {
+    Text80 value(valueId);
+    return PREFERIO_WriteProfileStringById(section, keyId, value.text);
+}
+
+BOOL PREFERIO_WriteProfileInt(const char* section, const char* key, int value) {
+    if (!File()[0]) return FALSE;
+    PREFERIO_EnsureConfigFile();
+    char text[16];
+    wsprintfA(text, "%d", value);
+    return WritePrivateProfileStringA(Section(section), key, text, File());
+}
+
+BOOL PREFERIO_WriteProfileIntById(const char* section, UINT keyId, int value) {
+    Text80 key(keyId);
+    return PREFERIO_WriteProfileInt(section, key.text, value);
+}
+
+int PREFERIO_ReadToggleText(const char* section, const char* key, const char* defaultWord, const char* otherWord) {
+    char value[80];
+    PREFERIO_GetProfileString(section, key, defaultWord, value, sizeof value);
+    if (!value[0] || lstrcmpiA(value, defaultWord) == 0) return 1;
+    return lstrcmpiA(value, otherWord) == 0 ? 0 : 1;
+}
+
+int PREFERIO_ReadToggle(const char*, const char* section, UINT keyId, UINT defaultId, UINT otherId) {
+    Text80 key(keyId), defaultWord(defaultId), otherWord(otherId);
+    return PREFERIO_ReadToggleText(section, key.text, defaultWord.text, otherWord.text);
+}
+
+namespace {
+void KindWords(int kind, UINT* defaultId, UINT* otherId) {
+    switch (kind) {
+    case 0: *defaultId = TNSTR_YES; *otherId = TNSTR_NO; break;
+    case 1: *defaultId = TNSTR_NO; *otherId = TNSTR_YES; break;
+    case 2: *defaultId = TNSTR_OFF; *otherId = TNSTR_ON; break;
+    default: *defaultId = TNSTR_ON; *otherId = TNSTR_OFF; break;
+    }
+}
+}  // namespace
+
+int PREFERIO_IsToggleOn(int kind, const char* section, UINT keyId, UINT word1, UINT word2) {
+    UINT defaultId = word1, otherId = word2;
+    if (kind != 4) KindWords(kind, &defaultId, &otherId);
+    return PREFERIO_ReadToggle(File(), section, keyId, defaultId, otherId);
+}
+
+int PREFERIO_IsToggleOnText(int kind, const char* section, const char* key) {
+    UINT defaultId, otherId;
+    KindWords(kind, &defaultId, &otherId);
+    Text80 defaultWord(defaultId), otherWord(otherId);
+    return PREFERIO_ReadToggleText(section, key, defaultWord.text, otherWord.text);
+}
+
+int PREFERIO_ReadPrefToggle(UINT sectionId, UINT keyId, int defaultValue) {
+    char section[80];
+    if (sectionId) PREFERIO_LoadAppString(sectionId, section, sizeof section);
+    else lstrcpynA(section, PORTING_GetAppName(), sizeof section);
+    Text80 key(keyId);
+    return TVPREF_IsToggle(File(), section, key.text, defaultValue);
+}

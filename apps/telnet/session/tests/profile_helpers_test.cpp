@@ -1,0 +1,82 @@
+#include "testhost.h"
+#include "tnstrings.h"
+#include "tvpref.h"
+
+#include <string>
+
+namespace {
+
+class ProfileHelpers : public SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        UseConfigFile("HELP.CFG",
+                      "[TELNET]\r\nNo=no\r\nN=N\r\nDel=Delete\r\nBack=backspace\r\nTrue=TRUE\r\nOff=off\r\n"
+                      "Maybe=maybe\r\nEmpty=\r\n");
+    }
+};
+
+struct ToggleCase {
+    int kind;
+    const char* key;
+    int result;
+};
+
+constexpr ToggleCase kToggleCases[] = {
+    {0, "No", 0}, {0, "N", 1}, {0, "Missing", 1}, {0, "Empty", 1}, {1, "No", 1}, {1, "Missing", 1},
+    {2, "Missing", 1}, {2, "Off", 1}, {3, "Off", 0}, {3, "Maybe", 1},
+};
+
+TEST_F(ProfileHelpers, IsToggleOnByKind) {
+    for (const auto& c : kToggleCases) {
+        EXPECT_EQ(PREFERIO_IsToggleOnText(c.kind, nullptr, c.key), c.result) << "kind " << c.kind << " " << c.key;
+    }
+}
+
+TEST_F(ProfileHelpers, KindFourUsesTheGivenWords) {
+    EXPECT_EQ(PREFERIO_ReadToggleText(nullptr, "Del", "Backspace", "Delete"), 0);
+    EXPECT_EQ(PREFERIO_ReadToggleText(nullptr, "Back", "Backspace", "Delete"), 1);
+    EXPECT_EQ(PREFERIO_ReadToggleText(nullptr, "Missing", "Backspace", "Delete"), 1);
+}
+
+TEST_F(ProfileHelpers, PrefTogglesReadAllWordForms) {
+    tvtest::WriteHostFile(tvtest::DriveC() + "/TEST/PREF.CFG", "[TELNET]\r\nA=TRUE\r\nB=off\r\nC=maybe\r\n");
+    UseConfigFile("PREF.CFG");
+    EXPECT_EQ(TVPREF_IsToggle("C:\\TEST\\PREF.CFG", "TELNET", "A", 0), 1);
+    EXPECT_EQ(TVPREF_IsToggle("C:\\TEST\\PREF.CFG", "TELNET", "B", 1), 0);
+    EXPECT_EQ(TVPREF_IsToggle("C:\\TEST\\PREF.CFG", "TELNET", "C", 1), 1);
+    EXPECT_EQ(TVPREF_IsToggle("C:\\TEST\\PREF.CFG", "TELNET", "C", 0), 0);
+}
+
+TEST_F(ProfileHelpers, NumbersAndStrings) {
+    EXPECT_EQ(PREFERIO_GetProfileInt(nullptr, "Missing", 77), 77);
+    PREFERIO_WriteProfileInt(nullptr, "Minus", -1);
+    char value[16];
+    PREFERIO_GetProfileString(nullptr, "Minus", "", value, sizeof value);
+    EXPECT_STREQ(value, "-1");
+    char text[16];
+    EXPECT_EQ(PREFERIO_LoadAppString(TNSTR_ON, text, sizeof text), 2);
+    EXPECT_STREQ(text, "On");
+    EXPECT_EQ(PREFERIO_LoadAppString(1, text, sizeof text), 0);
+    EXPECT_STREQ(text, "");
+    PREFERIO_WriteProfileTextByIds("Words", TNSTR_YES, TNSTR_NO);
+    PREFERIO_GetProfileString("Words", "Yes", "", value, sizeof value);
+    EXPECT_STREQ(value, "No");
+}
+
+TEST_F(ProfileHelpers, WritingWithoutAFileAsksOnceForTexts) {
+    PORTING_Record().configFile[0] = '\0';
+    EXPECT_FALSE(PREFERIO_WriteProfileInt(nullptr, "N", 1));
+    EXPECT_EQ(host.fileNameQuestions, 0) << "numbers never ask";
+    EXPECT_FALSE(PREFERIO_WriteProfileString(nullptr, "K", "v"));
+    EXPECT_EQ(host.fileNameQuestions, 1);
+    EXPECT_STREQ(PORTING_SettingText(TNSET_CONFIGFILE), "");
+
+    host.fileNameAnswer = "C:\\TEST\\NAMED.CFG";
+    EXPECT_TRUE(PREFERIO_WriteProfileString(nullptr, "K", "v"));
+    EXPECT_EQ(host.fileNameQuestions, 2);
+    EXPECT_STREQ(PORTING_SettingText(TNSET_CONFIGFILE), "C:\\TEST\\NAMED.CFG");
+    EXPECT_NE(tvtest::ReadHostFile(tvtest::DriveC() + "/TEST/NAMED.CFG").find("K=v"), std::string::npos);
+}
+
+}  // namespace

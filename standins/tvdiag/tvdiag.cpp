@@ -1,0 +1,4 @@
+// Finds no serial port.
+#include <tvdiag.h>
+
+int TVDiagnoseSerialPorts(HWND, int*, int) { return 0; }
