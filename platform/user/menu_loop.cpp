@@ -5,6 +5,7 @@
 #include "controls.h"
 #include "state.h"
 
+#include <platform/gdi.h>
 #include <platform/kernel.h>
 
 #include <algorithm>
@@ -476,6 +477,33 @@ void Track(HWND hwnd, UINT sysCommand, LPARAM lParam) {
     if (cmd && IsWindow(hwnd)) PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(cmd, 0), 0);
 }
 
+void PaintBar(HWND hwnd, HDC hdc, const RECT& bar) {
+    HMENU menu = BarOf(hwnd);
+    if (!hdc || !menu) return;
+    FillRect(hdc, &bar, reinterpret_cast<HBRUSH>(COLOR_MENU + 1));
+    std::vector<MenuItem> items;
+    {
+        Locked lock;
+        Menu* m = FindMenu(menu);
+        if (!m) return;
+        items = m->items;
+    }
+    HGDIOBJ old = SelectObject(hdc, GetStockObject(SYSTEM_FONT));
+    SetBkMode(hdc, TRANSPARENT);
+    int x = bar.left;
+    for (const MenuItem& it : items) {
+        if (it.type & MFT_SEPARATOR) continue;
+        int w = TextWidth(it.text) + 2 * kCharWidth;
+        RECT r{x, bar.top, x + w, bar.bottom};
+        if (it.state & MF_HILITE) FillRect(hdc, &r, reinterpret_cast<HBRUSH>(COLOR_HIGHLIGHT + 1));
+        SetTextColor(hdc, GetSysColor((it.state & MF_GRAYED) ? COLOR_GRAYTEXT
+                                      : (it.state & MF_HILITE) ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+        DrawTextA(hdc, it.text.c_str(), static_cast<int>(it.text.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        x += w;
+    }
+    SelectObject(hdc, old);
+}
+
 int BarHeight(HWND, HMENU menu, int) { return GetMenuItemCount(menu) >= 0 ? GetSystemMetrics(SM_CYMENU) : 0; }
 
 void WindowDestroyed(HWND hwnd, HMENU menu) {
@@ -494,7 +522,7 @@ void WindowDestroyed(HWND hwnd, HMENU menu) {
 
 HMENU LoadClassMenu(HINSTANCE instance, LPCSTR name) { return LoadMenuA(instance, name); }
 
-const MenuBridge kBridge{BarHeight, nullptr, Track, WindowDestroyed, LoadClassMenu};
+const MenuBridge kBridge{BarHeight, PaintBar, Track, WindowDestroyed, LoadClassMenu};
 
 [[maybe_unused]] const bool kInstalled = (SetMenuBridge(&kBridge), true);
 
