@@ -4,6 +4,8 @@
 
 #include "texts.h"
 
+#include <tvstackcheck.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -93,12 +95,19 @@ bool RegisterTaskClass(HINSTANCE instance) {
     return GetClassInfoA(instance, wc.lpszClassName, &existing);
 }
 
+tvstack::StackWindowCheck gStackCheck;
+
 BOOL WINAPI ConnapiMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
+        // Without the common library there is no stack to connect through.
+        if (!gStackCheck.Attach(instance)) return FALSE;
         SetConnInstance(instance);
         G().module = instance;
-        return RegisterTaskClass(instance);
+        if (RegisterTaskClass(instance)) return TRUE;
+        gStackCheck.Detach();
+        return FALSE;
     }
+    if (reason == DLL_PROCESS_DETACH) gStackCheck.Detach();
     return TRUE;
 }
 

@@ -1,50 +1,17 @@
-// The stack-window check that the libraries needing the stack carry in their
-// own load and unload: find the stack program's window, and load this
-// library (which starts the program) when it is not there.
+// This library's own copy of the stack-window check, exported for callers
+// that link against it; the library does not run it at its own load.
 #include "core32_internal.h"
 
-#include <platform/module.h>
+#include <tvstackcheck.h>
 
 namespace {
 
-struct StackCheck {
-    HINSTANCE instance = nullptr;
-    bool attached = false;
-    HMODULE core = nullptr;
-    HWND window = nullptr;
-};
-StackCheck gCheck;
+tvstack::StackWindowCheck gCheck;
 
 }  // namespace
 
-HWND StackWindowFind(void) {
-    if (!gCheck.instance) return nullptr;
-    if (gCheck.attached) return gCheck.window;
-    HWND found = FindWindowA("ZarnClass", nullptr);
-    gCheck.window = found && IsWindow(found) ? found : nullptr;
-    return gCheck.window;
-}
+HWND StackWindowFind(void) { return gCheck.Find(); }
 
-BOOL StackWindowAttach(HINSTANCE instance) {
-    if (gCheck.attached || !instance) return FALSE;
-    gCheck.instance = instance;
-    if (StackWindowFind()) {
-        gCheck.attached = true;
-        return TRUE;
-    }
-    HMODULE core = LoadLibraryA("TVCORE32.DLL");
-    if (!core) return FALSE;
-    gCheck.core = core;
-    if (StackWindowFind()) gCheck.attached = true;
-    return TRUE;
-}
+BOOL StackWindowAttach(HINSTANCE instance) { return gCheck.Attach(instance); }
 
-BOOL StackWindowDetach(void) {
-    if (!gCheck.attached || !gCheck.instance) return FALSE;
-    gCheck.attached = false;
-    if (gCheck.core) {
-        FreeLibrary(gCheck.core);
-        gCheck.core = nullptr;
-    }
-    return StackWindowFind() ? TRUE : FALSE;
-}
+BOOL StackWindowDetach(void) { return gCheck.Detach(); }

@@ -1,23 +1,16 @@
 // tvfileio's load and unload, the stack-window check, and its ordinals.
 #include "fileio_internal.h"
 
+#include <tvstackcheck.h>
+
 namespace tvfileio {
 namespace {
 
-HINSTANCE g_instance = nullptr;
-bool g_attached = false;
-HMODULE g_core = nullptr;
-HWND g_stackWindow = nullptr;
-
-HWND StackWindowFind() {
-    if (!g_instance) return nullptr;
-    if (g_attached) return g_stackWindow;
-    HWND window = FindWindowA("ZarnClass", nullptr);
-    g_stackWindow = window && IsWindow(window) ? window : nullptr;
-    return g_stackWindow;
-}
+tvstack::StackWindowCheck gCheck;
 
 BOOL WINAPI FileioMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    // The file functions work without the stack: a failed check does not
+    // fail the load.
     if (reason == DLL_PROCESS_ATTACH) StackWindowAttach(instance);
     if (reason == DLL_PROCESS_DETACH) StackWindowDetach();
     return TRUE;
@@ -25,32 +18,9 @@ BOOL WINAPI FileioMain(HINSTANCE instance, DWORD reason, LPVOID) {
 
 }  // namespace
 
-bool StackWindowAttach(HINSTANCE instance) {
-    if (g_attached || !instance) return false;
-    g_instance = instance;
-    if (StackWindowFind()) {
-        g_attached = true;
-        return true;
-    }
-    // The common library starts the stack program when it loads. Until it is
-    // installed the check passes without it, and quietly.
-    UINT mode = SetErrorMode(SEM_NOOPENFILEERRORBOX);
-    g_core = LoadLibraryA("TVCORE32.DLL");
-    SetErrorMode(mode);
-    if (!g_core) return false;
-    if (StackWindowFind()) g_attached = true;
-    return true;
-}
+bool StackWindowAttach(HINSTANCE instance) { return gCheck.Attach(instance); }
 
-bool StackWindowDetach() {
-    if (g_core) FreeLibrary(g_core);
-    g_core = nullptr;
-    bool was = g_attached;
-    g_attached = false;
-    g_instance = nullptr;
-    g_stackWindow = nullptr;
-    return was;
-}
+bool StackWindowDetach() { return gCheck.Detach(); }
 
 }  // namespace tvfileio
 
