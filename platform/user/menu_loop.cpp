@@ -125,6 +125,21 @@ private:
         done_ = true;
         command_ = cmd;
     }
+    // The open bar item shows highlighted.
+    void HiliteBar(int index) {
+        HMENU bar = levels_[0].menu;
+        int n = Count(bar);
+        for (int i = 0; i < n; ++i)
+            HiliteMenuItem(nullptr, bar, static_cast<UINT>(i), MF_BYPOSITION | (i == index ? MF_HILITE : MF_UNHILITE));
+        if (IsWindow(owner_)) DrawMenuBar(owner_);
+    }
+
+public:
+    void Finish() {
+        if (!popupOnly_) HiliteBar(-1);
+    }
+
+private:
 
     HWND owner_;
     bool popupOnly_;
@@ -139,6 +154,7 @@ void MenuLoop::Select(std::size_t level, int index, bool mouse) {
     Level& l = levels_[level];
     if (l.sel == index) return;
     l.sel = index;
+    if (level == 0 && !popupOnly_) HiliteBar(index);
     if (index < 0 || !Notifies()) return;
     MenuItem it = ItemAt(l.menu, index);
     UINT f = (it.type | it.state | MF_HILITE) & 0xFFFF;
@@ -452,6 +468,7 @@ UINT RunMenu(HWND owner, HMENU menu, bool popupOnly, UINT flags, Start start) {
     MenuLoop loop(owner, menu, popupOnly, flags);
     start(loop);
     UINT cmd = loop.Run();
+    if (IsWindow(owner)) loop.Finish();
     if (IsWindow(owner) && notify) {
         SendMessageA(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
         SendMessageA(owner, WM_EXITMENULOOP, popupOnly, 0);
@@ -563,7 +580,9 @@ BOOL DrawMenuBar(HWND hWnd) {
         return FALSE;
     }
     if (!GetMenu(hWnd)) return TRUE;
-    SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    // The bar's height does not change with its items: repainting the frame
+    // is enough.
+    RedrawWindow(hWnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
     return TRUE;
 }
 

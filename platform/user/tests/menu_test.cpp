@@ -189,7 +189,11 @@ TEST_F(Menus, MouseOnTheBarAndMnemonicsInThePopup) {
         platform::user::InjectKey('T', true);
         platform::user::InjectKey('T', false);
     });
+    bool hilited = false;
+    drive.Later(5, [&] { hilited = (GetMenuState(bar, 1, MF_BYPOSITION) & MF_HILITE) != 0; });
     drive.ClickScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    EXPECT_TRUE(hilited) << "the open bar item shows highlighted";
+    EXPECT_FALSE(GetMenuState(bar, 1, MF_BYPOSITION) & MF_HILITE);
     auto log = MenuLog(w);
     ASSERT_GE(log.size(), 4u);
     EXPECT_EQ(log[1].msg, static_cast<UINT>(WM_INITMENU));
