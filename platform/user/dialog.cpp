@@ -477,9 +477,16 @@ LRESULT CALLBACK DialogClassProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lPara
 }
 
 INT_PTR RunModal(HWND dlg, HWND owner) {
-    bool reenable = owner && IsWindowEnabled(owner);
+    bool endedEarly;
+    {
+        Locked lock;
+        DialogInfo* info = InfoOf(dlg);
+        endedEarly = !info || info->ended;
+    }
+    bool reenable = owner && IsWindowEnabled(owner) && !endedEarly;
     if (reenable) EnableWindow(owner, FALSE);
-    if (IsWindow(dlg) && !IsWindowVisible(dlg)) ShowWindow(dlg, SW_SHOWNORMAL);
+    // A dialog that ended in WM_INITDIALOG is never shown.
+    if (!endedEarly && IsWindow(dlg) && !IsWindowVisible(dlg)) ShowWindow(dlg, SW_SHOWNORMAL);
     bool idleMsg = !(GetWindowLongA(dlg, GWL_STYLE) & DS_NOIDLEMSG);
     MSG m;
     INT_PTR result = -1;

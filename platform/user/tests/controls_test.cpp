@@ -4,6 +4,7 @@
 
 #include <platform/kernel.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -564,6 +565,37 @@ TEST_F(Painting, MenuBarShowsItsItems) {
         }
     EXPECT_GT(menu, 0);
     EXPECT_GT(text, 5);
+}
+
+}  // namespace
+
+namespace {
+
+class ClipboardText : public UserTest {};
+
+TEST_F(ClipboardText, AnsiAndOemTextStandInForEachOther) {
+    HWND w = Top("Clip");
+    ASSERT_TRUE(OpenClipboard(w));
+    EmptyClipboard();
+    const char text[] = "caf\xe9";  // e-acute: 0xE9 in code page 1252, 0x82 in the OEM page
+    HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, sizeof text);
+    std::memcpy(GlobalLock(g), text, sizeof text);
+    GlobalUnlock(g);
+    SetClipboardData(CF_TEXT, g);
+    CloseClipboard();
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_OEMTEXT));
+    ASSERT_TRUE(OpenClipboard(w));
+    HANDLE oem = GetClipboardData(CF_OEMTEXT);
+    ASSERT_TRUE(oem);
+    std::string got = static_cast<const char*>(GlobalLock(oem));
+    GlobalUnlock(oem);
+    EXPECT_EQ(got, "caf\x82");
+    EXPECT_EQ(GetClipboardData(CF_OEMTEXT), oem) << "converted once";
+    EXPECT_EQ(GetClipboardData(CF_TEXT), g) << "the original stays as it was given";
+    EmptyClipboard();
+    EXPECT_FALSE(GetClipboardData(CF_OEMTEXT));
+    CloseClipboard();
+    GlobalFree(g);
 }
 
 }  // namespace

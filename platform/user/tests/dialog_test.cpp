@@ -282,6 +282,25 @@ TEST_F(Dialogs, DialogBoxRunsModalAndReturnsTheEndDialogValue) {
     EXPECT_EQ(DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(999), owner, OrderProc, 0), -1);
 }
 
+TEST_F(Dialogs, EndDialogInsideInitDialogReturnsAtOnce) {
+    HWND owner = Top("Owner");
+    int enables = 0;
+    Handlers()[owner] = [&](HWND, UINT msg, WPARAM, LPARAM, LRESULT&) {
+        if (msg == WM_ENABLE) ++enables;
+        return false;
+    };
+    INT_PTR r = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(IDD_ORDER), owner,
+                                [](HWND d, UINT m, WPARAM, LPARAM) -> INT_PTR {
+                                    if (m == WM_INITDIALOG) EndDialog(d, 33);
+                                    return m == WM_INITDIALOG;
+                                },
+                                0);
+    EXPECT_EQ(r, 33);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(enables, 0) << "the owner was never disabled";
+    EXPECT_FALSE(FindWindowA("#32770", "Order"));
+}
+
 TEST_F(Dialogs, CloseBoxPressesCancel) {
     HWND owner = Top("Owner");
     drive.Later(10, [] {
