@@ -52,3 +52,16 @@ inline char* CORE_CharNext(char* p) { return const_cast<char*>(CORE_CharNext(sta
 // source and never writes past `size` bytes (a double-byte character that
 // does not fit whole is left out). Returns null on bad arguments.
 TV_INTERNAL LPSTR CORE_strncat_s(LPSTR destination, int size, LPCSTR source, int n);
+
+#ifndef GET_X_LPARAM
+#define GET_X_LPARAM(lp) (static_cast<int>(static_cast<short>(LOWORD(lp))))
+#define GET_Y_LPARAM(lp) (static_cast<int>(static_cast<short>(HIWORD(lp))))
+#endif
+
+// A child window's id, and the direct child of `parent` with an id.
+inline int CORE_ControlId(HWND window) { return static_cast<int>(GetWindowLongPtrA(window, GWLP_ID)); }
+inline HWND CORE_ChildById(HWND parent, int id) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (CORE_ControlId(child) == id) return child;
+    return nullptr;
+}

@@ -33,4 +33,11 @@ TV_MODULE_ORDINALS(
     {5101, "TVGetStockBitmap"}, {5102, "TVGetStockIcon"}, {5024, "TVProgressMeter"}, {5045, "TVDrawBitmap"},
     {834, "TVGetStockFont"}, {5022, "TVEnufResources"}, {4000, "TVEnableHourglass"},
     {4001, "TVDisableHourglass"}, {4002, "TVShowHourglass"}, {4011, "TVSetTimer"}, {4012, "TVKillTimer"},
-    {4013, "TMRInstall"}, {4014, "TMRUninstall"});
+    {4013, "TMRInstall"}, {4014, "TMRUninstall"},
+    // micro scroll bar
+    {105, "MicroScrollWndProc"}, {107, "MSHwndAssociateSet"}, {108, "MSHwndAssociateGet"}, {109, "MSDwRangeSet"},
+    {110, "MSDwRangeGet"}, {111, "MSWCurrentPosSet"}, {112, "MSWCurrentPosGet"}, {113, "MSFNoPegScrollSet"},
+    {114, "MSFNoPegScrollGet"}, {115, "MSFInvertRangeSet"}, {116, "MSFInvertRangeGet"}, {117, "MSCrColorSet"},
+    {118, "MSCrColorGet"},
+    // 3-D text frame and status bar
+    {130, "TDMWndProc"}, {138, "STWndProc"}, {139, "STDestroyChild"});

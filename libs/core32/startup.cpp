@@ -36,24 +36,28 @@ BOOL RegisterOrExists(const WNDCLASSA& wc) {
 }
 
 // The library's window classes, in the order they are registered. Each
-// control keeps its record behind one 32-bit word of extra data. A control
+// control keeps its record behind the first word of its extra data. A control
 // whose own window procedure is not part of the library yet is registered
 // with the default procedure, so that dialog templates naming it still load.
 struct ControlClass {
     const char* name;
     UINT nameString;  // 0, or the string that names the class
     bool global;
+    WNDPROC procedure;  // null: the default procedure
+    UINT style;
+    int background;  // system colour index + 1, or 0 for none
 };
+constexpr UINT kResizeRedraw = CS_HREDRAW | CS_VREDRAW;
 constexpr ControlClass kControlClasses[] = {
-    {"cboxctrl", 0, false},
-    {"TVMicroScrollBar", 0, true},
-    {"TVButtonBar", 0, true},
-    {"TVNUMBOXClass", IDS_CORE_NUMBOX_CLASS, true},
-    {"TVSizeList", 0, true},
-    {"TV3DIMENSION", 0, true},
-    {"TVStatusBar", 0, true},
-    {"TVCal", 0, true},
-    {"TVCalendar", 0, true},
+    {"cboxctrl", 0, false, nullptr, CS_DBLCLKS, 0},
+    {"TVMicroScrollBar", 0, true, MicroScrollWndProc, CS_DBLCLKS | kResizeRedraw, COLOR_BTNFACE + 1},
+    {"TVButtonBar", 0, true, nullptr, CS_DBLCLKS, 0},
+    {"TVNUMBOXClass", IDS_CORE_NUMBOX_CLASS, true, nullptr, CS_DBLCLKS, 0},
+    {"TVSizeList", 0, true, nullptr, CS_DBLCLKS, 0},
+    {"TV3DIMENSION", 0, true, TDMWndProc, kResizeRedraw, COLOR_BTNFACE + 1},
+    {"TVStatusBar", 0, true, STWndProc, kResizeRedraw, COLOR_BTNFACE + 1},
+    {"TVCal", 0, true, nullptr, CS_DBLCLKS, 0},
+    {"TVCalendar", 0, true, nullptr, CS_DBLCLKS, 0},
 };
 
 BOOL RegisterControlClass(HINSTANCE instance, const ControlClass& control) {
@@ -63,10 +67,12 @@ BOOL RegisterControlClass(HINSTANCE instance, const ControlClass& control) {
     if (std::strcmp(control.name, "TVSizeList") == 0 && GetClassInfoA(nullptr, "ListBox", &wc)) {
         // A copy of the system list box: its procedure, styles and extra bytes.
     } else {
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.cbWndExtra = sizeof(DWORD);
+        wc.style = control.style;
+        wc.lpfnWndProc = control.procedure ? control.procedure : DefWindowProcA;
+        // The record is reached through a pointer-sized word.
+        wc.cbWndExtra = sizeof(LONG_PTR);
         wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(control.background));
     }
     wc.hInstance = instance;
     if (control.global) wc.style |= CS_GLOBALCLASS;

@@ -148,3 +148,63 @@ TVCORE32API UINT_PTR TVSetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIM
 TVCORE32API BOOL TVKillTimer(HWND window, UINT_PTR id);                         // 4012
 TVCORE32API int TMRInstall(DWORD ignored);                                      // 4013
 TVCORE32API void TMRUninstall(void);                                            // 4014
+
+// ---- Micro scroll bar --------------------------------------------------------
+TVCORE32API LRESULT CALLBACK MicroScrollWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);  // 105
+TVCORE32API LRESULT MSHwndAssociateSet(HWND control, HWND associate);          // 107
+TVCORE32API LRESULT MSHwndAssociateGet(HWND control);                          // 108
+TVCORE32API LRESULT MSDwRangeSet(HWND control, WORD minimum, WORD maximum);    // 109
+TVCORE32API LRESULT MSDwRangeGet(HWND control);                                // 110
+TVCORE32API LRESULT MSWCurrentPosSet(HWND control, WORD position);             // 111
+TVCORE32API LRESULT MSWCurrentPosGet(HWND control);                            // 112
+TVCORE32API LRESULT MSFNoPegScrollSet(HWND control, BOOL flag);                // 113
+TVCORE32API LRESULT MSFNoPegScrollGet(HWND control);                           // 114
+TVCORE32API LRESULT MSFInvertRangeSet(HWND control, BOOL flag);                // 115
+TVCORE32API LRESULT MSFInvertRangeGet(HWND control);                           // 116
+TVCORE32API LRESULT MSCrColorSet(HWND control, UINT index, COLORREF colour);   // 117
+TVCORE32API LRESULT MSCrColorGet(HWND control, UINT index);                    // 118
+
+// Styles and messages of the micro scroll bar.
+#define MSS_VERTICAL 0x0001
+#define MSS_HORIZONTAL 0x0002
+#define MSS_NOPEGSCROLL 0x0004
+#define MSS_TEXTHASRANGE 0x0008
+#define MSS_INVERTRANGE 0x0010
+#define MSM_HWNDASSOCIATESET (WM_USER + 1)
+#define MSM_HWNDASSOCIATEGET (WM_USER + 2)
+#define MSM_DWRANGESET (WM_USER + 3)
+#define MSM_DWRANGEGET (WM_USER + 4)
+#define MSM_WCURRENTPOSSET (WM_USER + 5)
+#define MSM_WCURRENTPOSGET (WM_USER + 6)
+#define MSM_FNOPEGSCROLLSET (WM_USER + 7)
+#define MSM_FNOPEGSCROLLGET (WM_USER + 8)
+#define MSM_FINVERTRANGESET (WM_USER + 9)
+#define MSM_FINVERTRANGEGET (WM_USER + 10)
+#define MSM_CRCOLORSET (WM_USER + 11)
+#define MSM_CRCOLORGET (WM_USER + 12)
+#define MSN_ASSOCIATEGAIN 1
+#define MSN_ASSOCIATELOSS 2
+#define MSN_RANGECHANGE 3
+#define MSCOLOR_FACE 0
+#define MSCOLOR_ARROW 1
+#define MSCOLOR_SHADOW 2
+#define MSCOLOR_HIGHLIGHT 3
+#define MSCOLOR_FRAME 4
+
+// ---- 3-D text frame and status bar --------------------------------------------
+TVCORE32API LRESULT CALLBACK TDMWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);  // 130
+TVCORE32API LRESULT CALLBACK STWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);   // 138
+TVCORE32API BOOL CALLBACK STDestroyChild(HWND child, LPARAM lParam);                            // 139
+
+#define STBAR_MAXPANES 12
+struct STBARPANE {
+    int32_t width;     // 0: the stretching pane
+    int32_t labelId;   // string of the label in front of the pane, 0 for none
+};
+struct STBARDESC {
+    uint32_t module;   // module handle whose string table holds the labels (0: none)
+    int32_t firstId;
+    int32_t count;
+    STBARPANE panes[STBAR_MAXPANES];
+};
+static_assert(sizeof(STBARDESC) == 108, "STBARDESC is a fixed 108-byte record");
