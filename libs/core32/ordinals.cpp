@@ -40,4 +40,6 @@ TV_MODULE_ORDINALS(
     {114, "MSFNoPegScrollGet"}, {115, "MSFInvertRangeSet"}, {116, "MSFInvertRangeGet"}, {117, "MSCrColorSet"},
     {118, "MSCrColorGet"},
     // 3-D text frame and status bar
-    {130, "TDMWndProc"}, {138, "STWndProc"}, {139, "STDestroyChild"});
+    {130, "TDMWndProc"}, {138, "STWndProc"}, {139, "STDestroyChild"},
+    // numeric box
+    {170, "NUMBOX_WndProc"}, {171, "NBOXEDIT_WndProc"});

@@ -46,18 +46,22 @@ struct ControlClass {
     WNDPROC procedure;  // null: the default procedure
     UINT style;
     int background;  // system colour index + 1, or 0 for none
+    int stockBrush;  // a stock brush as background, or -1
+    int extraBytes;  // 0: one pointer-sized word holding the record
 };
 constexpr UINT kResizeRedraw = CS_HREDRAW | CS_VREDRAW;
 constexpr ControlClass kControlClasses[] = {
-    {"cboxctrl", 0, false, nullptr, CS_DBLCLKS, 0},
-    {"TVMicroScrollBar", 0, true, MicroScrollWndProc, CS_DBLCLKS | kResizeRedraw, COLOR_BTNFACE + 1},
-    {"TVButtonBar", 0, true, nullptr, CS_DBLCLKS, 0},
-    {"TVNUMBOXClass", IDS_CORE_NUMBOX_CLASS, true, nullptr, CS_DBLCLKS, 0},
-    {"TVSizeList", 0, true, nullptr, CS_DBLCLKS, 0},
-    {"TV3DIMENSION", 0, true, TDMWndProc, kResizeRedraw, COLOR_BTNFACE + 1},
-    {"TVStatusBar", 0, true, STWndProc, kResizeRedraw, COLOR_BTNFACE + 1},
-    {"TVCal", 0, true, nullptr, CS_DBLCLKS, 0},
-    {"TVCalendar", 0, true, nullptr, CS_DBLCLKS, 0},
+    {"cboxctrl", 0, false, nullptr, CS_DBLCLKS, 0, -1, 0},
+    {"TVMicroScrollBar", 0, true, MicroScrollWndProc, CS_DBLCLKS | kResizeRedraw, COLOR_BTNFACE + 1, -1, 0},
+    {"TVButtonBar", 0, true, nullptr, CS_DBLCLKS, 0, -1, 0},
+    // value, step, minimum, maximum, then the edit field's own procedure
+    {"TVNUMBOXClass", IDS_CORE_NUMBOX_CLASS, true, NUMBOX_WndProc, kResizeRedraw, 0, LTGRAY_BRUSH,
+     16 + static_cast<int>(sizeof(LONG_PTR))},
+    {"TVSizeList", 0, true, nullptr, CS_DBLCLKS, 0, -1, 0},
+    {"TV3DIMENSION", 0, true, TDMWndProc, kResizeRedraw, COLOR_BTNFACE + 1, -1, 0},
+    {"TVStatusBar", 0, true, STWndProc, kResizeRedraw, COLOR_BTNFACE + 1, -1, 0},
+    {"TVCal", 0, true, nullptr, CS_DBLCLKS, 0, -1, 0},
+    {"TVCalendar", 0, true, nullptr, CS_DBLCLKS, 0, -1, 0},
 };
 
 BOOL RegisterControlClass(HINSTANCE instance, const ControlClass& control) {
@@ -70,9 +74,10 @@ BOOL RegisterControlClass(HINSTANCE instance, const ControlClass& control) {
         wc.style = control.style;
         wc.lpfnWndProc = control.procedure ? control.procedure : DefWindowProcA;
         // The record is reached through a pointer-sized word.
-        wc.cbWndExtra = sizeof(LONG_PTR);
+        wc.cbWndExtra = control.extraBytes ? control.extraBytes : static_cast<int>(sizeof(LONG_PTR));
         wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(control.background));
+        wc.hbrBackground = control.stockBrush >= 0 ? static_cast<HBRUSH>(GetStockObject(control.stockBrush))
+                                                   : reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(control.background));
     }
     wc.hInstance = instance;
     if (control.global) wc.style |= CS_GLOBALCLASS;

@@ -208,3 +208,9 @@ struct STBARDESC {
     STBARPANE panes[STBAR_MAXPANES];
 };
 static_assert(sizeof(STBARDESC) == 108, "STBARDESC is a fixed 108-byte record");
+
+// ---- Numeric box ----------------------------------------------------------------
+TVCORE32API LRESULT CALLBACK NUMBOX_WndProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam);     // 170
+TVCORE32API LRESULT CALLBACK NBOXEDIT_WndProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam);  // 171
+// wParam the step, lParam the minimum (low word) and maximum (high word).
+#define NBM_SETRANGE 2023
