@@ -42,4 +42,8 @@ TV_MODULE_ORDINALS(
     // 3-D text frame and status bar
     {130, "TDMWndProc"}, {138, "STWndProc"}, {139, "STDestroyChild"},
     // numeric box
-    {170, "NUMBOX_WndProc"}, {171, "NBOXEDIT_WndProc"});
+    {170, "NUMBOX_WndProc"}, {171, "NBOXEDIT_WndProc"},
+    // log window
+    {57, "TVLogCreate"}, {64, "TVLogStart"}, {58, "TVLogDestroy"}, {65, "TVLogEnd"}, {59, "TVLogShowWindow"},
+    {60, "TVLogWrite"}, {61, "TVLogWriteDT_TM"}, {62, "TVLogGetDT_TM"}, {67, "TVLogPrivateProfile"},
+    {68, "TVLogGetOption"}, {55, "LogDlgProc"}, {56, "LogViewProc"});

@@ -214,3 +214,64 @@ TVCORE32API LRESULT CALLBACK NUMBOX_WndProc(HWND box, UINT msg, WPARAM wParam, L
 TVCORE32API LRESULT CALLBACK NBOXEDIT_WndProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam);  // 171
 // wParam the step, lParam the minimum (low word) and maximum (high word).
 #define NBM_SETRANGE 2023
+
+// ---- Log window ------------------------------------------------------------------
+struct TVLogOptions {
+    int32_t logToWindow;
+    int32_t logToFile;
+    char fileName[256];
+    int32_t options[7];
+};
+static_assert(sizeof(TVLogOptions) == 292, "TVLogOptions is a fixed 292-byte record");
+
+#define TVLOG_NO_OWNER 0x01
+#define TVLOG_HIDDEN 0x02
+#define TVLOG_MINIMIZED 0x04
+#define TVLOG_OPTIONS_FIRST 0x10
+
+struct TVLogStartInfo {
+    uint32_t module;        // module instance of the caller
+    uint32_t titleId;       // appended to the caption "Log - "
+    uint32_t commandId;     // low word of the notifications to the owner
+    char helpFile[20];
+    int32_t helpContext;    // -1 contents, 0 no Help button
+    int32_t optionsHelpContext;
+    int32_t keepOpen;       // nonzero: the file stays open behind a 1024-byte buffer
+    int32_t optionsEnabled;
+    int32_t optionCount;    // 0 to 7
+    uint32_t optionLabels[7];
+    TVLogOptions options;
+    uint32_t flags;         // TVLOG_*; any nonzero value also turns on the start and stop notifications
+};
+static_assert(sizeof(TVLogStartInfo) == 376, "TVLogStartInfo is a fixed 376-byte record");
+
+// Notification codes (high word of WM_COMMAND to the owner).
+#define TVLOGN_DESTROYED 1
+#define TVLOGN_OPTIONS 2
+#define TVLOGN_STARTED 3
+#define TVLOGN_STOPPED 4
+
+// Controls of the log window.
+#define IDC_LOG_TITLE 100
+#define IDC_LOG_STARTSTOP 1905
+#define IDC_LOG_SAVE 1906
+#define IDC_LOG_PRINT 1907
+#define IDC_LOG_COPY 1908
+#define IDC_LOG_CLEAR 1909
+#define IDC_LOG_OPTIONS 1910
+#define IDC_LOG_CLOSE 1911
+#define IDC_LOG_VIEW 1912
+#define IDC_LOG_HELP 10
+
+TVCORE32API HWND TVLogCreate(HWND owner, HINSTANCE module, UINT titleId, UINT commandId);   // 57
+TVCORE32API HWND TVLogStart(HWND owner, const TVLogStartInfo* info);                      // 64
+TVCORE32API void TVLogDestroy(HWND log);                                                   // 58
+TVCORE32API void TVLogEnd(HWND log);                                                       // 65
+TVCORE32API BOOL TVLogShowWindow(HWND log, int show);                                      // 59
+TVCORE32API int TVLogWrite(HWND log, LPCSTR text, LPCSTR text2);                           // 60
+TVCORE32API void TVLogWriteDT_TM(HWND log);                                                // 61
+TVCORE32API void TVLogGetDT_TM(LPSTR buffer, int size);                                    // 62
+TVCORE32API BOOL TVLogPrivateProfile(LPCSTR fileName, TVLogOptions* options, BOOL read);  // 67
+TVCORE32API BOOL TVLogGetOption(HWND log, TVLogOptions* options);                         // 68
+TVCORE32API INT_PTR CALLBACK LogDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);   // 55
+TVCORE32API LRESULT CALLBACK LogViewProc(HWND view, UINT msg, WPARAM wParam, LPARAM lParam);    // 56
