@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -184,6 +185,12 @@ void Command(HWND dialog, LogState& state, int id) {
     case IDC_LOG_CLEAR:
         SetWindowTextA(view, "");
         for (int item : {IDC_LOG_CLEAR, IDC_LOG_SAVE, IDC_LOG_PRINT, IDC_LOG_COPY}) Enable(dialog, item, false);
+        break;
+    case IDC_LOG_PRINT:
+        // Until the platform has printers, the file printer named by the
+        // environment takes the pages; without one nothing is printed, as
+        // when the print dialog is cancelled.
+        if (const char* file = std::getenv("TARVIC_PRINT_FILE"); file && *file) CORE_LogPrintToFile(dialog, file);
         break;
     case IDC_LOG_HELP:
         if (state.helpFile[0])

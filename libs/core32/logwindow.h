@@ -38,5 +38,11 @@ void CORE_LogCloseFile(LogState& state);
 // name; disables Save and Print when every character was written.
 TV_INTERNAL BOOL CORE_LogSaveView(HWND log, LPCSTR path);
 
+// Prints the view into pages (returns the number of pages, 0 for no log
+// window), and the same written as a PDF file at a host path.
+class PdfTextPages;
+TV_INTERNAL int CORE_LogPrint(HWND log, PdfTextPages& pages);
+TV_INTERNAL BOOL CORE_LogPrintToFile(HWND log, const char* hostPath);
+
 // The log options' profile file beside a configuration file.
 TV_INTERNAL std::string CORE_LogProfileName(const std::string& fileName);

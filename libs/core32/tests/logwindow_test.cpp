@@ -1,4 +1,5 @@
 #include "../logwindow.h"
+#include "../pdfpages.h"
 #include "control_fixture.h"
 
 #include <tvtest/sandbox.h>
@@ -229,4 +230,57 @@ TEST(LogProfile, OptionsRoundTrip) {
     EXPECT_EQ(read.logToWindow, 1);
     EXPECT_EQ(read.options[0], 0);
     EXPECT_FALSE(TVLogPrivateProfile("", &written, FALSE)) << "an empty name writes nothing";
+}
+
+namespace {
+
+std::string PdfText(const std::string& path) {
+    const std::string command = "pdftotext -layout '" + path + "' - 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(LogWindow, ATwoPagePrintIsNumberedAndEndsWithTheEndMark) {
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
+    HWND log = TVLogCreate(parent, self, 103, kCommand);
+    for (int i = 1; i <= 70; ++i) TVLogWrite(log, ("line " + std::to_string(i)).c_str(), nullptr);
+    const std::string path = tvtest::SandboxDir() + "/print.pdf";
+    setenv("TARVIC_PRINT_FILE", path.c_str(), 1);
+    SendMessageA(log, WM_COMMAND, IDC_LOG_PRINT, 0);
+    unsetenv("TARVIC_PRINT_FILE");
+
+    const std::string text = PdfText(path);
+    ASSERT_FALSE(text.empty()) << "no readable PDF at " << path;
+    const size_t page1 = text.find("Page 1"), page2 = text.find("Page 2"), end = text.find("*** End ***");
+    ASSERT_NE(page1, std::string::npos) << text;
+    ASSERT_NE(page2, std::string::npos) << text;
+    ASSERT_NE(end, std::string::npos) << text;
+    EXPECT_EQ(text.find("Page 3"), std::string::npos);
+    EXPECT_LT(page1, page2);
+    EXPECT_LT(end, page2) << "the end mark comes before the last foot";
+    EXPECT_LT(text.find("line 70"), end);
+    EXPECT_NE(text.find("Log - Trace"), text.rfind("Log - Trace")) << "every page is headed by the caption";
+    const size_t wrapped = text.find("line 1\n");
+    EXPECT_NE(wrapped, std::string::npos);
+}
+
+TEST_F(LogWindow, LongLinesAreWrappedAtWords) {
+    HWND log = TVLogCreate(parent, self, 103, kCommand);
+    std::string words;
+    for (int i = 0; i < 30; ++i) words += "word" + std::to_string(i) + " ";
+    TVLogWrite(log, words.c_str(), nullptr);
+    PdfTextPages pages;
+    EXPECT_EQ(CORE_LogPrint(log, pages), 1);
+    const std::string document = pages.Document();
+    EXPECT_NE(document.find("(word0 word1"), std::string::npos);
+    EXPECT_NE(document.find("word13) Tj"), std::string::npos) << "90 columns end after a whole word";
+    EXPECT_NE(document.find("(word14 "), std::string::npos) << "the second line starts at a word";
 }
