@@ -53,9 +53,12 @@ bool WriteAll(HANDLE file, const char* data, size_t size) {
 
 // Exclusive, so that a second logger of the same file is told instead of
 // interleaving its lines with ours.
-HANDLE OpenExclusive(LogState& state) {
-    const char* name = state.options.fileName;
-    if (!name[0]) return INVALID_HANDLE_VALUE;
+HANDLE OpenExclusive(LogState& state) { return CORE_LogOpenFile(state, state.options.fileName); }
+
+}  // namespace
+
+HANDLE CORE_LogOpenFile(LogState& state, const char* name) {
+    if (!name || !name[0]) return INVALID_HANDLE_VALUE;
     HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const std::string format = CORE_String(IDS_CORE_LOG_CANT_OPEN);
@@ -68,6 +71,8 @@ HANDLE OpenExclusive(LogState& state) {
     SetFilePointer(file, 0, nullptr, FILE_END);
     return file;
 }
+
+namespace {
 
 void FilePiece(LogState& state, const std::string& piece) {
     if (!state.options.logToFile) return;
@@ -152,6 +157,15 @@ BOOL InitDialog(HWND dialog, LogState* state) {
     if (state->keepOpen && state->options.logToFile) state->file = OpenExclusive(*state);
     TVCenterWindow(dialog, state->owner);
 
+    if (state->flags & TVLOG_OPTIONS_FIRST) {
+        state->optionsFirst = true;
+        const INT_PTR answer = CORE_LogRunOptions(*state);
+        state->optionsFirst = false;
+        if (answer != IDOK) {
+            PostMessageA(dialog, WM_CLOSE, 0, 0);
+            return FALSE;
+        }
+    }
     if (state->flags & TVLOG_MINIMIZED) ShowWindow(dialog, SW_SHOWMINNOACTIVE);
     else if (!(state->flags & TVLOG_HIDDEN)) ShowWindow(dialog, SW_SHOW);
     return (state->flags & TVLOG_HIDDEN) ? FALSE : TRUE;
@@ -191,6 +205,9 @@ void Command(HWND dialog, LogState& state, int id) {
         // environment takes the pages; without one nothing is printed, as
         // when the print dialog is cancelled.
         if (const char* file = std::getenv("TARVIC_PRINT_FILE"); file && *file) CORE_LogPrintToFile(dialog, file);
+        break;
+    case IDC_LOG_OPTIONS:
+        CORE_LogRunOptions(state);
         break;
     case IDC_LOG_HELP:
         if (state.helpFile[0])

@@ -28,10 +28,13 @@ struct LogState {
     std::string buffer;  // keep-open mode: at most 1024 characters waiting for the file
     DWORD flags = 0;
     WNDPROC viewProc = nullptr;
+    bool optionsFirst = false;  // the options dialog runs before the first show
 };
 
 // Writes out what keep-open mode has buffered; closes the file after that.
 void CORE_LogFlush(LogState& state);
+// Opens a log file exclusively and at its end; tells the user when it cannot.
+HANDLE CORE_LogOpenFile(LogState& state, const char* name);
 void CORE_LogCloseFile(LogState& state);
 
 // Writes the whole view into a file, as Save does once its dialog chose the
@@ -46,3 +49,6 @@ TV_INTERNAL BOOL CORE_LogPrintToFile(HWND log, const char* hostPath);
 
 // The log options' profile file beside a configuration file.
 TV_INTERNAL std::string CORE_LogProfileName(const std::string& fileName);
+
+// Runs the options dialog over the log window; IDOK when it applied them.
+INT_PTR CORE_LogRunOptions(LogState& state);

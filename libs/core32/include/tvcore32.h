@@ -275,3 +275,13 @@ TVCORE32API BOOL TVLogPrivateProfile(LPCSTR fileName, TVLogOptions* options, BOO
 TVCORE32API BOOL TVLogGetOption(HWND log, TVLogOptions* options);                         // 68
 TVCORE32API INT_PTR CALLBACK LogDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);   // 55
 TVCORE32API LRESULT CALLBACK LogViewProc(HWND view, UINT msg, WPARAM wParam, LPARAM lParam);    // 56
+TVCORE32API INT_PTR CALLBACK LogOptionProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);  // 63
+
+// Controls of the log options dialog.
+#define IDC_LOGOPT_WINDOW 1920
+#define IDC_LOGOPT_FILE 1921
+#define IDC_LOGOPT_BROWSE 1922
+#define IDC_LOGOPT_NAME 1923
+#define IDC_LOGOPT_GROUP 1924
+#define IDC_LOGOPT_SETTINGS 1925
+#define IDC_LOGOPT_FIRST 1930

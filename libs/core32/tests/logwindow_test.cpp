@@ -284,3 +284,82 @@ TEST_F(LogWindow, LongLinesAreWrappedAtWords) {
     EXPECT_NE(document.find("word13) Tj"), std::string::npos) << "90 columns end after a whole word";
     EXPECT_NE(document.find("(word14 "), std::string::npos) << "the second line starts at a word";
 }
+
+namespace {
+
+HWND OptionsDialog() { return FindWindowA(nullptr, "Log - Trace - Option"); }
+
+}  // namespace
+
+TEST_F(LogWindow, OptionsDialogChecksTheNameAndApplies) {
+    TVLogStartInfo info = Info("", true);
+    info.optionsEnabled = 1;
+    info.optionCount = 2;
+    info.optionLabels[0] = 100;
+    info.optionLabels[1] = 101;
+    info.options.options[1] = 1;
+    HWND log = TVLogStart(parent, &info);
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(log, IDC_LOG_OPTIONS)));
+
+    bool sawDialog = false;
+    drive.Later(10, [&] {
+        HWND dialog = OptionsDialog();
+        ASSERT_NE(dialog, nullptr);
+        sawDialog = true;
+        EXPECT_EQ(platform::testing::WindowText(GetDlgItem(dialog, IDC_LOGOPT_FIRST)), "Help for pane A");
+        EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_LOGOPT_FIRST + 1), static_cast<UINT>(BST_CHECKED));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_LOGOPT_FIRST + 2)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_LOGOPT_NAME))) << "log to file is off";
+        CheckDlgButton(dialog, IDC_LOGOPT_FILE, BST_CHECKED);
+        SendMessageA(dialog, WM_COMMAND, IDC_LOGOPT_FILE, 0);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_LOGOPT_NAME)));
+        SetDlgItemTextA(dialog, IDC_LOGOPT_NAME, "   ");
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(IsWindow(dialog)) << "an empty name keeps the dialog open";
+        SetDlgItemTextA(dialog, IDC_LOGOPT_NAME, "C:\\missing\\x.log");
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        SetDlgItemTextA(dialog, IDC_LOGOPT_NAME, " C:\\Chosen.log ");
+        CheckDlgButton(dialog, IDC_LOGOPT_FIRST, BST_CHECKED);
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessageA(log, WM_COMMAND, IDC_LOG_OPTIONS, 0);
+    ASSERT_TRUE(sawDialog);
+    const auto boxes = drive.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Log file cannot be empty.");
+    EXPECT_EQ(boxes[0].caption, "Log - Trace - Option");
+    EXPECT_EQ(boxes[1].text, "Invalid path.");
+
+    TVLogOptions options{};
+    TVLogGetOption(log, &options);
+    EXPECT_EQ(options.logToFile, 1);
+    EXPECT_STREQ(options.fileName, "C:\\Chosen.log") << "the name keeps its case";
+    EXPECT_EQ(options.options[0], 1);
+    EXPECT_EQ(options.options[1], 1);
+    drive.Idle();
+    EXPECT_EQ(Codes(), (std::vector<WORD>{TVLOGN_OPTIONS}));
+    TVLogWrite(log, "to the chosen file", nullptr);
+    TVLogDestroy(log);
+    EXPECT_EQ(HostFile("Chosen.log"), "to the chosen file\r\n");
+}
+
+TEST_F(LogWindow, OptionsFirstCancelledClosesTheWindowUnseen) {
+    TVLogStartInfo info = Info("", false, TVLOG_OPTIONS_FIRST);
+    bool sawDialog = false;
+    drive.Later(10, [&] {
+        HWND dialog = FindWindowA(nullptr, "Log - Trace");
+        ASSERT_NE(dialog, nullptr);
+        if (IsWindowVisible(dialog)) {
+            sawDialog = true;
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_LOGOPT_GROUP))) << "no options, no group";
+            SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        }
+    });
+    HWND log = TVLogStart(parent, &info);
+    ASSERT_TRUE(sawDialog);
+    ASSERT_NE(log, nullptr);
+    EXPECT_FALSE(IsWindowVisible(log));
+    drive.Idle();
+    EXPECT_FALSE(IsWindow(log));
+    EXPECT_EQ(Codes(), (std::vector<WORD>{TVLOGN_DESTROYED}));
+}
