@@ -79,3 +79,7 @@ inline HWND CORE_ChildById(HWND parent, int id) {
         if (CORE_ControlId(child) == id) return child;
     return nullptr;
 }
+
+// Reads a version list ("file name<TAB>version<CR><LF>" lines) into the
+// About box's view and full report.
+TV_INTERNAL void CORE_AboutVersionList(const std::string& list, std::string& view, std::string& full);

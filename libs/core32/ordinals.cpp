@@ -47,4 +47,6 @@ TV_MODULE_ORDINALS(
     {57, "TVLogCreate"}, {64, "TVLogStart"}, {58, "TVLogDestroy"}, {65, "TVLogEnd"}, {59, "TVLogShowWindow"},
     {60, "TVLogWrite"}, {61, "TVLogWriteDT_TM"}, {62, "TVLogGetDT_TM"}, {67, "TVLogPrivateProfile"},
     {68, "TVLogGetOption"}, {55, "LogDlgProc"}, {56, "LogViewProc"},
-    {63, "LogOptionProc"});
+    {63, "LogOptionProc"},
+    // About box and version texts
+    {3990, "TVAboutDlg"}, {3991, "AboutDlgProc"}, {5060, "TVVerQueryText"});

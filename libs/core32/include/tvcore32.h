@@ -285,3 +285,11 @@ TVCORE32API INT_PTR CALLBACK LogOptionProc(HWND dialog, UINT msg, WPARAM wParam,
 #define IDC_LOGOPT_GROUP 1924
 #define IDC_LOGOPT_SETTINGS 1925
 #define IDC_LOGOPT_FIRST 1930
+
+// ---- About box and version texts ---------------------------------------------------
+// Module file names follow the icon, ending with a null.
+TVCORE32API int TVAboutDlg(HWND owner, HICON icon, ...);                                       // 3990
+TVCORE32API INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam); // 3991
+// Items: 1 FileVersion, 2 ProductVersion, 3 CompanyName, 4 FileDescription,
+// 5 ProductName, 6 LegalCopyright, 7 OriginalFilename, 8-10 build texts.
+TVCORE32API BOOL TVVerQueryText(LPCSTR moduleName, int item, LPSTR buffer, int size);          // 5060
