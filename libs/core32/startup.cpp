@@ -53,7 +53,7 @@ constexpr UINT kResizeRedraw = CS_HREDRAW | CS_VREDRAW;
 constexpr ControlClass kControlClasses[] = {
     {"cboxctrl", 0, false, nullptr, CS_DBLCLKS, 0, -1, 0},
     {"TVMicroScrollBar", 0, true, MicroScrollWndProc, CS_DBLCLKS | kResizeRedraw, COLOR_BTNFACE + 1, -1, 0},
-    {"TVButtonBar", 0, true, nullptr, CS_DBLCLKS, 0, -1, 0},
+    {"TVButtonBar", 0, true, BBWndProc, kResizeRedraw, 0, LTGRAY_BRUSH, 0},
     // value, step, minimum, maximum, then the edit field's own procedure
     {"TVNUMBOXClass", IDS_CORE_NUMBOX_CLASS, true, NUMBOX_WndProc, kResizeRedraw, 0, LTGRAY_BRUSH,
      16 + static_cast<int>(sizeof(LONG_PTR))},

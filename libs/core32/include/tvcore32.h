@@ -293,3 +293,40 @@ TVCORE32API INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT msg, WPARAM wParam, 
 // Items: 1 FileVersion, 2 ProductVersion, 3 CompanyName, 4 FileDescription,
 // 5 ProductName, 6 LegalCopyright, 7 OriginalFilename, 8-10 build texts.
 TVCORE32API BOOL TVVerQueryText(LPCSTR moduleName, int item, LPSTR buffer, int size);          // 5060
+
+// ---- Button bar ----------------------------------------------------------------------
+struct BBCTLHEADER {
+    uint32_t size;        // count x 60 + 80
+    uint32_t module;      // string table of texts and help strings
+    uint32_t helpWindow;  // window whose text shows the help string (0: none)
+    int32_t firstId;
+    int32_t count;
+};
+static_assert(sizeof(BBCTLHEADER) == 20, "BBCTLBLOCK header is 20 bytes");
+struct BBCTLENTRY {
+    int32_t gap;
+    int32_t width;
+    int32_t height;
+    uint32_t style;
+    uint32_t bitmap;
+    int32_t textId;
+    int32_t helpId;
+    char className[20];
+    int32_t checked;
+    int32_t accelEnabled;
+    int32_t accelChar;
+};
+static_assert(sizeof(BBCTLENTRY) == 60, "BBCTLENTRY is a fixed 60-byte record");
+
+TVCORE32API LRESULT CALLBACK BBWndProc(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam);            // 90
+TVCORE32API LRESULT CALLBACK BBWndProcSubClass(HWND control, UINT msg, WPARAM wParam, LPARAM lParam); // 91
+TVCORE32API BOOL CALLBACK BBDestroyChild(HWND child, LPARAM lParam);                                  // 92
+TVCORE32API HGLOBAL BBAllocPtr(int count, int firstId, HINSTANCE module, HWND helpWindow);            // 93
+TVCORE32API void BBFreePtr(HGLOBAL block);                                                            // 94
+TVCORE32API BOOL BBInitCtl(HGLOBAL block, int index, int gap, int width, int height, int textId, int helpId,
+                           DWORD style, HBITMAP bitmap, LPCSTR className);                            // 95
+TVCORE32API BOOL BBInitLblHlpBmp(HGLOBAL block, int index, int gap, int textId, int helpId, HBITMAP bitmap);  // 96
+TVCORE32API void BBCheckButton(HWND bar, int id, BOOL state);                                         // 97
+TVCORE32API int BBIsButtonChecked(HWND bar, int id);                                                  // 98
+TVCORE32API LRESULT BBSwitchButtonBar(HWND bar, int mode, BOOL repaint);                              // 99
+TVCORE32API int BBSetBmpLblHlp(HWND bar, int id, HBITMAP bitmap, int textId, int helpId, UINT keep, BOOL erase);  // 100
