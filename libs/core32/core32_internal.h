@@ -83,3 +83,6 @@ inline HWND CORE_ChildById(HWND parent, int id) {
 // Reads a version list ("file name<TAB>version<CR><LF>" lines) into the
 // About box's view and full report.
 TV_INTERNAL void CORE_AboutVersionList(const std::string& list, std::string& view, std::string& full);
+
+// The system list box's procedure and extra bytes the sizeable list builds on.
+void CORE_SetSizeListBase(WNDPROC listProc, int recordOffset);

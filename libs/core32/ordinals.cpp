@@ -53,4 +53,6 @@ TV_MODULE_ORDINALS(
     // button bar
     {90, "BBWndProc"}, {91, "BBWndProcSubClass"}, {92, "BBDestroyChild"}, {93, "BBAllocPtr"}, {94, "BBFreePtr"},
     {95, "BBInitCtl"}, {96, "BBInitLblHlpBmp"}, {97, "BBCheckButton"}, {98, "BBIsButtonChecked"},
-    {99, "BBSwitchButtonBar"}, {100, "BBSetBmpLblHlp"});
+    {99, "BBSwitchButtonBar"}, {100, "BBSetBmpLblHlp"},
+    // sizeable list
+    {200, "TVSizeListProc"}, {201, "TVLGetCurrentDlgBaseUnits"});

@@ -69,7 +69,11 @@ BOOL RegisterControlClass(HINSTANCE instance, const ControlClass& control) {
     if (name.empty()) name = control.name;
     WNDCLASSA wc{};
     if (std::strcmp(control.name, "TVSizeList") == 0 && GetClassInfoA(nullptr, "ListBox", &wc)) {
-        // A copy of the system list box: its procedure, styles and extra bytes.
+        // A superclass of the system list box: its styles and extra bytes,
+        // then one pointer-sized word for the list's record.
+        CORE_SetSizeListBase(wc.lpfnWndProc, wc.cbWndExtra);
+        wc.lpfnWndProc = TVSizeListProc;
+        wc.cbWndExtra += static_cast<int>(sizeof(LONG_PTR));
     } else {
         wc.style = control.style;
         wc.lpfnWndProc = control.procedure ? control.procedure : DefWindowProcA;

@@ -330,3 +330,7 @@ TVCORE32API void BBCheckButton(HWND bar, int id, BOOL state);                   
 TVCORE32API int BBIsButtonChecked(HWND bar, int id);                                                  // 98
 TVCORE32API LRESULT BBSwitchButtonBar(HWND bar, int mode, BOOL repaint);                              // 99
 TVCORE32API int BBSetBmpLblHlp(HWND bar, int id, HBITMAP bitmap, int textId, int helpId, UINT keep, BOOL erase);  // 100
+
+// ---- Sizeable list -------------------------------------------------------------------
+TVCORE32API LRESULT CALLBACK TVSizeListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam);  // 200
+TVCORE32API LONG TVLGetCurrentDlgBaseUnits(HDC dc);                                             // 201
