@@ -18,6 +18,8 @@ constexpr int kEdgeSlack = 2;
 constexpr DWORD kNoMoving = 0x01;
 constexpr DWORD kSortUp = 0x02;
 constexpr DWORD kSortShown = 0x04;
+constexpr DWORD kPressHeld = 0x08;
+constexpr DWORD kReplaying = 0x10;
 
 enum : UINT {
     SLM_GETCOUNT = 1124,
@@ -52,6 +54,8 @@ struct SizeList {
     int active = 0;
     int leftLimit = 0;
     DWORD flags = 0;
+    WPARAM heldWParam = 0;
+    LPARAM heldLParam = 0;
 };
 
 SizeList* Record(HWND list) { return reinterpret_cast<SizeList*>(GetWindowLongPtrA(list, gRecordOffset)); }
@@ -438,17 +442,48 @@ LRESULT CALLBACK TVSizeListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lPara
         RepaintFrame(list);
         return 0;
     }
+    case WM_LBUTTONDOWN: {
+        if (s->flags & kReplaying) return CallList(list, msg, wParam, lParam);
+        // The parent may take the press for a drag of its own.
+        const LRESULT hit = CallList(list, LB_ITEMFROMPOINT, 0, lParam);
+        if (HIWORD(hit) == 0) {
+            Notify(list, 1150, Self(list), MAKELONG(Id(list), LOWORD(hit)));
+            const bool wanted = GetPropA(list, "WANTDRAG") != nullptr;
+            SetPropA(list, "WANTDRAG", nullptr);
+            if (wanted) {
+                s->flags |= kPressHeld;
+                s->heldWParam = wParam;
+                s->heldLParam = lParam;
+                return 0;
+            }
+        }
+        return CallList(list, msg, wParam, lParam);
+    }
     case WM_MOUSEMOVE:
         if (GetCapture() == list && (s->resizing || s->moving)) {
             const int x = GET_X_LPARAM(lParam);
             if (s->moving || (x > s->leftLimit && x <= ClientWidth(list) - 2)) s->dragX = x;
             return 0;
         }
+        if ((s->flags & kPressHeld) && (wParam & MK_LBUTTON)) {
+            Notify(list, 1151, Self(list), lParam);
+            const bool taken = GetPropA(list, "MOUSEDRAG") == reinterpret_cast<HANDLE>(1);
+            SetPropA(list, "MOUSEDRAG", nullptr);
+            if (taken) {
+                s->flags &= ~kPressHeld;
+                return 0;
+            }
+        }
         return CallList(list, msg, wParam, lParam);
     case WM_LBUTTONUP:
         if (s->resizing || s->moving) {
             EndDrag(list, *s, GET_X_LPARAM(lParam));
             return 0;
+        }
+        if (s->flags & kPressHeld) {
+            s->flags = (s->flags & ~kPressHeld) | kReplaying;
+            SendMessageA(list, WM_LBUTTONDOWN, s->heldWParam, s->heldLParam);
+            s->flags &= ~kReplaying;
         }
         return CallList(list, msg, wParam, lParam);
     case WM_MOUSEACTIVATE:

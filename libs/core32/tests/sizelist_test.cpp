@@ -8,8 +8,11 @@ protected:
     std::vector<Notification> notes;
     static inline std::vector<Notification>* sNotes = nullptr;
 
+    static inline bool sWantDrag = false, sMouseDrag = false;
     static LRESULT CALLBACK Owner(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (sNotes && msg >= 1144 && msg <= 1152) sNotes->push_back({msg, wParam, lParam});
+        if (msg == 1150 && sWantDrag) SetPropA(reinterpret_cast<HWND>(wParam), "WANTDRAG", reinterpret_cast<HANDLE>(1));
+        if (msg == 1151 && sMouseDrag) SetPropA(reinterpret_cast<HWND>(wParam), "MOUSEDRAG", reinterpret_cast<HANDLE>(1));
         return DefWindowProcA(w, msg, wParam, lParam);
     }
     void SetUp() override {
@@ -119,4 +122,25 @@ TEST_F(SizeList, DoubleClicksAskForSortingAndFlipTheArrow) {
     ASSERT_EQ(Count(1147), 1);
     EXPECT_EQ(notes.back().wParam, 0u) << "the direction flipped to down";
     EXPECT_EQ(SendMessageA(list, 1133, 0, 0), 0);
+}
+
+TEST_F(SizeList, TheParentMayTakeAPressForItsOwnDrag) {
+    for (const char* item : {"one", "two", "three"}) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    sWantDrag = true;
+    sMouseDrag = true;
+    SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 3));
+    SendMessageA(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, 30));
+    SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(5, 30));
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), LB_ERR) << "the list never saw the press";
+    EXPECT_EQ(Count(1150), 1);
+    EXPECT_EQ(Count(1151), 1);
+
+    sMouseDrag = false;
+    SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 3));
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), LB_ERR) << "held";
+    SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(5, 3));
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 0) << "given to the list at the release";
+    EXPECT_EQ(Count(1150), 2) << "the replay is not told again";
+    sWantDrag = false;
+    if (GetCapture()) ReleaseCapture();
 }
