@@ -15,6 +15,20 @@ enum CoreString : UINT {
     IDS_CORE_GENERIC_KEY = 8002,
     IDS_CORE_SILENT_SAVE = 8003,
     IDS_CORE_FONT_FACE_1 = 9000,
+    IDS_CORE_LOG_STOP = 6020,
+    IDS_CORE_LOG_START = 6021,
+    IDS_CORE_LOG_AM = 6022,
+    IDS_CORE_LOG_PM = 6023,
+    IDS_CORE_LOG_SAVE_TITLE = 6024,
+    IDS_CORE_LOG_EXTENSION = 6025,
+    IDS_CORE_LOG_FILTER = 6026,
+    IDS_CORE_LOG_PAGE = 6027,
+    IDS_CORE_LOG_END = 6028,
+    IDS_CORE_LOG_FILE_TITLE = 6029,
+    IDS_CORE_LOG_EXISTS = 6030,
+    IDS_CORE_LOG_EMPTY = 6031,
+    IDS_CORE_LOG_BAD_PATH = 6032,
+    IDS_CORE_LOG_CANT_OPEN = 6033,
     IDS_CORE_NUMBOX_CLASS = 10101,
 };
 
@@ -52,3 +66,23 @@ inline char* CORE_CharNext(char* p) { return const_cast<char*>(CORE_CharNext(sta
 // source and never writes past `size` bytes (a double-byte character that
 // does not fit whole is left out). Returns null on bad arguments.
 TV_INTERNAL LPSTR CORE_strncat_s(LPSTR destination, int size, LPCSTR source, int n);
+
+#ifndef GET_X_LPARAM
+#define GET_X_LPARAM(lp) (static_cast<int>(static_cast<short>(LOWORD(lp))))
+#define GET_Y_LPARAM(lp) (static_cast<int>(static_cast<short>(HIWORD(lp))))
+#endif
+
+// A child window's id, and the direct child of `parent` with an id.
+inline int CORE_ControlId(HWND window) { return static_cast<int>(GetWindowLongPtrA(window, GWLP_ID)); }
+inline HWND CORE_ChildById(HWND parent, int id) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (CORE_ControlId(child) == id) return child;
+    return nullptr;
+}
+
+// Reads a version list ("file name<TAB>version<CR><LF>" lines) into the
+// About box's view and full report.
+TV_INTERNAL void CORE_AboutVersionList(const std::string& list, std::string& view, std::string& full);
+
+// The system list box's procedure and extra bytes the sizeable list builds on.
+void CORE_SetSizeListBase(WNDPROC listProc, int recordOffset);

@@ -33,4 +33,26 @@ TV_MODULE_ORDINALS(
     {5101, "TVGetStockBitmap"}, {5102, "TVGetStockIcon"}, {5024, "TVProgressMeter"}, {5045, "TVDrawBitmap"},
     {834, "TVGetStockFont"}, {5022, "TVEnufResources"}, {4000, "TVEnableHourglass"},
     {4001, "TVDisableHourglass"}, {4002, "TVShowHourglass"}, {4011, "TVSetTimer"}, {4012, "TVKillTimer"},
-    {4013, "TMRInstall"}, {4014, "TMRUninstall"});
+    {4013, "TMRInstall"}, {4014, "TMRUninstall"},
+    // micro scroll bar
+    {105, "MicroScrollWndProc"}, {107, "MSHwndAssociateSet"}, {108, "MSHwndAssociateGet"}, {109, "MSDwRangeSet"},
+    {110, "MSDwRangeGet"}, {111, "MSWCurrentPosSet"}, {112, "MSWCurrentPosGet"}, {113, "MSFNoPegScrollSet"},
+    {114, "MSFNoPegScrollGet"}, {115, "MSFInvertRangeSet"}, {116, "MSFInvertRangeGet"}, {117, "MSCrColorSet"},
+    {118, "MSCrColorGet"},
+    // 3-D text frame and status bar
+    {130, "TDMWndProc"}, {138, "STWndProc"}, {139, "STDestroyChild"},
+    // numeric box
+    {170, "NUMBOX_WndProc"}, {171, "NBOXEDIT_WndProc"},
+    // log window
+    {57, "TVLogCreate"}, {64, "TVLogStart"}, {58, "TVLogDestroy"}, {65, "TVLogEnd"}, {59, "TVLogShowWindow"},
+    {60, "TVLogWrite"}, {61, "TVLogWriteDT_TM"}, {62, "TVLogGetDT_TM"}, {67, "TVLogPrivateProfile"},
+    {68, "TVLogGetOption"}, {55, "LogDlgProc"}, {56, "LogViewProc"},
+    {63, "LogOptionProc"},
+    // About box and version texts
+    {3990, "TVAboutDlg"}, {3991, "AboutDlgProc"}, {5060, "TVVerQueryText"},
+    // button bar
+    {90, "BBWndProc"}, {91, "BBWndProcSubClass"}, {92, "BBDestroyChild"}, {93, "BBAllocPtr"}, {94, "BBFreePtr"},
+    {95, "BBInitCtl"}, {96, "BBInitLblHlpBmp"}, {97, "BBCheckButton"}, {98, "BBIsButtonChecked"},
+    {99, "BBSwitchButtonBar"}, {100, "BBSetBmpLblHlp"},
+    // sizeable list
+    {200, "TVSizeListProc"}, {201, "TVLGetCurrentDlgBaseUnits"});

@@ -36,24 +36,32 @@ BOOL RegisterOrExists(const WNDCLASSA& wc) {
 }
 
 // The library's window classes, in the order they are registered. Each
-// control keeps its record behind one 32-bit word of extra data. A control
+// control keeps its record behind the first word of its extra data. A control
 // whose own window procedure is not part of the library yet is registered
 // with the default procedure, so that dialog templates naming it still load.
 struct ControlClass {
     const char* name;
     UINT nameString;  // 0, or the string that names the class
     bool global;
+    WNDPROC procedure;  // null: the default procedure
+    UINT style;
+    int background;  // system colour index + 1, or 0 for none
+    int stockBrush;  // a stock brush as background, or -1
+    int extraBytes;  // 0: one pointer-sized word holding the record
 };
+constexpr UINT kResizeRedraw = CS_HREDRAW | CS_VREDRAW;
 constexpr ControlClass kControlClasses[] = {
-    {"cboxctrl", 0, false},
-    {"TVMicroScrollBar", 0, true},
-    {"TVButtonBar", 0, true},
-    {"TVNUMBOXClass", IDS_CORE_NUMBOX_CLASS, true},
-    {"TVSizeList", 0, true},
-    {"TV3DIMENSION", 0, true},
-    {"TVStatusBar", 0, true},
-    {"TVCal", 0, true},
-    {"TVCalendar", 0, true},
+    {"cboxctrl", 0, false, nullptr, CS_DBLCLKS, 0, -1, 0},
+    {"TVMicroScrollBar", 0, true, MicroScrollWndProc, CS_DBLCLKS | kResizeRedraw, COLOR_BTNFACE + 1, -1, 0},
+    {"TVButtonBar", 0, true, BBWndProc, kResizeRedraw, 0, LTGRAY_BRUSH, 0},
+    // value, step, minimum, maximum, then the edit field's own procedure
+    {"TVNUMBOXClass", IDS_CORE_NUMBOX_CLASS, true, NUMBOX_WndProc, kResizeRedraw, 0, LTGRAY_BRUSH,
+     16 + static_cast<int>(sizeof(LONG_PTR))},
+    {"TVSizeList", 0, true, nullptr, CS_DBLCLKS, 0, -1, 0},
+    {"TV3DIMENSION", 0, true, TDMWndProc, kResizeRedraw, COLOR_BTNFACE + 1, -1, 0},
+    {"TVStatusBar", 0, true, STWndProc, kResizeRedraw, COLOR_BTNFACE + 1, -1, 0},
+    {"TVCal", 0, true, nullptr, CS_DBLCLKS, 0, -1, 0},
+    {"TVCalendar", 0, true, nullptr, CS_DBLCLKS, 0, -1, 0},
 };
 
 BOOL RegisterControlClass(HINSTANCE instance, const ControlClass& control) {
@@ -61,12 +69,19 @@ BOOL RegisterControlClass(HINSTANCE instance, const ControlClass& control) {
     if (name.empty()) name = control.name;
     WNDCLASSA wc{};
     if (std::strcmp(control.name, "TVSizeList") == 0 && GetClassInfoA(nullptr, "ListBox", &wc)) {
-        // A copy of the system list box: its procedure, styles and extra bytes.
+        // A superclass of the system list box: its styles and extra bytes,
+        // then one pointer-sized word for the list's record.
+        CORE_SetSizeListBase(wc.lpfnWndProc, wc.cbWndExtra);
+        wc.lpfnWndProc = TVSizeListProc;
+        wc.cbWndExtra += static_cast<int>(sizeof(LONG_PTR));
     } else {
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.cbWndExtra = sizeof(DWORD);
+        wc.style = control.style;
+        wc.lpfnWndProc = control.procedure ? control.procedure : DefWindowProcA;
+        // The record is reached through a pointer-sized word.
+        wc.cbWndExtra = control.extraBytes ? control.extraBytes : static_cast<int>(sizeof(LONG_PTR));
         wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        wc.hbrBackground = control.stockBrush >= 0 ? static_cast<HBRUSH>(GetStockObject(control.stockBrush))
+                                                   : reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(control.background));
     }
     wc.hInstance = instance;
     if (control.global) wc.style |= CS_GLOBALCLASS;

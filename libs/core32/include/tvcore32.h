@@ -148,3 +148,189 @@ TVCORE32API UINT_PTR TVSetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIM
 TVCORE32API BOOL TVKillTimer(HWND window, UINT_PTR id);                         // 4012
 TVCORE32API int TMRInstall(DWORD ignored);                                      // 4013
 TVCORE32API void TMRUninstall(void);                                            // 4014
+
+// ---- Micro scroll bar --------------------------------------------------------
+TVCORE32API LRESULT CALLBACK MicroScrollWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);  // 105
+TVCORE32API LRESULT MSHwndAssociateSet(HWND control, HWND associate);          // 107
+TVCORE32API LRESULT MSHwndAssociateGet(HWND control);                          // 108
+TVCORE32API LRESULT MSDwRangeSet(HWND control, WORD minimum, WORD maximum);    // 109
+TVCORE32API LRESULT MSDwRangeGet(HWND control);                                // 110
+TVCORE32API LRESULT MSWCurrentPosSet(HWND control, WORD position);             // 111
+TVCORE32API LRESULT MSWCurrentPosGet(HWND control);                            // 112
+TVCORE32API LRESULT MSFNoPegScrollSet(HWND control, BOOL flag);                // 113
+TVCORE32API LRESULT MSFNoPegScrollGet(HWND control);                           // 114
+TVCORE32API LRESULT MSFInvertRangeSet(HWND control, BOOL flag);                // 115
+TVCORE32API LRESULT MSFInvertRangeGet(HWND control);                           // 116
+TVCORE32API LRESULT MSCrColorSet(HWND control, UINT index, COLORREF colour);   // 117
+TVCORE32API LRESULT MSCrColorGet(HWND control, UINT index);                    // 118
+
+// Styles and messages of the micro scroll bar.
+#define MSS_VERTICAL 0x0001
+#define MSS_HORIZONTAL 0x0002
+#define MSS_NOPEGSCROLL 0x0004
+#define MSS_TEXTHASRANGE 0x0008
+#define MSS_INVERTRANGE 0x0010
+#define MSM_HWNDASSOCIATESET (WM_USER + 1)
+#define MSM_HWNDASSOCIATEGET (WM_USER + 2)
+#define MSM_DWRANGESET (WM_USER + 3)
+#define MSM_DWRANGEGET (WM_USER + 4)
+#define MSM_WCURRENTPOSSET (WM_USER + 5)
+#define MSM_WCURRENTPOSGET (WM_USER + 6)
+#define MSM_FNOPEGSCROLLSET (WM_USER + 7)
+#define MSM_FNOPEGSCROLLGET (WM_USER + 8)
+#define MSM_FINVERTRANGESET (WM_USER + 9)
+#define MSM_FINVERTRANGEGET (WM_USER + 10)
+#define MSM_CRCOLORSET (WM_USER + 11)
+#define MSM_CRCOLORGET (WM_USER + 12)
+#define MSN_ASSOCIATEGAIN 1
+#define MSN_ASSOCIATELOSS 2
+#define MSN_RANGECHANGE 3
+#define MSCOLOR_FACE 0
+#define MSCOLOR_ARROW 1
+#define MSCOLOR_SHADOW 2
+#define MSCOLOR_HIGHLIGHT 3
+#define MSCOLOR_FRAME 4
+
+// ---- 3-D text frame and status bar --------------------------------------------
+TVCORE32API LRESULT CALLBACK TDMWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);  // 130
+TVCORE32API LRESULT CALLBACK STWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);   // 138
+TVCORE32API BOOL CALLBACK STDestroyChild(HWND child, LPARAM lParam);                            // 139
+
+#define STBAR_MAXPANES 12
+struct STBARPANE {
+    int32_t width;     // 0: the stretching pane
+    int32_t labelId;   // string of the label in front of the pane, 0 for none
+};
+struct STBARDESC {
+    uint32_t module;   // module handle whose string table holds the labels (0: none)
+    int32_t firstId;
+    int32_t count;
+    STBARPANE panes[STBAR_MAXPANES];
+};
+static_assert(sizeof(STBARDESC) == 108, "STBARDESC is a fixed 108-byte record");
+
+// ---- Numeric box ----------------------------------------------------------------
+TVCORE32API LRESULT CALLBACK NUMBOX_WndProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam);     // 170
+TVCORE32API LRESULT CALLBACK NBOXEDIT_WndProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam);  // 171
+// wParam the step, lParam the minimum (low word) and maximum (high word).
+#define NBM_SETRANGE 2023
+
+// ---- Log window ------------------------------------------------------------------
+struct TVLogOptions {
+    int32_t logToWindow;
+    int32_t logToFile;
+    char fileName[256];
+    int32_t options[7];
+};
+static_assert(sizeof(TVLogOptions) == 292, "TVLogOptions is a fixed 292-byte record");
+
+#define TVLOG_NO_OWNER 0x01
+#define TVLOG_HIDDEN 0x02
+#define TVLOG_MINIMIZED 0x04
+#define TVLOG_OPTIONS_FIRST 0x10
+
+struct TVLogStartInfo {
+    uint32_t module;        // module instance of the caller
+    uint32_t titleId;       // appended to the caption "Log - "
+    uint32_t commandId;     // low word of the notifications to the owner
+    char helpFile[20];
+    int32_t helpContext;    // -1 contents, 0 no Help button
+    int32_t optionsHelpContext;
+    int32_t keepOpen;       // nonzero: the file stays open behind a 1024-byte buffer
+    int32_t optionsEnabled;
+    int32_t optionCount;    // 0 to 7
+    uint32_t optionLabels[7];
+    TVLogOptions options;
+    uint32_t flags;         // TVLOG_*; any nonzero value also turns on the start and stop notifications
+};
+static_assert(sizeof(TVLogStartInfo) == 376, "TVLogStartInfo is a fixed 376-byte record");
+
+// Notification codes (high word of WM_COMMAND to the owner).
+#define TVLOGN_DESTROYED 1
+#define TVLOGN_OPTIONS 2
+#define TVLOGN_STARTED 3
+#define TVLOGN_STOPPED 4
+
+// Controls of the log window.
+#define IDC_LOG_TITLE 100
+#define IDC_LOG_STARTSTOP 1905
+#define IDC_LOG_SAVE 1906
+#define IDC_LOG_PRINT 1907
+#define IDC_LOG_COPY 1908
+#define IDC_LOG_CLEAR 1909
+#define IDC_LOG_OPTIONS 1910
+#define IDC_LOG_CLOSE 1911
+#define IDC_LOG_VIEW 1912
+#define IDC_LOG_HELP 10
+
+TVCORE32API HWND TVLogCreate(HWND owner, HINSTANCE module, UINT titleId, UINT commandId);   // 57
+TVCORE32API HWND TVLogStart(HWND owner, const TVLogStartInfo* info);                      // 64
+TVCORE32API void TVLogDestroy(HWND log);                                                   // 58
+TVCORE32API void TVLogEnd(HWND log);                                                       // 65
+TVCORE32API BOOL TVLogShowWindow(HWND log, int show);                                      // 59
+TVCORE32API int TVLogWrite(HWND log, LPCSTR text, LPCSTR text2);                           // 60
+TVCORE32API void TVLogWriteDT_TM(HWND log);                                                // 61
+TVCORE32API void TVLogGetDT_TM(LPSTR buffer, int size);                                    // 62
+TVCORE32API BOOL TVLogPrivateProfile(LPCSTR fileName, TVLogOptions* options, BOOL read);  // 67
+TVCORE32API BOOL TVLogGetOption(HWND log, TVLogOptions* options);                         // 68
+TVCORE32API INT_PTR CALLBACK LogDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);   // 55
+TVCORE32API LRESULT CALLBACK LogViewProc(HWND view, UINT msg, WPARAM wParam, LPARAM lParam);    // 56
+TVCORE32API INT_PTR CALLBACK LogOptionProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);  // 63
+
+// Controls of the log options dialog.
+#define IDC_LOGOPT_WINDOW 1920
+#define IDC_LOGOPT_FILE 1921
+#define IDC_LOGOPT_BROWSE 1922
+#define IDC_LOGOPT_NAME 1923
+#define IDC_LOGOPT_GROUP 1924
+#define IDC_LOGOPT_SETTINGS 1925
+#define IDC_LOGOPT_FIRST 1930
+
+// ---- About box and version texts ---------------------------------------------------
+// Module file names follow the icon, ending with a null.
+TVCORE32API int TVAboutDlg(HWND owner, HICON icon, ...);                                       // 3990
+TVCORE32API INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam); // 3991
+// Items: 1 FileVersion, 2 ProductVersion, 3 CompanyName, 4 FileDescription,
+// 5 ProductName, 6 LegalCopyright, 7 OriginalFilename, 8-10 build texts.
+TVCORE32API BOOL TVVerQueryText(LPCSTR moduleName, int item, LPSTR buffer, int size);          // 5060
+
+// ---- Button bar ----------------------------------------------------------------------
+struct BBCTLHEADER {
+    uint32_t size;        // count x 60 + 80
+    uint32_t module;      // string table of texts and help strings
+    uint32_t helpWindow;  // window whose text shows the help string (0: none)
+    int32_t firstId;
+    int32_t count;
+};
+static_assert(sizeof(BBCTLHEADER) == 20, "BBCTLBLOCK header is 20 bytes");
+struct BBCTLENTRY {
+    int32_t gap;
+    int32_t width;
+    int32_t height;
+    uint32_t style;
+    uint32_t bitmap;
+    int32_t textId;
+    int32_t helpId;
+    char className[20];
+    int32_t checked;
+    int32_t accelEnabled;
+    int32_t accelChar;
+};
+static_assert(sizeof(BBCTLENTRY) == 60, "BBCTLENTRY is a fixed 60-byte record");
+
+TVCORE32API LRESULT CALLBACK BBWndProc(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam);            // 90
+TVCORE32API LRESULT CALLBACK BBWndProcSubClass(HWND control, UINT msg, WPARAM wParam, LPARAM lParam); // 91
+TVCORE32API BOOL CALLBACK BBDestroyChild(HWND child, LPARAM lParam);                                  // 92
+TVCORE32API HGLOBAL BBAllocPtr(int count, int firstId, HINSTANCE module, HWND helpWindow);            // 93
+TVCORE32API void BBFreePtr(HGLOBAL block);                                                            // 94
+TVCORE32API BOOL BBInitCtl(HGLOBAL block, int index, int gap, int width, int height, int textId, int helpId,
+                           DWORD style, HBITMAP bitmap, LPCSTR className);                            // 95
+TVCORE32API BOOL BBInitLblHlpBmp(HGLOBAL block, int index, int gap, int textId, int helpId, HBITMAP bitmap);  // 96
+TVCORE32API void BBCheckButton(HWND bar, int id, BOOL state);                                         // 97
+TVCORE32API int BBIsButtonChecked(HWND bar, int id);                                                  // 98
+TVCORE32API LRESULT BBSwitchButtonBar(HWND bar, int mode, BOOL repaint);                              // 99
+TVCORE32API int BBSetBmpLblHlp(HWND bar, int id, HBITMAP bitmap, int textId, int helpId, UINT keep, BOOL erase);  // 100
+
+// ---- Sizeable list -------------------------------------------------------------------
+TVCORE32API LRESULT CALLBACK TVSizeListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam);  // 200
+TVCORE32API LONG TVLGetCurrentDlgBaseUnits(HDC dc);                                             // 201

@@ -1,0 +1,128 @@
+#include "control_fixture.h"
+
+#include <platform/module.h>
+
+namespace {
+
+class About : public ControlTest {
+protected:
+    HWND owner = nullptr;
+    HMODULE program = nullptr;
+
+    void SetUp() override {
+        ControlTest::SetUp();
+        program = LoadLibraryA("CORE32VER.DLL");
+        ASSERT_NE(program, nullptr);
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = program;
+        wc.lpszClassName = "Core32AboutOwner";
+        RegisterClassA(&wc);
+        owner = CreateWindowExA(0, wc.lpszClassName, "Program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300,
+                                nullptr, nullptr, program, nullptr);
+        ASSERT_NE(owner, nullptr);
+    }
+    void TearDown() override {
+        ControlTest::TearDown();
+        FreeLibrary(program);
+    }
+
+    struct Seen {
+        std::string caption, name, view, report;
+        int heights[3] = {};
+        std::string moreLabel;
+        std::string clipboard;
+    };
+    static std::string Text(HWND dialog, int id) {
+        HWND item = GetDlgItem(dialog, id);
+        std::string text(static_cast<size_t>(GetWindowTextLengthA(item)) + 1, '\0');
+        text.resize(static_cast<size_t>(GetWindowTextA(item, text.data(), static_cast<int>(text.size()))));
+        return text;
+    }
+    static int Height(HWND w) {
+        RECT rc;
+        GetWindowRect(w, &rc);
+        return rc.bottom - rc.top;
+    }
+    template <typename... Names>
+    Seen Show(Names... names) {
+        Seen seen;
+        drive.Later(10, [&] {
+            HWND dialog = GetActiveWindow();
+            ASSERT_NE(dialog, nullptr);
+            seen.caption = platform::testing::WindowText(dialog);
+            seen.name = Text(dialog, 100);
+            seen.view = Text(dialog, 204);
+            seen.report = Text(dialog, 103);
+            seen.heights[0] = Height(dialog);
+            SendMessageA(dialog, WM_COMMAND, 301, 0);
+            seen.heights[1] = Height(dialog);
+            seen.moreLabel = Text(dialog, 301);
+            SendMessageA(dialog, WM_COMMAND, 301, 0);
+            seen.heights[2] = Height(dialog);
+            SendMessageA(dialog, WM_COMMAND, 300, 0);
+            if (OpenClipboard(nullptr)) {
+                if (HANDLE data = GetClipboardData(CF_TEXT)) {
+                    seen.clipboard = static_cast<const char*>(GlobalLock(data));
+                    GlobalUnlock(data);
+                }
+                CloseClipboard();
+            }
+            SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        });
+        EXPECT_EQ(TVAboutDlg(owner, nullptr, names..., static_cast<const char*>(nullptr)), 1);
+        return seen;
+    }
+};
+
+}  // namespace
+
+TEST_F(About, ListsTheProgramTheLibrariesAndTheStack) {
+    const Seen seen = Show("CORE32VER.DLL", "TVCORE.DLL", "TVIPCORE.DLL");
+    EXPECT_EQ(seen.caption, "About Core32 Sample Program");
+    EXPECT_EQ(seen.name, "Core32 Sample Program");
+    EXPECT_EQ(seen.view,
+              "CORE32VER.DLL\tError in version resource.\r\n"
+              "TVCORE32.DLL\t5.0\r\n"
+              "TVIPCORE.DLL\t1.0\r\n");
+    EXPECT_EQ(seen.report,
+              "Core32 Sample Program\t\t\r\n"
+              "CORE32VER.DLL\tError in version resource.\r\n"
+              "TVCORE32.DLL\t5.0\t5.0.1\r\n"
+              "TVIPCORE.DLL\t1.0\t1.0.1\r\n\r\n\r\n")
+        << "file versions that differ go to the full report only";
+    EXPECT_EQ(seen.clipboard, seen.report) << "Copy puts the whole report on the clipboard";
+}
+
+TEST_F(About, WinSockWinsOverTheStackAndMoreRestoresTheHeight) {
+    const Seen seen = Show("WINSOCK.DLL", "TVIPCORE.DLL");
+    EXPECT_EQ(seen.view, "TVCORE32.DLL\t5.0\r\n") << "no WinSock library here, and no stack lines either";
+    EXPECT_GT(seen.heights[1], seen.heights[0]);
+    EXPECT_EQ(seen.moreLabel, "Collap&se<<");
+    EXPECT_EQ(seen.heights[2], seen.heights[0]) << "the second press gives the first height back exactly";
+}
+
+TEST(AboutVersionList, FieldsAreBoundedAndTheListEndsCleanly) {
+    std::string view, full;
+    const std::string longName(40, 'N'), longVersion(100, 'v');
+    CORE_AboutVersionList(longName + "\t" + longVersion + "\r\nA.DLL\t2.0\r\nno tab here\r\nB.DLL\t3.0\r\n", view,
+                          full);
+    EXPECT_EQ(view, std::string(19, 'N') + "\t" + std::string(59, 'v') + "\r\nA.DLL\t2.0\r\n");
+    EXPECT_EQ(full, view);
+    view.clear();
+    full.clear();
+    CORE_AboutVersionList("A.DLL\t2.0\r\nB.DLL\t3.0", view, full);
+    EXPECT_EQ(view, "A.DLL\t2.0\r\n") << "a tab without a line end ends the list";
+}
+
+TEST(AboutVersionList, VersionTextsQueriedByItem) {
+    char buffer[64];
+    ASSERT_TRUE(TVVerQueryText("TVCORE32.DLL", 2, buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, "5.0");
+    EXPECT_FALSE(TVVerQueryText("TVCORE32.DLL", 11, buffer, sizeof buffer));
+    char small[4];
+    ASSERT_TRUE(TVVerQueryText("TVCORE32.DLL", 4, small, sizeof small));
+    EXPECT_STREQ(small, "Com");
+    EXPECT_FALSE(TVVerQueryText(nullptr, 4, buffer, sizeof buffer));
+    EXPECT_FALSE(TVVerQueryText("CORE32VER.DLL", 2, buffer, sizeof buffer)) << "no product version";
+}
