@@ -183,3 +183,55 @@ TVTOOLBOXAPI int WINAPI SubclassListBox(HWND listBox);
 TVTOOLBOXAPI int WINAPI SubclassButton(HWND button);
 TVTOOLBOXAPI HWND WINAPI TVGetInstanceWindow(HINSTANCE instance);
 TVTOOLBOXAPI HWND WINAPI TVGetClassWindow(LPCSTR className);
+
+// ---- LED indicator ------------------------------------------------------------------------
+// State tables: number of states, current index, then one code per state
+// (1 green, 2 red, 3 and 4 yellow, 5 cyan, 6 magenta, anything else off).
+TVTOOLBOXAPI HWND WINAPI TV_CreateLED(HWND parent, int height, int width, int y, int x, LPCSTR label, int position);
+TVTOOLBOXAPI int WINAPI TV_DefineLEDStates(HWND led, SHORT* table);
+TVTOOLBOXAPI int WINAPI TV_SetLEDState(HWND led, int index);
+
+// ---- Bitmap, icon and toggle buttons ------------------------------------------------------
+TVTOOLBOXAPI LRESULT CALLBACK TVBBWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+TVTOOLBOXAPI LRESULT CALLBACK TVIBWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+TVTOOLBOXAPI LRESULT CALLBACK TVTBWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+TVTOOLBOXAPI int WINAPI TV_IsTBChecked(HWND dialog, WORD id);
+TVTOOLBOXAPI int WINAPI TV_CheckTB(HWND dialog, WORD id, int state);
+
+// ---- Tabbed dialogs and the tab strip -----------------------------------------------------
+#define WM_TVTABSELECT 864
+#define TVTABN_INIT 1001
+#define TVTABN_SETACTIVE 1003
+#define TVTABN_KILLACTIVE 1004
+#define TVTAB_MAX_PAGE_CONTROLS 256
+
+// A page procedure has the shape of a dialog procedure.
+typedef INT_PTR(CALLBACK* TVTABPROC)(HWND, UINT, WPARAM, LPARAM);
+
+typedef struct tagTVTabPage {
+    LPCSTR dialogTemplate;  // resource name or MAKEINTRESOURCE id; the key of TV_TabGetID
+    TVTABPROC procedure;    // 0 for none; entry 0's is the frame's and required
+    LPCSTR label;           // the tab's text (not used for entry 0)
+    LONG_PTR userValue;
+    LONG enabled;           // set to 1 for every page when the dialog starts
+} TVTabPage;
+
+typedef struct tagTVTabDialog {
+    TVTabPage* pages;
+    LONG count;
+    HGLOBAL dialogTemplate;  // the merged template
+    WORD stripId;
+    LONG current;
+    LONG tabHeight;          // dialog units during the merge, pixels afterwards
+    TVTABPROC frameProc;
+    RECT focus;              // where the strip last drew its focus rectangle
+    HFONT normalFont;
+    HFONT boldFont;
+    LONG pageControlCount;
+    WORD pageControlIds[TVTAB_MAX_PAGE_CONTROLS];
+    LPVOID lockedTemplate;
+    LPARAM parameter;
+} TVTabDialog;
+
+TVTOOLBOXAPI void WINAPI TV_InitTabClass(HINSTANCE module);
+TVTOOLBOXAPI LRESULT CALLBACK TVTabWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
