@@ -70,6 +70,12 @@ HBITMAP IconBitmap(HWND hwnd, HICON icon) {
     return bitmap;
 }
 
+// Only icons the module has: the window manager hands out placeholder
+// handles for names it does not know.
+HICON LoadNamedIcon(HINSTANCE instance, LPCSTR name) {
+    return FindResourceA(instance, name, RT_GROUP_ICON) ? LoadIconA(instance, name) : nullptr;
+}
+
 // Loads the images named in the window text; false when the first one is
 // missing, which leaves the button without images.
 bool LoadImages(HWND hwnd, Kind kind) {
@@ -80,17 +86,15 @@ bool LoadImages(HWND hwnd, Kind kind) {
     if (kind == Kind::Icon) {
         HICON icons[3] = {};
         for (int i = 0; i < 3; ++i)
-            if (!names[i].empty()) icons[i] = LoadIconA(instance, names[i].c_str());
+            if (!names[i].empty()) icons[i] = LoadNamedIcon(instance, names[i].c_str());
         if (!icons[0]) return false;
+        // A missing icon falls back to a bitmap of its own made from the
+        // normal icon, so that a button without a disabled icon shows its
+        // normal one when disabled instead of an embossed copy.
         for (int i = 0; i < 3; ++i) {
-            if (!icons[i]) continue;
-            bool seen = false;
-            for (int j = 0; j < i; ++j)
-                if (icons[j] == icons[i]) {
-                    images[i] = images[j];
-                    seen = true;
-                }
-            if (!seen) images[i] = IconBitmap(hwnd, icons[i]);
+            for (int j = 0; j < i && !images[i]; ++j)
+                if (icons[i] && icons[j] == icons[i]) images[i] = images[j];
+            if (!images[i]) images[i] = IconBitmap(hwnd, icons[i] ? icons[i] : icons[0]);
         }
         for (int i = 0; i < 3; ++i) {
             bool seen = false;
@@ -266,11 +270,14 @@ void Engine(HWND hwnd, UINT msg, WPARAM wParam, Kind kind) {
         }
         break;
     case WM_LBUTTONUP:
+        // Only a release that ends a press on this button clicks it: the
+        // release after a double click, or of a press made elsewhere, does not.
         if (push) {
+            bool wasPressed = Get(hwnd, kState) == 1;
             Set(hwnd, kState, 0);
             ReleaseCapture();
             InvalidateRect(hwnd, nullptr, FALSE);
-            if (CursorInside(hwnd)) Notify(hwnd);
+            if (wasPressed && CursorInside(hwnd)) Notify(hwnd);
         }
         break;
     case WM_KEYDOWN:
