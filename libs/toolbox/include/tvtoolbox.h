@@ -235,3 +235,19 @@ typedef struct tagTVTabDialog {
 
 TVTOOLBOXAPI void WINAPI TV_InitTabClass(HINSTANCE module);
 TVTOOLBOXAPI LRESULT CALLBACK TVTabWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+TVTOOLBOXAPI INT_PTR WINAPI TV_TabDialogBox(HINSTANCE module, HWND owner, TVTabPage* pages, int count, int tabHeight,
+                                            int* current);
+TVTOOLBOXAPI INT_PTR WINAPI TV_TabDialogBoxParam(HINSTANCE module, HWND owner, TVTabPage* pages, int count,
+                                                 int tabHeight, int* current, LPARAM parameter);
+TVTOOLBOXAPI HWND WINAPI TV_CreateTabDialog(HINSTANCE module, HWND owner, TVTabPage* pages, int count, int tabHeight,
+                                            int current, TVTabDialog* context);
+TVTOOLBOXAPI void WINAPI TV_DestroyTabDialog(HWND dialog);
+// The merged id of a page's control: id + k * 1000 for the first entry whose
+// template is `key`; the id itself when no entry has the key; 0 when the
+// window is not a tabbed dialog.
+TVTOOLBOXAPI int WINAPI TV_TabGetID(HWND dialog, WORD id, LPCSTR key);
+TVTOOLBOXAPI int WINAPI TV_EnableTab(HWND dialog, int page, BOOL enable);
+TVTOOLBOXAPI LPCSTR WINAPI TV_TabName(HWND dialog, int page);
+TVTOOLBOXAPI int WINAPI TV_IsTabEnabled(HWND dialog, int page);
+TVTOOLBOXAPI LONG_PTR WINAPI TV_TabGetUserData(HWND dialog, int page);
+TVTOOLBOXAPI LONG_PTR WINAPI TV_TabGetCurrentUserData(HWND dialog);
