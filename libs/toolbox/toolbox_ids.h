@@ -19,3 +19,11 @@
 
 // Title of the error reporter's boxes.
 #define IDS_ERROR_TITLE 1200
+
+// The time-out dialog and its controls.
+#define IDD_TIMEOUT "TVToutDlg"
+#define IDC_TIMEOUT_BOX 1000
+#define IDC_TIMEOUT_ABORT 1001
+#define IDC_TIMEOUT_RETRY 1002
+#define IDC_TIMEOUT_CHANGE 1003
+#define IDC_TIMEOUT_LABEL 1004

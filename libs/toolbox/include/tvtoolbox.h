@@ -251,3 +251,15 @@ TVTOOLBOXAPI LPCSTR WINAPI TV_TabName(HWND dialog, int page);
 TVTOOLBOXAPI int WINAPI TV_IsTabEnabled(HWND dialog, int page);
 TVTOOLBOXAPI LONG_PTR WINAPI TV_TabGetUserData(HWND dialog, int page);
 TVTOOLBOXAPI LONG_PTR WINAPI TV_TabGetCurrentUserData(HWND dialog);
+
+// ---- Dialog utilities and waiting ---------------------------------------------------------
+TVTOOLBOXAPI HWND WINAPI TVDlgEditField(HWND dialog, int id, BOOL combo);
+TVTOOLBOXAPI void WINAPI TVDlgShowFields(HWND dialog, int first, int last, BOOL show);
+TVTOOLBOXAPI int WINAPI TV_FillListBox(HWND dialog, int id, UINT firstString, UINT lastString, int selection);
+TVTOOLBOXAPI void WINAPI TV_FillHostList(HWND dialog, int id, BOOL focus);
+TVTOOLBOXAPI int WINAPI TVResizeControl(HWND dialog, int id, int width, int bottom);
+TVTOOLBOXAPI int WINAPI TV_LBUnselectItem(HWND dialog, int id);
+TVTOOLBOXAPI int WINAPI TV_LBHasSelection(HWND dialog, int id);
+TVTOOLBOXAPI int WINAPI TV_MsgBoxById(HWND owner, UINT style, UINT titleId, UINT textId, int argument);
+TVTOOLBOXAPI int WINAPI TV_TimeOut(HWND window, DWORD milliseconds, HWND dialog);
+TVTOOLBOXAPI int WINAPI TV_TimeOutDlg(LPVOID unused, HWND owner, LPCSTR title, WORD seconds);
