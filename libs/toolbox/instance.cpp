@@ -19,6 +19,7 @@ BOOL WINAPI ToolboxMain(HINSTANCE instance, DWORD reason, LPVOID) {
         RegisterLedClass(instance);
         RegisterButtonClasses(instance);
         TV_InitTabClass(instance);
+        TVCmd_RegisterClass(instance);
         return TRUE;
     case DLL_PROCESS_DETACH:
         FreeWaitSlots();

@@ -240,7 +240,8 @@ HWND ChildById(HWND parent, int id) {
 }
 
 void UnregisterControlClasses(HINSTANCE module) {
-    for (LPCSTR name : {kLedClass, kBitmapButtonClass, kIconButtonClass, kToggleButtonClass, kTabStripClass})
+    for (LPCSTR name : {kLedClass, kBitmapButtonClass, kIconButtonClass, kToggleButtonClass, kTabStripClass,
+                        kCommandPickerClass})
         UnregisterClassA(name, module);
 }
 

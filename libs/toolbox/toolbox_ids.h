@@ -27,3 +27,6 @@
 #define IDC_TIMEOUT_RETRY 1002
 #define IDC_TIMEOUT_CHANGE 1003
 #define IDC_TIMEOUT_LABEL 1004
+
+// Title of the menu-command picker.
+#define IDS_PICKER_TITLE 1300

@@ -26,6 +26,7 @@ inline constexpr char kBitmapButtonClass[] = "TVBBControl32";
 inline constexpr char kIconButtonClass[] = "TVIBControl32";
 inline constexpr char kToggleButtonClass[] = "TVTBControl32";
 inline constexpr char kTabStripClass[] = "TVTABControl32";
+inline constexpr char kCommandPickerClass[] = "TVCommandWnd";
 
 // Registered with tvtoolbox's module at attach; registering again succeeds.
 void RegisterLedClass(HINSTANCE module);

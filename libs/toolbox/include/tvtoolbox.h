@@ -263,3 +263,10 @@ TVTOOLBOXAPI int WINAPI TV_LBHasSelection(HWND dialog, int id);
 TVTOOLBOXAPI int WINAPI TV_MsgBoxById(HWND owner, UINT style, UINT titleId, UINT textId, int argument);
 TVTOOLBOXAPI int WINAPI TV_TimeOut(HWND window, DWORD milliseconds, HWND dialog);
 TVTOOLBOXAPI int WINAPI TV_TimeOutDlg(LPVOID unused, HWND owner, LPCSTR title, WORD seconds);
+
+// ---- Menu-command picker ------------------------------------------------------------------
+TVTOOLBOXAPI void WINAPI TVCmd_RegisterClass(HINSTANCE module);
+TVTOOLBOXAPI LRESULT CALLBACK TVCommandWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The chosen command's id; 0 when closed without a choice; -1 when neither
+// the window nor a parent has a menu.
+TVTOOLBOXAPI int WINAPI TV_GetCommandID(HWND window);
