@@ -30,3 +30,13 @@
 
 // Title of the menu-command picker.
 #define IDS_PICKER_TITLE 1300
+
+// The program-item dialog.
+#define IDD_PROGITEM "ID_ICONS"
+#define IDC_ITEM_GROUP 101
+#define IDC_ITEM_DESCRIPTION 102
+#define IDC_ITEM_COMMAND 103
+#define IDC_ITEM_ICON 104
+#define IDS_ITEM_DEFAULT_GROUP 235
+#define IDS_ITEM_NOT_CREATED 240
+#define IDS_ITEM_TITLE 241

@@ -270,3 +270,7 @@ TVTOOLBOXAPI LRESULT CALLBACK TVCommandWndProc(HWND hwnd, UINT msg, WPARAM wPara
 // The chosen command's id; 0 when closed without a choice; -1 when neither
 // the window nor a parent has a menu.
 TVTOOLBOXAPI int WINAPI TV_GetCommandID(HWND window);
+
+// ---- Program items ------------------------------------------------------------------------
+TVTOOLBOXAPI int WINAPI TV_CmdStrInterface(HWND owner, LPCSTR group, LPCSTR description, LPCSTR iconFile,
+                                           LPCSTR arguments, LPCSTR workingDirectory);
