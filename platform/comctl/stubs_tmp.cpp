@@ -1,8 +1,5 @@
 #include "common.h"
 namespace platform::comctl {
-void RegisterToolbarClass() {}
-void RegisterToolTipClass() {}
-void RegisterStatusClass() {}
 void RegisterProgressClass() {}
 void RegisterUpDownClass() {}
 void RegisterHeaderClass() {}
