@@ -643,6 +643,10 @@ typedef struct _NM_UPDOWN {
 #define UDN_DELTAPOS (UDN_FIRST - 1)
 
 // ---- header control ------------------------------------------------------
+#ifndef ODT_HEADER
+#define ODT_HEADER 100
+#endif
+
 #define HDS_HORZ 0x0000
 #define HDS_BUTTONS 0x0002
 #define HDS_HIDDEN 0x0008

@@ -1,6 +1,0 @@
-#include "common.h"
-namespace platform::comctl {
-void RegisterProgressClass() {}
-void RegisterUpDownClass() {}
-void RegisterHeaderClass() {}
-}
