@@ -13,7 +13,8 @@ namespace {
 void Collect(HWND parent, std::vector<HWND>& out) {
     for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         if ((GetWindowLongA(c, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) && GetWindow(c, GW_CHILD)) {
-            if (IsWindowVisible(c) && IsWindowEnabled(c)) Collect(c, out);
+            LONG style = GetWindowLongA(c, GWL_STYLE);
+            if ((style & WS_VISIBLE) && !(style & WS_DISABLED)) Collect(c, out);
             continue;
         }
         out.push_back(c);
@@ -26,7 +27,12 @@ std::vector<HWND> Controls(HWND dlg) {
     return v;
 }
 
-bool Usable(HWND c) { return IsWindowVisible(c) && IsWindowEnabled(c); }
+// The control's own style decides, so that a dialog still hidden (during
+// WM_INITDIALOG) has a tab order.
+bool Usable(HWND c) {
+    LONG style = GetWindowLongA(c, GWL_STYLE);
+    return (style & WS_VISIBLE) && !(style & WS_DISABLED);
+}
 
 LONG StyleOf(HWND c) { return GetWindowLongA(c, GWL_STYLE); }
 

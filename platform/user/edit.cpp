@@ -4,6 +4,7 @@
 
 #include "state.h"
 
+#include <platform/gdi.h>
 #include <platform/kernel.h>
 
 #include <algorithm>
@@ -154,9 +155,9 @@ void SaveUndo(EditState& s) {
     s.canUndo = true;
 }
 
-// Replaces the selection by `in` as the user typed it (limits, case and
-// digits checked). Returns false when nothing could be inserted.
-bool ReplaceSelection(HWND e, std::string in, bool user, bool canUndo) {
+// Replaces the selection by `in` (limit and case rules applied). Returns
+// false when nothing could be inserted.
+bool ReplaceSelection(HWND e, std::string in, bool canUndo) {
     EditState& s = StateOf(e);
     LONG style = StyleOf(e);
     if (!Multi(e)) {
@@ -185,7 +186,7 @@ bool ReplaceSelection(HWND e, std::string in, bool user, bool canUndo) {
     s.anchor = s.caret = a + in.size();
     s.modified = true;
     ScrollToCaret(e, s);
-    if (user || true) Changed(e);
+    Changed(e);
     if (IsWindow(e)) Redraw(e);
     if (truncated && IsWindow(e)) Notify(e, EN_MAXTEXT);
     return true;
@@ -233,7 +234,7 @@ void Paste(HWND e) {
         }
     }
     CloseClipboard();
-    if (!text.empty()) ReplaceSelection(e, text, true, true);
+    if (!text.empty()) ReplaceSelection(e, text, true);
 }
 
 void Undo(HWND e) {
@@ -308,7 +309,7 @@ void OnKeyDown(HWND e, WPARAM vk) {
             if (s.caret >= s.text.size()) break;
             s.anchor = s.caret + ((s.text[s.caret] == '\r' && s.caret + 1 < s.text.size() && s.text[s.caret + 1] == '\n') ? 2 : 1);
         }
-        ReplaceSelection(e, "", true, true);
+        ReplaceSelection(e, "", true);
         break;
     case VK_INSERT:
         if (ctrl) SendMessageA(e, WM_COPY, 0, 0);
@@ -337,11 +338,11 @@ void OnChar(HWND e, WPARAM ch) {
             if (s.caret == 0) return;
             s.anchor = s.caret - ((s.caret >= 2 && s.text[s.caret - 1] == '\n' && s.text[s.caret - 2] == '\r') ? 2 : 1);
         }
-        ReplaceSelection(e, "", true, true);
+        ReplaceSelection(e, "", true);
         return;
     }
     if (ch == '\r') {
-        if (Multi(e)) ReplaceSelection(e, "\r\n", true, true);
+        if (Multi(e)) ReplaceSelection(e, "\r\n", true);
         return;
     }
     if (ch == '\t' && !Multi(e)) return;
@@ -350,7 +351,7 @@ void OnChar(HWND e, WPARAM ch) {
         MessageBeep(0);
         return;
     }
-    ReplaceSelection(e, std::string(1, static_cast<char>(ch)), true, true);
+    ReplaceSelection(e, std::string(1, static_cast<char>(ch)), true);
 }
 
 std::size_t CharFromPoint(HWND e, const EditState& s, POINT p) {
@@ -366,7 +367,36 @@ std::size_t CharFromPoint(HWND e, const EditState& s, POINT p) {
 
 void Paint(HWND e) {
     UINT msg = (StyleOf(e) & ES_READONLY) || !IsWindowEnabled(e) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
-    PaintControl(e, msg, true, [](HDC, const RECT&, HBRUSH) {});
+    const EditState s = StateOf(e);
+    bool multi = Multi(e), enabled = IsWindowEnabled(e) != FALSE;
+    bool showSel = s.focus || (StyleOf(e) & ES_NOHIDESEL);
+    PaintControl(e, msg, true, [&](HDC hdc, const RECT&, HBRUSH) {
+        if (!hdc) return;
+        HGDIOBJ old = SelectObject(hdc, ControlFont(e));
+        SetBkMode(hdc, TRANSPARENT);
+        RECT f = FormatRect(e, s);
+        auto starts = multi ? LineStarts(s.text) : std::vector<std::size_t>{0};
+        for (std::size_t line = static_cast<std::size_t>(s.firstLine); line < starts.size(); ++line) {
+            int y = f.top + static_cast<int>(line - static_cast<std::size_t>(s.firstLine)) * kLineHeight;
+            if (y >= f.bottom) break;
+            std::size_t a = starts[line], b = multi ? LineEnd(s.text, a) : s.text.size();
+            std::string shown = s.text.substr(a, b - a);
+            if (s.passwordChar) shown.assign(shown.size(), s.passwordChar);
+            std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(s.firstColumn), shown.size());
+            for (std::size_t i = from; i < shown.size(); ++i) {
+                int x = f.left + static_cast<int>(i - from) * kCharWidth;
+                if (x >= f.right) break;
+                bool selected = showSel && a + i >= SelMin(s) && a + i < SelMax(s);
+                if (selected) {
+                    RECT cell{x, y, x + kCharWidth, y + kLineHeight};
+                    FillRect(hdc, &cell, reinterpret_cast<HBRUSH>(COLOR_HIGHLIGHT + 1));
+                }
+                SetTextColor(hdc, GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+                TextOutA(hdc, x, y, &shown[i], 1);
+            }
+        }
+        SelectObject(hdc, old);
+    });
 }
 
 LRESULT CALLBACK EditProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -494,11 +524,11 @@ LRESULT CALLBACK EditProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CUT:
         if (StyleOf(e) & ES_READONLY) return 0;
         Copy(e);
-        if (SelMin(StateOf(e)) != SelMax(StateOf(e))) ReplaceSelection(e, "", true, true);
+        if (SelMin(StateOf(e)) != SelMax(StateOf(e))) ReplaceSelection(e, "", true);
         return 0;
     case WM_PASTE: Paste(e); return 0;
     case WM_CLEAR:
-        if (!(StyleOf(e) & ES_READONLY) && SelMin(StateOf(e)) != SelMax(StateOf(e))) ReplaceSelection(e, "", true, true);
+        if (!(StyleOf(e) & ES_READONLY) && SelMin(StateOf(e)) != SelMax(StateOf(e))) ReplaceSelection(e, "", true);
         return 0;
     case WM_UNDO:
     case EM_UNDO: Undo(e); return TRUE;
@@ -513,7 +543,7 @@ LRESULT CALLBACK EditProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case EM_SETSEL: SetSel(e, StateOf(e), static_cast<LONG_PTR>(static_cast<int>(wParam)), static_cast<int>(lParam)); return 0;
     case EM_REPLACESEL: {
-        ReplaceSelection(e, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", false, wParam != 0);
+        ReplaceSelection(e, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", wParam != 0);
         return 0;
     }
     case EM_GETMODIFY: return StateOf(e).modified;
@@ -673,7 +703,7 @@ void RegisterEditClass() {
     wc.style = CS_DBLCLKS | CS_PARENTDC;
     wc.lpfnWndProc = EditProc;
     wc.hCursor = LoadCursorA(nullptr, IDC_IBEAM);
-    wc.lpszClassName = "EDIT";
+    wc.lpszClassName = "Edit";
     RegisterSystemClass(wc);
 }
 

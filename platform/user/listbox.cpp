@@ -54,9 +54,10 @@ bool MultiSel(HWND lb) { return (StyleOf(lb) & (LBS_MULTIPLESEL | LBS_EXTENDEDSE
 bool Extended(HWND lb) { return (StyleOf(lb) & LBS_EXTENDEDSEL) != 0; }
 bool Notifies(HWND lb) { return (StyleOf(lb) & LBS_NOTIFY) != 0; }
 
+// Where owner-draw messages go: the parent, or a combo box's parent.
 HWND Owner(HWND lb) {
     ListState* s = Find(lb);
-    if (s && s->notifyTarget) return s->notifyTarget;
+    if (s && s->notifyTarget) return GetParent(s->notifyTarget);
     return GetParent(lb);
 }
 
@@ -366,6 +367,10 @@ void OnKey(HWND lb, WPARAM vk) {
             return;
         }
     }
+    if (s->notifyTarget && (vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_F4)) {
+        SendMessageA(s->notifyTarget, WM_KEYDOWN, vk, 0);
+        return;
+    }
     int n = Count(*s);
     if (!n) return;
     int cur = s->caret < 0 ? 0 : s->caret;
@@ -443,7 +448,11 @@ void Paint(HWND lb) {
         for (int i = s->top; i < Count(*s); ++i) {
             RECT r = ItemRect(lb, *s, i);
             if (r.top >= client.bottom) break;
-            if (!od) continue;
+            if (!od) {
+                DrawListItem(hdc, lb, s->items[static_cast<std::size_t>(i)].text, r, IsSelected(*s, i, multi),
+                             s->focus && s->caret == i, (StyleOf(lb) & LBS_USETABSTOPS) != 0, s->tabStops);
+                continue;
+            }
             UINT state = 0;
             if (IsSelected(*s, i, multi)) state |= ODS_SELECTED;
             if (s->focus && s->caret == i) state |= ODS_FOCUS;
@@ -492,7 +501,7 @@ LRESULT CALLBACK ListBoxProc(HWND lb, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ENABLE: InvalidateRect(lb, nullptr, TRUE); return 0;
     case WM_SETFOCUS:
         s->focus = true;
-        if (s->caret < 0 && Count(*s)) s->caret = MultiSel(lb) ? 0 : std::max(0, s->single);
+        if (s->caret < 0 && Count(*s) && (MultiSel(lb) || s->single >= 0)) s->caret = MultiSel(lb) ? 0 : s->single;
         InvalidateItem(lb, *s, s->caret);
         NotifyOwner(lb, LBN_SETFOCUS);
         return 0;
@@ -501,11 +510,22 @@ LRESULT CALLBACK ListBoxProc(HWND lb, UINT msg, WPARAM wParam, LPARAM lParam) {
         InvalidateItem(lb, *s, s->caret);
         NotifyOwner(lb, LBN_KILLFOCUS);
         return 0;
+    case WM_MOUSEACTIVATE:
+        // A dropped combo box list never takes the activation or the focus.
+        if (s->notifyTarget && !(StyleOf(lb) & WS_CHILD)) return MA_NOACTIVATE;
+        return DefWindowProcA(lb, msg, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-        if (GetFocus() != lb) SetFocus(lb);
+        if (GetFocus() != lb && !(s->notifyTarget && !(StyleOf(lb) & WS_CHILD))) SetFocus(lb);
         if (!(s = Find(lb))) return 0;
         POINT p{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+        RECT client;
+        GetClientRect(lb, &client);
+        if (s->notifyTarget && !PtInRect(&client, p) && !(StyleOf(lb) & WS_CHILD)) {
+            // A press outside a dropped list closes it without a choice.
+            SendMessageA(s->notifyTarget, WM_KEYDOWN, VK_ESCAPE, 0);
+            return 0;
+        }
         int i = ItemFromPoint(lb, *s, p);
         if (msg == WM_LBUTTONDBLCLK) {
             if (i >= 0 && Notifies(lb)) NotifyOwner(lb, LBN_DBLCLK);
@@ -537,6 +557,9 @@ LRESULT CALLBACK ListBoxProc(HWND lb, UINT msg, WPARAM wParam, LPARAM lParam) {
                 s->changedWhileTracking = false;
                 NotifyOwner(lb, LBN_SELCHANGE);
             }
+            // Releasing the button in a dropped list chooses the item.
+            if ((s = Find(lb)) && s->notifyTarget && !(StyleOf(lb) & WS_CHILD))
+                SendMessageA(s->notifyTarget, WM_KEYDOWN, VK_RETURN, 0);
         }
         return 0;
     case WM_CAPTURECHANGED: s->tracking = false; return 0;
@@ -755,7 +778,7 @@ void RegisterListBoxClass() {
     wc.style = CS_DBLCLKS | CS_PARENTDC;
     wc.lpfnWndProc = ListBoxProc;
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = "LISTBOX";
+    wc.lpszClassName = "ListBox";
     RegisterSystemClass(wc);
     wc.style = CS_DBLCLKS | CS_SAVEBITS;
     wc.lpszClassName = "ComboLBox";

@@ -5,6 +5,7 @@
 #include "controls.h"
 #include "state.h"
 
+#include <platform/gdi.h>
 #include <platform/kernel.h>
 
 #include <algorithm>
@@ -96,6 +97,7 @@ public:
     }
 
     UINT Run();
+    void Cancel() { End(0); }
     void StartKeyboard(LPARAM ch);
     void StartMouse(POINT screen);
     void StartPopup(POINT at);
@@ -392,7 +394,15 @@ void MenuLoop::StartPopup(POINT at) {
     if (Menu* m = FindMenu(l.menu)) l.rects = PopupItemRects(*m, at);
 }
 
+thread_local MenuLoop* t_running = nullptr;
+
 UINT MenuLoop::Run() {
+    MenuLoop* outer = t_running;
+    t_running = this;
+    struct Restore {
+        MenuLoop* outer;
+        ~Restore() { t_running = outer; }
+    } restore{outer};
     while (!done_) {
         MSG m;
         if (!PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE) && IsWindow(owner_))
@@ -467,6 +477,33 @@ void Track(HWND hwnd, UINT sysCommand, LPARAM lParam) {
     if (cmd && IsWindow(hwnd)) PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(cmd, 0), 0);
 }
 
+void PaintBar(HWND hwnd, HDC hdc, const RECT& bar) {
+    HMENU menu = BarOf(hwnd);
+    if (!hdc || !menu) return;
+    FillRect(hdc, &bar, reinterpret_cast<HBRUSH>(COLOR_MENU + 1));
+    std::vector<MenuItem> items;
+    {
+        Locked lock;
+        Menu* m = FindMenu(menu);
+        if (!m) return;
+        items = m->items;
+    }
+    HGDIOBJ old = SelectObject(hdc, GetStockObject(SYSTEM_FONT));
+    SetBkMode(hdc, TRANSPARENT);
+    int x = bar.left;
+    for (const MenuItem& it : items) {
+        if (it.type & MFT_SEPARATOR) continue;
+        int w = TextWidth(it.text) + 2 * kCharWidth;
+        RECT r{x, bar.top, x + w, bar.bottom};
+        if (it.state & MF_HILITE) FillRect(hdc, &r, reinterpret_cast<HBRUSH>(COLOR_HIGHLIGHT + 1));
+        SetTextColor(hdc, GetSysColor((it.state & MF_GRAYED) ? COLOR_GRAYTEXT
+                                      : (it.state & MF_HILITE) ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+        DrawTextA(hdc, it.text.c_str(), static_cast<int>(it.text.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        x += w;
+    }
+    SelectObject(hdc, old);
+}
+
 int BarHeight(HWND, HMENU menu, int) { return GetMenuItemCount(menu) >= 0 ? GetSystemMetrics(SM_CYMENU) : 0; }
 
 void WindowDestroyed(HWND hwnd, HMENU menu) {
@@ -485,7 +522,7 @@ void WindowDestroyed(HWND hwnd, HMENU menu) {
 
 HMENU LoadClassMenu(HINSTANCE instance, LPCSTR name) { return LoadMenuA(instance, name); }
 
-const MenuBridge kBridge{BarHeight, nullptr, Track, WindowDestroyed, LoadClassMenu};
+const MenuBridge kBridge{BarHeight, PaintBar, Track, WindowDestroyed, LoadClassMenu};
 
 [[maybe_unused]] const bool kInstalled = (SetMenuBridge(&kBridge), true);
 
@@ -578,7 +615,10 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, cons
 }
 
 BOOL EndMenu(void) {
-    // The loop ends at the next input that reaches it; a cancel key gets it there.
+    if (!t_running) return FALSE;
+    t_running->Cancel();
+    // Wake the loop if it waits for input.
+    PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
     return TRUE;
 }
 

@@ -195,7 +195,7 @@ void RegisterScrollBarClass() {
     wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_PARENTDC;
     wc.lpfnWndProc = ScrollBarProc;
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = "SCROLLBAR";
+    wc.lpszClassName = "ScrollBar";
     RegisterSystemClass(wc);
 }
 

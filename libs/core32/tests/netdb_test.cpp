@@ -1,3 +1,4 @@
+#define TV_NO_WINSOCK  // compares with the C library's own service database
 #include "../netdb_parse.h"
 
 #include <tvcore32.h>
