@@ -107,12 +107,13 @@ TEST_F(FileDialogs, OpenListsFilesAndFoldersAndReturnsTheChosenFile) {
         SetDlgItemTextA(Dialog(), edt1, "one.txt");
         Press(VK_RETURN);
     });
+    size_t boxesBefore = drive.MessageBoxes().size();
     ASSERT_TRUE(GetOpenFileNameA(&o)) << CommDlgExtendedError();
     EXPECT_EQ(files, (std::vector<std::string>{"one.txt"}));
     EXPECT_EQ(folders, (std::vector<std::string>{"c:\\", "fdtest", "alpha", "beta"}));
     EXPECT_EQ(folderText, "c:\\fdtest");
     EXPECT_EQ(allFiles, (std::vector<std::string>{"one.txt", "two.log"}));
-    EXPECT_EQ(drive.MessageBoxes().size(), 1u) << "the missing file was reported";
+    EXPECT_EQ(drive.MessageBoxes().size(), boxesBefore + 1) << "the missing file was reported";
     EXPECT_STREQ(file, "C:\\fdtest\\one.txt");
     EXPECT_EQ(o.nFileOffset, 10);
     EXPECT_EQ(o.nFileExtension, 14);
@@ -221,8 +222,11 @@ TEST_F(FileDialogs, SaveAsksBeforeReplacingAndFileOkCanRefuse) {
         Press(VK_RETURN);
     });
     drive.Later(2000, [&] { Press(VK_RETURN); });
+    size_t boxesBefore = drive.MessageBoxes().size();
     ASSERT_TRUE(GetSaveFileNameA(&o));
-    EXPECT_EQ(drive.MessageBoxes().size(), 1u);
+    auto boxes = drive.MessageBoxes();
+    ASSERT_EQ(boxes.size(), boxesBefore + 1);
+    EXPECT_EQ(boxes.back().text, "C:\\fdtest\\one.txt already exists.\nDo you want to replace it?");
     EXPECT_EQ(refusals, 2);
     EXPECT_STREQ(file, "C:\\fdtest\\new.txt");
 }
