@@ -4,6 +4,8 @@
 
 #include "state.h"
 
+#include <platform/gdi.h>
+
 #include <unordered_map>
 
 namespace platform::user::controls {
@@ -143,9 +145,47 @@ void Paint(HWND b) {
         EndPaint(b, &ps);
         return;
     }
-    bool push = t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON || t == BS_PUSHBOX ||
-                (GetWindowLongA(b, GWL_STYLE) & BS_PUSHLIKE);
-    PaintControl(b, push ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC, true, [](HDC, const RECT&, HBRUSH) {});
+    LONG style = GetWindowLongA(b, GWL_STYLE);
+    bool push = t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON || t == BS_PUSHBOX || (style & BS_PUSHLIKE);
+    const ButtonState st = StateOf(b);
+    std::string text = TextOf(b);
+    bool enabled = IsWindowEnabled(b) != FALSE;
+    PaintControl(b, push ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC, true, [&](HDC hdc, const RECT& r, HBRUSH) {
+        if (push) {
+            bool pushed = st.pushed || (IsCheckType(t) && st.check);
+            DrawPushFace(hdc, r, pushed, t == BS_DEFPUSHBUTTON, st.focus);
+            RECT tr = r;
+            if (pushed) OffsetRect(&tr, 1, 1);
+            DrawLabel(hdc, b, text, tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE, enabled, COLOR_BTNTEXT);
+            return;
+        }
+        if (t == BS_GROUPBOX) {
+            RECT frame{r.left, r.top + 6, r.right, r.bottom};
+            DrawEdge(hdc, &frame, EDGE_ETCHED, BF_RECT);
+            RECT tr{r.left + 8, r.top, r.right - 8, r.top + 13};
+            if (!text.empty()) {
+                RECT calc = tr;
+                DrawLabel(hdc, b, text, calc, DT_LEFT | DT_SINGLELINE | DT_CALCRECT, enabled, COLOR_BTNTEXT);
+                RECT gap{calc.left - 2, calc.top, calc.right + 2, calc.bottom};
+                FillRect(hdc, &gap, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+            }
+            DrawLabel(hdc, b, text, tr, DT_LEFT | DT_SINGLELINE, enabled, COLOR_BTNTEXT);
+            return;
+        }
+        bool leftText = (style & BS_LEFTTEXT) != 0;
+        int mid = (r.top + r.bottom) / 2;
+        RECT box = leftText ? RECT{r.right - 13, mid - 6, r.right, mid + 7} : RECT{r.left, mid - 6, r.left + 13, mid + 7};
+        DrawCheckMark(hdc, box, st.check, IsRadio(t), enabled);
+        RECT tr = leftText ? RECT{r.left, r.top, r.right - 17, r.bottom} : RECT{r.left + 17, r.top, r.right, r.bottom};
+        DrawLabel(hdc, b, text, tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE, enabled, COLOR_BTNTEXT);
+        if (st.focus && !text.empty()) {
+            RECT calc = tr;
+            DrawLabel(hdc, b, text, calc, DT_LEFT | DT_SINGLELINE | DT_CALCRECT, enabled, COLOR_BTNTEXT);
+            int h = calc.bottom - calc.top;
+            RECT f{calc.left - 1, mid - h / 2 - 1, calc.right + 1, mid - h / 2 + h + 1};
+            DrawFocusRect(hdc, &f);
+        }
+    });
 }
 
 LRESULT CALLBACK ButtonProc(HWND b, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -4,6 +4,8 @@
 
 #include "state.h"
 
+#include <platform/gdi.h>
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -326,9 +328,26 @@ LRESULT CALLBACK ComboProc(HWND cb, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT:
-        PaintControl(cb, s->edit ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC, true, [](HDC, const RECT&, HBRUSH) {});
+    case WM_PAINT: {
+        bool field = !s->edit, simple = TypeOf(cb) == CBS_SIMPLE, focus = GetFocus() == cb;
+        std::string text = field ? TextOf(cb) : std::string();
+        int fieldHeight = s->fieldHeight;
+        bool enabled = IsWindowEnabled(cb) != FALSE;
+        PaintControl(cb, s->edit ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC, true, [&](HDC hdc, const RECT& r, HBRUSH) {
+            if (!hdc || simple) return;
+            int bw = GetSystemMetrics(SM_CXVSCROLL);
+            RECT button{r.right - bw, 0, r.right, fieldHeight};
+            DrawPushFace(hdc, button, false, false, false);
+            DrawLabel(hdc, cb, "v", button, DT_CENTER | DT_VCENTER | DT_SINGLELINE, enabled, COLOR_BTNTEXT);
+            if (!field) return;
+            RECT sel{2, 2, r.right - bw - 2, fieldHeight - 2};
+            if (focus) FillRect(hdc, &sel, reinterpret_cast<HBRUSH>(COLOR_HIGHLIGHT + 1));
+            DrawLabel(hdc, cb, text, sel, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, enabled,
+                      focus ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+            if (focus) DrawFocusRect(hdc, &sel);
+        });
         return 0;
+    }
     case WM_SETTEXT:
         if (s->edit) return SendMessageA(s->edit, WM_SETTEXT, wParam, lParam);
         {

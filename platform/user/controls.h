@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #ifndef ERROR_CONTROL_ID_NOT_FOUND
 #define ERROR_CONTROL_ID_NOT_FOUND 1421L
@@ -58,6 +59,15 @@ void Fill(HDC hdc, const RECT& r, HBRUSH brush);
 // Sends WM_DRAWITEM to a control's parent.
 void DrawItem(HWND control, UINT ctlType, UINT itemId, UINT action, UINT state, HDC hdc, const RECT& rect,
               ULONG_PTR data);
+
+// Drawing with the GDI floor (control_paint.cpp). The font is the one the
+// control was given (WM_SETFONT), else the system font; `color` a COLOR_*.
+HFONT ControlFont(HWND hwnd);
+void DrawLabel(HDC hdc, HWND hwnd, const std::string& text, RECT r, UINT format, bool enabled, int color);
+void DrawPushFace(HDC hdc, RECT r, bool pushed, bool isDefault, bool focus);
+void DrawCheckMark(HDC hdc, RECT box, UINT check, bool radio, bool enabled);
+void DrawListItem(HDC hdc, HWND hwnd, const std::string& text, RECT r, bool selected, bool focus, bool tabs,
+                  const std::vector<int>& tabStops);
 
 // Registrars of the system classes.
 void RegisterDialogClass();

@@ -2,6 +2,7 @@
 #include "controls.h"
 #include "state.h"
 
+#include <platform/gdi.h>
 #include <platform/kernel.h>
 
 #include <cstring>
@@ -15,6 +16,7 @@ struct DialogInfo {
     HFONT font = nullptr;
     int baseX = 8;  // pixels for 4 horizontal dialog units
     int baseY = 16;  // pixels for 8 vertical dialog units
+    HFONT ownedFont = nullptr;  // made from the template; deleted with the dialog
     WORD defId = 0;
     HWND savedFocus = nullptr;
     bool modal = false;
@@ -267,6 +269,16 @@ HWND CreateFromTemplate(HINSTANCE inst, const void* data, std::size_t size, HWND
         info.modal = modal;
     }
     HFONT font = nullptr;
+    if ((t.style & DS_SETFONT) && t.pointSize && t.pointSize != 0x7FFF) {
+        font = CreateFontA(-Scale(t.pointSize, 96, 72), 0, 0, 0, t.weight ? t.weight : FW_NORMAL, t.italic, FALSE,
+                           FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           DEFAULT_PITCH | FF_DONTCARE, t.face.c_str());
+        if (font) {
+            SendMessageA(dlg, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+            Locked lock;
+            if (DialogInfo* info = InfoOf(dlg)) info->ownedFont = font;
+        }
+    }
     for (const ItemTemplate& it : t.items) {
         const char* icls = it.clsOrdinal ? ClassOfOrdinal(it.clsOrdinal) : it.cls.c_str();
         if (!icls) icls = "STATIC";
@@ -399,10 +411,13 @@ LRESULT DefaultDialogMessage(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_NCDESTROY: {
+        HFONT owned = nullptr;
         {
             Locked lock;
+            if (DialogInfo* info = InfoOf(dlg)) owned = info->ownedFont;
             Infos().erase(dlg);
         }
+        if (owned) DeleteObject(owned);
         return DefWindowProcA(dlg, msg, wParam, lParam);
     }
     case WM_SETFONT: {

@@ -4,6 +4,7 @@
 
 #include "state.h"
 
+#include <platform/gdi.h>
 #include <platform/kernel.h>
 
 #include <algorithm>
@@ -366,7 +367,36 @@ std::size_t CharFromPoint(HWND e, const EditState& s, POINT p) {
 
 void Paint(HWND e) {
     UINT msg = (StyleOf(e) & ES_READONLY) || !IsWindowEnabled(e) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
-    PaintControl(e, msg, true, [](HDC, const RECT&, HBRUSH) {});
+    const EditState s = StateOf(e);
+    bool multi = Multi(e), enabled = IsWindowEnabled(e) != FALSE;
+    bool showSel = s.focus || (StyleOf(e) & ES_NOHIDESEL);
+    PaintControl(e, msg, true, [&](HDC hdc, const RECT&, HBRUSH) {
+        if (!hdc) return;
+        HGDIOBJ old = SelectObject(hdc, ControlFont(e));
+        SetBkMode(hdc, TRANSPARENT);
+        RECT f = FormatRect(e, s);
+        auto starts = multi ? LineStarts(s.text) : std::vector<std::size_t>{0};
+        for (std::size_t line = static_cast<std::size_t>(s.firstLine); line < starts.size(); ++line) {
+            int y = f.top + static_cast<int>(line - static_cast<std::size_t>(s.firstLine)) * kLineHeight;
+            if (y >= f.bottom) break;
+            std::size_t a = starts[line], b = multi ? LineEnd(s.text, a) : s.text.size();
+            std::string shown = s.text.substr(a, b - a);
+            if (s.passwordChar) shown.assign(shown.size(), s.passwordChar);
+            std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(s.firstColumn), shown.size());
+            for (std::size_t i = from; i < shown.size(); ++i) {
+                int x = f.left + static_cast<int>(i - from) * kCharWidth;
+                if (x >= f.right) break;
+                bool selected = showSel && a + i >= SelMin(s) && a + i < SelMax(s);
+                if (selected) {
+                    RECT cell{x, y, x + kCharWidth, y + kLineHeight};
+                    FillRect(hdc, &cell, reinterpret_cast<HBRUSH>(COLOR_HIGHLIGHT + 1));
+                }
+                SetTextColor(hdc, GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+                TextOutA(hdc, x, y, &shown[i], 1);
+            }
+        }
+        SelectObject(hdc, old);
+    });
 }
 
 LRESULT CALLBACK EditProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam) {

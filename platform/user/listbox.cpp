@@ -448,7 +448,11 @@ void Paint(HWND lb) {
         for (int i = s->top; i < Count(*s); ++i) {
             RECT r = ItemRect(lb, *s, i);
             if (r.top >= client.bottom) break;
-            if (!od) continue;
+            if (!od) {
+                DrawListItem(hdc, lb, s->items[static_cast<std::size_t>(i)].text, r, IsSelected(*s, i, multi),
+                             s->focus && s->caret == i, (StyleOf(lb) & LBS_USETABSTOPS) != 0, s->tabStops);
+                continue;
+            }
             UINT state = 0;
             if (IsSelected(*s, i, multi)) state |= ODS_SELECTED;
             if (s->focus && s->caret == i) state |= ODS_FOCUS;

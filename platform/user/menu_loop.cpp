@@ -5,6 +5,7 @@
 #include "controls.h"
 #include "state.h"
 
+#include <platform/gdi.h>
 #include <platform/kernel.h>
 
 #include <algorithm>
@@ -80,7 +81,142 @@ struct Level {
     int sel = -1;
     POINT origin{};  // popups: top left on the screen
     std::vector<RECT> rects;
+    HWND window = nullptr;  // the popup's window ("#32768")
 };
+
+// ---- Popup windows ----------------------------------------------------------------
+// An open popup shows in a window of its own that never takes the
+// activation; the loop reads the input, the window only paints.
+
+struct PopupView {
+    HMENU menu = nullptr;
+    int sel = -1;
+    POINT origin{};
+};
+
+std::unordered_map<HWND, PopupView>& Views() {
+    static auto* m = new std::unordered_map<HWND, PopupView>;
+    return *m;
+}
+
+void PaintPopup(HWND hwnd) {
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hwnd, &ps);
+    PopupView v;
+    std::vector<MenuItem> items;
+    {
+        Locked lock;
+        auto it = Views().find(hwnd);
+        if (it != Views().end()) v = it->second;
+        if (Menu* m = FindMenu(v.menu)) items = m->items;
+    }
+    if (hdc) {
+        RECT client;
+        GetClientRect(hwnd, &client);
+        FillRect(hdc, &client, reinterpret_cast<HBRUSH>(COLOR_MENU + 1));
+        RECT edge = client;
+        DrawEdge(hdc, &edge, EDGE_RAISED, BF_RECT);
+        Menu shape;
+        shape.items = items;
+        std::vector<RECT> rects = PopupItemRects(shape, {0, 0});
+        HGDIOBJ old = SelectObject(hdc, GetStockObject(SYSTEM_FONT));
+        SetBkMode(hdc, TRANSPARENT);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const MenuItem& it = items[i];
+            RECT r = rects[i];
+            if (it.type & MFT_SEPARATOR) {
+                RECT line{r.left, (r.top + r.bottom) / 2 - 1, r.right, (r.top + r.bottom) / 2 + 1};
+                DrawEdge(hdc, &line, EDGE_ETCHED, BF_TOP);
+                continue;
+            }
+            bool selected = static_cast<int>(i) == v.sel;
+            if (selected) FillRect(hdc, &r, reinterpret_cast<HBRUSH>(COLOR_HIGHLIGHT + 1));
+            SetTextColor(hdc, GetSysColor((it.state & MF_GRAYED) ? COLOR_GRAYTEXT
+                                          : selected          ? COLOR_HIGHLIGHTTEXT
+                                                              : COLOR_MENUTEXT));
+            std::string label = it.text, accel;
+            if (auto tab = label.find('\t'); tab != std::string::npos) {
+                accel = label.substr(tab + 1);
+                label.resize(tab);
+            }
+            RECT tr{r.left + 18, r.top, r.right - 12, r.bottom};
+            DrawTextA(hdc, label.c_str(), static_cast<int>(label.size()), &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+            if (!accel.empty())
+                DrawTextA(hdc, accel.c_str(), static_cast<int>(accel.size()), &tr,
+                          DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            if (it.submenu) {
+                RECT ar{r.right - 12, r.top, r.right - 2, r.bottom};
+                DrawTextA(hdc, ">", 1, &ar, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            }
+            if (it.state & MF_CHECKED) {
+                RECT cr{r.left + 2, r.top, r.left + 16, r.bottom};
+                const char* mark = (it.type & MFT_RADIOCHECK) ? "o" : "v";
+                DrawTextA(hdc, mark, 1, &cr, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            }
+        }
+        SelectObject(hdc, old);
+    }
+    EndPaint(hwnd, &ps);
+}
+
+LRESULT CALLBACK PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: PaintPopup(hwnd); return 0;
+    case WM_NCDESTROY: {
+        Locked lock;
+        Views().erase(hwnd);
+        break;
+    }
+    default: break;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+void RegisterPopupClass() {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_SAVEBITS | CS_DBLCLKS;
+    wc.lpfnWndProc = PopupProc;
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpszClassName = "#32768";
+    RegisterSystemClass(wc);
+}
+
+[[maybe_unused]] const bool kPopupClass = (AddSystemClassRegistrar(&RegisterPopupClass), true);
+
+HWND ShowPopup(HWND owner, HMENU menu, POINT origin, const std::vector<RECT>& rects) {
+    int w = 0, h = 0;
+    for (const RECT& r : rects) {
+        w = std::max<int>(w, r.right - origin.x + 3);
+        h = std::max<int>(h, r.bottom - origin.y + 3);
+    }
+    if (rects.empty()) {
+        w = 40;
+        h = 8;
+    }
+    HWND wnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "#32768", "", WS_POPUP, origin.x, origin.y, w, h,
+                               owner, nullptr, nullptr, nullptr);
+    if (!wnd) return nullptr;
+    {
+        Locked lock;
+        Views()[wnd] = {menu, -1, origin};
+    }
+    SetWindowPos(wnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    return wnd;
+}
+
+void ShowSelectionIn(HWND wnd, int sel) {
+    if (!wnd) return;
+    {
+        Locked lock;
+        auto it = Views().find(wnd);
+        if (it == Views().end()) return;
+        it->second.sel = sel;
+    }
+    InvalidateRect(wnd, nullptr, TRUE);
+}
 
 class MenuLoop {
 public:
@@ -124,6 +260,24 @@ private:
         done_ = true;
         command_ = cmd;
     }
+    // The open bar item shows highlighted.
+    void HiliteBar(int index) {
+        HMENU bar = levels_[0].menu;
+        int n = Count(bar);
+        for (int i = 0; i < n; ++i)
+            HiliteMenuItem(nullptr, bar, static_cast<UINT>(i), MF_BYPOSITION | (i == index ? MF_HILITE : MF_UNHILITE));
+        if (IsWindow(owner_)) DrawMenuBar(owner_);
+    }
+
+public:
+    void Finish() {
+        CloseAbove(0);
+        if (levels_[0].window && IsWindow(levels_[0].window)) DestroyWindow(levels_[0].window);
+        levels_[0].window = nullptr;
+        if (!popupOnly_) HiliteBar(-1);
+    }
+
+private:
 
     HWND owner_;
     bool popupOnly_;
@@ -138,6 +292,8 @@ void MenuLoop::Select(std::size_t level, int index, bool mouse) {
     Level& l = levels_[level];
     if (l.sel == index) return;
     l.sel = index;
+    if (level == 0 && !popupOnly_) HiliteBar(index);
+    ShowSelectionIn(l.window, index);
     if (index < 0 || !Notifies()) return;
     MenuItem it = ItemAt(l.menu, index);
     UINT f = (it.type | it.state | MF_HILITE) & 0xFFFF;
@@ -148,7 +304,11 @@ void MenuLoop::Select(std::size_t level, int index, bool mouse) {
 }
 
 void MenuLoop::CloseAbove(std::size_t level) {
-    while (levels_.size() > level + 1) levels_.pop_back();
+    while (levels_.size() > level + 1) {
+        HWND wnd = levels_.back().window;
+        levels_.pop_back();
+        if (wnd && IsWindow(wnd)) DestroyWindow(wnd);
+    }
 }
 
 void MenuLoop::OpenPopup(std::size_t level) {
@@ -170,6 +330,7 @@ void MenuLoop::OpenPopup(std::size_t level) {
         if (!m) return;
         p.rects = PopupItemRects(*m, p.origin);
     }
+    p.window = ShowPopup(owner_, sub, p.origin, p.rects);
     levels_.push_back(std::move(p));
 }
 
@@ -389,8 +550,11 @@ void MenuLoop::StartMouse(POINT screen) {
 void MenuLoop::StartPopup(POINT at) {
     Level& l = levels_[0];
     l.origin = at;
-    Locked lock;
-    if (Menu* m = FindMenu(l.menu)) l.rects = PopupItemRects(*m, at);
+    {
+        Locked lock;
+        if (Menu* m = FindMenu(l.menu)) l.rects = PopupItemRects(*m, at);
+    }
+    l.window = ShowPopup(owner_, l.menu, at, l.rects);
 }
 
 thread_local MenuLoop* t_running = nullptr;
@@ -451,6 +615,7 @@ UINT RunMenu(HWND owner, HMENU menu, bool popupOnly, UINT flags, Start start) {
     MenuLoop loop(owner, menu, popupOnly, flags);
     start(loop);
     UINT cmd = loop.Run();
+    loop.Finish();
     if (IsWindow(owner) && notify) {
         SendMessageA(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
         SendMessageA(owner, WM_EXITMENULOOP, popupOnly, 0);
@@ -476,6 +641,33 @@ void Track(HWND hwnd, UINT sysCommand, LPARAM lParam) {
     if (cmd && IsWindow(hwnd)) PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(cmd, 0), 0);
 }
 
+void PaintBar(HWND hwnd, HDC hdc, const RECT& bar) {
+    HMENU menu = BarOf(hwnd);
+    if (!hdc || !menu) return;
+    FillRect(hdc, &bar, reinterpret_cast<HBRUSH>(COLOR_MENU + 1));
+    std::vector<MenuItem> items;
+    {
+        Locked lock;
+        Menu* m = FindMenu(menu);
+        if (!m) return;
+        items = m->items;
+    }
+    HGDIOBJ old = SelectObject(hdc, GetStockObject(SYSTEM_FONT));
+    SetBkMode(hdc, TRANSPARENT);
+    int x = bar.left;
+    for (const MenuItem& it : items) {
+        if (it.type & MFT_SEPARATOR) continue;
+        int w = TextWidth(it.text) + 2 * kCharWidth;
+        RECT r{x, bar.top, x + w, bar.bottom};
+        if (it.state & MF_HILITE) FillRect(hdc, &r, reinterpret_cast<HBRUSH>(COLOR_HIGHLIGHT + 1));
+        SetTextColor(hdc, GetSysColor((it.state & MF_GRAYED) ? COLOR_GRAYTEXT
+                                      : (it.state & MF_HILITE) ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+        DrawTextA(hdc, it.text.c_str(), static_cast<int>(it.text.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        x += w;
+    }
+    SelectObject(hdc, old);
+}
+
 int BarHeight(HWND, HMENU menu, int) { return GetMenuItemCount(menu) >= 0 ? GetSystemMetrics(SM_CYMENU) : 0; }
 
 void WindowDestroyed(HWND hwnd, HMENU menu) {
@@ -494,7 +686,7 @@ void WindowDestroyed(HWND hwnd, HMENU menu) {
 
 HMENU LoadClassMenu(HINSTANCE instance, LPCSTR name) { return LoadMenuA(instance, name); }
 
-const MenuBridge kBridge{BarHeight, nullptr, Track, WindowDestroyed, LoadClassMenu};
+const MenuBridge kBridge{BarHeight, PaintBar, Track, WindowDestroyed, LoadClassMenu};
 
 [[maybe_unused]] const bool kInstalled = (SetMenuBridge(&kBridge), true);
 
@@ -535,7 +727,9 @@ BOOL DrawMenuBar(HWND hWnd) {
         return FALSE;
     }
     if (!GetMenu(hWnd)) return TRUE;
-    SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    // The bar's height does not change with its items: repainting the frame
+    // is enough.
+    RedrawWindow(hWnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
     return TRUE;
 }
 

@@ -3,6 +3,8 @@
 
 #include "state.h"
 
+#include <platform/gdi.h>
+
 #include <unordered_map>
 
 namespace platform::user::controls {
@@ -43,12 +45,48 @@ void Paint(HWND s) {
         return;
     }
     bool filled = t == SS_BLACKRECT || t == SS_GRAYRECT || t == SS_WHITERECT;
-    PaintControl(s, WM_CTLCOLORSTATIC, !filled, [t](HDC hdc, const RECT& r, HBRUSH) {
-        int color = -1;
-        if (t == SS_BLACKRECT) color = COLOR_WINDOWFRAME;
-        if (t == SS_GRAYRECT) color = COLOR_BTNSHADOW;
-        if (t == SS_WHITERECT) color = COLOR_WINDOW;
-        if (color >= 0) Fill(hdc, r, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(color + 1)));
+    LONG style = GetWindowLongA(s, GWL_STYLE);
+    std::string text = TextOf(s);
+    HANDLE image = nullptr;
+    if (auto it = States().find(s); it != States().end()) image = it->second.image;
+    bool enabled = IsWindowEnabled(s) != FALSE;
+    PaintControl(s, WM_CTLCOLORSTATIC, !filled, [&](HDC hdc, const RECT& r, HBRUSH) {
+        auto brush = [](int color) { return reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(color + 1)); };
+        RECT e = r;
+        switch (t) {
+        case SS_BLACKRECT: Fill(hdc, r, brush(COLOR_WINDOWFRAME)); return;
+        case SS_GRAYRECT: Fill(hdc, r, brush(COLOR_BTNSHADOW)); return;
+        case SS_WHITERECT: Fill(hdc, r, brush(COLOR_WINDOW)); return;
+        case SS_BLACKFRAME: FrameRect(hdc, &r, brush(COLOR_WINDOWFRAME)); return;
+        case SS_GRAYFRAME: FrameRect(hdc, &r, brush(COLOR_BTNSHADOW)); return;
+        case SS_WHITEFRAME: FrameRect(hdc, &r, brush(COLOR_WINDOW)); return;
+        case SS_ETCHEDFRAME: DrawEdge(hdc, &e, EDGE_ETCHED, BF_RECT); return;
+        case SS_ETCHEDHORZ: DrawEdge(hdc, &e, EDGE_ETCHED, BF_TOP); return;
+        case SS_ETCHEDVERT: DrawEdge(hdc, &e, EDGE_ETCHED, BF_LEFT); return;
+        case SS_ICON:
+            if (image) DrawIcon(hdc, 0, 0, static_cast<HICON>(image));
+            return;
+        case SS_BITMAP:
+            if (image) {
+                HDC mem = CreateCompatibleDC(hdc);
+                HGDIOBJ old = SelectObject(mem, image);
+                BITMAP bm{};
+                GetObjectA(image, sizeof bm, &bm);
+                BitBlt(hdc, 0, 0, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+                SelectObject(mem, old);
+                DeleteDC(mem);
+            }
+            return;
+        default: break;
+        }
+        UINT format = DT_EXPANDTABS;
+        if (t == SS_CENTER) format |= DT_CENTER | DT_WORDBREAK;
+        else if (t == SS_RIGHT) format |= DT_RIGHT | DT_WORDBREAK;
+        else if (t == SS_LEFT) format |= DT_WORDBREAK;
+        else format |= DT_SINGLELINE;
+        if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
+        if (style & SS_CENTERIMAGE) format |= DT_VCENTER | DT_SINGLELINE;
+        DrawLabel(hdc, s, text, r, format, enabled, COLOR_WINDOWTEXT);
     });
 }
 

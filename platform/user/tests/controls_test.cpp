@@ -495,3 +495,75 @@ TEST_F(MoreControls, ControlsAskTheirParentForColoursWhenPainting) {
 }
 
 }  // namespace
+
+namespace {
+
+class Painting : public Controls {
+protected:
+    // How many pixels of a colour (0x00RRGGBB) a window's client area shows.
+    static int CountColour(HWND h, std::uint32_t colour, bool clientOnly = true) {
+        platform::Surface s = platform::testing::CapturePixels(h, clientOnly);
+        int n = 0;
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x)
+                if ((s.pixels[static_cast<std::size_t>(y * s.stride + x)] & 0xFFFFFF) == colour) ++n;
+        return n;
+    }
+    static std::uint32_t Rgb(int sysColour) {
+        DWORD c = GetSysColor(sysColour);  // 0x00BBGGRR
+        return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    }
+};
+
+TEST_F(Painting, ButtonsDrawFacesTextAndChecks) {
+    HWND parent = Parent();
+    HWND push = Make(parent, "BUTTON", BS_PUSHBUTTON, 1, {10, 10, 90, 34}, "Push");
+    HWND check = Make(parent, "BUTTON", BS_AUTOCHECKBOX, 2, {10, 40, 90, 60}, "Check");
+    drive.Idle();
+    EXPECT_GT(CountColour(push, Rgb(COLOR_BTNFACE)), 80 * 24 / 2) << "the face";
+    EXPECT_GT(CountColour(push, Rgb(COLOR_BTNTEXT)), 10) << "the label";
+    int before = CountColour(check, Rgb(COLOR_WINDOWTEXT));
+    SendMessageA(check, BM_SETCHECK, BST_CHECKED, 0);
+    drive.Idle();
+    EXPECT_GT(CountColour(check, Rgb(COLOR_WINDOWTEXT)), before) << "the check mark";
+}
+
+TEST_F(Painting, ListBoxAndEditShowTheirSelection) {
+    HWND parent = Parent();
+    HWND lb = Make(parent, "LISTBOX", 0, 1, {10, 10, 110, 80});
+    for (const char* s : {"alpha", "beta"}) SendMessageA(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    drive.Idle();
+    EXPECT_EQ(CountColour(lb, Rgb(COLOR_HIGHLIGHT)), 0);
+    EXPECT_GT(CountColour(lb, Rgb(COLOR_WINDOWTEXT)), 10);
+    SendMessageA(lb, LB_SETCURSEL, 1, 0);
+    drive.Idle();
+    EXPECT_GT(CountColour(lb, Rgb(COLOR_HIGHLIGHT)), 100);
+    HWND e = Make(parent, "EDIT", 0, 2, {120, 10, 250, 30}, "text");
+    SetFocus(e);
+    SendMessageA(e, EM_SETSEL, 0, -1);
+    drive.Idle();
+    EXPECT_GT(CountColour(e, Rgb(COLOR_HIGHLIGHT)), 20);
+}
+
+TEST_F(Painting, MenuBarShowsItsItems) {
+    HWND w = Top("Main");
+    HMENU bar = CreateMenu();
+    AppendMenuA(bar, MF_STRING, 1, "&File");
+    SetMenu(w, bar);
+    drive.Idle();
+    RECT wr, item;
+    GetWindowRect(w, &wr);
+    ASSERT_TRUE(GetMenuItemRect(w, bar, 0, &item));
+    platform::Surface s = platform::testing::CapturePixels(w, false);
+    int menu = 0, text = 0;
+    for (int y = item.top - wr.top; y < item.bottom - wr.top; ++y)
+        for (int x = item.left - wr.left; x < item.right - wr.left; ++x) {
+            std::uint32_t p = s.pixels[static_cast<std::size_t>(y * s.stride + x)] & 0xFFFFFF;
+            if (p == Rgb(COLOR_MENU)) ++menu;
+            if (p == Rgb(COLOR_MENUTEXT)) ++text;
+        }
+    EXPECT_GT(menu, 0);
+    EXPECT_GT(text, 5);
+}
+
+}  // namespace

@@ -114,6 +114,18 @@ TEST_F(Dialogs, TemplateMakesControlsInDialogUnits) {
     EXPECT_EQ(GetDlgItem(dlg, 4242), nullptr);
 }
 
+TEST_F(Dialogs, TemplateFontGoesToTheDialogAndItsControls) {
+    HWND dlg = Open();
+    auto font = reinterpret_cast<HFONT>(SendMessageA(dlg, WM_GETFONT, 0, 0));
+    ASSERT_TRUE(font);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendDlgItemMessageA(dlg, IDC_NAME, WM_GETFONT, 0, 0)), font);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendDlgItemMessageA(dlg, IDOK, WM_GETFONT, 0, 0)), font);
+    LOGFONTA lf{};
+    ASSERT_EQ(GetObjectA(font, sizeof lf, &lf), static_cast<int>(sizeof lf));
+    EXPECT_EQ(lf.lfHeight, -11) << "8 points at 96 dots per inch";
+    EXPECT_STREQ(lf.lfFaceName, "MS Sans Serif");
+}
+
 TEST_F(Dialogs, TabVisitsTabStopsInOrderAndShiftTabGoesBack) {
     HWND dlg = Open();
     std::vector<int> seen;

@@ -113,11 +113,16 @@ TEST_F(Menus, ExtendedTemplate) {
 
 TEST_F(Menus, KeyboardOpensAPopupAfterInitMenuPopupAndChoosesACommand) {
     HWND w = Top("Main");
+    RECT without;
+    GetClientRect(w, &without);
     HMENU bar = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(IDM_MAIN));
     ASSERT_TRUE(SetMenu(w, bar));
     EXPECT_EQ(GetMenu(w), bar);
     RECT withMenu;
     GetClientRect(w, &withMenu);
+    EXPECT_EQ(without.bottom - withMenu.bottom, GetSystemMetrics(SM_CYMENU)) << "the bar takes its row";
+    HWND child = Child(w, 3);
+    EXPECT_FALSE(SetMenu(child, bar)) << "children have ids, not menus";
     drive.Idle();
     Log().clear();
     drive.Later(10, [] { Press(VK_DOWN); });  // Open... -> the grayed Save
@@ -184,7 +189,11 @@ TEST_F(Menus, MouseOnTheBarAndMnemonicsInThePopup) {
         platform::user::InjectKey('T', true);
         platform::user::InjectKey('T', false);
     });
+    bool hilited = false;
+    drive.Later(5, [&] { hilited = (GetMenuState(bar, 1, MF_BYPOSITION) & MF_HILITE) != 0; });
     drive.ClickScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    EXPECT_TRUE(hilited) << "the open bar item shows highlighted";
+    EXPECT_FALSE(GetMenuState(bar, 1, MF_BYPOSITION) & MF_HILITE);
     auto log = MenuLog(w);
     ASSERT_GE(log.size(), 4u);
     EXPECT_EQ(log[1].msg, static_cast<UINT>(WM_INITMENU));
@@ -211,8 +220,29 @@ TEST_F(Menus, TrackPopupMenuReturnsTheCommand) {
     Log().clear();
     drive.Later(10, [] { Press(VK_DOWN); });
     drive.Later(20, [] { Press(VK_DOWN); });
+    int textPixels = 0, highlightPixels = 0;
+    HWND shown = nullptr;
+    drive.Later(25, [&] {
+        shown = FindWindowA("#32768", nullptr);
+        if (!shown || !IsWindowVisible(shown)) return;
+        UpdateWindow(shown);
+        platform::Surface px = platform::testing::CapturePixels(shown);
+        auto rgb = [](int c) {
+            DWORD v = GetSysColor(c);
+            return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+        };
+        for (std::uint32_t p : px.pixels) {
+            if ((p & 0xFFFFFF) == rgb(COLOR_MENUTEXT)) ++textPixels;
+            if ((p & 0xFFFFFF) == rgb(COLOR_HIGHLIGHT)) ++highlightPixels;
+        }
+    });
     drive.Later(30, [] { Press(VK_RETURN); });
     EXPECT_EQ(TrackPopupMenu(pop, TPM_RETURNCMD, 100, 100, 0, w, nullptr), 12) << "the separator is skipped";
+    ASSERT_TRUE(shown) << "the popup shows in a window of its own";
+    EXPECT_FALSE(IsWindow(shown)) << "and goes when the menu closes";
+    EXPECT_GT(textPixels, 5);
+    EXPECT_GT(highlightPixels, 50) << "the selected item";
+    EXPECT_EQ(GetActiveWindow(), w) << "the popup never took the activation";
     auto log = MenuLog(w);
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log[2].msg, static_cast<UINT>(WM_INITMENUPOPUP));
