@@ -274,3 +274,8 @@ TVTOOLBOXAPI int WINAPI TV_GetCommandID(HWND window);
 // ---- Program items ------------------------------------------------------------------------
 TVTOOLBOXAPI int WINAPI TV_CmdStrInterface(HWND owner, LPCSTR group, LPCSTR description, LPCSTR iconFile,
                                            LPCSTR arguments, LPCSTR workingDirectory);
+
+// ---- Directory chooser --------------------------------------------------------------------
+// `path` (at least 512 characters) gives the initial folder and receives the
+// chosen one; null when cancelled.
+TVTOOLBOXAPI LPSTR WINAPI TV_GetDirectory(LPSTR path, HWND owner);
