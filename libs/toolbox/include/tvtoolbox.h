@@ -279,3 +279,6 @@ TVTOOLBOXAPI int WINAPI TV_CmdStrInterface(HWND owner, LPCSTR group, LPCSTR desc
 // `path` (at least 512 characters) gives the initial folder and receives the
 // chosen one; null when cancelled.
 TVTOOLBOXAPI LPSTR WINAPI TV_GetDirectory(LPSTR path, HWND owner);
+#define TVDIR_NOCHANGEDIR 0x1
+#define TVDIR_ALLOWCREATE 0x2
+TVTOOLBOXAPI int WINAPI TV_GetDirectoryEx(HWND owner, LPCSTR initial, LPSTR buffer, int size, DWORD flags);
