@@ -15,6 +15,7 @@ namespace {
 constexpr char kDummyName[] = "B_______.V__";
 constexpr int kTextSize = 260;
 constexpr int kPathField = 1153;
+constexpr int kCreateButton = 1026;
 constexpr int kFoldersLabel = 0xFFFF;
 constexpr UINT WM_TVDIR_EDITPATH = 2135;
 constexpr UINT WM_TVDIR_CREATEPATH = 2136;
@@ -157,6 +158,8 @@ void Initialise(HWND d, const OPENFILENAMEA* ofn) {
     GetWindowRect(GetDlgItem(d, stc3), &nameLabel);
     GetWindowRect(GetDlgItem(d, kFoldersLabel), &foldersLabel);
     GetWindowRect(d, &box);
+    RECT help{};
+    GetWindowRect(GetDlgItem(d, pshHelp), &help);
     for (int id : {stc3, edt1, lst1, stc2, cmb1, pshHelp}) {
         HWND c = GetDlgItem(d, id);
         ShowWindow(c, SW_HIDE);
@@ -194,6 +197,17 @@ void Initialise(HWND d, const OPENFILENAMEA* ofn) {
         reinterpret_cast<WNDPROC>(SetWindowLongPtrA(text, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FolderTextProc)));
     SetWindowTextA(field, CurrentFolder().c_str());
     SetState(d, static_cast<DWORD>(ofn->lCustData & 0xFFFF) << 16);
+    if (ofn->lCustData & TVDIR_ALLOWCREATE) {
+        HWND button = CreateWindowExA(0, "BUTTON", String(IDS_DIR_CREATE).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                                      help.left - box.left - across, help.top - box.top - down,
+                                      help.right - help.left, help.bottom - help.top, d,
+                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCreateButton)),
+                                      GetModuleHandleA(nullptr), nullptr);
+        SendMessageA(button, WM_SETFONT, SendMessageA(text, WM_GETFONT, 0, 0), FALSE);
+        // OK and Cancel after the button in tab order.
+        for (int id : {IDOK, IDCANCEL})
+            SetWindowPos(GetDlgItem(d, id), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
     ShowWindow(d, SW_RESTORE);
 }
 
@@ -256,6 +270,40 @@ UINT_PTR OnOk(HWND d) {
     return 0;
 }
 
+void SelectPath(HWND d) {
+    HWND field = GetDlgItem(d, kPathField);
+    SetFocus(field);
+    SendMessageA(field, EM_SETSEL, 0, -1);
+}
+
+void OnCreate(HWND d) {
+    const std::string text = FieldText(d, kPathField);
+    const std::string before = CurrentFolder();
+    if (text.empty()) {
+        SetFocus(GetDlgItem(d, kPathField));
+    } else if (!SetCurrentDirectoryA(text.c_str()) && !IsValidPath(text)) {
+        Message(d, text, IDS_DIR_INVALID, MB_OK | MB_ICONEXCLAMATION);
+        SelectPath(d);
+    } else {
+        SetCurrentDirectoryA(before.c_str());
+        const std::string full = FullPath(text);
+        const bool driveExists = full.size() >= 3 && SetCurrentDirectoryA(full.substr(0, 3).c_str());
+        SetCurrentDirectoryA(before.c_str());
+        if (!driveExists) {
+            Message(d, text, IDS_DIR_NO_DRIVE, MB_OK | MB_ICONEXCLAMATION);
+            SelectPath(d);
+        } else if (IsFolder(full)) {
+            Message(d, full, IDS_DIR_EXISTS, MB_OK | MB_ICONINFORMATION);
+            SelectPath(d);
+        } else {
+            PostText(d, WM_TVDIR_CREATEPATH, kCreateButton, full);
+            SetFocus(GetDlgItem(d, lst2));
+        }
+    }
+    SendMessageA(d, DM_SETDEFID, IDOK, 0);
+    SendDlgItemMessageA(d, kCreateButton, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+}
+
 UINT_PTR CALLBACK TVDir_ExHookProc(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_INITDIALOG:
@@ -280,6 +328,15 @@ UINT_PTR CALLBACK TVDir_ExHookProc(HWND d, UINT msg, WPARAM wParam, LPARAM lPara
             }
             return 1;
         }
+        if (wParam == kCreateButton) {
+            // Show the new entry when it lies in the open folder.
+            const std::string open = CurrentFolder();
+            if (Upper(path).rfind(Upper(open), 0) == 0)
+                PostMessageA(d, WM_COMMAND, MAKEWPARAM(lst2, LBN_DBLCLK), reinterpret_cast<LPARAM>(GetDlgItem(d, lst2)));
+            else
+                SetDlgItemTextA(d, kPathField, open.c_str());
+            return 1;
+        }
         if (wParam == IDOK) SetCurrentDirectoryA(path.c_str());
         SetDlgItemTextA(d, kPathField, path.c_str());
         PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -300,6 +357,9 @@ UINT_PTR CALLBACK TVDir_ExHookProc(HWND d, UINT msg, WPARAM wParam, LPARAM lPara
             return 0;
         case IDOK:
             return OnOk(d);
+        case kCreateButton:
+            OnCreate(d);
+            return 1;
         default:
             return 0;
         }

@@ -107,3 +107,31 @@ TEST_F(DirectoryEx, ReadOnlyFileIsNotAFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DirectoryEx, CreateButton) {
+    bool hasButton = false;
+    std::string afterExisting;
+    drive.Later(100, [&] {
+        HWND button = GetDlgItem(Dialog(), 1026);
+        hasButton = button && platform::testing::WindowText(button) == "&Create";
+        SetWindowTextA(GetDlgItem(Dialog(), 1153), "C:\\direx");
+        SendMessageA(Dialog(), WM_COMMAND, MAKEWPARAM(1026, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    });
+    drive.Later(300, [&] {
+        afterExisting = LastBoxText();
+        SetWindowTextA(GetDlgItem(Dialog(), 1153), "C:\\direx\\Made");
+        SendMessageA(Dialog(), WM_COMMAND, MAKEWPARAM(1026, BN_CLICKED), 0);
+    });
+    drive.Later(600, [] { Cancel(); });
+    char buffer[64];
+    EXPECT_EQ(TV_GetDirectoryEx(parent, "C:\\", buffer, sizeof buffer, TVDIR_ALLOWCREATE), 0);
+    EXPECT_TRUE(hasButton);
+    EXPECT_NE(afterExisting.find("Directory already exists."), std::string::npos) << afterExisting;
+    DWORD attributes = GetFileAttributesA("C:\\direx\\Made");
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+}
+
+}  // namespace
