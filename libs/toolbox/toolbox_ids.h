@@ -50,3 +50,8 @@
 #define IDS_DIR_CANNOT_CREATE 3750
 #define IDS_DIR_EXISTS 3760
 #define IDS_DIR_CREATE 3765
+
+// The save-as-icon dialog.
+#define IDS_ICON_SAVE_TITLE 236
+#define IDS_ICON_CHECKBOX 239
+#define IDS_ICON_FILTER 321

@@ -282,3 +282,5 @@ TVTOOLBOXAPI LPSTR WINAPI TV_GetDirectory(LPSTR path, HWND owner);
 #define TVDIR_NOCHANGEDIR 0x1
 #define TVDIR_ALLOWCREATE 0x2
 TVTOOLBOXAPI int WINAPI TV_GetDirectoryEx(HWND owner, LPCSTR initial, LPSTR buffer, int size, DWORD flags);
+TVTOOLBOXAPI int WINAPI TV_DlgIcon(HWND owner, LPCSTR commandFormat, LPCSTR description, DWORD extraOptions,
+                                   LPSTR path, int size);

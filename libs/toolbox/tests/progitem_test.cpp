@@ -2,6 +2,7 @@
 // Program Manager.
 #include "control_fixture.h"
 
+#include <platform/commdlg.h>
 #include <platform/dde.h>
 
 #include <string>
@@ -85,6 +86,71 @@ TEST_F(ProgramItem, WithoutProgramManagerTheUserIsToldAndTheResultIsZero) {
     auto boxes = drive.MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("not created"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+HWND SaveDialog() { return FindWindowA(nullptr, "Save Configuration File As..."); }
+
+void SaveAs(const char* name, bool createIcon) {
+    HWND d = SaveDialog();
+    ASSERT_NE(d, nullptr);
+    SetDlgItemTextA(d, edt1, name);
+    CheckDlgButton(d, chx1, createIcon ? BST_CHECKED : BST_UNCHECKED);
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+class SaveAsIcon : public ProgramItem {
+protected:
+    void SetUp() override {
+        ProgramItem::SetUp();
+        CreateDirectoryA("C:\\icons", nullptr);
+    }
+};
+
+TEST_F(SaveAsIcon, WithoutTheBoxOnlyTheFileIsChosen) {
+    std::string label;
+    drive.Later(100, [&] {
+        label = platform::testing::WindowText(GetDlgItem(SaveDialog(), chx1));
+        SaveAs("C:\\icons\\plain.cfg", false);
+    });
+    char path[260] = "C:\\icons\\old.cfg";
+    EXPECT_EQ(TV_DlgIcon(parent, "-f %s", "Host", 0, path, sizeof path), 1);
+    EXPECT_EQ(label, "Create &Icon");
+    EXPECT_STRCASEEQ(path, "C:\\icons\\plain.cfg");
+    EXPECT_TRUE(commands.empty());
+    EXPECT_EQ(Dialog(), nullptr);
+}
+
+TEST_F(SaveAsIcon, TheBoxGoesOnToTheProgramItem) {
+    std::string command;
+    drive.Later(100, [] { SaveAs("C:\\icons\\host.cfg", true); });
+    drive.Later(400, [&] {
+        command = Item(103);
+        SendMessageA(Dialog(), WM_COMMAND, IDOK, 0);
+    });
+    char path[260] = "C:\\icons\\old.cfg";
+    EXPECT_EQ(TV_DlgIcon(parent, "%s", "Host", 0, path, sizeof path), 1);
+    EXPECT_EQ(command.substr(0, program.size() + 1), program + " ");
+    EXPECT_STRCASEEQ(command.substr(program.size() + 1).c_str(), "C:\\icons\\host.cfg");
+    EXPECT_EQ(commands.size(), 2u);
+}
+
+TEST_F(SaveAsIcon, ALongerPathIsReportedAndCut) {
+    drive.Later(100, [] { SaveAs("C:\\icons\\abc.cfg", false); });
+    char path[16] = "C:\\icons\\x.cfg";
+    EXPECT_EQ(TV_DlgIcon(parent, "%s", "Host", 0, path, 16), 1);
+    EXPECT_EQ(std::string(path), std::string("C:\\icons\\abc.cfg").substr(0, 15));
+    EXPECT_FALSE(drive.MessageBoxes().empty()) << "reported through the error reporter";
+}
+
+TEST_F(SaveAsIcon, CancelLeavesThePath) {
+    drive.Later(100, [] { SendMessageA(SaveDialog(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); });
+    char path[260] = "C:\\icons\\old.cfg";
+    EXPECT_EQ(TV_DlgIcon(parent, "%s", "Host", 0, path, sizeof path), 0);
+    EXPECT_STREQ(path, "C:\\icons\\old.cfg");
 }
 
 }  // namespace
