@@ -16,9 +16,14 @@ BOOL WINAPI ToolboxMain(HINSTANCE instance, DWORD reason, LPVOID) {
             if (g_instance) g_instance->module = instance;
         }
         CreateWaitSlots();
+        RegisterLedClass(instance);
+        RegisterButtonClasses(instance);
+        TV_InitTabClass(instance);
+        TVCmd_RegisterClass(instance);
         return TRUE;
     case DLL_PROCESS_DETACH:
         FreeWaitSlots();
+        UnregisterControlClasses(instance);
         if (g_instanceBlock) {
             GlobalUnlock(g_instanceBlock);
             GlobalFree(g_instanceBlock);

@@ -20,6 +20,23 @@ InstanceData* Instance();
 // tvtoolbox's module handle (null when not attached).
 HINSTANCE Module();
 
+// Class names of the controls that dialog templates of any module name.
+inline constexpr char kLedClass[] = "TVLEDControl32";
+inline constexpr char kBitmapButtonClass[] = "TVBBControl32";
+inline constexpr char kIconButtonClass[] = "TVIBControl32";
+inline constexpr char kToggleButtonClass[] = "TVTBControl32";
+inline constexpr char kTabStripClass[] = "TVTABControl32";
+inline constexpr char kCommandPickerClass[] = "TVCommandWnd";
+
+// Registered with tvtoolbox's module at attach; registering again succeeds.
+void RegisterLedClass(HINSTANCE module);
+void RegisterButtonClasses(HINSTANCE module);
+void UnregisterControlClasses(HINSTANCE module);
+
+// A window's control id, and the child of `parent` with an id.
+inline int ControlId(HWND hwnd) { return static_cast<int>(GetWindowLongPtrA(hwnd, GWLP_ID)); }
+HWND ChildById(HWND parent, int id);
+
 // Wait-for-text slot table, made at attach and freed at detach.
 void CreateWaitSlots();
 void FreeWaitSlots();

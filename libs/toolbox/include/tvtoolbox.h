@@ -183,3 +183,104 @@ TVTOOLBOXAPI int WINAPI SubclassListBox(HWND listBox);
 TVTOOLBOXAPI int WINAPI SubclassButton(HWND button);
 TVTOOLBOXAPI HWND WINAPI TVGetInstanceWindow(HINSTANCE instance);
 TVTOOLBOXAPI HWND WINAPI TVGetClassWindow(LPCSTR className);
+
+// ---- LED indicator ------------------------------------------------------------------------
+// State tables: number of states, current index, then one code per state
+// (1 green, 2 red, 3 and 4 yellow, 5 cyan, 6 magenta, anything else off).
+TVTOOLBOXAPI HWND WINAPI TV_CreateLED(HWND parent, int height, int width, int y, int x, LPCSTR label, int position);
+TVTOOLBOXAPI int WINAPI TV_DefineLEDStates(HWND led, SHORT* table);
+TVTOOLBOXAPI int WINAPI TV_SetLEDState(HWND led, int index);
+
+// ---- Bitmap, icon and toggle buttons ------------------------------------------------------
+TVTOOLBOXAPI LRESULT CALLBACK TVBBWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+TVTOOLBOXAPI LRESULT CALLBACK TVIBWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+TVTOOLBOXAPI LRESULT CALLBACK TVTBWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+TVTOOLBOXAPI int WINAPI TV_IsTBChecked(HWND dialog, WORD id);
+TVTOOLBOXAPI int WINAPI TV_CheckTB(HWND dialog, WORD id, int state);
+
+// ---- Tabbed dialogs and the tab strip -----------------------------------------------------
+#define WM_TVTABSELECT 864
+#define TVTABN_INIT 1001
+#define TVTABN_SETACTIVE 1003
+#define TVTABN_KILLACTIVE 1004
+#define TVTAB_MAX_PAGE_CONTROLS 256
+
+// A page procedure has the shape of a dialog procedure.
+typedef INT_PTR(CALLBACK* TVTABPROC)(HWND, UINT, WPARAM, LPARAM);
+
+typedef struct tagTVTabPage {
+    LPCSTR dialogTemplate;  // resource name or MAKEINTRESOURCE id; the key of TV_TabGetID
+    TVTABPROC procedure;    // 0 for none; entry 0's is the frame's and required
+    LPCSTR label;           // the tab's text (not used for entry 0)
+    LONG_PTR userValue;
+    LONG enabled;           // set to 1 for every page when the dialog starts
+} TVTabPage;
+
+typedef struct tagTVTabDialog {
+    TVTabPage* pages;
+    LONG count;
+    HGLOBAL dialogTemplate;  // the merged template
+    WORD stripId;
+    LONG current;
+    LONG tabHeight;          // dialog units during the merge, pixels afterwards
+    TVTABPROC frameProc;
+    RECT focus;              // where the strip last drew its focus rectangle
+    HFONT normalFont;
+    HFONT boldFont;
+    LONG pageControlCount;
+    WORD pageControlIds[TVTAB_MAX_PAGE_CONTROLS];
+    LPVOID lockedTemplate;
+    LPARAM parameter;
+} TVTabDialog;
+
+TVTOOLBOXAPI void WINAPI TV_InitTabClass(HINSTANCE module);
+TVTOOLBOXAPI LRESULT CALLBACK TVTabWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+TVTOOLBOXAPI INT_PTR WINAPI TV_TabDialogBox(HINSTANCE module, HWND owner, TVTabPage* pages, int count, int tabHeight,
+                                            int* current);
+TVTOOLBOXAPI INT_PTR WINAPI TV_TabDialogBoxParam(HINSTANCE module, HWND owner, TVTabPage* pages, int count,
+                                                 int tabHeight, int* current, LPARAM parameter);
+TVTOOLBOXAPI HWND WINAPI TV_CreateTabDialog(HINSTANCE module, HWND owner, TVTabPage* pages, int count, int tabHeight,
+                                            int current, TVTabDialog* context);
+TVTOOLBOXAPI void WINAPI TV_DestroyTabDialog(HWND dialog);
+// The merged id of a page's control: id + k * 1000 for the first entry whose
+// template is `key`; the id itself when no entry has the key; 0 when the
+// window is not a tabbed dialog.
+TVTOOLBOXAPI int WINAPI TV_TabGetID(HWND dialog, WORD id, LPCSTR key);
+TVTOOLBOXAPI int WINAPI TV_EnableTab(HWND dialog, int page, BOOL enable);
+TVTOOLBOXAPI LPCSTR WINAPI TV_TabName(HWND dialog, int page);
+TVTOOLBOXAPI int WINAPI TV_IsTabEnabled(HWND dialog, int page);
+TVTOOLBOXAPI LONG_PTR WINAPI TV_TabGetUserData(HWND dialog, int page);
+TVTOOLBOXAPI LONG_PTR WINAPI TV_TabGetCurrentUserData(HWND dialog);
+
+// ---- Dialog utilities and waiting ---------------------------------------------------------
+TVTOOLBOXAPI HWND WINAPI TVDlgEditField(HWND dialog, int id, BOOL combo);
+TVTOOLBOXAPI void WINAPI TVDlgShowFields(HWND dialog, int first, int last, BOOL show);
+TVTOOLBOXAPI int WINAPI TV_FillListBox(HWND dialog, int id, UINT firstString, UINT lastString, int selection);
+TVTOOLBOXAPI void WINAPI TV_FillHostList(HWND dialog, int id, BOOL focus);
+TVTOOLBOXAPI int WINAPI TVResizeControl(HWND dialog, int id, int width, int bottom);
+TVTOOLBOXAPI int WINAPI TV_LBUnselectItem(HWND dialog, int id);
+TVTOOLBOXAPI int WINAPI TV_LBHasSelection(HWND dialog, int id);
+TVTOOLBOXAPI int WINAPI TV_MsgBoxById(HWND owner, UINT style, UINT titleId, UINT textId, int argument);
+TVTOOLBOXAPI int WINAPI TV_TimeOut(HWND window, DWORD milliseconds, HWND dialog);
+TVTOOLBOXAPI int WINAPI TV_TimeOutDlg(LPVOID unused, HWND owner, LPCSTR title, WORD seconds);
+
+// ---- Menu-command picker ------------------------------------------------------------------
+TVTOOLBOXAPI void WINAPI TVCmd_RegisterClass(HINSTANCE module);
+TVTOOLBOXAPI LRESULT CALLBACK TVCommandWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The chosen command's id; 0 when closed without a choice; -1 when neither
+// the window nor a parent has a menu.
+TVTOOLBOXAPI int WINAPI TV_GetCommandID(HWND window);
+
+// ---- Program items ------------------------------------------------------------------------
+TVTOOLBOXAPI int WINAPI TV_CmdStrInterface(HWND owner, LPCSTR group, LPCSTR description, LPCSTR iconFile,
+                                           LPCSTR arguments, LPCSTR workingDirectory);
+
+// ---- Directory chooser --------------------------------------------------------------------
+// `path` (at least 512 characters) gives the initial folder and receives the
+// chosen one; null when cancelled.
+TVTOOLBOXAPI LPSTR WINAPI TV_GetDirectory(LPSTR path, HWND owner);
+#define TVDIR_NOCHANGEDIR 0x1
+#define TVDIR_ALLOWCREATE 0x2
+TVTOOLBOXAPI int WINAPI TV_GetDirectoryEx(HWND owner, LPCSTR initial, LPSTR buffer, int size, DWORD flags);
+TVTOOLBOXAPI int WINAPI TV_DlgIcon(HWND owner, LPCSTR commandFormat, LPCSTR description, DWORD extraOptions,
+                                   LPSTR path, int size);
