@@ -117,6 +117,8 @@ static_assert(sizeof(OFNOTIFYA) == 40);
 #define chx2 0x0411
 #define pshHelp 0x040e
 #define psh1 0x0400
+#define psh2 0x0401
+#define psh3 0x0402
 #define psh15 pshHelp
 #define stc1 0x0440
 #define stc2 0x0441
@@ -369,6 +371,77 @@ extern "C" WINUSERAPI BOOL PrintDlgA(LPPRINTDLGA);
 
 static_assert(sizeof(PRINTDLGA) == 120);
 static_assert(sizeof(DEVNAMES) == 8);
+
+
+// ---- fonts ------------------------------------------------------------------
+typedef UINT_PTR(CALLBACK* LPCFHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+
+typedef struct tagCHOOSEFONTA {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HDC hDC;
+    LPLOGFONTA lpLogFont;
+    INT iPointSize;
+    DWORD Flags;
+    COLORREF rgbColors;
+    LPARAM lCustData;
+    LPCFHOOKPROC lpfnHook;
+    LPCSTR lpTemplateName;
+    HINSTANCE hInstance;
+    LPSTR lpszStyle;
+    WORD nFontType;
+    WORD ___MISSING_ALIGNMENT__;
+    INT nSizeMin;
+    INT nSizeMax;
+} CHOOSEFONTA, *LPCHOOSEFONTA, CHOOSEFONT, *LPCHOOSEFONT;
+
+#define CF_SCREENFONTS 0x00000001
+#define CF_PRINTERFONTS 0x00000002
+#define CF_BOTH (CF_SCREENFONTS | CF_PRINTERFONTS)
+#define CF_SHOWHELP 0x00000004L
+#define CF_ENABLEHOOK 0x00000008L
+#define CF_ENABLETEMPLATE 0x00000010L
+#define CF_ENABLETEMPLATEHANDLE 0x00000020L
+#define CF_INITTOLOGFONTSTRUCT 0x00000040L
+#define CF_USESTYLE 0x00000080L
+#define CF_EFFECTS 0x00000100L
+#define CF_APPLY 0x00000200L
+#define CF_ANSIONLY 0x00000400L
+#define CF_SCRIPTSONLY CF_ANSIONLY
+#define CF_NOVECTORFONTS 0x00000800L
+#define CF_NOSIMULATIONS 0x00001000L
+#define CF_LIMITSIZE 0x00002000L
+#define CF_FIXEDPITCHONLY 0x00004000L
+#define CF_WYSIWYG 0x00008000L
+#define CF_FORCEFONTEXIST 0x00010000L
+#define CF_SCALABLEONLY 0x00020000L
+#define CF_TTONLY 0x00040000L
+#define CF_NOFACESEL 0x00080000L
+#define CF_NOSTYLESEL 0x00100000L
+#define CF_NOSIZESEL 0x00200000L
+
+#define BOLD_FONTTYPE 0x0100
+#define ITALIC_FONTTYPE 0x0200
+#define REGULAR_FONTTYPE 0x0400
+#define SCREEN_FONTTYPE 0x2000
+#define PRINTER_FONTTYPE 0x4000
+#define SIMULATED_FONTTYPE 0x8000
+
+#define WM_CHOOSEFONT_GETLOGFONT (WM_USER + 1)
+#define cmb3 0x0472
+#define cmb4 0x0473
+#define cmb5 0x0474
+#define stc6 0x0445
+#define FONTDLGORD 1542
+
+#define CFERR_CHOOSEFONTCODES 0x2000
+#define CFERR_NOFONTS 0x2001
+#define CFERR_MAXLESSTHANMIN 0x2002
+
+extern "C" WINUSERAPI BOOL ChooseFontA(LPCHOOSEFONTA);
+#define ChooseFont ChooseFontA
+
+static_assert(sizeof(CHOOSEFONTA) == 104);
 
 static_assert(sizeof(OPENFILENAMEA) == 152);
 static_assert(OPENFILENAME_SIZE_VERSION_400A == 136);
