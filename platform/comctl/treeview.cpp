@@ -4,6 +4,7 @@
 #include "common.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -713,7 +714,8 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case TVM_GETITEMRECT: {
         auto* r = reinterpret_cast<RECT*>(lParam);
         if (!r) return FALSE;
-        HTREEITEM item = *reinterpret_cast<HTREEITEM*>(lParam);
+        HTREEITEM item = nullptr;
+        std::memcpy(&item, r, sizeof item);
         if (!Contains(s, item)) return FALSE;
         int row = RowOf(s, item);
         if (row < 0) return FALSE;

@@ -151,6 +151,11 @@ struct FileDialog {
     std::string pattern = "*";
     int steps = 0;  // entries of the folder list that are steps of the path
     bool filled = false;
+    bool explorer = false;
+    HWND child = nullptr;  // the hook's dialog in the Explorer layout
+    const DLGTEMPLATE* childTemplate = nullptr;
+    HINSTANCE childInstance = nullptr;
+    std::string defExt;
     std::string lastName;  // the name field as the dialog closed
     bool failed = false;
     UINT fileOk = 0, selChange = 0, shareVi = 0, help = 0;
@@ -162,8 +167,63 @@ constexpr char kStateProp[] = "tv.filedlg";
 FileDialog* StateOf(HWND d) { return reinterpret_cast<FileDialog*>(GetPropA(d, kStateProp)); }
 
 UINT_PTR CallHook(FileDialog* s, HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!(s->ofn->Flags & OFN_ENABLEHOOK) || !s->ofn->lpfnHook) return 0;
+    // In the Explorer layout the hook belongs to the child dialog.
+    if (s->explorer || !(s->ofn->Flags & OFN_ENABLEHOOK) || !s->ofn->lpfnHook) return 0;
     return s->ofn->lpfnHook(d, msg, wParam, lParam);
+}
+
+// CDN_* to the child dialog; its answer (DWLP_MSGRESULT) comes back.
+LRESULT SendCdn(FileDialog* s, UINT code, LPSTR file = nullptr) {
+    if (!s->explorer || !s->child || !IsWindow(s->child)) return 0;
+    OFNOTIFYA nm{};
+    nm.hdr.hwndFrom = s->hwnd;
+    nm.hdr.idFrom = 0;
+    nm.hdr.code = code;
+    nm.lpOFN = s->ofn;
+    nm.pszFile = file;
+    return SendMessageA(s->child, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
+}
+
+thread_local FileDialog* creatingChild = nullptr;
+
+INT_PTR CALLBACK ChildProc(HWND c, UINT msg, WPARAM wParam, LPARAM lParam) {
+    FileDialog* s = msg == WM_INITDIALOG ? creatingChild : reinterpret_cast<FileDialog*>(GetPropA(c, "tv.filedlg.child"));
+    if (msg == WM_INITDIALOG && s) {
+        SetPropA(c, "tv.filedlg.child", s);
+        s->child = c;
+        lParam = reinterpret_cast<LPARAM>(s->ofn);
+    }
+    if (msg == WM_NCDESTROY) RemovePropA(c, "tv.filedlg.child");
+    if (!s || !(s->ofn->Flags & OFN_ENABLEHOOK) || !s->ofn->lpfnHook) return msg == WM_INITDIALOG;
+    return static_cast<INT_PTR>(s->ofn->lpfnHook(c, msg, wParam, lParam));
+}
+
+// The child dialog goes below the standard controls; the dialog grows by its size.
+void CreateChild(HWND d, FileDialog* s) {
+    static const WORD kEmpty[] = {
+        LOWORD(WS_CHILD | DS_CONTROL), HIWORD(WS_CHILD | DS_CONTROL), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const DLGTEMPLATE* t = s->childTemplate ? s->childTemplate : reinterpret_cast<const DLGTEMPLATE*>(kEmpty);
+    creatingChild = s;
+    HWND c = CreateDialogIndirectParamA(s->childInstance, t, d, ChildProc, reinterpret_cast<LPARAM>(s->ofn));
+    creatingChild = nullptr;
+    if (!c) return;
+    s->child = c;
+    LONG style = GetWindowLongA(c, GWL_STYLE);
+    style &= ~static_cast<LONG>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
+    SetWindowLongA(c, GWL_STYLE, style | WS_CHILD | DS_CONTROL);
+    RECT client, cr, wr;
+    GetClientRect(d, &client);
+    GetWindowRect(c, &cr);
+    GetWindowRect(d, &wr);
+    int cw = cr.right - cr.left, ch = cr.bottom - cr.top;
+    SetWindowPos(c, HWND_BOTTOM, 0, client.bottom, std::max<int>(cw, client.right), ch, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetWindowPos(d, nullptr, 0, 0, std::max<int>(wr.right - wr.left, cw + (wr.right - wr.left - client.right)),
+                 wr.bottom - wr.top + ch, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT CopyOut(const std::string& text, WPARAM size, LPARAM buffer) {
+    if (buffer && size > 0) lstrcpynA(reinterpret_cast<LPSTR>(buffer), text.c_str(), static_cast<int>(size));
+    return static_cast<LRESULT>(text.size() + 1);
 }
 
 void FillFiles(HWND d, FileDialog* s) {
@@ -225,6 +285,7 @@ bool ChangeDir(HWND d, FileDialog* s, const std::string& to) {
     FillFolders(d, s);
     FillFiles(d, s);
     FillDrives(d, s);
+    SendCdn(s, CDN_FOLDERCHANGE);
     return true;
 }
 
@@ -248,6 +309,7 @@ void SetFilter(HWND d, FileDialog* s, int index) {
         s->ofn->nFilterIndex = static_cast<DWORD>(index + 1);
     }
     FillFiles(d, s);
+    SendCdn(s, CDN_TYPECHANGE);
 }
 
 // Puts the chosen path into the caller's structure; false (with the
@@ -338,6 +400,19 @@ void Ok(HWND d, FileDialog* s) {
         s->filled = false;
         return;
     }
+    if (s->explorer && s->child) {
+        bool refused = SendCdn(s, CDN_FILEOK) != 0;
+        if (!refused && (s->ofn->Flags & OFN_ENABLEHOOK) && s->ofn->lpfnHook) {
+            SetWindowLongPtrA(s->child, DWLP_MSGRESULT, 0);
+            // Explorer-style hooks answer through DWLP_MSGRESULT.
+            s->ofn->lpfnHook(s->child, s->fileOk, 0, reinterpret_cast<LPARAM>(s->ofn));
+            refused = GetWindowLongPtrA(s->child, DWLP_MSGRESULT) != 0;
+        }
+        if (refused) {
+            s->filled = false;
+            return;
+        }
+    }
     EndDialog(d, IDOK);
 }
 
@@ -394,6 +469,12 @@ INT_PTR CALLBACK FileProc(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {
         Init(d, s);
         SetFocus(GetDlgItem(d, edt1));
         SendDlgItemMessageA(d, edt1, EM_SETSEL, 0, -1);
+        if (s->explorer) {
+            CreateChild(d, s);
+            SetFocus(GetDlgItem(d, edt1));
+            SendCdn(s, CDN_INITDONE);
+            SendCdn(s, CDN_FOLDERCHANGE);
+        }
         if (CallHook(s, d, WM_INITDIALOG, wParam, reinterpret_cast<LPARAM>(s->ofn))) SetFocus(GetDlgItem(d, edt1));
         return FALSE;
     }
@@ -413,6 +494,25 @@ INT_PTR CALLBACK FileProc(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (CallHook(s, d, msg, wParam, lParam)) return TRUE;
     // The hook may have ended the dialog.
     if (!IsWindow(d)) return TRUE;
+    if (s->explorer && msg >= CDM_FIRST && msg <= CDM_SETDEFEXT) {
+        char name[MAX_PATH * 2] = "";
+        GetDlgItemTextA(d, edt1, name, sizeof name);
+        LRESULT r = 0;
+        switch (msg) {
+        case CDM_GETSPEC: r = CopyOut(name, wParam, lParam); break;
+        case CDM_GETFILEPATH: r = CopyOut(Full(Join(s->dir, name)), wParam, lParam); break;
+        case CDM_GETFOLDERPATH: r = CopyOut(s->dir, wParam, lParam); break;
+        case CDM_SETCONTROLTEXT: SetDlgItemTextA(d, static_cast<int>(wParam), reinterpret_cast<LPCSTR>(lParam)); break;
+        case CDM_HIDECONTROL: ShowWindow(GetDlgItem(d, static_cast<int>(wParam)), SW_HIDE); break;
+        case CDM_SETDEFEXT:
+            s->defExt = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+            s->ofn->lpstrDefExt = s->defExt.c_str();
+            break;
+        default: r = -1; break;
+        }
+        SetWindowLongPtrA(d, DWLP_MSGRESULT, r);
+        return TRUE;
+    }
     if (msg != WM_COMMAND) return FALSE;
     WORD id = LOWORD(wParam), code = HIWORD(wParam);
     switch (id) {
@@ -428,6 +528,7 @@ INT_PTR CALLBACK FileProc(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (sel >= 0) SendDlgItemMessageA(d, lst1, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(name));
             SetDlgItemTextA(d, edt1, name);
             CallHook(s, d, s->selChange, lst1, MAKELONG(sel, CD_LBSELCHANGE));
+            SendCdn(s, CDN_SELCHANGE);
         } else if (code == LBN_DBLCLK) {
             Ok(d, s);
         }
@@ -463,6 +564,7 @@ BOOL Run(LPOPENFILENAMEA ofn, bool save) {
     FileDialog s;
     s.ofn = ofn;
     s.save = save;
+    s.explorer = (ofn->Flags & OFN_EXPLORER) != 0;
     s.fileOk = RegisterWindowMessageA(FILEOKSTRINGA);
     s.selChange = RegisterWindowMessageA(LBSELCHSTRINGA);
     s.shareVi = RegisterWindowMessageA(SHAREVISTRINGA);
@@ -495,6 +597,13 @@ BOOL Run(LPOPENFILENAMEA ofn, bool save) {
             SetExtendedError(CDERR_LOADRESFAILURE);
             return FALSE;
         }
+    }
+    if (s.explorer && tmpl != standard.Get()) {
+        // The caller's template is the child of the standard dialog.
+        s.childTemplate = tmpl;
+        s.childInstance = inst;
+        tmpl = standard.Get();
+        inst = nullptr;
     }
     INT_PTR r = DialogBoxIndirectParamA(inst, tmpl, ofn->hwndOwner, FileProc, reinterpret_cast<LPARAM>(&s));
     if (ofn->Flags & OFN_NOCHANGEDIR) SetCurrentDirectoryA(before);

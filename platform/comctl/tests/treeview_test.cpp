@@ -29,7 +29,8 @@ protected:
     }
     static RECT ItemRect(HWND tree, HTREEITEM item, bool textOnly) {
         RECT r{};
-        *reinterpret_cast<HTREEITEM*>(&r) = item;
+        // The item handle goes in where the rectangle comes back.
+        std::memcpy(&r, &item, sizeof item);
         EXPECT_TRUE(SendMessageA(tree, TVM_GETITEMRECT, textOnly, reinterpret_cast<LPARAM>(&r)));
         return r;
     }

@@ -266,3 +266,116 @@ TEST_F(FileDialogs, ErrorsAndCancel) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<UINT>& Cdns() {
+    static std::vector<UINT> v;
+    return v;
+}
+HWND& Child() {
+    static HWND c = nullptr;
+    return c;
+}
+int& OkCalls() {
+    static int n = 0;
+    return n;
+}
+std::string& FolderSeen() {
+    static std::string s;
+    return s;
+}
+
+// A child template with one check box (id 2000), as a caller's own.
+std::vector<WORD> ChildTemplate() {
+    std::vector<WORD> t;
+    auto put = [&](const void* p, size_t n) {
+        const auto* w = static_cast<const WORD*>(p);
+        t.insert(t.end(), w, w + n / 2);
+    };
+    DLGTEMPLATE head{};
+    head.style = WS_CHILD | DS_CONTROL | WS_CLIPSIBLINGS;
+    head.cdit = 1;
+    head.cx = 200;
+    head.cy = 30;
+    put(&head, sizeof head);
+    t.insert(t.end(), {0, 0, 0});
+    if (t.size() % 2) t.push_back(0);
+    DLGITEMTEMPLATE item{};
+    item.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
+    item.x = 6;
+    item.y = 6;
+    item.cx = 100;
+    item.cy = 10;
+    item.id = 2000;
+    put(&item, sizeof item);
+    t.insert(t.end(), {0xFFFF, 0x0080});
+    for (char c : std::string("Keep size")) t.push_back(static_cast<WORD>(c));
+    t.insert(t.end(), {0, 0});
+    return t;
+}
+
+UINT_PTR CALLBACK ExplorerHook(HWND c, UINT msg, WPARAM, LPARAM lParam) {
+    if (msg == WM_INITDIALOG) {
+        Child() = c;
+        Dialog() = GetParent(c);
+        return TRUE;
+    }
+    if (msg == WM_NOTIFY) {
+        auto* n = reinterpret_cast<OFNOTIFYA*>(lParam);
+        Cdns().push_back(n->hdr.code);
+        if (n->hdr.code == CDN_FOLDERCHANGE) {
+            char dir[MAX_PATH] = "";
+            SendMessageA(GetParent(c), CDM_GETFOLDERPATH, sizeof dir, reinterpret_cast<LPARAM>(dir));
+            FolderSeen() = dir;
+        }
+        return 0;
+    }
+    if (msg == RegisterWindowMessageA(FILEOKSTRINGA)) {
+        // The first answer is refused, as a caller checking the name would.
+        SetWindowLongPtrA(c, DWLP_MSGRESULT, OkCalls()++ == 0);
+        return TRUE;
+    }
+    return 0;
+}
+
+TEST_F(FileDialogs, ExplorerSaveWithAChildTemplateAndFileNameOk) {
+    auto child = ChildTemplate();
+    char file[MAX_PATH] = "icon.ico";
+    OPENFILENAMEA o{};
+    o.lStructSize = sizeof o;
+    o.hInstance = reinterpret_cast<HINSTANCE>(child.data());
+    o.lpstrFile = file;
+    o.nMaxFile = sizeof file;
+    o.lpstrInitialDir = root.c_str();
+    o.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATEHANDLE;
+    o.lpfnHook = ExplorerHook;
+    Cdns().clear();
+    OkCalls() = 0;
+    bool childBelow = false, checkBoxThere = false;
+    drive.Later(100, [&] {
+        RECT ok, box;
+        GetWindowRect(GetDlgItem(Dialog(), IDOK), &ok);
+        GetWindowRect(GetDlgItem(Child(), 2000), &box);
+        childBelow = box.top > ok.bottom;
+        checkBoxThere = IsWindowVisible(GetDlgItem(Child(), 2000));
+        Press(VK_RETURN);  // refused by the registered message
+    });
+    drive.Later(1000, [] { Press(VK_RETURN); });
+    drive.Later(5000, [] {
+        if (IsWindow(Dialog())) PostMessageA(Dialog(), WM_COMMAND, IDCANCEL, 0);
+    });
+    ASSERT_TRUE(GetSaveFileNameA(&o)) << CommDlgExtendedError() << " ok calls " << OkCalls() << " notes "
+                                      << Cdns().size() << " focus on name " << childBelow;
+    EXPECT_TRUE(childBelow);
+    EXPECT_TRUE(checkBoxThere);
+    EXPECT_EQ(OkCalls(), 2);
+    EXPECT_EQ(FolderSeen(), root);
+    ASSERT_GE(Cdns().size(), 3u);
+    EXPECT_EQ(Cdns()[0], CDN_INITDONE);
+    EXPECT_EQ(Cdns()[1], CDN_FOLDERCHANGE);
+    EXPECT_EQ(std::count(Cdns().begin(), Cdns().end(), CDN_FILEOK), 2);
+    EXPECT_STREQ(file, "C:\\fdtest\\icon.ico");
+}
+
+}  // namespace
