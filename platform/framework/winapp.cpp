@@ -1,5 +1,6 @@
 // The application object, its loop and its profile.
 #include <framework/afxwin.h>
+#include <framework/docview.h>
 
 #include <vector>
 
@@ -119,6 +120,7 @@ CWinApp::CWinApp(LPCSTR lpszAppName) {
 }
 
 CWinApp::~CWinApp() {
+    while (!m_templateList.IsEmpty()) delete static_cast<CDocTemplate*>(m_templateList.RemoveHead());
     if (g_pApp == this) g_pApp = nullptr;
 }
 
@@ -303,4 +305,24 @@ BOOL CWinApp::WriteProfileBinary(LPCSTR lpszSection, LPCSTR lpszEntry, LPBYTE pD
         strValue += static_cast<char>('A' + (pData[i] >> 4));
     }
     return WriteProfileString(lpszSection, lpszEntry, strValue);
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) {
+    if (pTemplate == nullptr) return;
+    pTemplate->LoadTemplate();
+    m_templateList.AddTail(pTemplate);
+}
+
+CDocument* CWinApp::OpenDocumentFile(LPCSTR lpszFileName) {
+    POSITION pos = GetFirstDocTemplatePosition();
+    return pos ? GetNextDocTemplate(pos)->OpenDocumentFile(lpszFileName) : nullptr;
+}
+
+void CWinApp::OnFileNew() {
+    POSITION pos = GetFirstDocTemplatePosition();
+    if (pos) GetNextDocTemplate(pos)->OpenDocumentFile(nullptr);
+}
+
+void CWinApp::CloseAllDocuments(BOOL bEndSession) {
+    for (POSITION pos = GetFirstDocTemplatePosition(); pos;) GetNextDocTemplate(pos)->CloseAllDocuments(bEndSession);
 }

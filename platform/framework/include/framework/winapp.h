@@ -5,6 +5,9 @@
 
 #include <framework/wnd.h>
 
+class CDocTemplate;
+class CDocument;
+
 class AFX_EXPORT CWinThread : public CCmdTarget {
     DECLARE_DYNAMIC(CWinThread)
 public:
@@ -55,6 +58,16 @@ public:
     BOOL GetProfileBinary(LPCSTR lpszSection, LPCSTR lpszEntry, LPBYTE* ppData, UINT* pBytes);
     BOOL WriteProfileBinary(LPCSTR lpszSection, LPCSTR lpszEntry, LPBYTE pData, UINT nBytes);
 
+    // Document templates: the application owns them.
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    POSITION GetFirstDocTemplatePosition() const { return m_templateList.GetHeadPosition(); }
+    CDocTemplate* GetNextDocTemplate(POSITION& pos) const {
+        return static_cast<CDocTemplate*>(m_templateList.GetNext(pos));
+    }
+    virtual CDocument* OpenDocumentFile(LPCSTR lpszFileName);
+    void OnFileNew();
+    void CloseAllDocuments(BOOL bEndSession);
+
     HICON LoadIcon(UINT nIDResource) const;
     HICON LoadStandardIcon(LPCSTR lpszIconName) const { return ::LoadIconA(nullptr, lpszIconName); }
     HCURSOR LoadCursor(UINT nIDResource) const;
@@ -67,6 +80,9 @@ public:
     HINSTANCE m_hInstance = nullptr;
     LPSTR m_lpCmdLine = nullptr;
     int m_nCmdShow = SW_SHOWNORMAL;
+
+protected:
+    CPtrList m_templateList;
 
 private:
     HKEY OpenSectionKey(LPCSTR lpszSection, BOOL bCreate);
