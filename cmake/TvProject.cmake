@@ -14,9 +14,11 @@ if(TV_FUZZ)
 endif()
 
 find_program(CCACHE_PROGRAM ccache)
+# ccache's direct mode would reuse an object built while a header tested by
+# __has_include was missing; the preprocessor mode sees the difference.
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_NODIRECT=1 ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_NODIRECT=1 ${CCACHE_PROGRAM})
 endif()
 
 # Warnings as errors on the project's own code.

@@ -14,6 +14,11 @@ namespace platform::gdi {
 namespace {
 
 constexpr int kMaxSide = 32768;
+// Source areas are copied before a transfer; larger ones are refused
+// rather than allocated.
+constexpr long long kMaxArea = 1LL << 26;
+
+bool AreaOk(long long w, long long h) { return w >= 0 && h >= 0 && w * h <= kMaxArea; }
 
 bool SizeOk(int w, int h) { return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide; }
 
@@ -22,6 +27,7 @@ bool SourceImageRect(Dc& src, const RECT& want, Image& out, POINT& at) {
     Canvas c;
     if (!MakeSourceCanvas(src, c)) return false;
     RECT r = want;
+    if (!AreaOk(static_cast<long long>(r.right) - r.left, static_cast<long long>(r.bottom) - r.top)) return false;
     out.width = r.right - r.left;
     out.height = r.bottom - r.top;
     out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
@@ -97,9 +103,11 @@ TV_INTERNAL bool Transfer(Dc& dst, int xd, int yd, int wd, int hd, const BlitSou
         if (hi <= lo) hi = lo + 1;
     };
     bool shrinking = sw > dw || sh > dh;
-    for (int y = 0; y < dh; ++y) {
+    // Only rows that can be visible are visited.
+    int yFirst = std::max(0, static_cast<int>(c.clipBox.top) - dy0);
+    int yEnd = std::min(dh, static_cast<int>(c.clipBox.bottom) - dy0);
+    for (int y = yFirst; y < yEnd; ++y) {
         int py = dy0 + y;
-        if (py < c.clipBox.top || py >= c.clipBox.bottom) continue;
         int ylo = 0, yhi = 1;
         if (needSource) range(y, dh, sh, mirrorY, ylo, yhi);
         ForSpan(c, py, dx0, dx0 + dw, [&](std::uint32_t* row, int x0, int x1) {
@@ -499,6 +507,7 @@ int StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int w
     source.perPixelValid = false;
     source.fromDib = true;
     int sx = ws < 0 ? xs + ws : xs;
+    if (!AreaOk(std::abs(static_cast<long long>(ws)), std::abs(static_cast<long long>(hs)))) return 0;
     Image sub;
     sub.width = std::abs(ws);
     sub.height = std::abs(hs);
@@ -530,6 +539,7 @@ int SetDIBitsToDevice(HDC hdc, int xd, int yd, DWORD w, DWORD h, int xs, int ys,
     if (!dc || !bits || !ParseDibFormat(bmi, SIZE_MAX, usage, dc.get(), f)) return 0;
     Image img;
     if (!DecodeDib(f, bits, f.stride * lines, static_cast<int>(startScan), static_cast<int>(lines), img)) return 0;
+    if (!AreaOk(w, h)) return 0;
     int top = f.topDown ? ys : f.height - ys - static_cast<int>(h);
     Image sub;
     sub.width = static_cast<int>(w);

@@ -35,9 +35,9 @@ bool ReadAll(const std::string& path, std::vector<std::uint8_t>& out) {
 bool DecodePacked(const std::uint8_t* data, size_t size, Image& img) {
     DibFormat f;
     if (!ParseDibFormat(data, size, DIB_RGB_COLORS, nullptr, f)) return false;
-    if (f.headerSize > size) return false;
-    return DecodeDib(f, data + f.headerSize, size - f.headerSize, 0, f.height, img) &&
-           size - f.headerSize >= f.imageSize;
+    // The bits must all be there before anything is allocated for them.
+    if (f.headerSize > size || size - f.headerSize < f.imageSize) return false;
+    return DecodeDib(f, data + f.headerSize, size - f.headerSize, 0, f.height, img);
 }
 
 HBITMAP BitmapOf(const Image& img) {

@@ -1,14 +1,10 @@
 #include "gdi/font.h"
 
+#include "kernel/cp1252.h"
+
 namespace platform::gdi {
 
 namespace {
-
-// 0x80..0x9F of code page 1252; 0 marks the codes it leaves undefined.
-constexpr std::uint16_t k1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 // 0x80..0xFF of code page 437.
 constexpr std::uint16_t k437High[128] = {
@@ -25,10 +21,7 @@ constexpr std::uint16_t k437High[128] = {
 
 }  // namespace
 
-std::uint32_t Cp1252ToUnicode(unsigned char c) {
-    if (c >= 0x80 && c < 0xA0) return k1252High[c - 0x80] ? k1252High[c - 0x80] : c;
-    return c;
-}
+std::uint32_t Cp1252ToUnicode(unsigned char c) { return kernel::UnicodeOf1252(c); }
 
 std::uint32_t Cp437ToUnicode(unsigned char c) {
     static constexpr std::uint16_t kLow[32] = {0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,

@@ -96,6 +96,9 @@ bool ParseDibFormat(const void* info, size_t available, UINT usage, const Dc* dc
         return false;
     }
     if (f.width <= 0 || f.height <= 0 || f.width > 65535 || f.height > 65535) return false;
+    // 64 M pixels (256 MB decoded) is more than any image this system draws.
+    if (static_cast<std::uint64_t>(f.width) * static_cast<std::uint64_t>(f.height) > (std::uint64_t{1} << 26))
+        return false;
     switch (f.bpp) {
         case 1: case 4: case 8: case 16: case 24: case 32: break;
         default: return false;

@@ -12,16 +12,6 @@
 #include <cstring>
 #include <map>
 
-// The window manager declares its paint-bridge setter in platform::user but
-// defines it in platform; both are referenced weakly so that the bridge is
-// registered whichever of the two the library holds.
-namespace platform {
-TV_INTERNAL void SetPaintBridge(const user::PaintBridge* bridge) __attribute__((weak));
-namespace user {
-TV_INTERNAL void SetPaintBridge(const PaintBridge* bridge) __attribute__((weak));
-}
-}  // namespace platform
-
 namespace platform::gdi {
 
 TV_INTERNAL HDC NewWindowDc();
@@ -122,15 +112,29 @@ void PaintNonClient(HWND hwnd, HDC hdc) {
     }
 }
 
+// Control colours answer with real brushes (callers may select them), one
+// per system colour, rebuilt when the colour changes.
+HBRUSH SystemBrush(int index) {
+    static std::map<int, std::pair<COLORREF, HBRUSH>> brushes;
+    COLORREF color = GetSysColor(index);
+    auto& slot = brushes[index];
+    if (!slot.second || slot.first != color) {
+        if (slot.second) DeleteObject(slot.second);
+        slot = {color, CreateSolidBrush(color)};
+    }
+    return slot.second;
+}
+
 HBRUSH CtlColor(HDC hdc, UINT message) {
+    Guard g(GdiLock());
     if (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX) {
         SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
         SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
-        return reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(COLOR_WINDOW + 1));
+        return SystemBrush(COLOR_WINDOW);
     }
     SetBkColor(hdc, GetSysColor(COLOR_BTNFACE));
     SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
-    return reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(COLOR_BTNFACE + 1));
+    return SystemBrush(COLOR_BTNFACE);
 }
 
 // The caret is drawn by inverting its rectangle (or through its bitmap),
@@ -162,10 +166,7 @@ const platform::user::PaintBridge kPainting{&FillRectInternal, &PaintNonClient, 
 struct Register {
     Register() {
         SetWindowDcProvider(&kProvider);
-        if (&platform::user::SetPaintBridge)
-            platform::user::SetPaintBridge(&kPainting);
-        else if (&platform::SetPaintBridge)
-            platform::SetPaintBridge(&kPainting);
+        platform::user::SetPaintBridge(&kPainting);
     }
 } registerProvider;
 

@@ -213,11 +213,12 @@ void AppendUtf8(std::string& out, std::uint32_t u) {
     }
 }
 
-char AnsiOfUnicode(std::uint32_t u) {
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<char>(u);
+// The 1252 byte of a character, or -1 when 1252 lacks it.
+int AnsiOfUnicode(std::uint32_t u) {
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<int>(u);
     for (int k = 0; k < 32; ++k)
-        if (kHighControls[k] == u) return static_cast<char>(0x80 + k);
-    return '?';
+        if (kHighControls[k] == u) return 0x80 + k;
+    return -1;
 }
 
 }  // namespace
@@ -248,35 +249,31 @@ std::string Utf8FromAnsi(std::string_view ansi) {
     return out;
 }
 
-std::string AnsiFromUtf8(std::string_view utf8) {
+std::string AnsiFromUtf8(std::string_view utf8, bool* exact) {
     std::string out;
+    bool lossless = true;
     std::size_t k = 0;
     while (k < utf8.size()) {
         BYTE c = static_cast<BYTE>(utf8[k]);
         int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-        if (extra < 0 || k + extra >= utf8.size()) {
-            out.push_back('?');
-            ++k;
-            continue;
-        }
-        std::uint32_t u = extra == 0 ? c : c & (0x3F >> extra);
-        bool ok = true;
-        for (int j = 1; j <= extra; ++j) {
+        bool ok = extra >= 0 && k + extra < utf8.size();
+        std::uint32_t u = ok ? (extra == 0 ? c : c & (0x3F >> extra)) : 0;
+        for (int j = 1; ok && j <= extra; ++j) {
             BYTE d = static_cast<BYTE>(utf8[k + j]);
-            if ((d & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
+            if ((d & 0xC0) != 0x80) ok = false;
             u = (u << 6) | (d & 0x3F);
         }
-        if (!ok) {
+        const int b = ok ? AnsiOfUnicode(u) : -1;
+        if (b < 0) {
             out.push_back('?');
-            ++k;
-            continue;
+            lossless = false;
+            k += ok ? 1 + extra : 1;
+        } else {
+            out.push_back(static_cast<char>(b));
+            k += 1 + extra;
         }
-        out.push_back(AnsiOfUnicode(u));
-        k += 1 + extra;
     }
+    if (exact) *exact = lossless;
     return out;
 }
 

@@ -34,7 +34,8 @@ TV_INTERNAL int Compare1252(const char* a, int aLength, const char* b, int bLeng
 // themselves, as Windows maps them).
 TV_INTERNAL std::uint32_t UnicodeOf1252(BYTE c);
 TV_INTERNAL std::string Utf8FromAnsi(std::string_view ansi);
-// Characters that 1252 lacks become '?'; broken UTF-8 sequences too.
-TV_INTERNAL std::string AnsiFromUtf8(std::string_view utf8);
+// Characters that 1252 lacks become '?'; broken UTF-8 sequences too, byte by
+// byte. `exact`, when given, tells whether nothing was replaced.
+TV_INTERNAL std::string AnsiFromUtf8(std::string_view utf8, bool* exact = nullptr);
 
 }  // namespace platform::kernel

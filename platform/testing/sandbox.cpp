@@ -67,10 +67,24 @@ std::string ReadHostFile(const std::string& path) {
 
 }  // namespace tvtest
 
-int main(int argc, char** argv) {
-    // The sandbox must exist before any platform code reads the environment.
+namespace {
+
+// The sandbox is made before any other static initialiser of the test
+// program runs, since libraries linked into it may start (and read the
+// environment) before main.
+// A test program started by a test (a second process of a two-process test)
+// joins its parent's sandbox and namespace instead of making its own.
+bool g_ownsSandbox = false;
+
+__attribute__((constructor(101))) void SetUpSandbox() {
     std::string& dir = tvtest::Sandbox();
+    if (const char* inherited = std::getenv("TVTEST_SANDBOX"); inherited && *inherited) {
+        dir = inherited;
+        return;
+    }
     dir = tvtest::MakeSandbox();
+    g_ownsSandbox = true;
+    setenv("TVTEST_SANDBOX", dir.c_str(), 1);
     const std::string data = dir + "/data", config = dir + "/config", run = dir + "/run";
     for (const auto& d : {data, config, run}) std::filesystem::create_directories(d);
     std::filesystem::create_directories(tvtest::DriveC());
@@ -84,11 +98,16 @@ int main(int argc, char** argv) {
     setenv("TARVIC_NAMESPACE", ns.c_str(), 1);
     setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
     std::filesystem::create_directories(dir + "/tmp");
+}
 
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string& dir = tvtest::SandboxDir();
     testing::InitGoogleTest(&argc, argv);
     const pid_t self = getpid();
     int rc = RUN_ALL_TESTS();
-    if (getpid() == self && !std::getenv("TV_KEEP_SANDBOX")) {
+    if (g_ownsSandbox && getpid() == self && !std::getenv("TV_KEEP_SANDBOX")) {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }

@@ -22,6 +22,9 @@ struct Clipboard {
     HWND owner = nullptr;
     bool changed = false;
     std::vector<std::pair<UINT, HANDLE>> formats;
+    // CF_TEXT made from CF_OEMTEXT or the other way round: the clipboard's
+    // own memory, freed when the contents change.
+    std::vector<std::pair<UINT, HANDLE>> converted;
     HWND viewer = nullptr;
     const ClipboardBridge* bridge = nullptr;
 };
@@ -29,6 +32,39 @@ struct Clipboard {
 Clipboard& Board() {
     static Clipboard* c = new Clipboard;
     return *c;
+}
+
+void DropConverted(Clipboard& c) {
+    for (auto& [f, h] : c.converted) GlobalFree(h);
+    c.converted.clear();
+}
+
+// The text format that can stand in for `format` (CF_TEXT <-> CF_OEMTEXT).
+UINT TextCounterpart(UINT format) {
+    if (format == CF_TEXT) return CF_OEMTEXT;
+    if (format == CF_OEMTEXT) return CF_TEXT;
+    return 0;
+}
+
+// Converts text between the ANSI and OEM code pages into new global memory.
+HANDLE ConvertText(HANDLE from, UINT fromFormat) {
+    if (!from) return nullptr;
+    const auto* src = static_cast<const char*>(GlobalLock(from));
+    if (!src) return nullptr;
+    std::size_t size = GlobalSize(from);
+    int n = static_cast<int>(strnlen(src, size));
+    UINT fromCp = fromFormat == CF_TEXT ? CP_ACP : CP_OEMCP, toCp = fromFormat == CF_TEXT ? CP_OEMCP : CP_ACP;
+    std::vector<WCHAR> wide(static_cast<std::size_t>(n) + 1);
+    int w = n ? MultiByteToWideChar(fromCp, 0, src, n, wide.data(), n) : 0;
+    GlobalUnlock(from);
+    int out = w ? WideCharToMultiByte(toCp, 0, wide.data(), w, nullptr, 0, nullptr, nullptr) : 0;
+    HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(out) + 1);
+    if (!g) return nullptr;
+    auto* dst = static_cast<char*>(GlobalLock(g));
+    if (out) WideCharToMultiByte(toCp, 0, wide.data(), w, dst, out, nullptr, nullptr);
+    dst[out] = 0;
+    GlobalUnlock(g);
+    return g;
 }
 
 bool OpenedByMe() {
@@ -102,6 +138,7 @@ BOOL EmptyClipboard(void) {
     auto& c = Board();
     if (c.owner && Find(c.owner)) Send(c.owner, WM_DESTROYCLIPBOARD, 0, 0);
     c.formats.clear();
+    DropConverted(c);
     c.owner = c.openWindow;
     c.changed = true;
     return TRUE;
@@ -119,6 +156,7 @@ HANDLE SetClipboardData(UINT uFormat, HANDLE hMem) {
         it->second = hMem;
     else
         c.formats.emplace_back(uFormat, hMem);
+    if (TextCounterpart(uFormat)) DropConverted(c);
     c.changed = true;
     // A null handle promises the data later (WM_RENDERFORMAT); the call
     // then reports success with the null it was given.
@@ -134,7 +172,22 @@ HANDLE GetClipboardData(UINT uFormat) {
         return std::find_if(c.formats.begin(), c.formats.end(), [&](const auto& e) { return e.first == uFormat; });
     };
     auto it = find();
-    if (it == c.formats.end()) return nullptr;
+    if (it == c.formats.end()) {
+        UINT other = TextCounterpart(uFormat);
+        if (!other) return nullptr;
+        for (auto& [f, h] : c.converted)
+            if (f == uFormat) return h;
+        auto src = std::find_if(c.formats.begin(), c.formats.end(), [&](const auto& e) { return e.first == other; });
+        if (src == c.formats.end()) return nullptr;
+        if (!src->second && c.owner && Find(c.owner)) {
+            Send(c.owner, WM_RENDERFORMAT, other, 0);
+            src = std::find_if(c.formats.begin(), c.formats.end(), [&](const auto& e) { return e.first == other; });
+            if (src == c.formats.end()) return nullptr;
+        }
+        HANDLE made = ConvertText(src->second, other);
+        if (made) c.converted.emplace_back(uFormat, made);
+        return made;
+    }
     if (!it->second && c.owner && Find(c.owner)) {
         Send(c.owner, WM_RENDERFORMAT, uFormat, 0);
         it = find();
@@ -145,8 +198,9 @@ HANDLE GetClipboardData(UINT uFormat) {
 
 BOOL IsClipboardFormatAvailable(UINT format) {
     Locked lock;
+    UINT other = TextCounterpart(format);
     for (auto& [f, h] : Board().formats)
-        if (f == format) return TRUE;
+        if (f == format || (other && f == other)) return TRUE;
     return FALSE;
 }
 

@@ -3,6 +3,7 @@
 #include "state.h"
 
 #include <platform/kernel.h>
+#include <platform/internal/gdi_support.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -875,6 +876,9 @@ HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
+    // An icon the module really has comes with its pixels; a name it lacks
+    // still gets a stable handle, as cursors do.
+    if (HICON image = platform::gdi::LoadIconImage(hInstance, lpIconName)) return image;
     auto& c = Cursors();
     std::lock_guard lk(c.mu);
     std::string name = ClassNameOf(lpIconName);
@@ -887,7 +891,7 @@ HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName) {
     return reinterpret_cast<HICON>(static_cast<std::uintptr_t>(0x00C20000u + c.names.size() - 1));
 }
 
-BOOL DestroyIcon(HICON hIcon) { return hIcon != nullptr; }
+BOOL DestroyIcon(HICON hIcon) { return platform::gdi::DestroyIconImage(hIcon) || hIcon != nullptr; }
 
 BOOL DestroyCursor(HCURSOR hCursor) { return hCursor != nullptr; }
 

@@ -3,6 +3,7 @@
 #include "state.h"
 
 #include <platform/kernel.h>
+#include <platform/gdi.h>
 
 #include <atomic>
 #include <cstring>
@@ -84,22 +85,7 @@ void InitColors() {
 }
 
 // The records SystemParametersInfo fills, laid out as callers expect.
-struct LogFontRecord {
-    LONG lfHeight;
-    LONG lfWidth;
-    LONG lfEscapement;
-    LONG lfOrientation;
-    LONG lfWeight;
-    BYTE lfItalic;
-    BYTE lfUnderline;
-    BYTE lfStrikeOut;
-    BYTE lfCharSet;
-    BYTE lfOutPrecision;
-    BYTE lfClipPrecision;
-    BYTE lfQuality;
-    BYTE lfPitchAndFamily;
-    CHAR lfFaceName[32];
-};
+using LogFontRecord = LOGFONTA;  // the layout SystemParametersInfo fills
 static_assert(sizeof(LogFontRecord) == 60);
 
 struct NonClientMetricsRecord {

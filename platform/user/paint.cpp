@@ -303,7 +303,7 @@ void SetRegionBridge(const RegionBridge* bridge) {
     g_regions = bridge;
 }
 
-void SetPaintBridge(const PaintBridge* bridge) {
+void user::SetPaintBridge(const user::PaintBridge* bridge) {
     Locked lock;
     g_painting = bridge;
 }

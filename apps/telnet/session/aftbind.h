@@ -4,7 +4,7 @@
 
 #include <platform/types.h>
 
-constexpr int TVLIBID_ASCIIXFER = 1;
+#include <tvtoolbox.h>
 
 // The transfer library's instance; its layout is the library's own.
 struct AFT_INSTANCE;

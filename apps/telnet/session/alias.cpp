@@ -77,7 +77,7 @@ void ReadEmulation(const std::string& field, int type, INT* emulation) {
     if (field.empty()) return;
     if (std::isdigit(static_cast<unsigned char>(field[0]))) {
         long long number = 0;
-        TVGetNumber(field.c_str(), &number);
+        TN_GetNumber(field.c_str(), &number);
         int index = static_cast<int>(number);
         if (type == ALIAS_SERIAL) {
             if (index >= 2) index += 3;
@@ -95,7 +95,7 @@ void ReadEmulation(const std::string& field, int type, INT* emulation) {
 
 void ReadPort(const std::string& field, INT* port) {
     long long number = 0;
-    if (!field.empty() && TVGetNumber(field.c_str(), &number)) *port = static_cast<INT>(number);
+    if (!field.empty() && TN_GetNumber(field.c_str(), &number)) *port = static_cast<INT>(number);
 }
 
 std::string EmulationName(int index) {

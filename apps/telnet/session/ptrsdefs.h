@@ -7,13 +7,8 @@
 #include <tvdiag.h>
 #include <tvmodem.h>
 #include <tvrecorder.h>
+#include <tvtoolbox.h>
 #include <tvxferproto.h>
-
-constexpr int TVLIBID_XFERPROTO = 16;
-constexpr int TVLIBID_CONNAPI = 18;
-constexpr int TVLIBID_SERIALDIAG = 30;
-constexpr int TVLIBID_MODEM = 33;
-constexpr int TVLIBID_RECORDER = 35;
 
 using TNPROC = void (*)();
 

@@ -63,16 +63,6 @@ std::string ProgramFolder() {
     return slash == std::string::npos ? std::string() : folder.substr(0, slash);
 }
 
-// File names of the libraries the session layer loads by id.
-struct LibraryName {
-    int id;
-    const char* name;
-};
-constexpr LibraryName kLibraryNames[] = {
-    {1, "TVASCIIXFER.DLL"}, {16, "TVXFERPROTO.DLL"}, {18, "TVCONNAPI.DLL"}, {21, "TVKEYCFG.DLL"},
-    {30, "TVDIAG.DLL"},     {33, "TVMODEM.DLL"},     {35, "TVRECORDER.DLL"},
-};
-
 TnHost gDefaultHost;
 std::atomic<TnHost*> gHost{nullptr};
 
@@ -217,28 +207,6 @@ void TnHost::TVLBResort(HWND, int) {}
 int TnHost::TVLBGetSelection(HWND) { return -1; }
 
 int TnHost::TVLBGetCellData(HWND, int, int, char*) { return 0; }
-
-int TnHost::TVGetLibraryNameById(int id, char* buffer, int size) {
-    for (const auto& entry : kLibraryNames) {
-        if (entry.id == id) {
-            lstrcpynA(buffer, entry.name, size);
-            return lstrlenA(buffer);
-        }
-    }
-    if (size > 0) *buffer = '\0';
-    return 0;
-}
-
-HMODULE TnHost::TVLoadLibraryById(int id, DWORD* error) {
-    char name[80];
-    if (!TVGetLibraryNameById(id, name, sizeof name)) {
-        if (error) *error = ERROR_MOD_NOT_FOUND;
-        return nullptr;
-    }
-    HMODULE module = LoadLibraryA(name);
-    if (error) *error = module ? 0 : GetLastError();
-    return module;
-}
 
 void* TnHost::GetProcAddress(HMODULE module, const char* name) {
     return module ? reinterpret_cast<void*>(::GetProcAddress(module, name)) : nullptr;

@@ -2,10 +2,17 @@
 #include "tnsession.h"
 
 #include <platform/memory.h>
+#include <platform/user.h>
+
+#include <tvtoolbox.h>
 
 #include <cstring>
 
 namespace {
+// Block size of the session's sub-allocation heap.
+constexpr DWORD kSessionHeapBlock = 4096;
+// The heap hands out blocks of at most 64 KiB.
+static_assert(sizeof(TNSESSION) <= 0xFFFF);
 TNSESSION* gSession;
 char gShortName[80];
 }  // namespace
@@ -22,19 +29,33 @@ DWORD TN_SessionFlags(HWND, UINT mode, DWORD bits) {
     }
 }
 
-TNSESSION* TNINIT_AllocSession(HINSTANCE) {
-    // The record comes zero-filled from the global heap; the sub-allocation
-    // heap of the session's other blocks is made by its own owner.
-    auto* session = static_cast<TNSESSION*>(GlobalAlloc(GPTR, sizeof(TNSESSION)));
-    if (!session) return nullptr;
+TNSESSION* TNINIT_AllocSession(HINSTANCE instance) {
+    DWORD heap = 0;
+    if (!TVH_SubInitialize(&heap, kSessionHeapBlock)) return nullptr;
+    HGLOBAL block = TVH_SubAlloc(heap, GHND, static_cast<WORD>(sizeof(TNSESSION)));
+    auto* session = block ? static_cast<TNSESSION*>(TVH_SubLock(block)) : nullptr;
+    if (!session) {
+        TVH_SubFree(block);
+        TVH_SubRelease(heap);
+        return nullptr;
+    }
+    session->heap = heap;
     std::strcpy(session->tag, "TNDS");
+    session->connectedIcon = LoadIconA(instance, MAKEINTRESOURCE(TNICON_CONNECTED));
+    session->idleIcon = LoadIconA(instance, MAKEINTRESOURCE(TNICON_IDLE));
     return session;
 }
 
 void TNINIT_FreeSession(TNSESSION* session) {
     if (!session) return;
     if (session == gSession) gSession = nullptr;
-    GlobalFree(session);
+    if (session->connectedIcon) DestroyIcon(session->connectedIcon);
+    if (session->idleIcon) DestroyIcon(session->idleIcon);
+    const DWORD heap = session->heap;
+    HGLOBAL block = GlobalHandle(session);
+    TVH_SubUnlock(block);
+    TVH_SubFree(block);
+    TVH_SubRelease(heap);
 }
 
 void TNINIT_SetFrameWindow(void*, HWND window) {

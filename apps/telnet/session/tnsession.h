@@ -8,7 +8,7 @@ struct TNCONNECTION;
 
 struct TNSESSION {
     CHAR tag[8];
-    void* heap;
+    DWORD heap;  // the session's sub-allocation heap
     HWND nextViewer;
     DWORD state;
     HICON connectedIcon;
@@ -64,8 +64,15 @@ constexpr UINT TNSF_TEST = 2;
 constexpr UINT TNSF_SET = 64;
 
 TV_INTERNAL DWORD TN_SessionFlags(HWND window, UINT mode, DWORD bits);
-// A zero-filled record tagged "TNDS"; null when memory is short.
+// Icon resources of the program: shown while connected and otherwise.
+constexpr UINT TNICON_CONNECTED = 101;
+constexpr UINT TNICON_IDLE = 100;
+
+// A zero-filled record tagged "TNDS", taken from a sub-allocation heap of its
+// own (block size 4096) with the program's two icons loaded from `instance`;
+// null when memory is short.
 TV_INTERNAL TNSESSION* TNINIT_AllocSession(HINSTANCE instance);
+// Destroys both icons, releases the heap and frees the record.
 TV_INTERNAL void TNINIT_FreeSession(TNSESSION* session);
 TV_INTERNAL void TNINIT_SetFrameWindow(void* ignored, HWND window);
 TV_INTERNAL TNSESSION* TN_GetSession();

@@ -4,27 +4,13 @@
 #pragma once
 
 #include <platform/types.h>
+#include <platform/gdi.h>
 
 #include <cstddef>
 #include <cstdint>
 
-// The font description as the view keeps it (the Windows LOGFONT layout).
-struct TNLOGFONT {
-    LONG lfHeight;
-    LONG lfWidth;
-    LONG lfEscapement;
-    LONG lfOrientation;
-    LONG lfWeight;
-    BYTE lfItalic;
-    BYTE lfUnderline;
-    BYTE lfStrikeOut;
-    BYTE lfCharSet;
-    BYTE lfOutPrecision;
-    BYTE lfClipPrecision;
-    BYTE lfQuality;
-    BYTE lfPitchAndFamily;
-    CHAR lfFaceName[32];
-};
+// The font description as the view keeps it.
+using TNLOGFONT = LOGFONTA;
 static_assert(sizeof(TNLOGFONT) == 60);
 
 // Setting 101: the serial line. The first part is the modem library's own.

@@ -209,3 +209,40 @@ TEST_F(BitmapTest, BadDibHeadersAreRefused) {
     BYTE data[16] = {};
     EXPECT_EQ(StretchDIBits(dc, 0, 0, 2, 2, 0, 0, 2, 2, data, &bmi, DIB_RGB_COLORS, SRCCOPY), 0);
 }
+
+TEST_F(BitmapTest, HugeTransfersAreRefusedNotAllocated) {
+    HDC mem = CreateCompatibleDC(dc);
+    EXPECT_FALSE(StretchBlt(dc, 0, 0, 10, 10, mem, 0, 0, 1 << 30, 1 << 30, SRCCOPY));
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = 2;
+    bmi.bmiHeader.biHeight = 2;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    DWORD bits[4] = {};
+    EXPECT_EQ(StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 1 << 30, 1 << 30, bits, &bmi, DIB_RGB_COLORS, SRCCOPY), 0);
+    DeleteDC(mem);
+}
+
+TEST_F(BitmapTest, ShrinkingFollowsTheStretchMode) {
+    Make(1, 1);
+    HBITMAP strip = MonoBitmap({".#.."});
+    HDC mem = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(mem, strip);
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkColor(dc, RGB(255, 255, 255));
+    struct Case {
+        int mode;
+        COLORREF expected;
+    };
+    const Case cases[] = {{BLACKONWHITE, RGB(0, 0, 0)}, {WHITEONBLACK, RGB(255, 255, 255)},
+                          {COLORONCOLOR, RGB(255, 255, 255)}};
+    for (const Case& c : cases) {
+        SetStretchBltMode(dc, c.mode);
+        StretchBlt(dc, 0, 0, 1, 1, mem, 0, 0, 4, 1, SRCCOPY);
+        EXPECT_EQ(GetPixel(dc, 0, 0), c.expected) << c.mode;
+    }
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(strip);
+}

@@ -174,3 +174,17 @@ TEST_F(ShapeTest, ViewportAndWindowOriginsShiftDrawing) {
     SetWindowOrgEx(dc, 0, 0, nullptr);
     EXPECT_EQ(GetPixel(dc, 2, 3), RGB(0, 0, 0));
 }
+
+TEST_F(ShapeTest, AnisotropicMappingScales) {
+    Make(8, 8);
+    EXPECT_EQ(SetMapMode(dc, MM_ANISOTROPIC), MM_TEXT);
+    SetWindowExtEx(dc, 100, 100, nullptr);
+    SetViewportExtEx(dc, 4, 4, nullptr);
+    POINT p{50, 75};
+    LPtoDP(dc, &p, 1);
+    EXPECT_EQ(p.x, 2);
+    EXPECT_EQ(p.y, 3);
+    SetPixel(dc, 100, 150, RGB(0, 0, 0));
+    SetMapMode(dc, MM_TEXT);
+    EXPECT_EQ(GetPixel(dc, 4, 6), RGB(0, 0, 0));
+}

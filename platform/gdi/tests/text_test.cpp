@@ -197,3 +197,43 @@ TEST(FontEnum, ClassicNamesAreListed) {
                      reinterpret_cast<LPARAM>(&count));
     EXPECT_EQ(count, 1);
 }
+
+TEST(PrivateFont, BitmapFaceHasItsExactCell) {
+    std::string host = tvtest::DriveC() + "/FONTS/CELL8X12.FNT";
+    tvtest::WriteHostFile(host, tvtest::ReadHostFile(std::string(TV_GDI_REFERENCE_DIR) + "/../data/cell8x12.fnt"));
+    ASSERT_EQ(AddFontResource("C:\\FONTS\\CELL8X12.FNT"), 1);
+    HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bm = CreateCompatibleBitmap(screen, 20, 14);
+    HGDIOBJ oldBitmap = SelectObject(dc, bm);
+    RECT all{0, 0, 20, 14};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HFONT font = CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, FIXED_PITCH, "Tarvic Cell");
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    TEXTMETRIC tm{};
+    ASSERT_TRUE(GetTextMetrics(dc, &tm));
+    EXPECT_EQ(tm.tmHeight, 12);
+    EXPECT_EQ(tm.tmAscent, 10);
+    EXPECT_EQ(tm.tmAveCharWidth, 8);
+    EXPECT_EQ(tm.tmPitchAndFamily & TMPF_TRUETYPE, 0);
+    // '#' is a solid block in this face: exactly one 8x12 cell of ink.
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    TextOut(dc, 2, 1, "#", 1);
+    int ink = 0;
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 20; ++x) {
+            bool inCell = x >= 2 && x < 10 && y >= 1 && y < 13;
+            bool black = GetPixel(dc, x, y) == RGB(0, 0, 0);
+            ink += black;
+            EXPECT_EQ(black, inCell) << x << "," << y;
+        }
+    EXPECT_EQ(ink, 96);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(font);
+    DeleteObject(bm);
+    DeleteDC(dc);
+    DeleteDC(screen);
+    EXPECT_TRUE(RemoveFontResource("C:\\FONTS\\CELL8X12.FNT"));
+}

@@ -111,3 +111,12 @@ TEST_F(WindowDcTest, UpdateRegionThroughRegions) {
     DeleteObject(rgn);
     DeleteObject(got);
 }
+
+TEST_F(WindowDcTest, ControlColoursAreRealBrushes) {
+    HWND w = Make("GdiCtlColor", 0, WS_POPUP, DefWindowProcA);
+    HDC hdc = GetDC(w);
+    auto brush = reinterpret_cast<HBRUSH>(DefWindowProcA(w, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(hdc), 0));
+    EXPECT_EQ(GetObjectType(brush), static_cast<DWORD>(OBJ_BRUSH));
+    EXPECT_EQ(GetBkColor(hdc), GetSysColor(COLOR_BTNFACE));
+    ReleaseDC(w, hdc);
+}

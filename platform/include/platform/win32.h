@@ -16,3 +16,12 @@
 #if __has_include(<platform/comm.h>)
 #include <platform/comm.h>
 #endif
+#if __has_include(<platform/dde.h>)
+#include <platform/dde.h>
+#endif
+#if __has_include(<platform/commctrl.h>)
+#include <platform/commctrl.h>
+#endif
+#if __has_include(<platform/commdlg.h>)
+#include <platform/commdlg.h>
+#endif

@@ -98,7 +98,7 @@ bool Parser::AtNumber() const {
 }
 
 std::uint32_t Parser::Number() {
-    return static_cast<std::uint32_t>(EvalExpression(t_, &pos_, [this](const Token& id) -> std::uint32_t {
+    return static_cast<std::uint32_t>(EvalExpression(t_, &pos_, [](const Token& id) -> std::uint32_t {
         if (auto v = BuiltinConstant(id.text)) return *v;
         throw Error(id.Where() + ": unknown name " + id.text);
     }));

@@ -424,12 +424,16 @@ TEST(Event, PulseOfAnAutoResetEventReleasesOneWaiter) {
             ReleaseSemaphore(done, 1, nullptr);
         });
     }
-    // Pulse until one is through; the other stays blocked until set.
-    for (int i = 0; i < 1000 && released == 0; ++i) {
+    // Pulse until one is through (a pulse finds no waiter while the threads
+    // are still starting); the other stays blocked until set. Each pulse
+    // waits generously for its waiter to report, so a slow machine never
+    // pulses again behind a waiter that was already let through.
+    bool through = false;
+    for (int i = 0; i < 50 && !through; ++i) {
         PulseEvent(e);
-        usleep(2000);
+        through = WaitForSingleObject(done, 500) == WAIT_OBJECT_0;
     }
-    EXPECT_EQ(WaitForSingleObject(done, kPatience), WAIT_OBJECT_0);
+    EXPECT_TRUE(through);
     usleep(20000);
     EXPECT_EQ(released, 1);
     SetEvent(e);

@@ -5,6 +5,7 @@
 
 #include "blocksend.h"
 #include "charsets.h"
+#include "keyoutput.h"
 #include "neighbours/display.h"
 #include "neighbours/printer.h"
 #include "neighbours/settings.h"
@@ -33,6 +34,7 @@ CEmulator::~CEmulator() {
         if (!(m_notOwned & SHARE_MODES)) delete m_pModes;
         delete m_pPrinter;
         delete m_pSoftFont;
+        delete m_pKeyOutput;
     }
     if (g_pCurrentEmulator == this) g_pCurrentEmulator = nullptr;
     TVSTATUS_SetPaneText(2, "        ");

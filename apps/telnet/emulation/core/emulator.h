@@ -32,7 +32,9 @@ public:
 
     // Virtual operations, in table order.
     virtual int Create(CDisplayWindow* wnd) = 0;
-    virtual int CreateFromCurrent() = 0;
+    // Flag bit 0: rows from the screen-rows setting, else the current
+    // emulator's.
+    virtual int CreateFromCurrent(DWORD flags) = 0;
     virtual DWORD GetSwitchFlags(int emulationType) = 0;
     virtual void NewPageSet(CPageSet** out);
     virtual void SetPageSet(const CScreenCell* blank, int rows, int columns, int pages, int capacity,
@@ -42,7 +44,7 @@ public:
     virtual void SendScrollRequest() {}
     virtual BOOL IsSoftKeyMarked(int, int) { return FALSE; }
     virtual CScreenCell* GetBlankCell() { return m_pBlank; }
-    virtual void PutOutputChar(BYTE) {}
+    virtual void PutOutputChar(BYTE c, BYTE* buffer, int* count, bool echo);
     virtual BOOL SupportsPrintModes() { return TRUE; }
     virtual BOOL RegionReachesBottom();
     virtual CURSORPOS GetViewOrigin() { return {m_firstShownRow, m_firstShownColumn}; }
@@ -85,6 +87,14 @@ public:
     virtual void ApplyRowsSetting();
     virtual void OnColorsChanged() {}
 
+    // Typed and pasted text on its way to the host (echo, new-line mode,
+    // double-byte conversion); the caller's text is not changed.
+    void SendText(const char* text, int length, int local, int b);
+    // Makes the emulator of the new type from this, the current one; the
+    // new one becomes current. Answers the previously current emulator,
+    // or none when the new type is not built.
+    CEmulator* MakeSwitched(int newType, int oldType);
+
     // Initialisation.
     int InitializeFresh(int rows, int columns, int pages, int capacity, CDisplayWindow* wnd, BOOL makeCurrent,
                         int tabInterval, int shownRows, const PAGEDESC* list);
@@ -126,7 +136,7 @@ public:
 
     // Character output and cursor movement.
     void PutChar(BYTE c);
-    void TabForward(int n);
+    virtual void TabForward(int n);
     void TabBackward(int n);
     void Backspace();
     void CursorUp(int n, int column);

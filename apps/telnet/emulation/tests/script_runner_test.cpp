@@ -1,6 +1,9 @@
 // Runs every emulator script in tests/scripts. A script is a list of cases:
 //
 //   case NAME             starts a case: neighbours reset, a fresh 24x80 emulator
+//   emulation TYPE        the emulation of the case's emulators: CORE (the
+//                         root with the parser base; the default) or a built
+//                         type such as VT100 or TTY
 //   init ROWS COLS        a fresh emulator of that size
 //   options HEX           the option word (TNOPT_*), before init
 //   setting ID VALUE      a numeric setting; "settext ID TEXT" a text setting
@@ -24,12 +27,22 @@
 //   expect mode WORD HEX  the whole mode word
 //   expect page N         the current page, 0-based
 //   expect shown FIRST LAST   the shown rows of a tall page
+//   udk "TEXT"            a DECUDK string's text through the parser's collector
+//   type "BYTES"          typed text through the emulator's key output
+//   printer open          the printer holds an open device context
+//   clearsent             forgets what was sent so far
+//   expect key N "TEXT" / expect nokey N / expect keyclears N
+//   expect printer CALL | CALL ...   the printer's calls since the last check
+//   expect rendition HEX  the current rendition's attribute word
+//   expect columns N      the emulator's columns
+//   expect region TOP BOTTOM   the scrolling region (bottom exclusive)
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -38,10 +51,13 @@
 #include "core/charsets.h"
 #include "doubles/coreemulator.h"
 #include "doubles/neighbours_double.h"
+#include "core/keyoutput.h"
+#include "vt/termparser.h"
+#include "vt/vtemulator.h"
 
 namespace {
 
-using emutest::CoreSession;
+using emutest::EmuSession;
 
 std::string Unescape(const std::string& s) {
     std::string out;
@@ -128,7 +144,11 @@ private:
 
     void Fresh(int rows, int cols) {
         m_session.reset();
-        m_session = std::make_unique<CoreSession>(rows, cols);
+        m_session = std::make_unique<EmuSession>(m_type, rows, cols);
+        if (!m_session->Made()) {
+            ADD_FAILURE() << Where() << ": no emulation " << m_type;
+            m_session = std::make_unique<EmuSession>("CORE", rows, cols);
+        }
         m_session->window.ops.clear();
     }
 
@@ -140,6 +160,12 @@ private:
             m_session.reset();
             emutest::ResetNeighbours();
             m_case = Trim(line.substr(4));
+            m_type = "CORE";
+            return;
+        }
+        if (word == "emulation") {
+            m_session.reset();
+            w >> m_type;
             return;
         }
         if (word == "init") {
@@ -186,7 +212,30 @@ private:
         } else if (word == "push") {
             std::string bytes;
             ASSERT_TRUE(Quoted(line, &bytes)) << Where();
-            static_cast<emutest::CCoreEmulator&>(Emu()).Feed(bytes);
+            Emu();
+            m_session->Feed(bytes);
+        } else if (word == "udk") {
+            std::string text;
+            ASSERT_TRUE(Quoted(line, &text)) << Where();
+            auto* vt = dynamic_cast<CVTEmulator*>(&Emu());
+            ASSERT_NE(vt, nullptr) << Where();
+            CTermParser* parser = vt->m_pTermParser;
+            parser->BeginString(&CTermParser::CollectUdkString);
+            for (char c : text + "\x1b\\") {
+                ASSERT_NE(parser->m_pState, nullptr) << Where() << ": the string ended early";
+                const CTermParser::StateRoutine state = parser->m_pState;
+                std::invoke(state, parser, static_cast<BYTE>(c));
+            }
+        } else if (word == "type") {
+            std::string text;
+            ASSERT_TRUE(Quoted(line, &text)) << Where();
+            ASSERT_NE(Emu().m_pKeyOutput, nullptr) << Where();
+            Emu().m_pKeyOutput->SendKeyText(reinterpret_cast<const BYTE*>(text.data()), static_cast<int>(text.size()),
+                                             nullptr, 0, 0);
+        } else if (word == "printer") {
+            emutest::SetPrinterOpen(true);
+        } else if (word == "clearsent") {
+            emutest::SentText().clear();
         } else if (word == "call") {
             Call(w);
         } else if (word == "clear") {
@@ -314,6 +363,45 @@ private:
             w >> first >> last;
             EXPECT_EQ(e.m_firstShownRow, first) << Where();
             EXPECT_EQ(e.m_lastShownRow, last) << Where();
+        } else if (what == "key" || what == "nokey") {
+            int key;
+            w >> key;
+            const auto& keys = emutest::DefinedKeys();
+            if (what == "nokey") {
+                EXPECT_EQ(keys.count(key), 0u) << Where();
+                return;
+            }
+            std::string text;
+            ASSERT_TRUE(Quoted(line, &text)) << Where();
+            ASSERT_EQ(keys.count(key), 1u) << Where();
+            EXPECT_EQ(keys.at(key), text) << Where();
+        } else if (what == "keyclears") {
+            int n;
+            w >> n;
+            EXPECT_EQ(emutest::KeyClears(), n) << Where();
+        } else if (what == "printer") {
+            std::string rest;
+            std::getline(w, rest);
+            std::vector<std::string> want;
+            std::istringstream parts(rest);
+            std::string part;
+            while (std::getline(parts, part, '|'))
+                if (Trim(part) != "-" && !Trim(part).empty()) want.push_back(Trim(part));
+            EXPECT_EQ(emutest::PrinterLog(), want) << Where();
+            emutest::PrinterLog().clear();
+        } else if (what == "rendition") {
+            std::string hex;
+            w >> hex;
+            EXPECT_EQ(e.m_pRendition->current.attr, std::stoi(hex, nullptr, 16)) << Where();
+        } else if (what == "columns") {
+            int n;
+            w >> n;
+            EXPECT_EQ(e.m_columns, n) << Where();
+        } else if (what == "region") {
+            int top, bottom;
+            w >> top >> bottom;
+            EXPECT_EQ(e.Region()->top, top) << Where();
+            EXPECT_EQ(e.Region()->bottom, bottom) << Where();
         } else {
             ADD_FAILURE() << Where() << ": unknown expectation " << what;
         }
@@ -322,7 +410,8 @@ private:
     std::string m_file;
     int m_line = 0;
     std::string m_case;
-    std::unique_ptr<CoreSession> m_session;
+    std::string m_type = "CORE";
+    std::unique_ptr<EmuSession> m_session;
 };
 
 std::vector<std::string> ScriptFiles() {

@@ -20,9 +20,9 @@ struct EMULATIONNAME {
     bool built;
 };
 constexpr EMULATIONNAME kEmulations[] = {
-    {"ANSI", false},   {"ANSI-BBS", false}, {"ANSI-SCO", false}, {"AT386", false}, {"VT100", false},
+    {"ANSI", false},   {"ANSI-BBS", false}, {"ANSI-SCO", false}, {"AT386", false}, {"VT100", true},
     {"VT220", false},  {"VT320", false},    {"VT340", false},    {"VT420", false}, {"VT52", false},
-    {"TVI950", false}, {"TVI955", false},   {"WYSE50", false},   {"WYSE60", false}, {"TTY", false},
+    {"TVI950", false}, {"TVI955", false},   {"WYSE50", false},   {"WYSE60", false}, {"TTY", true},
 };
 // The root emulator with the parser base alone.
 constexpr const char* kCore = "CORE";
@@ -138,14 +138,23 @@ int main(int argc, char** argv) {
         }
     }
     if (type != kCore) {
+        bool known = false;
         for (const auto& e : kEmulations) {
-            if (type == e.name && !e.built) {
-                std::fprintf(stderr, "emu-replay: emulation type %s is not built yet (built: %s)\n", e.name, kCore);
+            if (type != e.name) continue;
+            known = true;
+            if (!e.built) {
+                std::string built = kCore;
+                for (const auto& b : kEmulations)
+                    if (b.built) built += std::string(" ") + b.name;
+                std::fprintf(stderr, "emu-replay: emulation type %s is not built yet (built: %s)\n", e.name,
+                             built.c_str());
                 return 3;
             }
         }
-        std::fprintf(stderr, "emu-replay: unknown emulation type %s (see --help)\n", type.c_str());
-        return 2;
+        if (!known) {
+            std::fprintf(stderr, "emu-replay: unknown emulation type %s (see --help)\n", type.c_str());
+            return 2;
+        }
     }
     if (!text && !attrs && !ops && !answers) text = true;
 
@@ -163,8 +172,12 @@ int main(int argc, char** argv) {
 
     emutest::ResetNeighbours();
     {
-        emutest::CoreSession session(rows, cols);
-        session.emulator->Feed(input);
+        emutest::EmuSession session(type, rows, cols);
+        if (!session.Made()) {
+            std::fprintf(stderr, "emu-replay: emulation type %s cannot be made\n", type.c_str());
+            return 3;
+        }
+        session.Feed(input);
         session.emulator->ParseHostChar(255, 0);
         if (text) std::cout << emutest::ScreenText(*session.emulator);
         if (attrs) PrintLines("attr ", emutest::AttributeRuns(*session.emulator));

@@ -7,6 +7,7 @@
 #include "core/neighbours/printer.h"
 #include "core/neighbours/session.h"
 #include "core/neighbours/settings.h"
+#include "vtemulator.h"
 #include "vtsequences.h"
 
 namespace {
@@ -295,6 +296,38 @@ void CTermParser::DoCsi(BYTE b) {
     default:
         break;
     }
+}
+
+void CTermParser::BeginString(StateRoutine state) {
+    m_stateFlags |= PSTATE_OPEN | PSTATE_DCS;
+    Empty();
+    SetLimit(PARAM_LIMIT_STRING);
+    m_pState = state;
+}
+
+void CTermParser::EndString() {
+    Empty();
+    m_stateFlags &= static_cast<BYTE>(~(PSTATE_OPEN | PSTATE_DCS | PSTATE_DCS_ESC));
+    m_pState = nullptr;
+}
+
+void CTermParser::CollectUdkString(BYTE b) {
+    const bool terminator = b == 0x9C || (b == '\\' && (m_stateFlags & PSTATE_DCS_ESC));
+    if (!terminator) {
+        if (b == 0x1B)
+            m_stateFlags |= PSTATE_DCS_ESC;
+        else
+            m_stateFlags &= static_cast<BYTE>(~PSTATE_DCS_ESC);
+        if (!Append(b)) EndString();
+        return;
+    }
+    // The ESC of an ESC \ terminator was collected; it is not part of the text.
+    if (b == '\\' && m_length > 0) --m_length;
+    Terminate();
+    if (m_length >= 4 && Data()[3] == '|') {
+        if (auto* vt = dynamic_cast<CVTEmulator*>(m_pEmulator)) vt->LoadUserDefinedKeys();
+    }
+    EndString();
 }
 
 void CTermParser::DoDesignate(BYTE b) {

@@ -40,8 +40,18 @@ public:
 
     bool IsSequenceOpen() const { return (m_stateFlags & PSTATE_OPEN) != 0; }
 
+
     typedef void (CTermParser::*StateRoutine)(BYTE);
     StateRoutine m_pState = nullptr;
+
+    // The state routine of a DECUDK string (DCS Pc;Pl | ... ST): collects it
+    // and, at the terminator, hands a well-formed one to the emulator.
+    void CollectUdkString(BYTE b);
+    // Opens a control string collected by the given routine.
+    void BeginString(StateRoutine state);
+    // Empties the buffer, clears the string flags and drops the routine.
+    void EndString();
+
     CEmulator* m_pEmulator;
     CVTSequences* m_pSequences;
 

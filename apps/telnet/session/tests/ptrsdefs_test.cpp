@@ -36,6 +36,39 @@ TEST_F(Binding, MissingLibraryIsReportedAndTheProgramCarriesOn) {
     EXPECT_EQ(host.boxes.size(), 2u);
 }
 
+// The file names are the shared utilities' id table: the session layer keeps
+// no list of its own.
+TEST_F(Binding, FileNamesComeFromTheSharedIdTable) {
+    const struct {
+        int id;
+        const char* name;
+    } cases[] = {
+        {TVLIBID_ASCIIXFER, "TVASCIIXFER.DLL"}, {TVLIBID_XFERPROTO, "TVXFERPROTO.DLL"},
+        {TVLIBID_CONNAPI, "TVCONNAPI.DLL"},     {TVLIBID_SERIALDIAG, "TVDIAG.DLL"},
+        {TVLIBID_MODEM, "TVMODEM.DLL"},         {TVLIBID_RECORDER, "TVRECORDER.DLL"},
+        {TVLIBID_CORE32, "TVCORE32.DLL"},       {52, ""},
+    };
+    for (const auto& c : cases) {
+        char ours[80] = "x";
+        char shared[80] = "y";
+        EXPECT_EQ(TN_Host().TVGetLibraryNameById(c.id, ours, sizeof ours), lstrlenA(c.name)) << c.id;
+        EXPECT_STREQ(ours, c.name) << c.id;
+        EXPECT_STREQ(::TVGetLibraryNameById(c.id, TVLIB_KIND_WIN32, shared, sizeof shared), ours) << c.id;
+    }
+}
+
+TEST_F(Binding, ALibraryThatIsNotInstalledIsReportedWithTheLoadersError) {
+    // No key-map library is part of this build: the real loader refuses it.
+    EXPECT_EQ(TN_LoadLibraryById(nullptr, TVLIBID_KEYMAP), nullptr);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, "TVKEYMAP.DLL DLL could not be loaded, rc = 126");
+
+    // An id without a file name is never handed to the loader.
+    EXPECT_EQ(TN_LoadLibraryById(nullptr, 52), nullptr);
+    ASSERT_EQ(host.boxes.size(), 2u);
+    EXPECT_EQ(host.boxes[1].text, " DLL could not be loaded, rc = 126");
+}
+
 TEST_F(Binding, StandInsBindEveryName) {
     ASSERT_EQ(PTRSDEFS_BindSerialLibrary(nullptr), 1);
     ASSERT_EQ(PTRSDEFS_BindModemLibrary(nullptr), 1);

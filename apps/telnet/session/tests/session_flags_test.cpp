@@ -1,6 +1,12 @@
 #include "tnsession.h"
 
+#include <platform/win32.h>
+
+#include <tvtoolbox.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -20,6 +26,35 @@ TEST_F(SessionFlags, RecordIsTaggedAndEmpty) {
     EXPECT_EQ(session_->state, 0u);
     EXPECT_EQ(session_->connection, nullptr);
     EXPECT_EQ(session_->logFile[0], '\0');
+}
+
+// The record is a block of the session's own sub-allocation heap, and lives
+// there until it is freed.
+TEST_F(SessionFlags, RecordComesFromTheSessionHeap) {
+    DWORD heap = 0;
+    ASSERT_EQ(TVH_SubInitialize(&heap, 4096), 1);
+    EXPECT_EQ(session_->heap, heap);
+    HGLOBAL block = GlobalHandle(session_);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(TVH_SubSize(block), sizeof(TNSESSION));
+    EXPECT_EQ(session_->connectedIcon, nullptr) << "no instance: no icons";
+    EXPECT_EQ(session_->idleIcon, nullptr);
+}
+
+TEST(SessionRecord, IconsComeFromTheInstance) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    TNSESSION* session = TNINIT_AllocSession(instance);
+    ASSERT_NE(session, nullptr);
+    EXPECT_NE(session->connectedIcon, nullptr);
+    EXPECT_NE(session->idleIcon, nullptr);
+    EXPECT_NE(session->connectedIcon, session->idleIcon);
+    EXPECT_EQ(session->connectedIcon, LoadIconA(instance, MAKEINTRESOURCE(101)));
+    EXPECT_EQ(session->idleIcon, LoadIconA(instance, MAKEINTRESOURCE(100)));
+    const BYTE* record = reinterpret_cast<const BYTE*>(session->logFile);
+    EXPECT_TRUE(std::all_of(record, record + sizeof session->logFile + sizeof session->recordingFile,
+                            [](BYTE b) { return b == 0; }))
+        << "zero-filled";
+    TNINIT_FreeSession(session);
 }
 
 struct FlagCase {

@@ -5,6 +5,7 @@
 
 struct DISPLAYOP;
 class CEmulator;
+class CHistoryBuffer;
 
 // The receiver of every display operation: the terminal window (CSplitWnd)
 // implements it.
@@ -17,12 +18,28 @@ public:
     virtual void AttachEmulator() = 0;
     virtual void SetCharSize(int width, int height) = 0;
     virtual void ResetScrollPositions() = 0;
+    // The window's scroll-back history, none when it has none.
+    virtual CHistoryBuffer* History() { return nullptr; }
+    // The active view's caret-blink flag.
+    virtual void SetCaretBlink(int) {}
 };
 
 // Face kinds of the terminal font: what the character-set mappers draw with.
 constexpr int FACEKIND_ANSI = 0;
 constexpr int FACEKIND_PRIVATE = 1;
 constexpr int FACEKIND_OTHER = 2;
+
+// The program's one terminal window (CSplitWnd), none before it is made.
+CDisplayWindow* TN_GetTerminalWindow();
+
+// The terminal font record: the font text of setting 13 in, the cell size out.
+struct TNFONTRECORD {
+    char text[128];
+    int cellWidth;
+    int cellHeight;
+};
+// Creates the terminal fonts of the record for the main window.
+void TNFONT_SelectTerminalFont(HWND mainWindow, TNFONTRECORD* font);
 
 // The face kind recorded by the last TNFONT_SelectTerminalFont.
 int TNFONT_GetFaceKind();

@@ -10,6 +10,23 @@ const BYTE* KEYBOARD_GetHostToWinTable();
 // sets (see CCharSets::m_keyboardTablesCurrent).
 void KEYBOARD_InitNational();
 void KEYBOARD_ClearTermKeys();
+// Defines the text of the terminal key that a DEC user-defined key number
+// names (definition mode 1); unknown numbers are ignored.
+void KEYBOARD_DefineUdk(int key, const char* text);
+// Hands a key text to the current emulator's SendText unless typing is
+// refused (then it beeps); a and b go on as SendText's local flag and b.
+void KEYBOARD_SendKeyText(const char* text, int length, int a, int b);
+
+// What the emulations read of the keyboard map's key record: the terminal
+// key it belongs to and its definition text.
+struct TVKEYRECORD {
+    int terminalKey;
+    BYTE length;
+    const char* text;
+};
+// Terminal keys of the numeric keypad's minus and comma keys.
+constexpr int TERMKEY_KEYPAD_MINUS = 181;
+constexpr int TERMKEY_KEYPAD_COMMA = 182;
 void KEYBOARD_ApplyKeyModes(HWND wnd);
 void KEYBOARD_SetBackspaceGroup(int group);
 void KEYBOARD_SetKeypadGroup(int numeric);

@@ -29,10 +29,15 @@ public:
     // Non-zero when the printer took the byte (printer-controller mode).
     virtual BOOL PrintControllerChar(BYTE received, BYTE translated) = 0;
     virtual void SetEndString(const char* text, int length, int jobKind) = 0;
+    // True while the printer holds an open printer device context.
+    virtual BOOL IsOpen() const { return FALSE; }
 };
 
 // Makes the root's printer object (CTermPrinter itself) for an emulator.
 CTermPrinter* TNPRINT_CreateTermPrinter(CEmulator* owner);
+// Makes the printer of the VT, VT52 and ANSI emulations (CVtTermPrinter),
+// whose print screen honours print extent and print form feed.
+CTermPrinter* TNPRINT_CreateVtTermPrinter(CEmulator* owner);
 
 void TVSTATUS_SetPaneText(int pane, const char* text);
 void TVSTATUS_SetTerminalType(const char* text);

@@ -31,6 +31,8 @@ void TN_SendBreak(HWND wnd);
 void TNOTHERS_SessionLog(HWND wnd, int operation, int row, const char* text, int kind);
 
 void TNDEBUG_Trace(const char* format, ...);
+// Writes typed text that was not sent to the trace as keyboard data.
+void TNDEBUG_TraceKeyboard(const char* text, int length);
 
 // The session recorder: whether one is active, its handle, and its entry.
 BOOL TN_IsRecorderActive();

@@ -5,6 +5,7 @@
 
 // Setting ids the emulations read or write.
 constexpr int EMUSET_ALL = 0;
+constexpr int EMUSET_OPTIONS = 5;
 constexpr int EMUSET_EMULATION = 6;
 constexpr int EMUSET_SCREEN_ROWS = 9;
 constexpr int EMUSET_FONT = 13;
@@ -26,10 +27,13 @@ constexpr int EMUSET_IGNORE_KEYBOARD_LOCK = 72;
 constexpr int EMUSET_HOST_ENCODING = 73;
 constexpr int EMUSET_JIS_SENDING = 74;
 constexpr int EMUSET_TEK_CHAR_SIZE = 201;
+constexpr int EMUSET_BLINKING_CURSOR = 209;
 
 // Size of the text settings' buffers the emulations read into.
 constexpr int EMUSET_COUNTRY_ALIAS_SIZE = 8;
 constexpr int EMUSET_ANSWERBACK_SIZE = 256;
+constexpr int EMUSET_FONT_SIZE = 128;
+constexpr int EMUSET_HISTORY_DIR_SIZE = 260;
 
 // Option bits of TNOPT_FLAGS.
 constexpr DWORD TNOPT_SOUND = 0x1;
@@ -46,6 +50,12 @@ constexpr DWORD TNOPT_LINE_WRAP = 0x300;
 void PORTING_GetSetting(int id, void* dst);
 // Stores the value; marks the configuration modified when it changed.
 void PORTING_SetSetting(int id, const void* src);
+
+// A whole settings block of the session layer.
+struct TNSETTINGSBLOCK;
+// The option word (TNOPT_FLAGS) of a settings block, or of a copy of the
+// current settings when none is given.
+DWORD PREFERIO_GetOptionWord(const TNSETTINGSBLOCK* block);
 
 BOOL PREFERIO_TestOption(DWORD bits);
 void PREFERIO_SetOption(DWORD bits);

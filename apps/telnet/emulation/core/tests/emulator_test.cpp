@@ -98,7 +98,7 @@ TEST_F(EmulatorTest, ASwitchSharesPartsThatOutliveTheReplacedEmulator) {
     first->Feed("shared");
     first->m_bound = 0;
     auto second = std::make_unique<CCoreEmulator>(24, 80);
-    ASSERT_EQ(second->CreateFromCurrent(), 1);
+    ASSERT_EQ(second->CreateFromCurrent(0), 1);
     EXPECT_EQ(second->m_pPageSet, first->m_pPageSet);
     EXPECT_EQ(second->m_pModes, first->m_pModes);
     EXPECT_EQ(g_pCurrentEmulator, second.get());

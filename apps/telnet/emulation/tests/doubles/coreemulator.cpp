@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/emuinit.h"
+#include "core/neighbours/settings.h"
 #include "vt/termparser.h"
 
 namespace emutest {
@@ -12,7 +14,7 @@ int CCoreEmulator::Create(CDisplayWindow* wnd) {
     return 1;
 }
 
-int CCoreEmulator::CreateFromCurrent() {
+int CCoreEmulator::CreateFromCurrent(DWORD) {
     return Initialize(SHARE_PAGESET | SHARE_MODES | SHARE_RENDITION, m_initRows, m_initColumns, 1, 132, 8,
                       m_initRows, nullptr);
 }
@@ -30,6 +32,37 @@ CoreSession::CoreSession(int rows, int columns) : emulator(std::make_unique<CCor
 }
 
 CoreSession::~CoreSession() { emulator.reset(); }
+
+EmuSession::EmuSession(const std::string& type, int rows, int columns) {
+    if (type == "CORE") {
+        auto core = std::make_unique<CCoreEmulator>(rows, columns);
+        core->Create(&window);
+        emulator = std::move(core);
+        return;
+    }
+    int code = -1;
+    for (int t = 0; t < EMU_TYPE_COUNT; ++t) {
+        char name[16] = {};
+        PREFERIO_LoadAppString(IDS_EMULATION_NAME_BASE + t, name, sizeof name);
+        if (type == name) code = t;
+    }
+    CEmulator* made = nullptr;
+    if (code < 0 || !EMINIT_CreateEmulator(&made, code)) return;
+    SetIntSetting(EMUSET_SCREEN_ROWS, rows);
+    if (columns > 80)
+        SetOptions(Options() | TNOPT_132_COLUMNS);
+    else
+        SetOptions(Options() & ~TNOPT_132_COLUMNS);
+    SetIntSetting(EMUSET_EMULATION, code);
+    made->Create(&window);
+    emulator.reset(made);
+}
+
+EmuSession::~EmuSession() { emulator.reset(); }
+
+void EmuSession::Feed(const std::string& bytes) {
+    for (char c : bytes) emulator->ParseHostChar(static_cast<BYTE>(c), 1);
+}
 
 namespace {
 std::string Trim(std::string s) {

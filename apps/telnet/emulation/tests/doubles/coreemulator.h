@@ -16,7 +16,7 @@ class CCoreEmulator : public CEmulator {
 public:
     CCoreEmulator(int rows, int columns) : m_initRows(rows), m_initColumns(columns) {}
     int Create(CDisplayWindow* wnd) override;
-    int CreateFromCurrent() override;
+    int CreateFromCurrent(DWORD flags) override;
     DWORD GetSwitchFlags(int) override { return 0; }
     void SetAutoPrint(int) override {}
     void SetPrinterController(int) override {}
@@ -39,6 +39,18 @@ struct CoreSession {
     ~CoreSession();
     CRecordingWindow window;
     std::unique_ptr<CCoreEmulator> emulator;
+};
+
+// Any emulator bound to a recording window: the core emulator, or one of
+// the built emulation types made through the factory (rows from the
+// screen-rows setting, 132 columns when asked).
+struct EmuSession {
+    EmuSession(const std::string& type, int rows = 24, int columns = 80);
+    ~EmuSession();
+    bool Made() const { return emulator != nullptr; }
+    void Feed(const std::string& bytes);
+    CRecordingWindow window;
+    std::unique_ptr<CEmulator> emulator;
 };
 
 // The page's rows as received characters, trailing blanks removed, and the

@@ -28,9 +28,76 @@ std::string g_sent;
 std::string g_recorded;
 int g_captureLines = 0;
 
+std::map<int, std::string> g_keys;
+int g_keyClears = 0;
+int g_beeps = 0;
+bool g_printerOpen = false;
+std::vector<std::string> g_printerLog;
+CDisplayWindow* g_terminalWindow = nullptr;
+
 bool IsTextSetting(int id) {
-    return id == EMUSET_HISTORY_DIR || id == EMUSET_ANSWERBACK || id == EMUSET_COUNTRY_ALIAS;
+    return id == EMUSET_HISTORY_DIR || id == EMUSET_ANSWERBACK || id == EMUSET_COUNTRY_ALIAS || id == EMUSET_FONT;
 }
+
+size_t TextSettingSize(int id) {
+    switch (id) {
+    case EMUSET_COUNTRY_ALIAS:
+        return EMUSET_COUNTRY_ALIAS_SIZE;
+    case EMUSET_FONT:
+        return EMUSET_FONT_SIZE;
+    case EMUSET_HISTORY_DIR:
+        return EMUSET_HISTORY_DIR_SIZE;
+    default:
+        return EMUSET_ANSWERBACK_SIZE;
+    }
+}
+
+// The VT printer: logs its calls; a printer-controller job takes every byte
+// until its end string, which it does not print.
+class CLogPrinter : public CTermPrinter {
+public:
+    int GetJobKind() const override { return m_job; }
+    int GetModeWord() const override { return 0; }
+    BOOL BeginJob(int, int* kind) override {
+        g_printerLog.push_back("begin " + std::to_string(*kind));
+        m_job = *kind;
+        return TRUE;
+    }
+    void EndJob(int, int* kind, BOOL force) override {
+        if (!force && *kind != m_job) return;
+        g_printerLog.push_back("end " + std::to_string(m_job));
+        m_job = PRINTJOB_NONE;
+    }
+    void EndJobOrDelayClose(int) override { m_job = PRINTJOB_NONE; }
+    void ForceNewPage() override {}
+    void PrintScreenCommand(int) override { g_printerLog.push_back("screen"); }
+    void PrintAllPages() override {}
+    void PrintLine(int, int, int, int, int, int, const WORD*, int, int) override { g_printerLog.push_back("line"); }
+    BOOL PrintControllerChar(BYTE received, BYTE translated) override {
+        if (m_job != PRINTJOB_CONTROLLER) return FALSE;
+        m_held.push_back(static_cast<char>(translated ? translated : received));
+        if (m_held.size() >= m_end.size() && m_held.compare(m_held.size() - m_end.size(), m_end.size(), m_end) == 0) {
+            m_held.resize(m_held.size() - m_end.size());
+            if (!m_held.empty()) g_printerLog.push_back("print " + m_held);
+            m_held.clear();
+            int kind = m_job;
+            EndJob(0, &kind, TRUE);
+        }
+        return TRUE;
+    }
+    void SetEndString(const char* text, int length, int kind) override {
+        m_end.assign(text, static_cast<size_t>(length));
+        std::string shown;
+        for (char c : m_end) shown += c == 0x1B ? std::string("\\e") : std::string(1, c);
+        g_printerLog.push_back("endstring " + shown + " " + std::to_string(kind));
+    }
+    BOOL IsOpen() const override { return g_printerOpen ? TRUE : FALSE; }
+
+private:
+    int m_job = PRINTJOB_NONE;
+    std::string m_end;
+    std::string m_held;
+};
 
 class CNullPrinter : public CTermPrinter {
 public:
@@ -67,6 +134,12 @@ void ResetNeighbours() {
     g_sent.clear();
     g_recorded.clear();
     g_captureLines = 0;
+    g_keys.clear();
+    g_keyClears = 0;
+    g_beeps = 0;
+    g_printerOpen = false;
+    g_printerLog.clear();
+    g_terminalWindow = nullptr;
 }
 
 void SetIntSetting(int id, int value) {
@@ -87,6 +160,12 @@ DBCSSTATE& DbcsState() { return g_dbcs; }
 std::string& SentText() { return g_sent; }
 std::string& RecordedBytes() { return g_recorded; }
 int& CaptureLines() { return g_captureLines; }
+std::map<int, std::string>& DefinedKeys() { return g_keys; }
+int& KeyClears() { return g_keyClears; }
+int& TypingBeeps() { return g_beeps; }
+void SetPrinterOpen(bool open) { g_printerOpen = open; }
+std::vector<std::string>& PrinterLog() { return g_printerLog; }
+void SetTerminalWindow(CDisplayWindow* wnd) { g_terminalWindow = wnd; }
 
 void CRecordingWindow::DoDisplayOp(DISPLAYOP* op) {
     if (op->code == DOP_NOP) {
@@ -151,7 +230,7 @@ std::vector<std::string> CRecordingWindow::Take() {
 void PORTING_GetSetting(int id, void* dst) {
     if (IsTextSetting(id)) {
         const std::string text = emutest::TextSetting(id);
-        const size_t size = id == EMUSET_COUNTRY_ALIAS ? EMUSET_COUNTRY_ALIAS_SIZE : EMUSET_ANSWERBACK_SIZE;
+        const size_t size = TextSettingSize(id);
         const size_t n = std::min(text.size(), size - 1);
         std::memcpy(dst, text.data(), n);
         static_cast<char*>(dst)[n] = 0;
@@ -187,8 +266,23 @@ DWORD PREFERIO_GetEmulationMask(int type) {
                                        0x20,  0x2,    0x80,   0x100,  0x200, 0x400, 0x1};
     return (type >= 0 && type < 15) ? kMasks[type] : 0;
 }
-void PREFERIO_LoadAppString(UINT, char* buffer, int size) {
-    if (size > 0) buffer[0] = 0;
+DWORD PREFERIO_GetOptionWord(const TNSETTINGSBLOCK* block) {
+    if (!block) return g_options;
+    DWORD value;
+    std::memcpy(&value, block, sizeof value);
+    return value;
+}
+void PREFERIO_LoadAppString(UINT id, char* buffer, int size) {
+    static constexpr const char* kNames[] = {"ANSI",   "ANSI-BBS", "ANSI-SCO", "AT386",  "VT100",
+                                             "VT220",  "VT320",    "VT340",    "VT420",  "VT52",
+                                             "TVI950", "TVI955",   "WYSE50",   "WYSE60", "TTY"};
+    if (size <= 0) return;
+    const char* text = "";
+    if (id == 7910) text = "\033[?1;0c";
+    if (id >= 3063 && id < 3063 + 15) text = kNames[id - 3063];
+    const size_t n = std::min(std::strlen(text), static_cast<size_t>(size - 1));
+    std::memcpy(buffer, text, n);
+    buffer[n] = 0;
 }
 
 HWND TN_GetMainWindow() { return nullptr; }
@@ -208,11 +302,12 @@ int TN_SendToHost(HWND, const BYTE* bytes, int count) {
     return count;
 }
 void TN_SendAnswerback() { TN_SendText(emutest::TextSetting(EMUSET_ANSWERBACK).c_str(), 0); }
-void TN_SendBreak(HWND) {}
+void TN_SendBreak(HWND) { g_sent += "<break>"; }
 void TNOTHERS_SessionLog(HWND, int operation, int, const char*, int) {
     if (operation == 1) ++g_captureLines;
 }
 void TNDEBUG_Trace(const char*, ...) {}
+void TNDEBUG_TraceKeyboard(const char*, int) {}
 BOOL TN_IsRecorderActive() { return FALSE; }
 HANDLE TN_GetRecorderHandle() { return nullptr; }
 void REC_Add2Buffer(HANDLE, const BYTE* bytes, int count) {
@@ -223,7 +318,18 @@ const BYTE* KEYBOARD_GetHostToWinTable() { return g_hostToWin; }
 void KEYBOARD_InitNational() {
     if (g_pCurrentEmulator && g_pCurrentEmulator->CharSets()) g_pCurrentEmulator->CharSets()->m_keyboardTablesCurrent = 1;
 }
-void KEYBOARD_ClearTermKeys() {}
+void KEYBOARD_ClearTermKeys() {
+    g_keys.clear();
+    ++g_keyClears;
+}
+void KEYBOARD_DefineUdk(int key, const char* text) { g_keys[key] = text; }
+void KEYBOARD_SendKeyText(const char* text, int length, int a, int b) {
+    if (g_state & TNSTATE_TYPING_REFUSED) {
+        ++g_beeps;
+        return;
+    }
+    if (g_pCurrentEmulator) g_pCurrentEmulator->SendText(text, length, a, b);
+}
 void KEYBOARD_ApplyKeyModes(HWND) {}
 void KEYBOARD_SetBackspaceGroup(int) {}
 void KEYBOARD_SetKeypadGroup(int) {}
@@ -243,6 +349,12 @@ int TNCOLORS_FindStandardColor(COLORREF color) {
 CSoftFont* TNFONT_CreateSoftFont(CEmulator*) { return new CEmptySoftFont(); }
 
 CTermPrinter* TNPRINT_CreateTermPrinter(CEmulator*) { return new CNullPrinter(); }
+CTermPrinter* TNPRINT_CreateVtTermPrinter(CEmulator*) { return new CLogPrinter(); }
+CDisplayWindow* TN_GetTerminalWindow() { return g_terminalWindow; }
+void TNFONT_SelectTerminalFont(HWND, TNFONTRECORD* font) {
+    font->cellWidth = 8;
+    font->cellHeight = 16;
+}
 void TVSTATUS_SetPaneText(int, const char*) {}
 void TVSTATUS_SetTerminalType(const char*) {}
 

@@ -3,6 +3,7 @@
 // recording display sink and quiet stand-ins for the rest.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,19 @@ std::string& SentText();
 std::string& RecordedBytes();
 // Operations recorded by the session log.
 int& CaptureLines();
+// Keys defined by KEYBOARD_DefineUdk (key number to text); cleared by
+// KEYBOARD_ClearTermKeys, whose calls are counted.
+std::map<int, std::string>& DefinedKeys();
+int& KeyClears();
+// Beeps for refused typing.
+int& TypingBeeps();
+// The printer of the VT emulations: whether it holds an open device
+// context, and its calls ("begin 12", "end 11", "endstring \e[4i 11",
+// "line", "screen", "print X").
+void SetPrinterOpen(bool open);
+std::vector<std::string>& PrinterLog();
+// The terminal window TN_GetTerminalWindow answers.
+void SetTerminalWindow(CDisplayWindow* wnd);
 
 // A display sink that keeps every operation but DOP_NOP, which it only
 // counts, as the window does for the cursor-moved notification.
@@ -42,7 +56,9 @@ public:
     void DoDisplayOp(DISPLAYOP* op) override;
     void AttachEmulator() override { ++attachCount; }
     void SetCharSize(int, int) override {}
-    void ResetScrollPositions() override {}
+    void ResetScrollPositions() override { ++scrollResets; }
+    CHistoryBuffer* History() override { return history; }
+    void SetCaretBlink(int on) override { caretBlink = on; }
 
     // One line per operation, e.g. "PAINT_RECT 5,3-80,4 stream now".
     static std::string Describe(const DISPLAYOP& op);
@@ -52,6 +68,9 @@ public:
     std::vector<DISPLAYOP> ops;
     long long nopCount = 0;
     int attachCount = 0;
+    int scrollResets = 0;
+    int caretBlink = -1;
+    CHistoryBuffer* history = nullptr;
     // Rows handed to the history by DOP_TO_HISTORY.
     int historyRows = 0;
 };

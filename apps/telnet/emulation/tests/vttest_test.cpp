@@ -1,0 +1,85 @@
+// The VT100 emulation against vttest, a VT100 test program written
+// elsewhere: emu-pty runs it in a pseudo-terminal, types the keys of a
+// script and prints each screen; the screens must equal the ones kept in
+// tests/vttest/*.expected, which were checked against what each vttest
+// screen says it must show.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string BesideTest(const std::string& name) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "./" + name;
+    std::string path(self, static_cast<size_t>(n));
+    return path.substr(0, path.rfind('/') + 1) + name;
+}
+
+std::string RunCommand(const std::string& command, int* status) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    *status = pclose(p);
+    return out;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool HaveVttest() {
+    int status = -1;
+    RunCommand("command -v vttest >/dev/null 2>&1", &status);
+    return status == 0;
+}
+
+class Vttest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Vttest, ScreensAreRight) {
+    if (!HaveVttest()) GTEST_SKIP() << "vttest is not installed (tools/setup installs it)";
+    const std::string dir = TV_EMULATION_VTTEST;
+    const std::string menu = GetParam();
+    int status = -1;
+    const std::string out = RunCommand(BesideTest("emu-pty") + " --answerback 'tv test' --timeout 30 --script " + dir + "/" +
+                                    menu + ".txt -- vttest 2>&1",
+                                &status);
+    EXPECT_EQ(status, 0) << out;
+    const std::string want = ReadFile(dir + "/" + menu + ".expected");
+    ASSERT_FALSE(want.empty());
+    // Screen by screen, so that a failure names the screen.
+    auto split = [](const std::string& text) {
+        std::vector<std::string> parts;
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t next = text.find("\n=== ", at + 1);
+            if (next == std::string::npos) next = text.size();
+            parts.push_back(text.substr(at, next - at));
+            at = next;
+        }
+        return parts;
+    };
+    const auto got = split(out);
+    const auto expected = split(want);
+    ASSERT_EQ(got.size(), expected.size()) << out;
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, Vttest,
+                         ::testing::Values("menu1", "menu2", "menu6", "menu8"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+}  // namespace

@@ -1,0 +1,321 @@
+// The data path: socket -> raw buffer -> Telnet machine -> caller ring, and
+// caller data -> staging -> send ring -> socket.
+#include "records.h"
+
+#include "texts.h"
+
+#include <vector>
+
+namespace connapi {
+
+namespace {
+
+bool Logging(const ControlBlock* r) { return r->flags & CONNF_LOG; }
+
+void RearmRead(ControlBlock* r, int event) {
+    if (!(r->eventBits & kEvPending)) return;
+    if (r->eventBits & kEvData) {
+        PostEvent(r, CONN_NOTIFY_DATA);
+        return;
+    }
+    if (!r->taskWindow) return;
+    MSG msg;
+    if (PeekMessageA(&msg, r->taskWindow, kTaskSelectMsg, kTaskSelectMsg, PM_NOREMOVE)) return;
+    if (PostMessageA(r->taskWindow, kTaskSelectMsg, r->proto->socket, WSAMAKESELECTREPLY(event, 0)))
+        r->eventBits &= static_cast<WORD>(~kEvPending);
+}
+
+// Sends everything in the send ring; 1 when all went, 0 on an error (what
+// the socket took is dropped, the rest stays queued).
+int FlushSend(ControlBlock* r, int* sentCount) {
+    *sentCount = 0;
+    ProtocolBlock* p = r->proto.get();
+    if (p->socket == INVALID_SOCKET) return 0;
+    const int n = CBUF_Peek(p->sendRing, p->staging->data, p->sendRing->used);
+    if (n <= 0) return 1;
+    const char* bytes = reinterpret_cast<const char*>(p->staging->data);
+    int sent = 0;
+    bool ok = true;
+    sockaddr_in peer{};
+    int peerLen = sizeof peer;
+    if (p->transport == CONN_TRANSPORT_UDP &&
+        getpeername(p->socket, reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0) {
+        sockaddr_in own{};
+        int ownLen = sizeof own;
+        getsockname(p->socket, reinterpret_cast<sockaddr*>(&own), &ownLen);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = own.sin_port;
+        to.sin_addr.s_addr = INADDR_BROADCAST;
+        int on = 1;
+        setsockopt(p->socket, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on);
+        if (sendto(p->socket, bytes, n, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) == n)
+            sent = n;
+        else
+            ok = false;
+    } else {
+        while (sent < n) {
+            int k = send(p->socket, bytes + sent, n - sent, 0);
+            if (k <= 0) {
+                ok = false;
+                break;
+            }
+            sent += k;
+        }
+    }
+    if (sent > 0 && Logging(r)) LogPacket(r, p->staging->data, sent, 2, 0, p->secretWrite);
+    CBUF_Skip(p->sendRing, sent);
+    *sentCount = sent;
+    if (!ok) p->lastError = static_cast<WORD>(WSAGetLastError());
+    return ok ? 1 : 0;
+}
+
+int ReadData(ControlBlock* r, BYTE* buffer, int* length) {
+    if (r->type != CONN_TYPE_SOCKET) {
+        *length = 0;
+        return 0;
+    }
+    ProtocolBlock* p = r->proto.get();
+    if (*length == 0) {
+        PostEvent(r, CONN_NOTIFY_DATA);
+        return 100;
+    }
+    if (*length < 0 || !(r->eventBits & kEvData)) {
+        *length = 0;
+        if (r->eventBits & kEvPending) RearmRead(r, FD_READ);
+        return 0;
+    }
+    *length = CBUF_Read(p->callerRing, buffer, *length);
+    if (CBUF_FreeSpace(p->callerRing) > 0) r->eventBits &= static_cast<WORD>(~kEvFull);
+    if (CBUF_Used(p->callerRing) == 0) {
+        r->eventBits &= static_cast<WORD>(~(kEvData | kEvHold));
+        if (r->eventBits & kEvPending) RearmRead(r, FD_READ);
+    } else if (!(r->eventBits & kEvTransfer)) {
+        PostEvent(r, CONN_NOTIFY_DATA);
+    }
+    return 1;
+}
+
+}  // namespace
+
+void OnReadEvent(ControlBlock* r) {
+    ProtocolBlock* p = r->proto.get();
+    r->eventBits |= kEvPending;
+    if (r->eventBits & kEvHold) return;
+    r->eventBits |= kEvHold;
+    if (CBUF_Used(p->raw) > 0) {
+        r->eventBits &= static_cast<WORD>(~kEvHold);
+        PostEvent(r, CONN_NOTIFY_DATA);
+        return;
+    }
+    if (CBUF_FreeSpace(p->callerRing) == 0) {
+        r->eventBits |= kEvFull;
+        r->eventBits &= static_cast<WORD>(~kEvHold);
+        PostEvent(r, CONN_NOTIFY_DATA);
+        return;
+    }
+    int got = recv(p->socket, reinterpret_cast<char*>(p->raw->data), p->raw->capacity, 0);
+    r->eventBits &= static_cast<WORD>(~kEvPending);
+    if (got < 0) got = 0;
+    p->raw->used = got;
+    p->raw->readPos = 0;
+    if (Logging(r)) LogPacket(r, p->raw->data, got, 1, 0, false);
+    // In end-of-record mode IAC EOR is left to the receive machine, which
+    // removes it: cutting it off here would break a doubled 0xFF followed by
+    // a data byte 239.
+    CBUF_Reset(p->telnetOut);
+    if (got > 0) TelnetReceive(r);
+    CBUF_Reset(p->raw);
+    if (CBUF_Used(p->telnetOut) > 0) {
+        bool hadData = r->eventBits & kEvData;
+        CBUF_Write(p->callerRing, p->telnetOut->data, p->telnetOut->used);
+        CBUF_Reset(p->telnetOut);
+        r->eventBits |= kEvData;
+        if (!(r->eventBits & kEvTransfer) && !hadData) PostEvent(r, CONN_NOTIFY_DATA);
+    } else {
+        r->eventBits &= static_cast<WORD>(~kEvHold);
+    }
+}
+
+int WriteData(ControlBlock* r, const BYTE* data, int* length, bool escape) {
+    if (r->type != CONN_TYPE_SOCKET) {
+        *length = 0;
+        return 0;
+    }
+    ProtocolBlock* p = r->proto.get();
+    int sent = 0;
+    if (*length == 0) {
+        int rc = FlushSend(r, &sent);
+        *length = rc;
+        return rc;
+    }
+    const bool endOfRecord =
+        escape && (p->socketFlags & CONNS_END_OF_RECORD) && (p->options.endOfRecord & kOurs);
+    // Room for the end-of-record mark is kept beside the data, so a write
+    // that cannot end with its mark is refused before anything is staged.
+    const int reserve = endOfRecord ? 2 : 0;
+    const int free = CBUF_FreeSpace(p->sendRing) - reserve;
+    if (free < 1 || *length < 0) {
+        if (*length > 0 && Logging(r)) LogString(r, 1509, true);
+        *length = 0;
+        return 0;
+    }
+    const bool doubleIac = escape && !(r->flags & CONNF_TELNET_QUIET) && (p->options.binary & kOurs);
+    int staged = 0, taken = 0;
+    BYTE* stage = p->staging->data;
+    const int room = std::min(free, p->staging->capacity);
+    while (taken < *length && staged < room) {
+        BYTE b = data[taken];
+        if (b == kIAC && doubleIac) {
+            if (room - staged < 2) break;
+            stage[staged++] = b;
+        }
+        stage[staged++] = b;
+        ++taken;
+    }
+    *length = taken;
+    CBUF_Write(p->sendRing, stage, staged);
+    if (endOfRecord) {
+        static const BYTE eor[] = {kIAC, kEOR};
+        CBUF_Write(p->sendRing, eor, 2);
+    }
+    return FlushSend(r, &sent);
+}
+
+}  // namespace connapi
+
+using namespace connapi;
+
+namespace {
+
+// Runs `fn` on a live type-1 record under a guard; `fallback` otherwise.
+template <typename Fn>
+int OnRecord(DWORD id, int fallback, Fn fn) {
+    ControlBlock* r = FindByID(id);
+    if (!r) return fallback;
+    RecordGuard guard(r);
+    return fn(r);
+}
+
+int WriteOut(DWORD id, const void* data, int* length, bool secret) {
+    if (!length) return 0;
+    ControlBlock* r = FindByID(id);
+    if (!r || (r->eventBits & kEvTransfer) || (!data && *length > 0)) {
+        *length = 0;
+        return 0;
+    }
+    RecordGuard guard(r);
+    if (r->proto) r->proto->secretWrite = secret;
+    int rc = WriteData(r, static_cast<const BYTE*>(data), length, true);
+    if (r->proto) r->proto->secretWrite = false;
+    return rc;
+}
+
+// Hands the staging ring's bytes to the write core; bytes it could not take
+// stay at the front of the staging ring, so no transfer data is lost.
+int HandOver(ControlBlock* r, CBUF* staging) {
+    int n = staging->used;
+    if (n <= 0) return 1;
+    std::vector<BYTE> bytes(static_cast<std::size_t>(n));
+    CBUF_Peek(staging, bytes.data(), n);
+    int taken = n;
+    int rc = WriteData(r, bytes.data(), &taken, true);
+    CBUF_Skip(staging, taken);
+    if (staging->used == 0) CBUF_Reset(staging);
+    return rc;
+}
+
+}  // namespace
+
+int CONNRead(DWORD id, void* buffer, int* length) {
+    if (!length) return 0;
+    ControlBlock* r = FindByID(id);
+    if (!r) {
+        *length = 0;
+        return 0;
+    }
+    RecordGuard guard(r);
+    if (r->eventBits & kEvTransfer) {
+        *length = 0;
+        RearmRead(r, FD_READ);
+        RearmRead(r, FD_WRITE);
+        return 0;
+    }
+    return ReadData(r, static_cast<BYTE*>(buffer), length);
+}
+
+int CONNReadXFER(DWORD id, void* buffer, int* length, DWORD) {
+    if (!length) return 0;
+    ControlBlock* r = FindByID(id);
+    if (!r) {
+        *length = 0;
+        return 0;
+    }
+    RecordGuard guard(r);
+    return ReadData(r, static_cast<BYTE*>(buffer), length);
+}
+
+int CONNWrite(DWORD id, const void* data, int* length) { return WriteOut(id, data, length, false); }
+
+int CONNWriteSecret(DWORD id, const void* data, int* length) { return WriteOut(id, data, length, true); }
+
+int CONNWriteXFER(DWORD id, const void* data, int* length, CBUF* staging) {
+    if (!length) return 0;
+    ControlBlock* r = FindByID(id);
+    if (!r || (!data && *length > 0)) {
+        *length = 0;
+        return 0;
+    }
+    RecordGuard guard(r);
+    const auto* bytes = static_cast<const BYTE*>(data);
+    if (!staging) return WriteData(r, bytes, length, true);
+    if (*length == 1) {
+        if (staging->used > 255 || CBUF_FreeSpace(staging) == 0) HandOver(r, staging);
+        if (CBUF_FreeSpace(staging) == 0) {
+            *length = 0;
+            return 0;
+        }
+        CBUF_Write(staging, bytes, 1);
+        return 1;
+    }
+    if (*length < 1) {
+        HandOver(r, staging);
+        return 1;
+    }
+    HandOver(r, staging);
+    if (staging->used > 0) {
+        // Older bytes still wait: the new ones must not overtake them.
+        *length = 0;
+        return 0;
+    }
+    return WriteData(r, bytes, length, true);
+}
+
+int CONNBeginXFER(DWORD id) {
+    if (ControlBlock* r = FindByID(id)) {
+        r->eventBits |= kEvTransfer;
+        PostEvent(r, CONN_NOTIFY_XFER_BEGIN);
+    }
+    return 1;
+}
+
+int CONNEndXFER(DWORD id) {
+    if (ControlBlock* r = FindByID(id)) {
+        r->eventBits &= static_cast<WORD>(~kEvTransfer);
+        PostEvent(r, CONN_NOTIFY_XFER_END);
+    }
+    return 1;
+}
+
+int CONN_RXFree(DWORD id) {
+    return OnRecord(id, 0, [](ControlBlock* r) { return r->proto ? CBUF_FreeSpace(r->proto->callerRing) : 0; });
+}
+int CONN_RXUsed(DWORD id) {
+    return OnRecord(id, 0, [](ControlBlock* r) { return r->proto ? CBUF_Used(r->proto->callerRing) : 0; });
+}
+int CONN_TXFree(DWORD id) {
+    return OnRecord(id, 0, [](ControlBlock* r) { return r->proto ? CBUF_FreeSpace(r->proto->sendRing) : 0; });
+}
+int CONN_TXUsed(DWORD id) {
+    return OnRecord(id, 0, [](ControlBlock* r) { return r->proto ? CBUF_Used(r->proto->sendRing) : 0; });
+}

@@ -1,0 +1,328 @@
+// Telnet receive machine and option policy.
+//
+// Only changes of an option's state are answered (a request to enter a mode
+// already in force, or to leave one already left, gets no reply), so two
+// peers can never answer each other forever. Refusals of a request to turn an
+// option on are always answered: the peer waits for them.
+#include "telnet_machine.h"
+
+#include "texts.h"
+
+#include <algorithm>
+
+namespace connapi {
+
+namespace {
+
+constexpr DWORD kStateData = 0;
+constexpr DWORD kStateIac = 255;
+constexpr DWORD kStateSbOption = 250;
+// Inside a subnegotiation that is not (or no longer) of interest.
+constexpr DWORD kStateSbSkip = 256;
+
+constexpr UINT kIdsUnknownOption = 1600;
+constexpr UINT kIdsNegotiationRecv = 1601;
+constexpr UINT kIdsNegotiationSend = 1602;
+constexpr UINT kIdsTelnetCommand = 1603;
+constexpr UINT kIdsAbortOutput = 1606;
+constexpr UINT kIdsUnknownVerb = 3005;
+constexpr UINT kIdsOptionBase = 4000;
+
+struct VerbText {
+    BYTE verb;
+    UINT id;
+};
+constexpr VerbText kVerbTexts[] = {{kDO, 3000}, {kDONT, 3001}, {kWILL, 3002}, {kWONT, 3003}, {kSubSend, 3004}};
+
+constexpr std::size_t kMaxTerminalName = 126;
+
+// Appends `b`, doubled when it is IAC (inside a subnegotiation).
+void PutEscaped(std::vector<BYTE>& out, BYTE b) {
+    out.push_back(b);
+    if (b == kIAC) out.push_back(kIAC);
+}
+
+}  // namespace
+
+std::string TelnetVerbName(BYTE verb) {
+    for (const auto& v : kVerbTexts)
+        if (v.verb == verb) return ConnText(v.id, 30);
+    return ConnFormat(ConnText(kIdsUnknownVerb, 30).c_str(), verb);
+}
+
+std::string TelnetOptionName(BYTE option) {
+    std::string name = ConnText(kIdsOptionBase + option, 64);
+    if (!name.empty()) return name;
+    return ConnFormat(ConnText(kIdsUnknownOption, 64).c_str(), option);
+}
+
+void TelnetMachine::Receive(std::span<const BYTE> in, std::vector<BYTE>& out) {
+    if (!(link_.SocketFlags() & CONNS_TELNET)) {
+        out.insert(out.end(), in.begin(), in.end());
+        return;
+    }
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (!o_.inSubnegotiation && o_.receiveState == kStateData) {
+            // Plain data up to the next IAC goes out in one piece.
+            auto from = in.begin() + static_cast<std::ptrdiff_t>(i);
+            auto iac = std::find(from, in.end(), kIAC);
+            out.insert(out.end(), from, iac);
+            if (iac == in.end()) break;
+            i = static_cast<std::size_t>(iac - in.begin());
+        }
+        const BYTE b = in[i];
+        if (o_.inSubnegotiation) {
+            OnSubnegotiationByte(b);
+            continue;
+        }
+        switch (o_.receiveState) {
+        case kStateData:
+            if (b == kIAC)
+                o_.receiveState = kStateIac;
+            else
+                out.push_back(b);
+            break;
+        case kStateIac:
+            if (b == kIAC) {
+                out.push_back(kIAC);
+                o_.receiveState = kStateData;
+            } else {
+                OnCommand(b);
+            }
+            break;
+        default:  // a verb waiting for its option
+            OnVerb(static_cast<BYTE>(o_.receiveState), b);
+            o_.receiveState = kStateData;
+            break;
+        }
+    }
+}
+
+void TelnetMachine::OnCommand(BYTE b) {
+    o_.receiveState = kStateData;
+    if (b == kAO) {
+        LogCommand(kIdsAbortOutput);
+        BYTE dm[] = {kIAC, kDM};
+        if (!Quiet()) link_.Send(dm);
+    } else if (b == kSB) {
+        o_.inSubnegotiation = true;
+        o_.subnegotiationIac = false;
+        o_.receiveState = kStateSbOption;
+    } else if (b >= kWILL && b <= kDONT) {
+        o_.receiveState = b;
+    }
+}
+
+void TelnetMachine::OnSubnegotiationByte(BYTE b) {
+    if (o_.subnegotiationIac) {
+        o_.subnegotiationIac = false;
+        if (b != kIAC) {
+            // IAC SE ends it; any other command ends it too and is taken as such.
+            o_.inSubnegotiation = false;
+            o_.receiveState = kStateData;
+            if (b != kSE) OnCommand(b);
+            return;
+        }
+    } else if (b == kIAC) {
+        o_.subnegotiationIac = true;
+        return;
+    }
+    switch (o_.receiveState) {
+    case kStateSbOption:
+        o_.receiveState = (b == kOptTerminalType || b == kOptWindowSize) ? b : kStateSbSkip;
+        break;
+    case kOptTerminalType:
+    case kOptWindowSize:
+        if (b == kSubSend) {
+            BYTE option = static_cast<BYTE>(o_.receiveState);
+            o_.receiveState = kStateSbSkip;
+            if (Logging()) LogNegotiation(true, kSubSend, option);
+            if (option == kOptTerminalType)
+                SendTermType();
+            else
+                SendWindowSize();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TelnetMachine::OnVerb(BYTE verb, BYTE option) {
+    if (Logging()) LogNegotiation(true, verb, option);
+    switch (verb) {
+    case kWILL: OnWill(option); break;
+    case kWONT: OnWont(option); break;
+    case kDO: OnDo(option); break;
+    default: OnDont(option); break;
+    }
+}
+
+void TelnetMachine::OnWill(BYTE option) {
+    DWORD* bits = nullptr;
+    switch (option) {
+    case kOptBinary:
+        if (!BinaryAllowed()) return SendNegotiation(kDONT, option);
+        bits = &o_.binary;
+        break;
+    case kOptEcho: bits = &o_.echo; break;
+    case kOptSuppressGoAhead: bits = &o_.suppressGoAhead; break;
+    case kOptEndOfRecord:
+        if (!EndOfRecordMode()) return SendNegotiation(kDONT, option);
+        bits = &o_.endOfRecord;
+        break;
+    default: return SendNegotiation(kDONT, option);
+    }
+    if (*bits & kHosts) return;
+    *bits |= kHosts;
+    SendNegotiation(kDO, option);
+}
+
+void TelnetMachine::OnWont(BYTE option) {
+    DWORD* bits = nullptr;
+    switch (option) {
+    case kOptBinary: bits = &o_.binary; break;
+    case kOptEcho: bits = &o_.echo; break;
+    case kOptSuppressGoAhead: bits = &o_.suppressGoAhead; break;
+    case kOptEndOfRecord: bits = &o_.endOfRecord; break;
+    default: return;  // never on at the host's side
+    }
+    if (!(*bits & kHosts)) return;
+    *bits &= ~kHosts;
+    SendNegotiation(kDONT, option);
+}
+
+void TelnetMachine::OnDo(BYTE option) {
+    DWORD* bits = nullptr;
+    switch (option) {
+    case kOptBinary:
+        if (!BinaryAllowed()) return SendNegotiation(kWONT, option);
+        bits = &o_.binary;
+        break;
+    case kOptSuppressGoAhead: bits = &o_.suppressGoAhead; break;
+    case kOptTerminalType:
+        if (!link_.HasTermType()) return SendNegotiation(kWONT, option);
+        bits = &o_.terminalType;
+        break;
+    case kOptEndOfRecord:
+        if (!EndOfRecordMode()) return SendNegotiation(kWONT, option);
+        bits = &o_.endOfRecord;
+        break;
+    case kOptWindowSize:
+        if (!link_.HasWindowSize()) return SendNegotiation(kWONT, option);
+        bits = &o_.windowSize;
+        break;
+    default: return SendNegotiation(kWONT, option);
+    }
+    if (*bits & kOurs) return;
+    *bits |= kOurs;
+    SendNegotiation(kWILL, option);
+    // The client gives its size as soon as it has agreed, and again on every
+    // change; hosts do not ask for it.
+    if (option == kOptWindowSize) SendWindowSize();
+}
+
+void TelnetMachine::OnDont(BYTE option) {
+    DWORD refuse = 0;
+    switch (option) {
+    case kOptTerminalSpeed: refuse = 0x1; break;
+    case kOptXDisplay: refuse = 0x2; break;
+    case kOptToggleFlow: refuse = 0x4; break;
+    default: break;
+    }
+    if (refuse) {
+        if (o_.refusedOnce & refuse) return;
+        o_.refusedOnce |= refuse;
+        return SendNegotiation(kWONT, option);
+    }
+    DWORD* bits = nullptr;
+    switch (option) {
+    case kOptBinary: bits = &o_.binary; break;
+    case kOptSuppressGoAhead: bits = &o_.suppressGoAhead; break;
+    case kOptTerminalType: bits = &o_.terminalType; break;
+    case kOptEndOfRecord: bits = &o_.endOfRecord; break;
+    case kOptWindowSize: bits = &o_.windowSize; break;
+    default: return;  // never on at our side
+    }
+    if (!(*bits & kOurs)) return;
+    *bits &= ~kOurs;
+    SendNegotiation(kWONT, option);
+}
+
+void TelnetMachine::SendNegotiation(BYTE verb, BYTE option) {
+    WORD flags = link_.ConnectionFlags();
+    if (flags & CONNF_HOLD_ANSWERS) {
+        link_.Post(CONN_NOTIFY_HELD_ANSWER);
+        return;
+    }
+    link_.Post(CONN_NOTIFY_NEGOTIATION);
+    if (flags & CONNF_LOG) LogNegotiation(false, verb, option);
+    if (!(flags & CONNF_TELNET_QUIET)) {
+        BYTE bytes[] = {kIAC, verb, option};
+        link_.Send(bytes);
+    }
+}
+
+void TelnetMachine::LogNegotiation(bool received, BYTE verb, BYTE option) {
+    std::string format = ConnText(received ? kIdsNegotiationRecv : kIdsNegotiationSend);
+    std::string line = ConnFormat(format.c_str(), TelnetVerbName(verb).c_str(), TelnetOptionName(option).c_str());
+    if (line.size() > 119) line.resize(119);
+    link_.Log(line);
+}
+
+void TelnetMachine::LogCommand(UINT textId) {
+    if (!Logging()) return;
+    std::string line = ConnFormat(ConnText(kIdsTelnetCommand).c_str(), ConnText(textId).c_str());
+    if (line.size() > 119) line.resize(119);
+    link_.Log(line);
+}
+
+void TelnetMachine::SendCommand(BYTE command) {
+    BYTE bytes[] = {kIAC, command};
+    if (!Quiet()) link_.Send(bytes);
+}
+
+void TelnetMachine::SendSubnegotiation(BYTE option, std::span<const BYTE> payload) {
+    std::vector<BYTE> message = {kIAC, kSB, option};
+    for (BYTE b : payload) PutEscaped(message, b);
+    message.push_back(kIAC);
+    message.push_back(kSE);
+    if (!Quiet()) link_.Send(message);
+}
+
+void TelnetMachine::SendTermType() {
+    if (!link_.HasTermType()) return SendNegotiation(kWONT, kOptTerminalType);
+    char name[132] = {};
+    link_.TermType(name, o_.termTypeRequests);
+    ++o_.termTypeRequests;
+    name[sizeof name - 1] = '\0';
+    std::vector<BYTE> payload = {0};  // IS
+    for (std::size_t i = 0; i < kMaxTerminalName && name[i] && name[i] != ' '; ++i)
+        payload.push_back(static_cast<BYTE>(name[i]));
+    SendSubnegotiation(kOptTerminalType, payload);
+}
+
+void TelnetMachine::SendWindowSize() {
+    // Without a callback there is no size worth telling; the host keeps its own.
+    if (!link_.HasWindowSize()) return;
+    int size[2] = {0, 0};
+    link_.WindowSize(size);
+    auto columns = static_cast<WORD>(std::clamp(size[0], 0, 0xffff));
+    auto rows = static_cast<WORD>(std::clamp(size[1], 0, 0xffff));
+    BYTE payload[] = {HIBYTE(columns), LOBYTE(columns), HIBYTE(rows), LOBYTE(rows)};
+    SendSubnegotiation(kOptWindowSize, payload);
+}
+
+int TelnetMachine::TransmitBinary(bool ourSide, bool on) {
+    DWORD bit = ourSide ? kOurs : kHosts;
+    if (((o_.binary & bit) != 0) == on) return 1;
+    if (on)
+        o_.binary |= bit;
+    else
+        o_.binary &= ~bit;
+    BYTE verb = ourSide ? (on ? kWILL : kWONT) : (on ? kDO : kDONT);
+    SendNegotiation(verb, kOptBinary);
+    return 0;
+}
+
+}  // namespace connapi

@@ -1,0 +1,179 @@
+// The data path between two of the library's own connections on loopback:
+// 0xFF doubling, end-of-record marks, decoding across reads, flow control
+// and file-transfer mode.
+#include "fixture.h"
+
+using namespace conntest;
+
+namespace {
+
+class DataPath : public ConnTest {};
+
+TEST_F(DataPath, IacIsDoubledOnlyWhenWeSendBinary) {
+    WORD client = 0, server = 0;
+    ASSERT_TRUE(Pair(&client, &server, Block("", 0, CONNS_TELNET)));
+    std::string seen;
+    ASSERT_TRUE(Write(client, "\xff"));
+    ASSERT_TRUE(ReadUntil(server, seen, "\xff"));
+    EXPECT_EQ(CONNTelnetCmdTransmitBinary(client, 1, 1), 0);
+    ReadAll(server, seen);  // the WILL 0 the client sent
+    seen.clear();
+    ASSERT_TRUE(Write(client, "\xff"));
+    ASSERT_TRUE(ReadUntil(server, seen, "\xff\xff")) << seen.size();
+    // Quiet Telnet output: no doubling either.
+    CONNSetFlag(client, CONNF_TELNET_QUIET);
+    seen.clear();
+    ASSERT_TRUE(Write(client, "\xff" "Z"));
+    ASSERT_TRUE(ReadUntil(server, seen, "Z"));
+    EXPECT_EQ(seen, "\xff" "Z");
+}
+
+TEST_F(DataPath, EndOfRecordModeMarksWritesAndKeepsDoubledIacBeforeEor) {
+    WORD client = 0, server = 0;
+    ASSERT_TRUE(Pair(&client, &server, Block("", 0, CONNS_TELNET | CONNS_END_OF_RECORD)));
+    std::string seen;
+    // The host (server end, no Telnet layer) agrees end-of-record both ways.
+    ASSERT_TRUE(Write(server, std::string("\xff\xfd\x19\xff\xfb\x19", 6)));
+    ASSERT_TRUE(ReadUntil(server, seen, std::string("\xff\xfb\x19", 3)));
+    ASSERT_TRUE(ReadUntil(server, seen, std::string("\xff\xfd\x19", 3)));
+    EXPECT_EQ(CONNTelnetState(client) & 0x30, 0x30u);
+    seen.clear();
+    ASSERT_TRUE(Write(client, "ab"));
+    ASSERT_TRUE(ReadUntil(server, seen, "ab\xff\xef"));
+    EXPECT_EQ(seen, "ab\xff\xef");
+    // A doubled 0xFF followed by a data byte 239 ending a read is data.
+    std::string got;
+    ASSERT_TRUE(Write(server, std::string("x\xff\xff\xef", 4)));
+    ASSERT_TRUE(ReadUntil(client, got, "x\xff\xef"));
+    ASSERT_TRUE(Write(server, std::string("y\xff\xef", 3)));
+    ASSERT_TRUE(ReadUntil(client, got, "y"));
+    EXPECT_EQ(got, "x\xff\xefy");
+}
+
+TEST_F(DataPath, ReadOfZeroReturns100AndPostsData) {
+    WORD client = 0, server = 0;
+    ASSERT_TRUE(Pair(&client, &server, Block("", 0)));
+    Events().clear();
+    int n = 0;
+    char buf[1];
+    EXPECT_EQ(CONNRead(client, buf, &n), 100);
+    drive.Idle();
+    EXPECT_EQ(CountOf(CONN_NOTIFY_DATA), 1);
+}
+
+TEST_F(DataPath, FullCallerRingHoldsTheHostBackUntilRead) {
+    WORD client = 0, server = 0;
+    CONNConnectionData b = Block("", 0);
+    b.receiveSize = 4096;
+    ASSERT_TRUE(Pair(&client, &server, b));
+    std::string big;
+    for (int i = 0; i < 20000; ++i) big += static_cast<char>('a' + i % 23);
+    big += "END";
+    // The server's send ring is 512 bytes and the kernel's buffers are
+    // small: the reader has to keep up, through the held-read re-arming.
+    std::string seen;
+    std::size_t at = 0;
+    ASSERT_TRUE(Pump([&] {
+        if (at < big.size()) {
+            int n = static_cast<int>(std::min<std::size_t>(512, big.size() - at));
+            CONNWrite(server, big.data() + at, &n);
+            at += static_cast<std::size_t>(n);
+            if (n == 0) {
+                n = 0;
+                CONNWrite(server, nullptr, &n);  // flush what is queued
+            }
+        }
+        ReadAll(client, seen);
+        return seen.size() >= big.size();
+    }));
+    EXPECT_EQ(seen, big);
+}
+
+TEST_F(DataPath, TransferModeTakesOverTheDataPath) {
+    WORD client = 0, server = 0;
+    ASSERT_TRUE(Pair(&client, &server, Block("", 0)));
+    EXPECT_EQ(CONNBeginXFER(client), 1);
+    int n = 2;
+    EXPECT_EQ(CONNWrite(client, "no", &n), 0);
+    EXPECT_EQ(n, 0);
+    CBUF* staging = CBUF_Allocate(2048);
+    ASSERT_TRUE(staging);
+    for (int i = 0; i < 256; ++i) {
+        char c = static_cast<char>('a' + i % 26);
+        n = 1;
+        ASSERT_EQ(CONNWriteXFER(client, &c, &n, staging), 1);
+    }
+    EXPECT_EQ(staging->used, 256) << "single bytes wait for a batch";
+    n = 1;
+    ASSERT_EQ(CONNWriteXFER(client, "!", &n, staging), 1);
+    EXPECT_EQ(staging->used, 1) << "the 257th byte handed the first 256 over";
+    n = 0;
+    EXPECT_EQ(CONNWriteXFER(client, nullptr, &n, staging), 1);
+    std::string seen;
+    ASSERT_TRUE(ReadUntil(server, seen, "!"));
+    EXPECT_EQ(seen.size(), 257u);
+    EXPECT_EQ(CONNEndXFER(client), 1);
+    EXPECT_EQ(CBUF_Free(staging), 0);
+}
+
+TEST_F(DataPath, HandOverKeepsWhatTheSendRingCouldNotTake) {
+    WORD client = 0, server = 0;
+    CONNConnectionData b = Block("", 0);
+    b.sendSize = 16;
+    ASSERT_TRUE(Pair(&client, &server, b));
+    CBUF* staging = CBUF_Allocate(64);
+    ASSERT_TRUE(staging);
+    std::string sent;
+    for (int i = 0; i < 65; ++i) {
+        char c = static_cast<char>('A' + i % 26);
+        int n = 1;
+        ASSERT_EQ(CONNWriteXFER(client, &c, &n, staging), 1);
+        if (n == 1) sent += c;
+    }
+    // The full staging ring was handed over; the 16-byte send ring took 16.
+    EXPECT_EQ(staging->used, 64 - 16 + 1);
+    for (int i = 0; i < 10 && staging->used > 0; ++i) {
+        int n = 0;
+        CONNWriteXFER(client, nullptr, &n, staging);
+    }
+    EXPECT_EQ(staging->used, 0);
+    std::string seen;
+    ASSERT_TRUE(Pump([&] {
+        ReadAll(server, seen);
+        return seen.size() >= sent.size();
+    }));
+    EXPECT_EQ(seen, sent) << "no transfer data lost or reordered";
+    CBUF_Free(staging);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DataPath, TelnetCommandsGoOutAsTheirBytes) {
+    WORD client = 0, server = 0;
+    ASSERT_TRUE(Pair(&client, &server, Block("", 0, CONNS_TELNET)));
+    EXPECT_EQ(CONNTelnetCmdAO(client), 0);
+    EXPECT_EQ(CONNTelnetCmdAYT(client), 0);
+    EXPECT_EQ(CONNTelnetCmdBreak(client), 0);
+    DWORD count = 0;
+    EXPECT_EQ(CONNTelnetCmdCmd(client, 253, 1, &count), 0);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(CONNTelnetCmdCommand(client, 251, 3), 0);
+    EXPECT_EQ(CONNTelnetCmdWindowSize(client), 1) << "window size never agreed";
+    std::string seen;
+    const std::string expected("\xff\xf5\xff\xf6\xff\xf3\xff\xfd\x01\xff\xfb\x03", 12);
+    ASSERT_TRUE(ReadUntil(server, seen, expected));
+    EXPECT_EQ(seen, expected);
+    // Answers held: the host's WILL ECHO is reported, not answered.
+    CONNSetFlag(client, CONNF_HOLD_ANSWERS);
+    Events().clear();
+    ASSERT_TRUE(Write(server, std::string("\xff\xfb\x01" "after", 8)));
+    std::string got;
+    ASSERT_TRUE(ReadUntil(client, got, "after"));
+    drive.Idle();
+    EXPECT_EQ(CountOf(CONN_NOTIFY_HELD_ANSWER), 1);
+    EXPECT_EQ(CountOf(CONN_NOTIFY_NEGOTIATION), 0);
+}
+
+}  // namespace

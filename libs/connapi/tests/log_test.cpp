@@ -1,0 +1,158 @@
+// The connection log: time-stamped lines to the owner and the file, packet
+// lines, negotiation lines, private files and secrets.
+#include "fixture.h"
+
+#include "outside.h"
+
+#include <tvtest/sandbox.h>
+
+#include <sys/stat.h>
+
+using namespace conntest;
+
+namespace {
+
+class ConnLog : public ConnTest {
+protected:
+    WORD Open(WORD flags, const std::string& logFile) {
+        CONNConnectionDataNoSocket b;
+        CONNInitConnectionData(2, &b);
+        b.ownerWindow = static_cast<DWORD>(reinterpret_cast<DWORD_PTR>(owner));
+        b.ownerMessage = kOwnerMsg;
+        b.connectionFlags = flags;
+        std::strncpy(b.logFile, logFile.c_str(), sizeof b.logFile - 1);
+        EXPECT_EQ(CONNConnect(2, &b), 1);
+        open.push_back(b.id);
+        return b.id;
+    }
+
+    std::vector<std::string> OwnerLines() const {
+        std::vector<std::string> lines;
+        for (const Event& e : Events())
+            if (e.code == CONN_NOTIFY_LOG) lines.push_back(e.text);
+        return lines;
+    }
+};
+
+TEST_F(ConnLog, TimedLinesGoToOwnerAndPrivateFile) {
+    WORD id = Open(CONNF_LOG | CONNF_LOG_FILE | CONNF_LOG_OWNER, "C:\\conn.log");
+    Events().clear();
+    CONNLogMsgWithTime(id, "hello log");
+    CONNLogMsg(id, "plain");
+    std::vector<std::string> lines = OwnerLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("; [", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("] hello log"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "plain");
+    std::string file = tvtest::ReadHostFile(tvtest::DriveC() + "/conn.log");
+    EXPECT_EQ(file.rfind(";; [", 0), 0u) << file;
+    EXPECT_NE(file.find("] hello log\r\n;plain\r\n"), std::string::npos) << file;
+    struct stat st{};
+    ASSERT_EQ(stat((tvtest::DriveC() + "/conn.log").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(ConnLog, OwnerStillGetsTheLineWhenTheFileCannotBeOpened) {
+    WORD id = Open(CONNF_LOG | CONNF_LOG_FILE | CONNF_LOG_OWNER, "C:\\no\\such\\folder\\conn.log");
+    Events().clear();
+    CONNLogMsg(id, "still here");
+    EXPECT_EQ(OwnerLines(), std::vector<std::string>{"still here"});
+}
+
+TEST_F(ConnLog, NothingWithoutLoggingOnAndSetLogInfoAloneWritesNoFile) {
+    WORD id = Open(CONNF_LOG_OWNER, "");
+    Events().clear();
+    CONNLogMsg(id, "not logged");
+    EXPECT_TRUE(OwnerLines().empty());
+    EXPECT_EQ(CONNSetLogInfo(id, "C:\\later.log", 1), 0);
+    CONNLogMsg(id, "now logged");
+    EXPECT_EQ(OwnerLines(), std::vector<std::string>{"now logged"});
+    EXPECT_TRUE(tvtest::ReadHostFile(tvtest::DriveC() + "/later.log").empty());
+    CONNSetFlag(id, CONNF_LOG_FILE);
+    CONNLogMsg(id, "to the file");
+    EXPECT_EQ(tvtest::ReadHostFile(tvtest::DriveC() + "/later.log"), ";to the file\r\n");
+}
+
+TEST_F(ConnLog, LongLogFileNamesAreCutTo255) {
+    std::string name = "C:\\" + std::string(252, 'n') + "tail";  // 259 characters
+    WORD id = Open(CONNF_LOG | CONNF_LOG_FILE, name);
+    CONNLogMsg(id, "x");
+    EXPECT_EQ(tvtest::ReadHostFile(tvtest::DriveC() + "/" + std::string(252, 'n')), ";x\r\n");
+}
+
+TEST_F(ConnLog, PacketLinesInTheDumpFormat) {
+    WORD id = Open(CONNF_LOG | CONNF_LOG_OWNER, "");
+    Events().clear();
+    BYTE data[300];
+    for (int i = 0; i < 300; ++i) data[i] = static_cast<BYTE>(i);
+    EXPECT_EQ(CONNLogPkt(id, data, 17, 2, 0), 1);
+    EXPECT_EQ(CONNLogPkt(id, data, -1, 2, 0), 0);
+    std::vector<std::string> lines = OwnerLines();
+    ASSERT_GE(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("] Packet Length [17]"), std::string::npos) << lines[0];
+    // Logging to a file without a file name writes no packet at all.
+    CONNSetFlag(id, CONNF_LOG_FILE);
+    EXPECT_EQ(CONNLogPkt(id, data, 17, 2, 0), 0);
+    if (lines.size() == 1) GTEST_SKIP() << "tvtoolbox (TV_PacketConvert) is not built here: no dump lines";
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].substr(0, 4), ">00 ");
+    EXPECT_NE(lines[1].find("\r\n>10 "), std::string::npos);
+    CONNClearFlag(id, CONNF_LOG_FILE);
+    Events().clear();
+    EXPECT_EQ(CONNLogPkt(id, data, 300, 1, 0), 1);
+    EXPECT_EQ(OwnerLines().size(), 3u) << "header, 256 bytes, 44 bytes";
+}
+
+// Stands in for the packet dump: the bytes as they come, so the test sees
+// exactly what the library handed over.
+LPCSTR WINAPI RawConvert(int, LPCSTR data, int count, int* converted, LPSTR out, int outSize, int) {
+    int n = std::min(count, outSize - 1);
+    std::memcpy(out, data, static_cast<std::size_t>(n));
+    out[n] = '\0';
+    *converted = n;
+    return n < count ? data + n : nullptr;
+}
+
+TEST_F(ConnLog, SecretWritesAreMaskedInThePacketDump) {
+    connapi::SetPacketConvert(RawConvert);
+    struct Restore {
+        ~Restore() { connapi::SetPacketConvert(nullptr); }
+    } restore;
+    WORD client = 0, server = 0;
+    CONNConnectionData b = Block("", 0, 0, CONNF_LOG | CONNF_LOG_FILE | CONNF_LOG_OWNER);
+    std::strcpy(b.logFile, "C:\\secret.log");
+    ASSERT_TRUE(Pair(&client, &server, b));
+    const char password[] = "Hunter2pw";
+    int n = 9;
+    ASSERT_EQ(CONNWriteSecret(client, password, &n), 1);
+    n = 5;
+    ASSERT_EQ(CONNWrite(client, "plain", &n), 1);
+    std::string file = tvtest::ReadHostFile(tvtest::DriveC() + "/secret.log");
+    EXPECT_EQ(file.find("Hunter2pw"), std::string::npos);
+    EXPECT_NE(file.find("Packet Length [9]"), std::string::npos) << file;
+    EXPECT_NE(file.find("*********\r\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("plain\r\n"), std::string::npos) << file;
+    for (const std::string& line : OwnerLines()) EXPECT_EQ(line.find("Hunter2pw"), std::string::npos) << line;
+}
+
+TEST_F(ConnLog, NegotiationLinesOfARealExchange) {
+    WORD client = 0, server = 0;
+    CONNConnectionData b = Block("", 0, CONNS_TELNET, CONNF_LOG | CONNF_LOG_OWNER);
+    ASSERT_TRUE(Pair(&client, &server, b));
+    ASSERT_TRUE(Write(server, std::string("\xff\xfd\x01", 3)));  // DO ECHO
+    std::string seen;
+    ASSERT_TRUE(ReadUntil(server, seen, std::string("\xff\xfc\x01", 3)));
+    std::vector<std::string> lines = OwnerLines();
+    auto has = [&](const std::string& text) {
+        for (const std::string& l : lines)
+            if (l == text) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("; Negotiation - Recv: DO Echo"));
+    EXPECT_TRUE(has("; Negotiation - Send: WONT Echo"));
+    bool connecting = false;
+    for (const std::string& l : lines) connecting |= l.find("] Connecting to 127.0.0.1 on port") != std::string::npos;
+    EXPECT_TRUE(connecting);
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// The Telnet receive machine and option policy, bytes in -> data out, bytes
+// sent and events, without sockets.
+#include "telnet_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace connapi {
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+struct RecordingLink : TelnetLink {
+    WORD connectionFlags = 0;
+    WORD socketFlags = CONNS_TELNET;
+    Bytes sent;
+    std::vector<WORD> events;
+    std::vector<std::string> log;
+    const char* termName = nullptr;
+    std::vector<DWORD> termRequests;
+    int columns = 0, rows = 0;
+    bool windowSize = false;
+
+    WORD ConnectionFlags() const override { return connectionFlags; }
+    WORD SocketFlags() const override { return socketFlags; }
+    void Send(std::span<const BYTE> b) override { sent.insert(sent.end(), b.begin(), b.end()); }
+    void Post(WORD e) override { events.push_back(e); }
+    void Log(const std::string& line) override { log.push_back(line); }
+    bool HasTermType() const override { return termName != nullptr; }
+    void TermType(char* name, DWORD request) override {
+        termRequests.push_back(request);
+        std::snprintf(name, 132, "%s", termName);
+    }
+    bool HasWindowSize() const override { return windowSize; }
+    void WindowSize(int* cr) override {
+        cr[0] = columns;
+        cr[1] = rows;
+    }
+};
+
+struct Case {
+    const char* name;
+    WORD socketFlags;
+    bool termType;
+    bool windowSize;
+    std::vector<Bytes> chunks;  // each one read
+    Bytes data;
+    Bytes sent;
+};
+
+const std::vector<Case>& Cases() {
+    static const std::vector<Case> cases = {
+        {"doubled IAC is one data byte", CONNS_TELNET, false, false, {{65, 255, 255, 66}}, {65, 255, 66}, {}},
+        {"IAC split across reads", CONNS_TELNET, true, false, {{65, 255}, {253, 24, 66}}, {65, 66}, {255, 251, 24}},
+        {"verb split from its option", CONNS_TELNET, false, false, {{255, 251}, {1}}, {}, {255, 253, 1}},
+        {"WILL ECHO twice answered once", CONNS_TELNET, false, false, {{255, 251, 1, 255, 251, 1}}, {}, {255, 253, 1}},
+        {"DO ECHO refused", CONNS_TELNET, false, false, {{255, 253, 1}}, {}, {255, 252, 1}},
+        {"DONT 32 three times, one WONT", CONNS_TELNET, false, false,
+         {{255, 254, 32, 255, 254, 32, 255, 254, 32}}, {}, {255, 252, 32}},
+        {"WILL 25 without end-of-record mode", CONNS_TELNET, false, false, {{255, 251, 25}}, {}, {255, 254, 25}},
+        {"WILL 25 in end-of-record mode, twice", CONNS_TELNET | CONNS_END_OF_RECORD, false, false,
+         {{255, 251, 25, 255, 251, 25}}, {}, {255, 253, 25}},
+        {"DO 0 with binary allowed", CONNS_TELNET | CONNS_BINARY, false, false, {{255, 253, 0}}, {}, {255, 251, 0}},
+        {"DO 0 without binary allowed", CONNS_TELNET, false, false, {{255, 253, 0}}, {}, {255, 252, 0}},
+        {"DO 3 twice answered once", CONNS_TELNET, false, false, {{255, 253, 3, 255, 253, 3}}, {}, {255, 251, 3}},
+        {"DONT and WONT on options already off", CONNS_TELNET, false, false,
+         {{255, 254, 3, 255, 252, 1, 255, 252, 99, 255, 254, 24}}, {}, {}},
+        {"DO 24 without callback", CONNS_TELNET, false, false, {{255, 253, 24}}, {}, {255, 252, 24}},
+        {"terminal type up to the first blank", CONNS_TELNET, true, false,
+         {{255, 250, 24, 1, 255, 240}}, {}, {255, 250, 24, 0, 'V', 'T', '2', '2', '0', 255, 240}},
+        {"window size on request", CONNS_TELNET, false, true,
+         {{255, 250, 31, 1, 255, 240}}, {}, {255, 250, 31, 0, 80, 0, 24, 255, 240}},
+        {"window size right after agreeing", CONNS_TELNET, false, true,
+         {{255, 253, 31}}, {}, {255, 251, 31, 255, 250, 31, 0, 80, 0, 24, 255, 240}},
+        {"DO 31 without callback", CONNS_TELNET, false, false, {{255, 253, 31}}, {}, {255, 252, 31}},
+        {"AO answered with DM", CONNS_TELNET, false, false, {{255, 245}}, {}, {255, 242}},
+        {"AYT EC EL GA NOP ignored", CONNS_TELNET, false, false, {{1, 255, 246, 255, 247, 255, 248, 255, 249, 255, 241, 2}},
+         {1, 2}, {}},
+        {"unknown subnegotiation skipped", CONNS_TELNET, false, false,
+         {{65, 255, 250, 99, 1, 2, 3, 255, 240, 66}}, {65, 66}, {}},
+        {"doubled IAC inside a skipped subnegotiation", CONNS_TELNET, false, false,
+         {{255, 250, 99, 255, 255, 24, 1, 255, 240, 67}}, {67}, {}},
+        {"subnegotiation split across reads", CONNS_TELNET, true, false,
+         {{255, 250}, {24}, {1, 255}, {240, 68}}, {68}, {255, 250, 24, 0, 'V', 'T', '2', '2', '0', 255, 240}},
+        {"no Telnet processing without the flag", 0, true, false, {{255, 253, 24}}, {255, 253, 24}, {}},
+    };
+    return cases;
+}
+
+class TelnetReceive : public ::testing::TestWithParam<Case> {};
+
+TEST_P(TelnetReceive, DataAndAnswers) {
+    const Case& c = GetParam();
+    RecordingLink link;
+    link.socketFlags = c.socketFlags;
+    if (c.termType) link.termName = "VT220 and more";
+    link.windowSize = c.windowSize;
+    link.columns = 80;
+    link.rows = 24;
+    TelnetOptions options;
+    TelnetMachine machine(options, link);
+    Bytes data;
+    for (const Bytes& chunk : c.chunks) machine.Receive(chunk, data);
+    EXPECT_EQ(data, c.data);
+    EXPECT_EQ(link.sent, c.sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TelnetReceive, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             std::string n;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return n;
+                         });
+
+TEST(TelnetPolicy, BinaryAgreedSetsOurBinaryBit) {
+    RecordingLink link;
+    link.socketFlags = CONNS_TELNET | CONNS_BINARY;
+    TelnetOptions options;
+    TelnetMachine machine(options, link);
+    Bytes data;
+    machine.Receive(Bytes{255, 253, 0, 255, 251, 0}, data);
+    EXPECT_EQ(options.binary, kOurs | kHosts);
+    machine.Receive(Bytes{255, 254, 0}, data);
+    EXPECT_EQ(options.binary, kHosts);
+    EXPECT_EQ(link.sent, (Bytes{255, 251, 0, 255, 253, 0, 255, 252, 0}));
+}
+
+TEST(TelnetPolicy, TerminalTypeRequestsAreCounted) {
+    RecordingLink link;
+    link.termName = "VT220";
+    TelnetOptions options;
+    TelnetMachine machine(options, link);
+    Bytes data;
+    const Bytes ask = {255, 250, 24, 1, 255, 240};
+    machine.Receive(ask, data);
+    machine.Receive(ask, data);
+    EXPECT_EQ(link.termRequests, (std::vector<DWORD>{0, 1}));
+}
+
+TEST(TelnetPolicy, WindowSizeBytesOf255AreDoubled) {
+    RecordingLink link;
+    link.windowSize = true;
+    link.columns = 255;
+    link.rows = 0x1ff;
+    TelnetOptions options;
+    TelnetMachine machine(options, link);
+    machine.SendWindowSize();
+    EXPECT_EQ(link.sent, (Bytes{255, 250, 31, 0, 255, 255, 1, 255, 255, 255, 240}));
+}
+
+TEST(TelnetPolicy, AnswersHeldPostOneEventEachAndSendNothing) {
+    RecordingLink link;
+    link.connectionFlags = CONNF_HOLD_ANSWERS;
+    TelnetOptions options;
+    TelnetMachine machine(options, link);
+    Bytes data;
+    machine.Receive(Bytes{255, 251, 1, 255, 253, 1}, data);
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_EQ(link.events, (std::vector<WORD>{CONN_NOTIFY_HELD_ANSWER, CONN_NOTIFY_HELD_ANSWER}));
+}
+
+TEST(TelnetPolicy, QuietConnectionChangesStateAndNotifiesButSendsNothing) {
+    RecordingLink link;
+    link.connectionFlags = CONNF_TELNET_QUIET;
+    TelnetOptions options;
+    TelnetMachine machine(options, link);
+    Bytes data;
+    machine.Receive(Bytes{255, 251, 1}, data);
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_EQ(options.echo, kHosts);
+    EXPECT_EQ(link.events, (std::vector<WORD>{CONN_NOTIFY_NEGOTIATION}));
+}
+
+TEST(TelnetPolicy, TransmitBinaryAnswersOnlyChanges) {
+    RecordingLink link;
+    TelnetOptions options;
+    TelnetMachine machine(options, link);
+    EXPECT_EQ(machine.TransmitBinary(true, true), 0);
+    EXPECT_EQ(machine.TransmitBinary(true, true), 1);
+    EXPECT_EQ(machine.TransmitBinary(false, false), 1);
+    EXPECT_EQ(machine.TransmitBinary(false, true), 0);
+    EXPECT_EQ(machine.TransmitBinary(true, false), 0);
+    EXPECT_EQ(link.sent, (Bytes{255, 251, 0, 255, 253, 0, 255, 252, 0}));
+}
+
+TEST(TelnetLog, NegotiationLinesNameVerbAndOption) {
+    RecordingLink link;
+    link.connectionFlags = CONNF_LOG;
+    link.termName = "VT100";
+    TelnetOptions options;
+    TelnetMachine machine(options, link);
+    Bytes data;
+    machine.Receive(Bytes{255, 253, 24, 255, 251, 0x63, 255, 0x99, 1}, data);
+    ASSERT_GE(link.log.size(), 4u);
+    EXPECT_EQ(link.log[0], "; Negotiation - Recv: DO Terminal Type");
+    EXPECT_EQ(link.log[1], "; Negotiation - Send: WILL Terminal Type");
+    EXPECT_EQ(link.log[2], "; Negotiation - Recv: WILL ; [Unknown Option (0x63)]");
+    EXPECT_EQ(link.log[3], "; Negotiation - Send: DONT ; [Unknown Option (0x63)]");
+    EXPECT_EQ(TelnetVerbName(0x99), "[Unknown Cmd (0x99)]");
+}
+
+}  // namespace
+}  // namespace connapi

@@ -1,0 +1,54 @@
+// What the files of the common library share among themselves.
+#pragma once
+
+#include <tvcore32.h>
+
+#include <string>
+
+// String ids of the library's own string table.
+enum CoreString : UINT {
+    IDS_CORE_INTERNATIONAL_KEY = 15,
+    IDS_CORE_SETTINGS_KEY = 16,
+    IDS_CORE_PRODUCT = 6000,
+    IDS_CORE_LOW_RESOURCES = 6501,
+    IDS_CORE_ERROR_CODE = 6502,
+    IDS_CORE_GENERIC_KEY = 8002,
+    IDS_CORE_SILENT_SAVE = 8003,
+    IDS_CORE_FONT_FACE_1 = 9000,
+    IDS_CORE_NUMBOX_CLASS = 10101,
+};
+
+// The library's own module handle, kept by the attach routine.
+HINSTANCE CORE_Instance();
+
+// A string of the library's string table ("" when missing).
+std::string CORE_String(UINT id);
+
+// The library's current language, settled at load and changed by
+// INTSetLanguageID.
+TV_INTERNAL int CORE_CurrentLanguage();
+void CORE_SetCurrentLanguage(int id);
+// Slot 2 of the language resource table holds the library itself.
+void CORE_SetLanguageSlot(int slot, HINSTANCE module);
+
+// Attach and detach of this process (exposed for the tests, which cannot
+// unload a library they link).
+TV_INTERNAL BOOL CORE_ProcessAttach(HINSTANCE instance);
+TV_INTERNAL void CORE_ProcessDetach();
+
+// The stack start, and what it tried last (for the tests).
+TV_INTERNAL void CORE_StartStackProgram();
+TV_INTERNAL std::string CORE_LastStackCommand();
+
+// The next character in the system's ANSI code page: a lead byte followed
+// by a second byte is one character of two bytes.
+inline const char* CORE_CharNext(const char* p) {
+    if (!*p) return p;
+    return IsDBCSLeadByte(static_cast<BYTE>(*p)) && p[1] ? p + 2 : p + 1;
+}
+inline char* CORE_CharNext(char* p) { return const_cast<char*>(CORE_CharNext(static_cast<const char*>(p))); }
+
+// TVstrncat with the destination's size: appends at most n characters of the
+// source and never writes past `size` bytes (a double-byte character that
+// does not fit whole is left out). Returns null on bad arguments.
+TV_INTERNAL LPSTR CORE_strncat_s(LPSTR destination, int size, LPCSTR source, int n);

@@ -1,0 +1,36 @@
+// The library's exports by ordinal: callers bind them with
+// GetProcAddress(module, MAKEINTRESOURCE(n)).
+#include "core32_internal.h"
+
+#include <platform/module.h>
+
+TV_MODULE_ORDINALS(
+    // start-up and the stack program
+    {230, "TVGetOS"}, {5300, "TV_GetRefCount"},
+    // configuration file names and registry
+    {5081, "TVCfgGetName"}, {5080, "TVCfgWriteName"}, {5082, "TVCfgGetDefaultPath"}, {5001, "TVGetSystemDir"},
+    {231, "TVSilentSave"}, {5325, "TV_RegOpenKey"}, {5334, "TV_RegOpenKeyEx"}, {5326, "TV_RegCloseKey"},
+    {5327, "TV_RegSetStrValue"}, {5328, "TV_RegSetIntValue"}, {5329, "TV_RegGetIntValue"},
+    {5330, "TV_RegGetStrValue"}, {5331, "TV_RegEnumSubkey"}, {5332, "TV_RegEnumSubkeyValues"},
+    {5333, "TV_RegDeleteAll"},
+    // scrambled and escaped profile strings
+    {2, "tv_code"}, {31, "tv_cfgcode"}, {3, "tv_checksum"}, {13, "WRITE_inistring"}, {14, "GET_inistring"},
+    {15, "tv_escape"}, {16, "tv_unescape"},
+    // language and double-byte support
+    {814, "INTGetLanguageID"}, {831, "TVINTIsLangDBCS"}, {830, "TVINTGetCountryCode"}, {817, "INTGetFileName"},
+    {811, "INTLoadLibrary"}, {812, "INTFreeLibrary"}, {816, "INTGetWindowInstance"}, {813, "INTWinHelp"},
+    {815, "INTSetLanguageID"}, {832, "TVGetDefaultCharSet"}, {833, "TVGetDefaultFixedFont"}, {818, "TVstrchr"},
+    {819, "TVstrncat"}, {820, "TVstrncmp"}, {821, "TVstrnicmp"}, {822, "TVstrstr"}, {823, "TVstrrchr"},
+    {824, "TVstrrev"}, {825, "TVstrset"}, {826, "TVstrspn"}, {827, "TVstrcspn"}, {828, "TVstrpbrk"},
+    // network database readers
+    {20, "TV_sethostent"}, {19, "TV_gethostent"}, {21, "TV_endhostent"}, {23, "TV_setprotoent"},
+    {22, "TV_getprotoent"}, {24, "TV_endprotoent"}, {26, "TV_setservent"}, {25, "TV_getservent"},
+    {27, "TV_endservent"}, {29, "TV_setrpcent"}, {28, "TV_getrpcent"}, {30, "TV_endrpcent"},
+    {5200, "TVINetDAddApp"}, {5201, "TVINetDDeleteApp"}, {5202, "TVINetDIsAppEnabled"},
+    // window, cursor, timer and text utilities
+    {5000, "TVCenterWindow"}, {5002, "TVGetStripWindowText"}, {5020, "TVatol"}, {5050, "TVatolH"},
+    {5070, "TVNCHitTest"}, {140, "TVGetGrandChild"}, {5021, "TVGetAppRect"}, {5100, "TVGetStockString"},
+    {5101, "TVGetStockBitmap"}, {5102, "TVGetStockIcon"}, {5024, "TVProgressMeter"}, {5045, "TVDrawBitmap"},
+    {834, "TVGetStockFont"}, {5022, "TVEnufResources"}, {4000, "TVEnableHourglass"},
+    {4001, "TVDisableHourglass"}, {4002, "TVShowHourglass"}, {4011, "TVSetTimer"}, {4012, "TVKillTimer"},
+    {4013, "TMRInstall"}, {4014, "TMRUninstall"});

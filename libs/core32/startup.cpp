@@ -1,0 +1,206 @@
+// Load and unload of the library: window classes, the language settled at
+// load, the system-wide attach count and the start of the stack program.
+#include "core32_internal.h"
+
+#include <platform/module.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+HINSTANCE gInstance = nullptr;
+
+// The attach count is a 32-bit word shared by every process of the system.
+// It lives in a named mapping, which the system zero-fills when the first
+// process creates it; the word holds the count plus one, so that a fresh
+// mapping reads as -1 (no process) without anyone having to initialise it.
+constexpr char kAttachMappingName[] = "TVCORE32.RCOUNT";
+
+struct AttachState {
+    HANDLE mapping = nullptr;
+    LONG volatile* word = nullptr;
+    bool counted = false;
+    pid_t pid = 0;  // a forked child shares the view but is not counted
+};
+AttachState gAttach;
+std::mutex gAttachLock;
+
+std::string gLastStackCommand;
+
+BOOL RegisterOrExists(const WNDCLASSA& wc) {
+    if (RegisterClassA(&wc)) return TRUE;
+    return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+// The library's window classes, in the order they are registered. Each
+// control keeps its record behind one 32-bit word of extra data. A control
+// whose own window procedure is not part of the library yet is registered
+// with the default procedure, so that dialog templates naming it still load.
+struct ControlClass {
+    const char* name;
+    UINT nameString;  // 0, or the string that names the class
+    bool global;
+};
+constexpr ControlClass kControlClasses[] = {
+    {"cboxctrl", 0, false},
+    {"TVMicroScrollBar", 0, true},
+    {"TVButtonBar", 0, true},
+    {"TVNUMBOXClass", IDS_CORE_NUMBOX_CLASS, true},
+    {"TVSizeList", 0, true},
+    {"TV3DIMENSION", 0, true},
+    {"TVStatusBar", 0, true},
+    {"TVCal", 0, true},
+    {"TVCalendar", 0, true},
+};
+
+BOOL RegisterControlClass(HINSTANCE instance, const ControlClass& control) {
+    std::string name = control.nameString ? CORE_String(control.nameString) : std::string();
+    if (name.empty()) name = control.name;
+    WNDCLASSA wc{};
+    if (std::strcmp(control.name, "TVSizeList") == 0 && GetClassInfoA(nullptr, "ListBox", &wc)) {
+        // A copy of the system list box: its procedure, styles and extra bytes.
+    } else {
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.cbWndExtra = sizeof(DWORD);
+        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    }
+    wc.hInstance = instance;
+    if (control.global) wc.style |= CS_GLOBALCLASS;
+    wc.lpszClassName = name.c_str();
+    return RegisterOrExists(wc);
+}
+
+bool OpenAttachWord() {
+    if (gAttach.word) return true;
+    HANDLE mapping = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(LONG),
+                                       kAttachMappingName);
+    if (!mapping) return false;
+    void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(LONG));
+    if (!view) {
+        CloseHandle(mapping);
+        return false;
+    }
+    gAttach.mapping = mapping;
+    gAttach.word = static_cast<LONG volatile*>(view);
+    return true;
+}
+
+void CloseAttachWord() {
+    if (gAttach.word) UnmapViewOfFile(const_cast<LONG*>(gAttach.word));
+    if (gAttach.mapping) CloseHandle(gAttach.mapping);
+    gAttach.word = nullptr;
+    gAttach.mapping = nullptr;
+}
+
+// The program started in place of the stack program, when the installation
+// names one (the stack program itself is not part of this system).
+std::string StackCommandLine() {
+    std::string command = "Zarn32.EXE";
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, CORE_String(IDS_CORE_SETTINGS_KEY).c_str(), 0, KEY_READ, &key) ==
+        ERROR_SUCCESS) {
+        char value[MAX_PATH] = "";
+        if (TV_RegGetStrValue(key, "StackProgram", value, sizeof value, "", 0) && value[0]) command = value;
+        RegCloseKey(key);
+    }
+    return command;
+}
+
+BOOL WINAPI CoreMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    switch (reason) {
+    case DLL_PROCESS_ATTACH:
+        return CORE_ProcessAttach(instance);
+    case DLL_PROCESS_DETACH:
+        CORE_ProcessDetach();
+        return TRUE;
+    default:
+        return TRUE;
+    }
+}
+
+}  // namespace
+
+TV_MODULE_ENTRY(CoreMain);
+
+HINSTANCE CORE_Instance() { return gInstance; }
+
+std::string CORE_String(UINT id) {
+    char text[512];
+    int n = gInstance ? LoadStringA(gInstance, id, text, sizeof text) : 0;
+    return n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string();
+}
+
+BOOL CORE_ProcessAttach(HINSTANCE instance) {
+    gInstance = instance;
+    for (const ControlClass& control : kControlClasses) {
+        if (!RegisterControlClass(instance, control)) return FALSE;
+    }
+    CORE_SetCurrentLanguage(INTGetLanguageID());
+    CORE_SetLanguageSlot(2, instance);
+    CORE_StartStackProgram();
+    return TRUE;
+}
+
+void CORE_ProcessDetach() {
+    std::lock_guard lock(gAttachLock);
+    if (gAttach.counted && gAttach.pid == getpid()) {
+        gAttach.counted = false;
+        InterlockedDecrement(gAttach.word);
+        CloseAttachWord();
+    }
+}
+
+void CORE_StartStackProgram() {
+    if (!gInstance) return;
+    {
+        std::lock_guard lock(gAttachLock);
+        if (gAttach.counted || !OpenAttachWord()) return;
+        gAttach.counted = true;
+        gAttach.pid = getpid();
+        if (InterlockedIncrement(gAttach.word) - 1 != 0) return;
+    }
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESHOWWINDOW;
+    start.lpDesktop = const_cast<LPSTR>("WinSta0\\Default");
+    start.wShowWindow = SW_MINIMIZE;
+    // Only the NT family is reported, so the stack program is always created,
+    // never run through the Windows 95 path that asks WinSock first.
+    std::string command = StackCommandLine();
+    gLastStackCommand = command;
+    PROCESS_INFORMATION info{};
+    if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS, nullptr, nullptr,
+                       &start, &info)) {
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+        OutputDebugStringA("Zarn32:CreateProcess succeeded.\n");
+    } else {
+        OutputDebugStringA("Zarn32:CreateProcess failed.\n");
+    }
+}
+
+std::string CORE_LastStackCommand() { return gLastStackCommand; }
+
+WORD TVGetOS(void) {
+    const DWORD version = GetVersion();
+    if (!(version & 0x80000000u)) return 1;
+    return (version & 0xFF) < 4 ? 2 : 0;
+}
+
+LONG TV_GetRefCount(void) {
+    std::lock_guard lock(gAttachLock);
+    if (gAttach.word) return *gAttach.word - 1;
+    HANDLE mapping = OpenFileMapping(FILE_MAP_READ, FALSE, kAttachMappingName);
+    if (!mapping) return -1;
+    LONG value = -1;
+    if (const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(LONG))) {
+        value = *static_cast<const LONG volatile*>(view) - 1;
+        UnmapViewOfFile(view);
+    }
+    CloseHandle(mapping);
+    return value;
+}

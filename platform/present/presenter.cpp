@@ -1,0 +1,431 @@
+// The presenter. Damage reported by the window manager is collected and
+// shown when the message loop would wait; desktop events are read when the
+// desktop connection's descriptor (or, where there is none, a short timer)
+// wakes the loop, and turned into the input the window manager expects.
+#include <platform/present.h>
+
+#include <platform/internal/loop.h>
+#include <platform/internal/surface.h>
+#include <platform/internal/user_internal.h>
+#include <platform/win32.h>
+
+#include "present/keymap.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <poll.h>
+#include <strings.h>
+#include <sys/eventfd.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+
+namespace platform::present {
+
+namespace {
+
+struct DesktopWindow {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+    RECT placed{};
+    std::string title;
+    bool shown = false;
+};
+
+struct State {
+    bool active = false;
+    int damageFd = -1;
+    int damageId = 0;
+    int desktopFd = -1;
+    int desktopId = 0;
+    int timerFd = -1;
+    int timerId = 0;
+    std::map<HWND, DesktopWindow> windows;
+    std::set<HWND> dirty;
+    bool clipboardFromUs = false;
+    std::string lastDesktopText;
+};
+
+State& S() {
+    static State* s = new State();
+    return *s;
+}
+
+bool SwitchedOff() {
+    const char* v = std::getenv("TARVIC_PRESENTER");
+    if (!v) return false;
+    return !strcasecmp(v, "off") || !strcmp(v, "0") || !strcasecmp(v, "no") || !strcasecmp(v, "false");
+}
+
+HWND WindowOf(Uint32 sdlId) {
+    SDL_Window* w = SDL_GetWindowFromID(sdlId);
+    for (auto& [hwnd, d] : S().windows)
+        if (d.window == w) return hwnd;
+    return nullptr;
+}
+
+void Destroy(DesktopWindow& d) {
+    if (d.texture) SDL_DestroyTexture(d.texture);
+    if (d.renderer) SDL_DestroyRenderer(d.renderer);
+    if (d.window) SDL_DestroyWindow(d.window);
+    d = DesktopWindow{};
+}
+
+void WatchDesktop(SDL_Window* window) {
+    State& s = S();
+    if (s.desktopId || s.timerId) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display) {
+        s.desktopFd = ConnectionNumber(info.info.x11.display);
+        s.desktopId = loop::RegisterFd(s.desktopFd, POLLIN, [](int, short) { Pump(); });
+        return;
+    }
+    // No descriptor to watch: look for events every 15 ms.
+    s.timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    if (s.timerFd < 0) return;
+    itimerspec spec{};
+    spec.it_interval.tv_nsec = 15 * 1000 * 1000;
+    spec.it_value.tv_nsec = 15 * 1000 * 1000;
+    timerfd_settime(s.timerFd, 0, &spec, nullptr);
+    s.timerId = loop::RegisterFd(s.timerFd, POLLIN, [](int fd, short) {
+        std::uint64_t n;
+        (void)!read(fd, &n, sizeof n);
+        Pump();
+    });
+}
+
+void Show(HWND hwnd) {
+    State& s = S();
+    DesktopWindow& d = s.windows[hwnd];
+    if (!IsWindow(hwnd)) {
+        Destroy(d);
+        s.windows.erase(hwnd);
+        return;
+    }
+    bool visible = IsWindowVisible(hwnd) && !IsIconic(hwnd);
+    auto surface = GetWindowSurface(hwnd);
+    if (!visible || !surface || surface->width <= 0 || surface->height <= 0) {
+        if (d.window && d.shown) SDL_HideWindow(d.window);
+        d.shown = false;
+        return;
+    }
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    char title[256] = {};
+    GetWindowTextA(hwnd, title, sizeof title);
+    // Titles are code page 1252; the desktop wants UTF-8.
+    std::string utf8;
+    for (const char* p = title; *p; ++p) {
+        auto c = static_cast<unsigned char>(*p);
+        if (c < 0x80) {
+            utf8.push_back(static_cast<char>(c));
+        } else {
+            utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    if (!d.window) {
+        d.window = SDL_CreateWindow(utf8.c_str(), r.left, r.top, surface->width, surface->height,
+                                    SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+        if (!d.window) return;
+        d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
+        d.title = utf8;
+        d.placed = r;
+        WatchDesktop(d.window);
+    }
+    if (!d.renderer) return;
+    if (d.title != utf8) {
+        SDL_SetWindowTitle(d.window, utf8.c_str());
+        d.title = utf8;
+    }
+    if (r.left != d.placed.left || r.top != d.placed.top) SDL_SetWindowPosition(d.window, r.left, r.top);
+    if (surface->width != d.width || surface->height != d.height) {
+        SDL_SetWindowSize(d.window, surface->width, surface->height);
+        if (d.texture) SDL_DestroyTexture(d.texture);
+        d.texture = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, surface->width,
+                                      surface->height);
+        d.width = surface->width;
+        d.height = surface->height;
+    }
+    d.placed = r;
+    if (!d.texture) return;
+    SDL_UpdateTexture(d.texture, nullptr, surface->pixels.data(), surface->stride * 4);
+    SDL_RenderClear(d.renderer);
+    SDL_RenderCopy(d.renderer, d.texture, nullptr, nullptr);
+    SDL_RenderPresent(d.renderer);
+    if (!d.shown) {
+        SDL_ShowWindow(d.window);
+        d.shown = true;
+    }
+}
+
+void OnSurfaceChanged(HWND top) {
+    State& s = S();
+    if (!s.active) return;
+    bool first = s.dirty.empty();
+    s.dirty.insert(top);
+    if (first && s.damageFd >= 0) {
+        std::uint64_t one = 1;
+        (void)!write(s.damageFd, &one, sizeof one);
+    }
+}
+
+POINT ScreenPoint(HWND hwnd, int x, int y) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    return POINT{r.left + x, r.top + y};
+}
+
+// Code page 1252 text of the platform clipboard, when it holds text.
+bool PlatformText(std::string& out) {
+    if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(nullptr)) return false;
+    HANDLE h = GetClipboardData(CF_TEXT);
+    const char* p = h ? static_cast<const char*>(GlobalLock(h)) : nullptr;
+    if (p) out = p;
+    if (h) GlobalUnlock(h);
+    CloseClipboard();
+    return p != nullptr;
+}
+
+void ClipboardChanged() {
+    State& s = S();
+    if (!s.active || s.clipboardFromUs) return;
+    std::string text;
+    if (!PlatformText(text)) return;
+    std::string utf8;
+    for (unsigned char c : text) {
+        if (c < 0x80) {
+            utf8.push_back(static_cast<char>(c));
+            continue;
+        }
+        static constexpr std::uint16_t kHigh[32] = {0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D, 0x017D, 0x8F,
+                                                    0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
+        std::uint32_t u = (c >= 0x80 && c < 0xA0) ? kHigh[c - 0x80] : c;
+        if (u < 0x800) {
+            utf8.push_back(static_cast<char>(0xC0 | (u >> 6)));
+            utf8.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        } else {
+            utf8.push_back(static_cast<char>(0xE0 | (u >> 12)));
+            utf8.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        }
+    }
+    s.lastDesktopText = utf8;
+    SDL_SetClipboardText(utf8.c_str());
+}
+
+// One character of UTF-8 at `i`, moving `i` past it; bad bytes are taken
+// one at a time.
+std::uint32_t DecodeUtf8(const std::string& s, size_t& i) {
+    auto byte = [&](size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(s[k])); };
+    std::uint32_t c = byte(i);
+    size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    if (extra == 0 || i + extra >= s.size()) {
+        ++i;
+        return c;
+    }
+    std::uint32_t u = c & (0x3Fu >> extra);
+    for (size_t k = 1; k <= extra; ++k) u = (u << 6) | (byte(i + k) & 0x3F);
+    i += extra + 1;
+    return u;
+}
+
+// Desktop text becomes the platform clipboard's when the desktop's changed
+// while we were not looking (checked when a window gains focus).
+void ImportClipboard() {
+    State& s = S();
+    if (!SDL_HasClipboardText()) return;
+    char* text = SDL_GetClipboardText();
+    if (!text) return;
+    std::string utf8 = text;
+    SDL_free(text);
+    if (utf8 == s.lastDesktopText) return;
+    s.lastDesktopText = utf8;
+    std::string cp;
+    for (size_t i = 0; i < utf8.size();) {
+        std::uint32_t u = DecodeUtf8(utf8, i);
+        unsigned char b = ToCp1252(u);
+        if (u == '\n' && (cp.empty() || cp.back() != '\r')) cp.push_back('\r');
+        cp.push_back(static_cast<char>(b ? b : '?'));
+    }
+    if (!OpenClipboard(nullptr)) return;
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, cp.size() + 1);
+    if (h) {
+        char* p = static_cast<char*>(GlobalLock(h));
+        std::memcpy(p, cp.c_str(), cp.size() + 1);
+        GlobalUnlock(h);
+        EmptyClipboard();
+        s.clipboardFromUs = true;
+        if (!SetClipboardData(CF_TEXT, h)) GlobalFree(h);
+    }
+    CloseClipboard();
+    s.clipboardFromUs = false;
+}
+
+void HandleEvent(const SDL_Event& e) {
+    using namespace platform::user;
+    switch (e.type) {
+        case SDL_MOUSEMOTION: {
+            HWND h = WindowOf(e.motion.windowID);
+            if (h) InjectMouseMove(ScreenPoint(h, e.motion.x, e.motion.y));
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            HWND h = WindowOf(e.button.windowID);
+            int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
+                       : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+            if (h && button >= 0) {
+                POINT p = ScreenPoint(h, e.button.x, e.button.y);
+                InjectMouseMove(p);
+                InjectMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN, p);
+            }
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            HWND target = GetFocus();
+            if (!target) target = WindowOf(e.wheel.windowID);
+            int mx = 0, my = 0;
+            SDL_GetGlobalMouseState(&mx, &my);
+            if (target && e.wheel.y)
+                PostMessage(target, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(e.wheel.y * 120)),
+                            MAKELPARAM(mx, my));
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            KeyInfo k;
+            if (TranslateKey(e.key.keysym.scancode, k)) InjectKey(k.vk, e.type == SDL_KEYDOWN, k.scan, k.extended);
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            // Characters that no key of the US layout makes arrive as text.
+            std::string text = e.text.text;
+            for (size_t i = 0; i < text.size();) {
+                std::uint32_t u = DecodeUtf8(text, i);
+                if (u < 0x80) continue;
+                if (unsigned char c = ToCp1252(u)) InjectChar(c);
+            }
+            break;
+        }
+        case SDL_WINDOWEVENT: {
+            HWND h = WindowOf(e.window.windowID);
+            if (!h) break;
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    ImportClipboard();
+                    if (GetActiveWindow() != h) SetActiveWindow(h);
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED: OnSurfaceChanged(h); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                    RECT r{};
+                    GetWindowRect(h, &r);
+                    if (e.window.data1 != r.right - r.left || e.window.data2 != r.bottom - r.top)
+                        SetWindowPos(h, nullptr, 0, 0, e.window.data1, e.window.data2,
+                                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                    break;
+                }
+                default: break;
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+const platform::user::ClipboardBridge kClipboard{&ClipboardChanged};
+
+}  // namespace
+
+bool Start() {
+    State& s = S();
+    if (s.active) return true;
+    if (SwitchedOff() || (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))) return false;
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) platform::user::SetScreenSize(mode.w, mode.h);
+    s.damageFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    s.damageId = loop::RegisterFd(s.damageFd, POLLIN, [](int fd, short) {
+        std::uint64_t n;
+        (void)!read(fd, &n, sizeof n);
+        Flush();
+    });
+    s.active = true;
+    SetSurfaceObserver(&OnSurfaceChanged);
+    platform::user::SetClipboardBridge(&kClipboard);
+    SDL_StartTextInput();
+    // Windows shown before the presenter started appear too.
+    EnumWindows([](HWND h, LPARAM) {
+        OnSurfaceChanged(h);
+        return TRUE;
+    }, 0);
+    return true;
+}
+
+void Stop() {
+    State& s = S();
+    if (!s.active) return;
+    SetSurfaceObserver(nullptr);
+    platform::user::SetClipboardBridge(nullptr);
+    for (auto& [hwnd, d] : s.windows) Destroy(d);
+    s.windows.clear();
+    s.dirty.clear();
+    for (int* id : {&s.damageId, &s.desktopId, &s.timerId})
+        if (*id) {
+            loop::UnregisterFd(*id);
+            *id = 0;
+        }
+    if (s.damageFd >= 0) close(s.damageFd);
+    if (s.timerFd >= 0) close(s.timerFd);
+    s.damageFd = s.timerFd = s.desktopFd = -1;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+    s.active = false;
+}
+
+bool Active() { return S().active; }
+
+void Flush() {
+    State& s = S();
+    if (!s.active) return;
+    std::set<HWND> dirty;
+    dirty.swap(s.dirty);
+    // Windows that are gone are noticed here as well.
+    for (auto& [hwnd, d] : s.windows)
+        if (!IsWindow(hwnd)) dirty.insert(hwnd);
+    for (HWND h : dirty) Show(h);
+    Pump();
+}
+
+void Pump() {
+    State& s = S();
+    if (!s.active) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+}
+
+unsigned long DesktopWindowId(HWND hwnd) {
+    State& s = S();
+    auto it = s.windows.find(hwnd);
+    if (it == s.windows.end() || !it->second.window) return 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(it->second.window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return static_cast<unsigned long>(info.info.x11.window);
+}
+
+}  // namespace platform::present

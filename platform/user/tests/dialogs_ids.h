@@ -1,0 +1,23 @@
+#pragma once
+#define IDD_ORDER 100
+#define IDD_EXTENDED 101
+#define IDC_STATIC (-1)
+#define IDC_NAME 1001
+#define IDC_SIZES 1002
+#define IDC_SMALL 1003
+#define IDC_MEDIUM 1004
+#define IDC_LARGE 1005
+#define IDC_GIFT 1006
+#define IDC_COMBO 1007
+#define IDM_MAIN 200
+#define IDM_EX 201
+#define IDM_OPEN 40001
+#define IDM_SAVE 40002
+#define IDM_EXIT 40003
+#define IDM_TOOLBAR 40004
+#define IDM_ZOOMIN 40005
+#define IDM_ZOOMOUT 40006
+#define IDM_HELP 40007
+#define IDM_COPY 40010
+#define IDM_PASTE 40011
+#define IDA_MAIN 300
