@@ -1,5 +1,6 @@
 // CWnd: the handle map, creation hook, subclassing and message dispatch.
 #include <framework/afxwin.h>
+#include <framework/dialog.h>
 
 #include <unordered_map>
 
@@ -39,6 +40,20 @@ public:
     void SetText(LPCSTR) override {}
     BOOL m_bEnabled = TRUE;
 };
+
+// A temporary object is of the wrapper class of the window's own class, so
+// that callers may cast GetDlgItem's answer to the control they know it is.
+CWnd* NewTemporaryWnd(HWND hWnd) {
+    char szClass[32] = {};
+    ::GetClassNameA(hWnd, szClass, sizeof(szClass));
+    if (lstrcmpiA(szClass, "Button") == 0) return new CButton;
+    if (lstrcmpiA(szClass, "Edit") == 0) return new CEdit;
+    if (lstrcmpiA(szClass, "ListBox") == 0) return new CListBox;
+    if (lstrcmpiA(szClass, "ComboBox") == 0) return new CComboBox;
+    if (lstrcmpiA(szClass, "Static") == 0) return new CStatic;
+    if (lstrcmpiA(szClass, "ScrollBar") == 0) return new CScrollBar;
+    return new CWnd;
+}
 
 }  // namespace
 
@@ -126,7 +141,7 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
     auto& temp = TemporaryMap();
     auto it = temp.find(hWnd);
     if (it != temp.end()) return it->second;
-    CWnd* p = new CWnd;
+    CWnd* p = NewTemporaryWnd(hWnd);
     p->m_hWnd = hWnd;
     p->m_bTemporary = TRUE;
     temp.emplace(hWnd, p);
