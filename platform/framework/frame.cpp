@@ -11,11 +11,14 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_WM_DESTROY()
     ON_WM_SETFOCUS()
     ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+    ON_WM_INITMENUPOPUP()
 END_MESSAGE_MAP()
 
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
 
-CFrameWnd::~CFrameWnd() = default;
+CFrameWnd::~CFrameWnd() {
+    if (m_hAccelTable != nullptr) ::DestroyAcceleratorTable(m_hAccelTable);
+}
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
     if (cs.lpszClass == nullptr) {
@@ -46,7 +49,20 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
     int nBreak = strFull.Find('\n');
     CString strTitle = nBreak >= 0 ? strFull.Left(nBreak) : strFull;
     m_nIDHelp = nIDResource;
-    return Create(nullptr, strTitle, dwDefaultStyle, rectDefault, pParentWnd, nullptr, 0, pContext);
+    // The menu and accelerators of the same id, when the resource chain has them.
+    LPCSTR lpszName = MAKEINTRESOURCE(nIDResource);
+    HINSTANCE hMenuInst = AfxFindResourceHandle(lpszName, RT_MENU);
+    HMENU hMenu = hMenuInst ? ::LoadMenuA(hMenuInst, lpszName) : nullptr;
+    HINSTANCE hAccelInst = AfxFindResourceHandle(lpszName, RT_ACCELERATOR);
+    if (hAccelInst != nullptr) m_hAccelTable = ::LoadAcceleratorsA(hAccelInst, lpszName);
+    m_strTitle = strTitle;
+    m_pCreateContext = pContext;
+    BOOL bOk = CreateEx(0, nullptr, strTitle, dwDefaultStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, SafeHwnd(pParentWnd), hMenu, pContext);
+    m_pCreateContext = nullptr;
+    if (!bOk && hMenu != nullptr) ::DestroyMenu(hMenu);
+    if (bOk) m_hMenuDefault = hMenu;
+    return bOk;
 }
 
 int CFrameWnd::OnCreate(LPCREATESTRUCT lpcs) {
@@ -195,6 +211,26 @@ void CFrameWnd::OnSetFocus(CWnd* pOldWnd) {
 }
 
 LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) { return 0; }
+
+void CFrameWnd::OnInitMenuPopup(HMENU hPopupMenu, UINT, BOOL bSysMenu) {
+    if (bSysMenu || hPopupMenu == nullptr) return;
+    CMenuCmdUI state;
+    state.m_hMenu = hPopupMenu;
+    state.m_nIndexMax = static_cast<UINT>(::GetMenuItemCount(hPopupMenu));
+    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
+        state.m_nID = ::GetMenuItemID(hPopupMenu, static_cast<int>(state.m_nIndex));
+        // Separators and nested popups have no command.
+        if (state.m_nID == 0 || state.m_nID == static_cast<UINT>(-1)) continue;
+        state.DoUpdate(this, m_bAutoMenuEnable && state.m_nID < 0xF000);
+    }
+}
+
+BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg) {
+    if (m_hAccelTable != nullptr && pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) {
+        return ::TranslateAcceleratorA(m_hWnd, m_hAccelTable, pMsg);
+    }
+    return FALSE;
+}
 
 // ---- CControlBar -------------------------------------------------------------
 

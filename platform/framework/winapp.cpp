@@ -102,6 +102,7 @@ BOOL CWinThread::OnIdle(LONG lCount) {
         CWnd::DeleteTempMap();
         CGdiObject::DeleteTempMap();
         CDC::DeleteTempMap();
+        CMenu::DeleteTempMap();
     }
     return lCount < 1;
 }

@@ -240,3 +240,19 @@ TEST_F(DocViewTest, ClosingTheMainFrameEndsTheApplication) {
     POSITION pos = app.GetFirstDocTemplatePosition();
     EXPECT_EQ(app.GetNextDocTemplate(pos)->GetFirstDocPosition(), nullptr);
 }
+
+TEST_F(DocViewTest, MenuItemsTakeTheirStateFromUpdateHandlers) {
+    HMENU hMenu = ::GetMenu(pFrame->m_hWnd);
+    ASSERT_NE(hMenu, nullptr);
+    HMENU hPopup = ::GetSubMenu(hMenu, 0);
+    ASSERT_NE(hPopup, nullptr);
+    pFrame->SendMessage(WM_COMMAND, ID_TOGGLE, 0);
+    pFrame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hPopup), MAKELPARAM(0, FALSE));
+    EXPECT_TRUE(::GetMenuState(hPopup, ID_TOGGLE, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_FALSE(::GetMenuState(hPopup, ID_VIEW_CMD, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(::GetMenuState(hPopup, 999, MF_BYCOMMAND) & MF_GRAYED);
+    // The check follows the document on the next opening.
+    pFrame->SendMessage(WM_COMMAND, ID_TOGGLE, 0);
+    pFrame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hPopup), MAKELPARAM(0, FALSE));
+    EXPECT_FALSE(::GetMenuState(hPopup, ID_TOGGLE, MF_BYCOMMAND) & MF_CHECKED);
+}

@@ -4,5 +4,6 @@
 #include <framework/afx.h>
 #include <framework/cmdtarget.h>
 #include <framework/gdiobj.h>
+#include <framework/menu.h>
 #include <framework/winapp.h>
 #include <framework/wnd.h>

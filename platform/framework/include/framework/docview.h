@@ -8,6 +8,7 @@
 #pragma once
 
 #include <framework/gdiobj.h>
+#include <framework/menu.h>
 #include <framework/winapp.h>
 
 class CDocument;
@@ -213,8 +214,13 @@ public:
     void OnDestroy();
     void OnSetFocus(CWnd* pOldWnd);
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+    // Each item of the popup takes its state from its command's update handler.
+    void OnInitMenuPopup(HMENU hPopupMenu, UINT nIndex, BOOL bSysMenu);
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     BOOL m_bAutoMenuEnable = TRUE;
+    HACCEL m_hAccelTable = nullptr;
+    HMENU m_hMenuDefault = nullptr;
     UINT m_nIDHelp = 0;
     CString m_strTitle;
 
