@@ -12,3 +12,4 @@
 #include <framework/geometry.h>
 #include <framework/object.h>
 #include <framework/resources.h>
+#include <framework/extdll.h>
