@@ -101,6 +101,7 @@ TEST(Dialog, RangeFailureKeepsTheDialogOpenOnTheField) {
     platform::testing::Driver drive;
     COrderDlg dlg;
     bool bStayedOpen = false;
+    const size_t nBoxesBefore = drive.MessageBoxes().size();
     drive.Later(0, [&] {
         HWND h = dlg.m_hWnd;
         ::SetDlgItemTextA(h, IDC_COUNT, "500");
@@ -122,9 +123,9 @@ TEST(Dialog, RangeFailureKeepsTheDialogOpenOnTheField) {
     EXPECT_TRUE(bStayedOpen);
     EXPECT_EQ(dlg.m_nCount, 50);
     auto boxes = drive.MessageBoxes();
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, "Please enter an integer between 1 and 100.");
-    EXPECT_EQ(boxes[1].text, "Please enter an integer.");
+    ASSERT_EQ(boxes.size(), nBoxesBefore + 2);
+    EXPECT_EQ(boxes[nBoxesBefore].text, "Please enter an integer between 1 and 100.");
+    EXPECT_EQ(boxes[nBoxesBefore + 1].text, "Please enter an integer.");
 }
 
 TEST(Dialog, CancelLeavesTheValuesAndModelessDialogsWork) {

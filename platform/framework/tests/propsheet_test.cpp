@@ -66,6 +66,7 @@ TEST(PropertySheet, WizardWalksThePagesAndFinishes) {
     sheet.AddPage(&done);
     sheet.SetWizardMode();
     std::vector<int> pagesSeen;
+    const size_t nBoxesBefore = drive.MessageBoxes().size();
     drive.Later(0, [&] {
         HWND hSheet = sheet.m_hWnd;
         ASSERT_NE(hSheet, nullptr);
@@ -92,8 +93,9 @@ TEST(PropertySheet, WizardWalksThePagesAndFinishes) {
     EXPECT_EQ(name.m_strName, "Dora");
     EXPECT_EQ(done.m_nFinished, 1);
     EXPECT_EQ(sheet.m_hWnd, nullptr);
-    ASSERT_EQ(drive.MessageBoxes().size(), 1u);
-    EXPECT_EQ(drive.MessageBoxes()[0].text, "Please enter a name.");
+    auto boxes = drive.MessageBoxes();
+    ASSERT_EQ(boxes.size(), nBoxesBefore + 1);
+    EXPECT_EQ(boxes.back().text, "Please enter a name.");
 }
 
 TEST(PropertySheet, CancelEndsTheSheet) {
