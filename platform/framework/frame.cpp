@@ -17,6 +17,7 @@ END_MESSAGE_MAP()
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
 
 CFrameWnd::~CFrameWnd() {
+    DestroyDockBars();
     if (m_hAccelTable != nullptr) ::DestroyAcceleratorTable(m_hAccelTable);
 }
 
@@ -199,6 +200,7 @@ void CFrameWnd::OnClose() {
 
 void CFrameWnd::OnDestroy() {
     m_pViewActive = nullptr;
+    DestroyDockBars();
     CWnd::OnDestroy();
 }
 

@@ -15,6 +15,9 @@ class CDocument;
 class CView;
 class CFrameWnd;
 class CDocTemplate;
+class CDockSite;
+class CDockState;
+class CControlBar;
 
 #define AFX_IDW_PANE_FIRST 0xE900
 #define AFX_IDW_PANE_LAST 0xE9FF
@@ -166,7 +169,10 @@ public:
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     void OnPaint();
 
+    void EnableDocking(DWORD dwDockStyle) { m_dwDockStyle = dwDockStyle; }
+
     DWORD m_dwStyle = 0;
+    DWORD m_dwDockStyle = 0;
     BOOL m_bAutoDelete = FALSE;
     void PostNcDestroy() override;
 
@@ -203,6 +209,15 @@ public:
     void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
     virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
     CWnd* GetMessageBar() { return GetDlgItem(AFX_IDW_STATUS_BAR); }
+
+    // Docking (docking.h): dock bars on the sides dwDockStyle names.
+    void EnableDocking(DWORD dwDockStyle);
+    BOOL DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
+    BOOL FloatControlBar(CControlBar* pBar, CPoint point);
+    void DestroyDockBars();
+    void GetDockState(CDockState& state) const;
+    void SetDockState(const CDockState& state);
+    CDockSite* m_pDockSite = nullptr;
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
