@@ -1,4 +1,5 @@
-// The framework's window layer: command targets, windows and the application.
+// The framework's window layer: command targets, windows, drawing, the
+// application, documents and views, dialogs, bars, splitters and sheets.
 #pragma once
 
 #include <framework/afx.h>
@@ -7,3 +8,9 @@
 #include <framework/menu.h>
 #include <framework/winapp.h>
 #include <framework/wnd.h>
+#include <framework/docview.h>
+#include <framework/dialog.h>
+#include <framework/docking.h>
+#include <framework/propsheet.h>
+#include <framework/splitter.h>
+#include <framework/statusbar.h>
