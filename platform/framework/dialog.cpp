@@ -1,0 +1,139 @@
+// CDialog: modal and modeless dialogs from templates, attached before
+// WM_INITDIALOG, and the control wrappers' run-time classes.
+#include <framework/dialog.h>
+
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
+IMPLEMENT_DYNAMIC(CButton, CWnd)
+IMPLEMENT_DYNAMIC(CEdit, CWnd)
+IMPLEMENT_DYNAMIC(CListBox, CWnd)
+IMPLEMENT_DYNAMIC(CComboBox, CWnd)
+IMPLEMENT_DYNAMIC(CStatic, CWnd)
+IMPLEMENT_DYNAMIC(CScrollBar, CWnd)
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+    ON_COMMAND(IDOK, OnOKCommand)
+    ON_COMMAND(IDCANCEL, OnCancelCommand)
+    ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
+END_MESSAGE_MAP()
+
+// The dialog's messages reach the object through its subclass; the dialog
+// procedure only lets the dialog manager do its default work.
+INT_PTR CALLBACK AfxDlgProc(HWND, UINT nMsg, WPARAM, LPARAM) { return nMsg == WM_INITDIALOG ? TRUE : FALSE; }
+
+CDialog::CDialog(LPCSTR lpszTemplateName, CWnd* pParentWnd)
+    : m_lpszTemplateName(lpszTemplateName), m_pParentWnd(pParentWnd) {}
+
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
+    : m_lpszTemplateName(MAKEINTRESOURCE(nIDTemplate)), m_nIDHelp(nIDTemplate), m_pParentWnd(pParentWnd) {}
+
+CDialog::~CDialog() {
+    if (m_hWnd != nullptr) DestroyWindow();
+}
+
+namespace {
+HWND DialogOwner(CWnd* pParentWnd) {
+    if (pParentWnd != nullptr) return pParentWnd->m_hWnd;
+    CWnd* pMain = AfxGetMainWnd();
+    return pMain ? pMain->m_hWnd : nullptr;
+}
+}  // namespace
+
+INT_PTR CDialog::DoModal() {
+    HINSTANCE hInst = AfxFindResourceHandle(m_lpszTemplateName, RT_DIALOG);
+    if (hInst == nullptr) return -1;
+    AfxHookWindowCreate(this);
+    INT_PTR nResult = ::DialogBoxParamA(hInst, m_lpszTemplateName, DialogOwner(m_pParentWnd), &AfxDlgProc, 0);
+    AfxUnhookWindowCreate();
+    if (m_hWnd != nullptr) {
+        // The dialog manager is done with the window; the object lets go of it.
+        if (::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
+        Detach();
+    }
+    return nResult;
+}
+
+BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
+    m_nIDHelp = nIDTemplate;
+    return Create(MAKEINTRESOURCE(nIDTemplate), pParentWnd);
+}
+
+BOOL CDialog::Create(LPCSTR lpszTemplateName, CWnd* pParentWnd) {
+    m_lpszTemplateName = lpszTemplateName;
+    m_pParentWnd = pParentWnd;
+    HINSTANCE hInst = AfxFindResourceHandle(lpszTemplateName, RT_DIALOG);
+    if (hInst == nullptr) return FALSE;
+    AfxHookWindowCreate(this);
+    HWND hWnd = ::CreateDialogParamA(hInst, lpszTemplateName, DialogOwner(pParentWnd), &AfxDlgProc, 0);
+    AfxUnhookWindowCreate();
+    return hWnd != nullptr;
+}
+
+void CDialog::EndDialog(int nResult) { ::EndDialog(m_hWnd, nResult); }
+
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) {
+    Default();
+    return OnInitDialog();
+}
+
+BOOL CDialog::OnInitDialog() {
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::OnOK() {
+    if (!UpdateData(TRUE)) return;
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
+    CDataExchange dx(this, bSaveAndValidate);
+    DoDataExchange(&dx);
+    return !dx.Failed();
+}
+
+void CDialog::GotoDlgCtrl(CWnd* pWndCtrl) { GotoDlgCtrl(SafeHwnd(pWndCtrl)); }
+
+void CDialog::GotoDlgCtrl(HWND hWndCtrl) {
+    if (hWndCtrl != nullptr) ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hWndCtrl), TRUE);
+}
+
+BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
+    // Modeless dialogs need the dialog manager's keyboard handling.
+    if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && m_hWnd != nullptr &&
+        (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd))) {
+        return ::IsDialogMessageA(m_hWnd, pMsg);
+    }
+    return FALSE;
+}
+
+UINT CDialog::GetDlgItemText(int nID, CString& rString) const {
+    HWND hCtl = ::GetDlgItem(m_hWnd, nID);
+    int nLen = hCtl ? ::GetWindowTextLengthA(hCtl) : 0;
+    UINT n = ::GetDlgItemTextA(m_hWnd, nID, rString.GetBufferSetLength(nLen), nLen + 1);
+    rString.ReleaseBuffer();
+    return n;
+}
+
+void CListBox::GetText(int nIndex, CString& rString) const {
+    int nLen = GetTextLen(nIndex);
+    if (nLen < 0) {
+        rString.Empty();
+        return;
+    }
+    GetText(nIndex, rString.GetBufferSetLength(nLen));
+    rString.ReleaseBuffer();
+}
+
+void CComboBox::GetLBText(int nIndex, CString& rString) const {
+    int nLen = GetLBTextLen(nIndex);
+    if (nLen < 0) {
+        rString.Empty();
+        return;
+    }
+    SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(rString.GetBufferSetLength(nLen)));
+    rString.ReleaseBuffer();
+}

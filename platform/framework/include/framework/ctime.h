@@ -1,0 +1,93 @@
+// Absolute times (seconds since 1970, local time for the broken-down parts)
+// and time spans.
+#pragma once
+
+#include <framework/cstring.h>
+
+#include <ctime>
+
+class CArchive;
+
+class AFX_EXPORT CTimeSpan {
+public:
+    CTimeSpan() = default;
+    CTimeSpan(LONGLONG time) : m_timeSpan(time) {}
+    CTimeSpan(LONG lDays, int nHours, int nMins, int nSecs)
+        : m_timeSpan(((static_cast<LONGLONG>(lDays) * 24 + nHours) * 60 + nMins) * 60 + nSecs) {}
+
+    LONGLONG GetDays() const { return m_timeSpan / (24 * 3600); }
+    LONGLONG GetTotalHours() const { return m_timeSpan / 3600; }
+    LONG GetHours() const { return static_cast<LONG>(GetTotalHours() - GetDays() * 24); }
+    LONGLONG GetTotalMinutes() const { return m_timeSpan / 60; }
+    LONG GetMinutes() const { return static_cast<LONG>(GetTotalMinutes() - GetTotalHours() * 60); }
+    LONGLONG GetTotalSeconds() const { return m_timeSpan; }
+    LONG GetSeconds() const { return static_cast<LONG>(GetTotalSeconds() - GetTotalMinutes() * 60); }
+    LONGLONG GetTimeSpan() const { return m_timeSpan; }
+
+    CTimeSpan operator-(CTimeSpan timeSpan) const { return m_timeSpan - timeSpan.m_timeSpan; }
+    CTimeSpan operator+(CTimeSpan timeSpan) const { return m_timeSpan + timeSpan.m_timeSpan; }
+    CTimeSpan& operator+=(CTimeSpan timeSpan) { m_timeSpan += timeSpan.m_timeSpan; return *this; }
+    CTimeSpan& operator-=(CTimeSpan timeSpan) { m_timeSpan -= timeSpan.m_timeSpan; return *this; }
+    bool operator==(CTimeSpan timeSpan) const { return m_timeSpan == timeSpan.m_timeSpan; }
+    bool operator!=(CTimeSpan timeSpan) const { return m_timeSpan != timeSpan.m_timeSpan; }
+    bool operator<(CTimeSpan timeSpan) const { return m_timeSpan < timeSpan.m_timeSpan; }
+    bool operator>(CTimeSpan timeSpan) const { return m_timeSpan > timeSpan.m_timeSpan; }
+    bool operator<=(CTimeSpan timeSpan) const { return m_timeSpan <= timeSpan.m_timeSpan; }
+    bool operator>=(CTimeSpan timeSpan) const { return m_timeSpan >= timeSpan.m_timeSpan; }
+
+    // %D days, %H hours, %M minutes, %S seconds (two digits), %% a percent.
+    CString Format(LPCSTR pFormat) const;
+
+private:
+    LONGLONG m_timeSpan = 0;
+};
+
+class AFX_EXPORT CTime {
+public:
+    CTime() = default;
+    CTime(time_t time) : m_time(time) {}
+    // Local time; nDST < 0 lets the library decide daylight saving time.
+    CTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec, int nDST = -1);
+    CTime(WORD wDosDate, WORD wDosTime, int nDST = -1);
+    CTime(const SYSTEMTIME& st, int nDST = -1);
+    CTime(const FILETIME& ft, int nDST = -1);
+
+    static CTime GetCurrentTime();
+
+    time_t GetTime() const { return m_time; }
+    struct tm* GetLocalTm(struct tm* ptm) const;
+    struct tm* GetGmtTm(struct tm* ptm) const;
+    BOOL GetAsSystemTime(SYSTEMTIME& st) const;
+
+    int GetYear() const;
+    int GetMonth() const;
+    int GetDay() const;
+    int GetHour() const;
+    int GetMinute() const;
+    int GetSecond() const;
+    int GetDayOfWeek() const;  // 1 = Sunday
+
+    CTimeSpan operator-(CTime time) const { return CTimeSpan(m_time - time.m_time); }
+    CTime operator-(CTimeSpan timeSpan) const { return CTime(m_time - timeSpan.GetTimeSpan()); }
+    CTime operator+(CTimeSpan timeSpan) const { return CTime(m_time + timeSpan.GetTimeSpan()); }
+    CTime& operator+=(CTimeSpan timeSpan) { m_time += timeSpan.GetTimeSpan(); return *this; }
+    CTime& operator-=(CTimeSpan timeSpan) { m_time -= timeSpan.GetTimeSpan(); return *this; }
+    bool operator==(CTime time) const { return m_time == time.m_time; }
+    bool operator!=(CTime time) const { return m_time != time.m_time; }
+    bool operator<(CTime time) const { return m_time < time.m_time; }
+    bool operator>(CTime time) const { return m_time > time.m_time; }
+    bool operator<=(CTime time) const { return m_time <= time.m_time; }
+    bool operator>=(CTime time) const { return m_time >= time.m_time; }
+
+    // strftime conversions on the local (Format) or UTC (FormatGmt) time.
+    CString Format(LPCSTR pFormat) const;
+    CString FormatGmt(LPCSTR pFormat) const;
+
+private:
+    time_t m_time = 0;
+};
+
+AFX_EXPORT CArchive& operator<<(CArchive& ar, CTime time);
+AFX_EXPORT CArchive& operator>>(CArchive& ar, CTime& rtime);
+AFX_EXPORT CArchive& operator<<(CArchive& ar, CTimeSpan timeSpan);
+AFX_EXPORT CArchive& operator>>(CArchive& ar, CTimeSpan& rtimeSpan);

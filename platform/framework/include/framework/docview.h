@@ -1,0 +1,297 @@
+// Documents, views, frames and document templates.
+//
+// Commands route from the frame to its active view, the view to its
+// document, the document to its template, then to the frame itself and
+// last to the application. A frame lays out its control bars and the view
+// in RecalcLayout: each bar takes its edge of the client area
+// (WM_SIZEPARENT) and the pane window gets what is left.
+#pragma once
+
+#include <framework/gdiobj.h>
+#include <framework/menu.h>
+#include <framework/winapp.h>
+
+class CDocument;
+class CView;
+class CFrameWnd;
+class CDocTemplate;
+class CDockSite;
+class CDockState;
+class CControlBar;
+
+#define AFX_IDW_PANE_FIRST 0xE900
+#define AFX_IDW_PANE_LAST 0xE9FF
+#define AFX_IDW_CONTROLBAR_FIRST 0xE800
+#define AFX_IDW_CONTROLBAR_LAST 0xE8FF
+#define AFX_IDW_TOOLBAR 0xE800
+#define AFX_IDW_STATUS_BAR 0xE801
+#define AFX_WS_DEFAULT_VIEW (WS_CHILD | WS_VISIBLE | WS_BORDER)
+#define FWS_ADDTOTITLE 0x00008000L
+
+#define CBRS_ALIGN_LEFT 0x1000L
+#define CBRS_ALIGN_TOP 0x2000L
+#define CBRS_ALIGN_RIGHT 0x4000L
+#define CBRS_ALIGN_BOTTOM 0x8000L
+#define CBRS_ALIGN_ANY 0xF000L
+#define CBRS_LEFT (CBRS_ALIGN_LEFT | 0x0100L)
+#define CBRS_TOP (CBRS_ALIGN_TOP | 0x0200L)
+#define CBRS_RIGHT (CBRS_ALIGN_RIGHT | 0x0400L)
+#define CBRS_BOTTOM (CBRS_ALIGN_BOTTOM | 0x0800L)
+
+struct AFX_SIZEPARENTPARAMS {
+    HDWP hDWP;
+    RECT rect;
+    SIZE sizeTotal;
+    BOOL bStretch;
+};
+
+struct CCreateContext {
+    CRuntimeClass* m_pNewViewClass = nullptr;
+    CDocument* m_pCurrentDoc = nullptr;
+    CDocTemplate* m_pNewDocTemplate = nullptr;
+    CView* m_pLastView = nullptr;
+    CFrameWnd* m_pCurrentFrame = nullptr;
+};
+
+class AFX_EXPORT CDocument : public CCmdTarget {
+    DECLARE_DYNAMIC(CDocument)
+public:
+    CDocument() = default;
+    ~CDocument() override;
+
+    const CString& GetTitle() const { return m_strTitle; }
+    virtual void SetTitle(LPCSTR lpszTitle);
+    const CString& GetPathName() const { return m_strPathName; }
+    virtual void SetPathName(LPCSTR lpszPathName, BOOL bAddToMRU = TRUE);
+    CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
+    virtual BOOL IsModified() { return m_bModified; }
+    virtual void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
+
+    void AddView(CView* pView);
+    void RemoveView(CView* pView);
+    POSITION GetFirstViewPosition() const { return m_viewList.GetHeadPosition(); }
+    CView* GetNextView(POSITION& rPosition) const { return static_cast<CView*>(m_viewList.GetNext(rPosition)); }
+    void UpdateAllViews(CView* pSender, LPARAM lHint = 0, CObject* pHint = nullptr);
+
+    virtual void DeleteContents() {}
+    virtual BOOL OnNewDocument();
+    // Loads or stores the document through Serialize; FALSE (and the
+    // document unchanged on a failed load) when the file cannot be used.
+    virtual BOOL OnOpenDocument(LPCSTR lpszPathName);
+    virtual BOOL OnSaveDocument(LPCSTR lpszPathName);
+    virtual void OnCloseDocument();
+    virtual BOOL SaveModified() { return TRUE; }
+    virtual BOOL CanCloseFrame(CFrameWnd*) { return SaveModified(); }
+    virtual void OnChangedViewList();
+
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+    CString m_strTitle;
+    CString m_strPathName;
+    CDocTemplate* m_pDocTemplate = nullptr;
+    CPtrList m_viewList;
+    BOOL m_bModified = FALSE;
+    BOOL m_bAutoDelete = TRUE;
+    BOOL m_bEmbedded = FALSE;
+};
+
+class AFX_EXPORT CView : public CWnd {
+    DECLARE_DYNAMIC(CView)
+public:
+    CView() = default;
+    ~CView() override;
+
+    CDocument* GetDocument() const { return m_pDocument; }
+    CFrameWnd* GetParentFrame() const;
+    virtual void OnDraw(CDC* pDC) = 0;
+    virtual void OnPrepareDC(CDC*, void* pInfo = nullptr) { (void)pInfo; }
+    virtual void OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
+    virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
+    virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    void PostNcDestroy() override { delete this; }
+
+    int OnCreate(LPCREATESTRUCT lpcs);
+    void OnDestroy();
+    void OnPaint();
+    LRESULT OnInitialUpdateMessage(WPARAM, LPARAM);
+    void OnLButtonDown(UINT nFlags, CPoint point);
+
+    CDocument* m_pDocument = nullptr;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// A view whose drawing is scrolled: logical sizes, scroll bars and the
+// device context's origin follow the scroll position.
+class AFX_EXPORT CScrollView : public CView {
+    DECLARE_DYNAMIC(CScrollView)
+public:
+    void SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizePage = CSize(0, 0),
+                        const SIZE& sizeLine = CSize(0, 0));
+    CPoint GetScrollPosition() const { return m_ptScroll; }
+    CSize GetTotalSize() const { return m_totalLog; }
+    void ScrollToPosition(POINT pt);
+    void OnPrepareDC(CDC* pDC, void* pInfo = nullptr) override;
+
+    void OnSize(UINT nType, int cx, int cy);
+    void OnHScroll(UINT nSBCode, UINT nPos, HWND hScrollBar);
+    void OnVScroll(UINT nSBCode, UINT nPos, HWND hScrollBar);
+
+protected:
+    void UpdateBars();
+    int ScrollBy(int nBar, UINT nSBCode, UINT nPos);
+    int m_nMapMode = MM_TEXT;
+    CSize m_totalLog;
+    CSize m_pageDev;
+    CSize m_lineDev;
+    CPoint m_ptScroll;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// The base of control bars: a child of the frame on one edge that takes
+// its room in the frame's layout and updates its items when idle.
+class AFX_EXPORT CControlBar : public CWnd {
+    DECLARE_DYNAMIC(CControlBar)
+public:
+    virtual CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz);
+    virtual void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) = 0;
+    virtual void DoPaint(CDC* pDC);
+    DWORD GetBarStyle() const { return m_dwStyle; }
+    void SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle; }
+    BOOL IsVisible() const { return IsWindowVisible(); }
+    CFrameWnd* GetDockingFrame() const;
+
+    LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
+    LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+    void OnPaint();
+
+    void EnableDocking(DWORD dwDockStyle) { m_dwDockStyle = dwDockStyle; }
+
+    DWORD m_dwStyle = 0;
+    DWORD m_dwDockStyle = 0;
+    BOOL m_bAutoDelete = FALSE;
+    void PostNcDestroy() override;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+class AFX_EXPORT CFrameWnd : public CWnd {
+    DECLARE_DYNCREATE(CFrameWnd)
+public:
+    CFrameWnd() = default;
+    ~CFrameWnd() override;
+
+    static const CRect rectDefault;
+
+    BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
+                const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr, LPCSTR lpszMenuName = nullptr,
+                DWORD dwExStyle = 0, CCreateContext* pContext = nullptr);
+    // The title is the first part of string nIDResource (up to a line break).
+    virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                           CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
+    virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
+    CWnd* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
+    virtual void RecalcLayout(BOOL bNotify = TRUE);
+    // Places the control bars in the client area (less rectBorder) and the
+    // window nIDLeftOver in what remains; with reposQuery only computes it.
+    void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlag = 0, LPRECT lpRectParam = nullptr,
+                        LPCRECT lpRectClient = nullptr, BOOL bStretch = TRUE);
+    enum RepositionFlags { reposDefault = 0, reposQuery = 1, reposExtra = 2 };
+
+    virtual CView* GetActiveView() const { return m_pViewActive; }
+    void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
+    virtual CDocument* GetActiveDocument();
+    virtual CFrameWnd* GetActiveFrame() { return this; }
+    void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
+    virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
+    CWnd* GetMessageBar() { return GetDlgItem(AFX_IDW_STATUS_BAR); }
+
+    // Docking (docking.h): dock bars on the sides dwDockStyle names.
+    void EnableDocking(DWORD dwDockStyle);
+    BOOL DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
+    BOOL FloatControlBar(CControlBar* pBar, CPoint point);
+    void DestroyDockBars();
+    void GetDockState(CDockState& state) const;
+    void SetDockState(const CDockState& state);
+    CDockSite* m_pDockSite = nullptr;
+
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void PostNcDestroy() override { delete this; }
+
+    int OnCreate(LPCREATESTRUCT lpcs);
+    void OnSize(UINT nType, int cx, int cy);
+    void OnClose();
+    void OnDestroy();
+    void OnSetFocus(CWnd* pOldWnd);
+    LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+    // Each item of the popup takes its state from its command's update handler.
+    void OnInitMenuPopup(HMENU hPopupMenu, UINT nIndex, BOOL bSysMenu);
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    BOOL m_bAutoMenuEnable = TRUE;
+    HACCEL m_hAccelTable = nullptr;
+    HMENU m_hMenuDefault = nullptr;
+    UINT m_nIDHelp = 0;
+    CString m_strTitle;
+
+protected:
+    CView* m_pViewActive = nullptr;
+    BOOL m_bInRecalcLayout = FALSE;
+    CCreateContext* m_pCreateContext = nullptr;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+class AFX_EXPORT CDocTemplate : public CCmdTarget {
+    DECLARE_DYNAMIC(CDocTemplate)
+public:
+    enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
+    enum Confidence { noAttempt, maybeAttemptForeign, maybeAttemptNative, yesAttemptForeign, yesAttemptNative, yesAlreadyOpen };
+
+    ~CDocTemplate() override = default;
+    virtual BOOL GetDocString(CString& rString, DocStringIndex index) const;
+    virtual POSITION GetFirstDocPosition() const = 0;
+    virtual CDocument* GetNextDoc(POSITION& rPos) const = 0;
+    virtual void AddDocument(CDocument* pDoc);
+    virtual void RemoveDocument(CDocument* pDoc);
+    virtual CDocument* CreateNewDocument();
+    virtual CFrameWnd* CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther);
+    virtual void InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL bMakeVisible = TRUE);
+    virtual CDocument* OpenDocumentFile(LPCSTR lpszPathName, BOOL bMakeVisible = TRUE) = 0;
+    virtual void CloseAllDocuments(BOOL bEndSession);
+    virtual void SetDefaultTitle(CDocument* pDocument) = 0;
+    virtual void LoadTemplate();
+
+    UINT m_nIDResource;
+    CRuntimeClass* m_pDocClass;
+    CRuntimeClass* m_pFrameClass;
+    CRuntimeClass* m_pViewClass;
+    CString m_strDocStrings;
+
+protected:
+    CDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass, CRuntimeClass* pViewClass);
+};
+
+class AFX_EXPORT CSingleDocTemplate : public CDocTemplate {
+    DECLARE_DYNAMIC(CSingleDocTemplate)
+public:
+    CSingleDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
+                       CRuntimeClass* pViewClass)
+        : CDocTemplate(nIDResource, pDocClass, pFrameClass, pViewClass) {}
+    ~CSingleDocTemplate() override;
+
+    POSITION GetFirstDocPosition() const override;
+    CDocument* GetNextDoc(POSITION& rPos) const override;
+    void AddDocument(CDocument* pDoc) override;
+    void RemoveDocument(CDocument* pDoc) override;
+    CDocument* OpenDocumentFile(LPCSTR lpszPathName, BOOL bMakeVisible = TRUE) override;
+    void SetDefaultTitle(CDocument* pDocument) override;
+
+protected:
+    CDocument* m_pOnlyDoc = nullptr;
+};

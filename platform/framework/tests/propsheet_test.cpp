@@ -1,0 +1,109 @@
+// A wizard: pages in order, a page that refuses to be left, Finish.
+#include <framework/afxwin.h>
+#include <framework/propsheet.h>
+
+#include <platform/testing/driver.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+constexpr int IDC_WIZ_NAME = 2110;
+CString ItemText(HWND hDlg, int nID) {
+    char buf[64] = {};
+    ::GetDlgItemTextA(hDlg, nID, buf, sizeof(buf));
+    return buf;
+}
+}  // namespace
+
+class CWelcomePage : public CPropertyPage {
+public:
+    CWelcomePage() : CPropertyPage(2100) {}
+    BOOL OnSetActive() override {
+        GetSheet()->SetWizardButtons(PSWIZB_NEXT);
+        return CPropertyPage::OnSetActive();
+    }
+};
+
+class CNamePage : public CPropertyPage {
+public:
+    CNamePage() : CPropertyPage(2101) {}
+    CString m_strName;
+    void DoDataExchange(CDataExchange* pDX) override {
+        DDX_Text(pDX, IDC_WIZ_NAME, m_strName);
+        if (pDX->m_bSaveAndValidate && m_strName.IsEmpty()) {
+            AfxMessageBox("Please enter a name.");
+            pDX->Fail();
+        }
+    }
+    BOOL OnSetActive() override {
+        GetSheet()->SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
+        return CPropertyPage::OnSetActive();
+    }
+};
+
+class CDonePage : public CPropertyPage {
+public:
+    CDonePage() : CPropertyPage(2102) {}
+    int m_nFinished = 0;
+    BOOL OnSetActive() override {
+        GetSheet()->SetWizardButtons(PSWIZB_BACK | PSWIZB_FINISH);
+        return CPropertyPage::OnSetActive();
+    }
+    BOOL OnWizardFinish() override {
+        ++m_nFinished;
+        return TRUE;
+    }
+};
+
+TEST(PropertySheet, WizardWalksThePagesAndFinishes) {
+    platform::testing::Driver drive;
+    CPropertySheet sheet("Setup");
+    CWelcomePage welcome;
+    CNamePage name;
+    CDonePage done;
+    sheet.AddPage(&welcome);
+    sheet.AddPage(&name);
+    sheet.AddPage(&done);
+    sheet.SetWizardMode();
+    std::vector<int> pagesSeen;
+    const size_t nBoxesBefore = drive.MessageBoxes().size();
+    drive.Later(0, [&] {
+        HWND hSheet = sheet.m_hWnd;
+        ASSERT_NE(hSheet, nullptr);
+        auto press = [&](UINT nID) { ::SendMessageA(hSheet, WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED), 0); };
+        pagesSeen.push_back(sheet.GetActiveIndex());
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(hSheet, ID_WIZBACK)));
+        press(ID_WIZNEXT);
+        pagesSeen.push_back(sheet.GetActiveIndex());
+        press(ID_WIZNEXT);  // the name is empty: the page keeps the sheet
+        pagesSeen.push_back(sheet.GetActiveIndex());
+        ::SetDlgItemTextA(name.m_hWnd, IDC_WIZ_NAME, "Dora");
+        press(ID_WIZNEXT);
+        pagesSeen.push_back(sheet.GetActiveIndex());
+        EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(hSheet, ID_WIZFINISH)));
+        EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(hSheet, ID_WIZNEXT)));
+        press(ID_WIZBACK);
+        pagesSeen.push_back(sheet.GetActiveIndex());
+        EXPECT_EQ(ItemText(name.m_hWnd, IDC_WIZ_NAME), "Dora");
+        press(ID_WIZNEXT);
+        press(ID_WIZFINISH);
+    });
+    EXPECT_EQ(sheet.DoModal(), ID_WIZFINISH);
+    EXPECT_EQ(pagesSeen, (std::vector<int>{0, 1, 1, 2, 1}));
+    EXPECT_EQ(name.m_strName, "Dora");
+    EXPECT_EQ(done.m_nFinished, 1);
+    EXPECT_EQ(sheet.m_hWnd, nullptr);
+    auto boxes = drive.MessageBoxes();
+    ASSERT_EQ(boxes.size(), nBoxesBefore + 1);
+    EXPECT_EQ(boxes.back().text, "Please enter a name.");
+}
+
+TEST(PropertySheet, CancelEndsTheSheet) {
+    platform::testing::Driver drive;
+    CPropertySheet sheet("Setup");
+    CWelcomePage welcome;
+    sheet.AddPage(&welcome);
+    sheet.SetWizardMode();
+    drive.Later(0, [&] { ::SendMessageA(sheet.m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}

@@ -1,0 +1,329 @@
+// The application object, its loop and its profile.
+#include <framework/afxwin.h>
+#include <framework/docview.h>
+
+#include <vector>
+
+IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
+IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
+
+namespace {
+CWinApp* g_pApp = nullptr;
+}
+
+CWinApp* AfxGetApp() { return g_pApp; }
+CWinThread* AfxGetThread() { return g_pApp; }
+CWnd* AfxGetMainWnd() { return g_pApp ? g_pApp->GetMainWnd() : nullptr; }
+LPCSTR AfxGetAppName() { return g_pApp ? g_pApp->m_pszAppName : ""; }
+
+int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT) {
+    CWnd* pMain = AfxGetMainWnd();
+    HWND hOwner = pMain ? pMain->m_hWnd : nullptr;
+    return ::MessageBoxA(hOwner, lpszText, AfxGetAppName(), nType);
+}
+
+int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
+    CString strPrompt;
+    strPrompt.LoadString(nIDPrompt);
+    return AfxMessageBox(strPrompt, nType, nIDHelp == static_cast<UINT>(-1) ? nIDPrompt : nIDHelp);
+}
+
+int AfxWinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow) {
+    CWinApp* pApp = AfxGetApp();
+    if (pApp == nullptr) return -1;
+    if (hInstance != nullptr) {
+        AfxSetInstanceHandle(hInstance);
+        pApp->m_hInstance = hInstance;
+    }
+    pApp->m_lpCmdLine = lpCmdLine;
+    pApp->m_nCmdShow = nCmdShow;
+    if (!pApp->InitInstance()) {
+        if (pApp->m_pMainWnd != nullptr) pApp->m_pMainWnd->DestroyWindow();
+        return pApp->ExitInstance();
+    }
+    return pApp->Run();
+}
+
+// ---- the loop ---------------------------------------------------------------
+
+int CWinThread::Run() {
+    BOOL bIdle = TRUE;
+    LONG lIdleCount = 0;
+    for (;;) {
+        while (bIdle && !::PeekMessageA(&m_msgCur, nullptr, 0, 0, PM_NOREMOVE)) {
+            if (!OnIdle(lIdleCount++)) bIdle = FALSE;
+        }
+        do {
+            if (!PumpMessage()) return ExitInstance();
+            if (IsIdleMessage(&m_msgCur)) {
+                bIdle = TRUE;
+                lIdleCount = 0;
+            }
+        } while (::PeekMessageA(&m_msgCur, nullptr, 0, 0, PM_NOREMOVE));
+    }
+}
+
+BOOL CWinThread::PumpMessage() {
+    if (!::GetMessageA(&m_msgCur, nullptr, 0, 0)) return FALSE;
+    if (!PreTranslateMessage(&m_msgCur)) {
+        ::TranslateMessage(&m_msgCur);
+        ::DispatchMessageA(&m_msgCur);
+    }
+    return TRUE;
+}
+
+BOOL CWinThread::PreTranslateMessage(MSG* pMsg) {
+    CWnd* pMain = GetMainWnd();
+    return CWnd::WalkPreTranslateTree(pMain ? pMain->m_hWnd : nullptr, pMsg);
+}
+
+BOOL CWinThread::IsIdleMessage(MSG* pMsg) {
+    // Repeated mouse moves at one place and the caret's blink do not restart
+    // idle processing, or a program would update its commands forever.
+    if (pMsg->message == WM_MOUSEMOVE || pMsg->message == WM_NCMOUSEMOVE) {
+        if (m_ptCursorLast.x == pMsg->pt.x && m_ptCursorLast.y == pMsg->pt.y && pMsg->message == m_nMsgLast) {
+            return FALSE;
+        }
+        m_ptCursorLast = pMsg->pt;
+        m_nMsgLast = pMsg->message;
+        return TRUE;
+    }
+    return pMsg->message != WM_PAINT && pMsg->message != 0x0118 /* WM_SYSTIMER */;
+}
+
+BOOL CWinThread::OnIdle(LONG lCount) {
+    if (lCount <= 0) {
+        CWnd* pMain = GetMainWnd();
+        if (pMain != nullptr && pMain->m_hWnd != nullptr && ::IsWindowVisible(pMain->m_hWnd)) {
+            pMain->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+            pMain->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
+        }
+    } else if (lCount >= 1) {
+        CWnd::DeleteTempMap();
+        CGdiObject::DeleteTempMap();
+        CDC::DeleteTempMap();
+        CMenu::DeleteTempMap();
+    }
+    return lCount < 1;
+}
+
+int CWinThread::ExitInstance() { return static_cast<int>(m_msgCur.wParam); }
+
+// ---- the application ------------------------------------------------------------
+
+CWinApp::CWinApp(LPCSTR lpszAppName) {
+    if (lpszAppName != nullptr) {
+        m_strAppName = lpszAppName;
+        m_pszAppName = m_strAppName;
+    }
+    g_pApp = this;
+    m_hInstance = AfxGetInstanceHandle();
+}
+
+CWinApp::~CWinApp() {
+    while (!m_templateList.IsEmpty()) delete static_cast<CDocTemplate*>(m_templateList.RemoveHead());
+    if (g_pApp == this) g_pApp = nullptr;
+}
+
+int CWinApp::ExitInstance() { return CWinThread::ExitInstance(); }
+
+BOOL CWinApp::OnIdle(LONG lCount) { return CWinThread::OnIdle(lCount); }
+
+BOOL CWinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    return CWinThread::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+HICON CWinApp::LoadIcon(UINT nIDResource) const {
+    return ::LoadIconA(AfxFindResourceHandle(MAKEINTRESOURCE(nIDResource), RT_GROUP_ICON), MAKEINTRESOURCE(nIDResource));
+}
+
+HCURSOR CWinApp::LoadCursor(UINT nIDResource) const {
+    return ::LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
+}
+
+void CWinApp::SetRegistryKey(LPCSTR lpszRegistryKey) {
+    m_strRegistryKey = lpszRegistryKey ? lpszRegistryKey : "";
+    m_pszRegistryKey = m_strRegistryKey.IsEmpty() ? nullptr : static_cast<LPCSTR>(m_strRegistryKey);
+    m_pszProfileName = m_pszAppName;
+}
+
+namespace {
+
+LPCSTR ProfileFile(CWinApp& app, CString& strStore) {
+    if (app.m_pszProfileName != nullptr) return app.m_pszProfileName;
+    strStore = app.m_pszAppName ? app.m_pszAppName : "APP";
+    strStore += ".INI";
+    return strStore;
+}
+
+}  // namespace
+
+HKEY CWinApp::OpenSectionKey(LPCSTR lpszSection, BOOL bCreate) {
+    CString strKey;
+    strKey.Format("Software\\%s\\%s\\%s", m_pszRegistryKey, m_pszProfileName ? m_pszProfileName : "", lpszSection);
+    HKEY hKey = nullptr;
+    LONG lResult = bCreate ? ::RegCreateKeyExA(HKEY_CURRENT_USER, strKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr)
+                           : ::RegOpenKeyExA(HKEY_CURRENT_USER, strKey, 0, KEY_READ, &hKey);
+    return lResult == ERROR_SUCCESS ? hKey : nullptr;
+}
+
+UINT CWinApp::GetProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault) {
+    if (m_pszRegistryKey != nullptr) {
+        HKEY hKey = OpenSectionKey(lpszSection, FALSE);
+        if (hKey == nullptr) return static_cast<UINT>(nDefault);
+        DWORD dwValue = 0;
+        DWORD dwType = 0;
+        DWORD dwCount = sizeof(dwValue);
+        LONG lResult = ::RegQueryValueExA(hKey, lpszEntry, nullptr, &dwType, reinterpret_cast<LPBYTE>(&dwValue), &dwCount);
+        ::RegCloseKey(hKey);
+        return (lResult == ERROR_SUCCESS && dwType == REG_DWORD) ? dwValue : static_cast<UINT>(nDefault);
+    }
+    CString strFile;
+    return ::GetPrivateProfileIntA(lpszSection, lpszEntry, nDefault, ProfileFile(*this, strFile));
+}
+
+BOOL CWinApp::WriteProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nValue) {
+    if (m_pszRegistryKey != nullptr) {
+        HKEY hKey = OpenSectionKey(lpszSection, TRUE);
+        if (hKey == nullptr) return FALSE;
+        DWORD dwValue = static_cast<DWORD>(nValue);
+        LONG lResult = ::RegSetValueExA(hKey, lpszEntry, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwValue), sizeof(dwValue));
+        ::RegCloseKey(hKey);
+        return lResult == ERROR_SUCCESS;
+    }
+    char szValue[16];
+    wsprintfA(szValue, "%d", nValue);
+    CString strFile;
+    return ::WritePrivateProfileStringA(lpszSection, lpszEntry, szValue, ProfileFile(*this, strFile));
+}
+
+CString CWinApp::GetProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault) {
+    if (m_pszRegistryKey != nullptr) {
+        HKEY hKey = OpenSectionKey(lpszSection, FALSE);
+        if (hKey == nullptr) return CString(lpszDefault);
+        DWORD dwType = 0;
+        DWORD dwCount = 0;
+        CString strValue(lpszDefault);
+        if (::RegQueryValueExA(hKey, lpszEntry, nullptr, &dwType, nullptr, &dwCount) == ERROR_SUCCESS &&
+            dwType == REG_SZ) {
+            std::vector<BYTE> buf(dwCount + 1, 0);
+            if (::RegQueryValueExA(hKey, lpszEntry, nullptr, &dwType, buf.data(), &dwCount) == ERROR_SUCCESS) {
+                strValue = reinterpret_cast<LPCSTR>(buf.data());
+            }
+        }
+        ::RegCloseKey(hKey);
+        return strValue;
+    }
+    CString strFile;
+    LPCSTR lpszFile = ProfileFile(*this, strFile);
+    std::vector<char> buf(256);
+    for (;;) {
+        DWORD n = ::GetPrivateProfileStringA(lpszSection, lpszEntry, lpszDefault ? lpszDefault : "", buf.data(),
+                                             static_cast<DWORD>(buf.size()), lpszFile);
+        if (n + 1 < buf.size()) return CString(buf.data(), static_cast<int>(n));
+        buf.resize(buf.size() * 2);
+    }
+}
+
+BOOL CWinApp::WriteProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszValue) {
+    if (m_pszRegistryKey != nullptr) {
+        if (lpszEntry == nullptr) {
+            CString strKey;
+            strKey.Format("Software\\%s\\%s\\%s", m_pszRegistryKey, m_pszProfileName ? m_pszProfileName : "", lpszSection);
+            return ::RegDeleteKeyA(HKEY_CURRENT_USER, strKey) == ERROR_SUCCESS;
+        }
+        HKEY hKey = OpenSectionKey(lpszSection, TRUE);
+        if (hKey == nullptr) return FALSE;
+        LONG lResult;
+        if (lpszValue == nullptr) {
+            lResult = ::RegDeleteValueA(hKey, lpszEntry);
+        } else {
+            lResult = ::RegSetValueExA(hKey, lpszEntry, 0, REG_SZ, reinterpret_cast<const BYTE*>(lpszValue),
+                                       static_cast<DWORD>(std::strlen(lpszValue) + 1));
+        }
+        ::RegCloseKey(hKey);
+        return lResult == ERROR_SUCCESS;
+    }
+    CString strFile;
+    return ::WritePrivateProfileStringA(lpszSection, lpszEntry, lpszValue, ProfileFile(*this, strFile));
+}
+
+BOOL CWinApp::GetProfileBinary(LPCSTR lpszSection, LPCSTR lpszEntry, LPBYTE* ppData, UINT* pBytes) {
+    if (ppData == nullptr || pBytes == nullptr) return FALSE;
+    *ppData = nullptr;
+    *pBytes = 0;
+    if (m_pszRegistryKey != nullptr) {
+        HKEY hKey = OpenSectionKey(lpszSection, FALSE);
+        if (hKey == nullptr) return FALSE;
+        DWORD dwType = 0;
+        DWORD dwCount = 0;
+        LONG lResult = ::RegQueryValueExA(hKey, lpszEntry, nullptr, &dwType, nullptr, &dwCount);
+        if (lResult == ERROR_SUCCESS && dwType == REG_BINARY) {
+            *ppData = new BYTE[dwCount ? dwCount : 1];
+            lResult = ::RegQueryValueExA(hKey, lpszEntry, nullptr, &dwType, *ppData, &dwCount);
+            *pBytes = dwCount;
+        }
+        ::RegCloseKey(hKey);
+        if (lResult != ERROR_SUCCESS || dwType != REG_BINARY) {
+            delete[] *ppData;
+            *ppData = nullptr;
+            *pBytes = 0;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    // In a profile file each byte is two letters 'A'..'P', low nibble first.
+    CString strValue = GetProfileString(lpszSection, lpszEntry, nullptr);
+    int nLen = strValue.GetLength();
+    if (nLen == 0 || (nLen % 2) != 0) return FALSE;
+    *pBytes = static_cast<UINT>(nLen / 2);
+    *ppData = new BYTE[*pBytes];
+    for (UINT i = 0; i < *pBytes; ++i) {
+        int lo = strValue[static_cast<int>(2 * i)] - 'A';
+        int hi = strValue[static_cast<int>(2 * i + 1)] - 'A';
+        if (lo < 0 || lo > 15 || hi < 0 || hi > 15) {
+            delete[] *ppData;
+            *ppData = nullptr;
+            *pBytes = 0;
+            return FALSE;
+        }
+        (*ppData)[i] = static_cast<BYTE>(lo | (hi << 4));
+    }
+    return TRUE;
+}
+
+BOOL CWinApp::WriteProfileBinary(LPCSTR lpszSection, LPCSTR lpszEntry, LPBYTE pData, UINT nBytes) {
+    if (m_pszRegistryKey != nullptr) {
+        HKEY hKey = OpenSectionKey(lpszSection, TRUE);
+        if (hKey == nullptr) return FALSE;
+        LONG lResult = ::RegSetValueExA(hKey, lpszEntry, 0, REG_BINARY, pData, nBytes);
+        ::RegCloseKey(hKey);
+        return lResult == ERROR_SUCCESS;
+    }
+    CString strValue;
+    for (UINT i = 0; i < nBytes; ++i) {
+        strValue += static_cast<char>('A' + (pData[i] & 0x0F));
+        strValue += static_cast<char>('A' + (pData[i] >> 4));
+    }
+    return WriteProfileString(lpszSection, lpszEntry, strValue);
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) {
+    if (pTemplate == nullptr) return;
+    pTemplate->LoadTemplate();
+    m_templateList.AddTail(pTemplate);
+}
+
+CDocument* CWinApp::OpenDocumentFile(LPCSTR lpszFileName) {
+    POSITION pos = GetFirstDocTemplatePosition();
+    return pos ? GetNextDocTemplate(pos)->OpenDocumentFile(lpszFileName) : nullptr;
+}
+
+void CWinApp::OnFileNew() {
+    POSITION pos = GetFirstDocTemplatePosition();
+    if (pos) GetNextDocTemplate(pos)->OpenDocumentFile(nullptr);
+}
+
+void CWinApp::CloseAllDocuments(BOOL bEndSession) {
+    for (POSITION pos = GetFirstDocTemplatePosition(); pos;) GetNextDocTemplate(pos)->CloseAllDocuments(bEndSession);
+}
