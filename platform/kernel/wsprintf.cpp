@@ -44,7 +44,7 @@ struct Spec {
 };
 
 // Writes `body` (length n) with a prefix such as "-" or "0x" into a field
-// of the spec's width: zero padding goes between prefix and body.
+// of the conversion's width: zero padding goes between prefix and body.
 void Field(Output& out, const Spec& spec, const char* prefix, const char* body, int n) {
     int p = static_cast<int>(std::strlen(prefix));
     int pad = spec.width > p + n ? spec.width - p - n : 0;
