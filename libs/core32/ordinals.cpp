@@ -55,4 +55,6 @@ TV_MODULE_ORDINALS(
     {95, "BBInitCtl"}, {96, "BBInitLblHlpBmp"}, {97, "BBCheckButton"}, {98, "BBIsButtonChecked"},
     {99, "BBSwitchButtonBar"}, {100, "BBSetBmpLblHlp"},
     // sizeable list
-    {200, "TVSizeListProc"}, {201, "TVLGetCurrentDlgBaseUnits"});
+    {200, "TVSizeListProc"}, {201, "TVLGetCurrentDlgBaseUnits"},
+    // calendar and date entry
+    {500, "CALWndProc"}, {501, "CLRWndProc"}, {502, "CLREditWndProc"});

@@ -60,8 +60,8 @@ constexpr ControlClass kControlClasses[] = {
     {"TVSizeList", 0, true, nullptr, CS_DBLCLKS, 0, -1, 0},
     {"TV3DIMENSION", 0, true, TDMWndProc, kResizeRedraw, COLOR_BTNFACE + 1, -1, 0},
     {"TVStatusBar", 0, true, STWndProc, kResizeRedraw, COLOR_BTNFACE + 1, -1, 0},
-    {"TVCal", 0, true, nullptr, CS_DBLCLKS, 0, -1, 0},
-    {"TVCalendar", 0, true, nullptr, CS_DBLCLKS, 0, -1, 0},
+    {"TVCal", 0, true, CALWndProc, kResizeRedraw, 0, LTGRAY_BRUSH, 0},
+    {"TVCalendar", 0, true, CLRWndProc, CS_SAVEBITS | CS_PARENTDC | kResizeRedraw, 0, LTGRAY_BRUSH, 0},
 };
 
 BOOL RegisterControlClass(HINSTANCE instance, const ControlClass& control) {

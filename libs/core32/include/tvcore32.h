@@ -209,6 +209,11 @@ struct STBARDESC {
 };
 static_assert(sizeof(STBARDESC) == 108, "STBARDESC is a fixed 108-byte record");
 
+// ---- Calendar and date entry ---------------------------------------------------
+TVCORE32API LRESULT CALLBACK CALWndProc(HWND calendar, UINT msg, WPARAM wParam, LPARAM lParam);  // 500
+TVCORE32API LRESULT CALLBACK CLRWndProc(HWND control, UINT msg, WPARAM wParam, LPARAM lParam);   // 501
+TVCORE32API LRESULT CALLBACK CLREditWndProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam);  // 502
+
 // ---- Numeric box ----------------------------------------------------------------
 TVCORE32API LRESULT CALLBACK NUMBOX_WndProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam);     // 170
 TVCORE32API LRESULT CALLBACK NBOXEDIT_WndProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam);  // 171
