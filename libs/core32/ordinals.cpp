@@ -49,7 +49,7 @@ TV_MODULE_ORDINALS(
     {68, "TVLogGetOption"}, {55, "LogDlgProc"}, {56, "LogViewProc"},
     {63, "LogOptionProc"},
     // About box and version texts
-    {3990, "TVAboutDlg"}, {3991, "AboutDlgProc"}, {5060, "TVVerQueryText"},
+    {3990, "TVAboutDlg"}, {3991, "AboutDlgProc"}, {17, "TV_AboutDialog"}, {18, "ABOUT_DlgProc"}, {5060, "TVVerQueryText"},
     // button bar
     {90, "BBWndProc"}, {91, "BBWndProcSubClass"}, {92, "BBDestroyChild"}, {93, "BBAllocPtr"}, {94, "BBFreePtr"},
     {95, "BBInitCtl"}, {96, "BBInitLblHlpBmp"}, {97, "BBCheckButton"}, {98, "BBIsButtonChecked"},

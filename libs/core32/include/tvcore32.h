@@ -295,6 +295,14 @@ TVCORE32API INT_PTR CALLBACK LogOptionProc(HWND dialog, UINT msg, WPARAM wParam,
 // Module file names follow the icon, ending with a null.
 TVCORE32API int TVAboutDlg(HWND owner, HICON icon, ...);                                       // 3990
 TVCORE32API INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam); // 3991
+// The older box from the caller's own texts: the first pair names the
+// program, the list ends with a null name; extra text, or null, follows.
+struct TVABOUTPAIR {
+    LPCSTR name;
+    LPCSTR version;
+};
+TVCORE32API INT_PTR TV_AboutDialog(HWND owner, int iconId, const TVABOUTPAIR* pairs, LPCSTR extra);  // 17
+TVCORE32API INT_PTR CALLBACK ABOUT_DlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);    // 18
 // Items: 1 FileVersion, 2 ProductVersion, 3 CompanyName, 4 FileDescription,
 // 5 ProductName, 6 LegalCopyright, 7 OriginalFilename, 8-10 build texts.
 TVCORE32API BOOL TVVerQueryText(LPCSTR moduleName, int item, LPSTR buffer, int size);          // 5060
