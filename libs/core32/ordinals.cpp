@@ -56,5 +56,7 @@ TV_MODULE_ORDINALS(
     {99, "BBSwitchButtonBar"}, {100, "BBSetBmpLblHlp"},
     // sizeable list
     {200, "TVSizeListProc"}, {201, "TVLGetCurrentDlgBaseUnits"},
+    // colour box and colour templates
+    {51, "CboxWndProc"}, {53, "TVGetPrivateProfileTemplate"},
     // calendar and date entry
     {500, "CALWndProc"}, {501, "CLRWndProc"}, {502, "CLREditWndProc"});

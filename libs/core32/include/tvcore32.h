@@ -209,6 +209,13 @@ struct STBARDESC {
 };
 static_assert(sizeof(STBARDESC) == 108, "STBARDESC is a fixed 108-byte record");
 
+// ---- Colour box and colour templates ----------------------------------------------
+// 1025: lParam the colour, repainted when wParam is nonzero; 1026: wParam the
+// selected flag. A press or Space sends WM_COMMAND (id, box) to the parent.
+TVCORE32API LRESULT CALLBACK CboxWndProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam);  // 51
+// Reads (read nonzero) or writes the sixteen custom colours; gives 16.
+TVCORE32API int TVGetPrivateProfileTemplate(LPCSTR profile, COLORREF* colours, BOOL read);  // 53
+
 // ---- Calendar and date entry ---------------------------------------------------
 TVCORE32API LRESULT CALLBACK CALWndProc(HWND calendar, UINT msg, WPARAM wParam, LPARAM lParam);  // 500
 TVCORE32API LRESULT CALLBACK CLRWndProc(HWND control, UINT msg, WPARAM wParam, LPARAM lParam);   // 501
