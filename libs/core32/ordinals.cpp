@@ -57,6 +57,6 @@ TV_MODULE_ORDINALS(
     // sizeable list
     {200, "TVSizeListProc"}, {201, "TVLGetCurrentDlgBaseUnits"},
     // colour box and colour templates
-    {51, "CboxWndProc"}, {53, "TVGetPrivateProfileTemplate"},
+    {49, "TVColorDlgSingleColor"}, {50, "TVColorDlg"}, {51, "CboxWndProc"}, {52, "ColorDlgProc"}, {53, "TVGetPrivateProfileTemplate"},
     // calendar and date entry
     {500, "CALWndProc"}, {501, "CLRWndProc"}, {502, "CLREditWndProc"});

@@ -216,6 +216,28 @@ TVCORE32API LRESULT CALLBACK CboxWndProc(HWND box, UINT msg, WPARAM wParam, LPAR
 // Reads (read nonzero) or writes the sixteen custom colours; gives 16.
 TVCORE32API int TVGetPrivateProfileTemplate(LPCSTR profile, COLORREF* colours, BOOL read);  // 53
 
+// ---- Colour-scheme dialog ----------------------------------------------------------
+// Colour values: top byte 0 an RGB colour, 1-20 a system colour index, above
+// 20 the role's default system colour.
+struct TVCOLORPAIR {
+    COLORREF foreground;
+    COLORREF background;
+};
+static_assert(sizeof(TVCOLORPAIR) == 8, "TVCOLORPAIR is two 32-bit colours");
+struct TVCOLORDLGDATA {
+    int32_t count;
+    TVCOLORPAIR* pairs;           // edited; overwritten on OK
+    const TVCOLORPAIR* defaults;  // for the Default button
+    uint32_t firstNameId;
+    uint32_t lastNameId;          // inclusive
+    LPCSTR title;                 // null keeps "Colors"
+    HMODULE stringInstance;       // holds the item names
+    COLORREF custom[16];          // overwritten on OK
+};
+TVCORE32API int TVColorDlgSingleColor(HWND owner, TVCOLORDLGDATA* data, const DWORD* flags);  // 49
+TVCORE32API int TVColorDlg(HWND owner, TVCOLORDLGDATA* data);                                // 50
+TVCORE32API INT_PTR CALLBACK ColorDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);  // 52
+
 // ---- Calendar and date entry ---------------------------------------------------
 TVCORE32API LRESULT CALLBACK CALWndProc(HWND calendar, UINT msg, WPARAM wParam, LPARAM lParam);  // 500
 TVCORE32API LRESULT CALLBACK CLRWndProc(HWND control, UINT msg, WPARAM wParam, LPARAM lParam);   // 501
