@@ -246,6 +246,23 @@ void ChooseDay(HWND calendar, CalState& s, int day, bool absolute) {
     if (absolute && (style & kCalClose)) Notify(calendar, 2, true);
 }
 
+// The navigation buttons' glyphs: one arrow for a month, two for a year.
+void DrawArrow(HDC dc, const RECT& button, bool forward, bool year) {
+    const int height = std::max<int>(1, (button.bottom - button.top) / 4);
+    const int cy = (button.top + button.bottom) / 2;
+    const int count = year ? 2 : 1;
+    const int width = height + 1;
+    int x = (button.left + button.right) / 2 - (count * width) / 2;
+    for (int n = 0; n < count; ++n, x += width) {
+        for (int i = 0; i < height; ++i) {
+            const int column = forward ? x + i : x + height - 1 - i;
+            const int reach = height - 1 - i;
+            MoveToEx(dc, column, cy - reach, nullptr);
+            LineTo(dc, column, cy + reach + 1);
+        }
+    }
+}
+
 void PaintCalendar(HWND calendar, const CalState& s, HDC dc) {
     RECT client{};
     GetClientRect(calendar, &client);
@@ -253,10 +270,20 @@ void PaintCalendar(HWND calendar, const CalState& s, HDC dc) {
     SetBkMode(dc, TRANSPARENT);
     RECT band{fx, fy, client.right - fx, fy + s.lineHeight};
     CORE_Draw3DEdge(dc, &band, CORE_EDGE_SUNKEN);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
     for (int i = 0; i < 4; ++i) {
         RECT b = NavButton(s, client, i);
         CORE_Draw3DEdge(dc, &b, CORE_EDGE_RAISED);
+        DrawArrow(dc, b, i % 2 == 1, i >= 2);
     }
+    for (int pair = 0; pair < 2; ++pair) {
+        const RECT first = NavButton(s, client, 2 * pair), second = NavButton(s, client, 2 * pair + 1);
+        RECT outline{first.left, first.top, second.right, second.bottom};
+        FrameRect(dc, &outline, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        MoveToEx(dc, second.left, second.top, nullptr);
+        LineTo(dc, second.left, second.bottom);
+    }
+    SelectObject(dc, oldPen);
     char title[64] = "";
     std::snprintf(title, sizeof title, CORE_String(kMonthTitles + static_cast<UINT>(s.shown.month)).c_str(),
                   s.shown.year);
