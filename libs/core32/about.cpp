@@ -265,6 +265,70 @@ void CopyReport(HWND dialog) {
     CloseClipboard();
 }
 
+struct PairsRequest {
+    int iconId;
+    const TVABOUTPAIR* pairs;
+    const char* extra;
+};
+
+// The older box: the caller names the program and every library itself.
+void OpenWithPairs(HWND dialog, const PairsRequest& request) {
+    HWND owner = GetWindow(dialog, GW_OWNER);
+    HINSTANCE ownerModule = owner ? reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(owner, GWLP_HINSTANCE)) : nullptr;
+    if (request.iconId) {
+        if (HICON icon = LoadIconA(ownerModule, MAKEINTRESOURCE(request.iconId)))
+            SendDlgItemMessageA(dialog, kIcon, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    }
+    Report report;
+    const TVABOUTPAIR* pair = request.pairs;
+    if (pair && pair->name) {
+        char caption[80] = "";
+        GetWindowTextA(dialog, caption, sizeof caption);
+        SetWindowTextA(dialog, (std::string(caption) + " " + pair->name).c_str());
+        SetDlgItemTextA(dialog, kName, pair->name);
+        SetDlgItemTextA(dialog, kVersion, pair->version ? pair->version : "");
+        for (++pair; pair->name; ++pair)
+            report.Both(std::string(pair->name) + "\t" + (pair->version ? pair->version : "") + "\r\n");
+    }
+    SetDlgItemTextA(dialog, kLegal, VersionItem(ModuleFile(CORE_Instance()), kItems[5]).c_str());
+    const std::string self = ModuleFile(CORE_Instance());
+    report.Both(VersionItem(self, "OriginalFilename") + "\t" + VersionItem(self, "ProductVersion") + "\r\n");
+    if (request.extra) {
+        const std::string extra = request.extra;
+        const std::string maker = CORE_String(IDS_MAKER);
+        report.Both(!maker.empty() && _strnicmp(extra.c_str(), maker.c_str(), maker.size()) == 0 ? AfterTitleLines(extra)
+                                                                                                : extra);
+    }
+    const int tab = 68;
+    HWND view = GetDlgItem(dialog, kView);
+    SendMessageA(view, EM_SETREADONLY, TRUE, 0);
+    SendMessageA(view, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tab));
+    SendDlgItemMessageA(dialog, kReport, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tab));
+    SetWindowTextA(view, report.view.c_str());
+    SetDlgItemTextA(dialog, kReport, report.full.c_str());
+    SendDlgItemMessageA(dialog, kTrademarks, EM_SETREADONLY, TRUE, 0);
+    EnableWindow(GetDlgItem(dialog, kMore), FALSE);
+    TVCenterWindow(dialog, owner);
+    SetFocus(GetDlgItem(dialog, IDOK));
+}
+
+INT_PTR Buttons(HWND dialog, WPARAM wParam) {
+    switch (LOWORD(wParam)) {
+    case IDOK:
+    case IDCANCEL:
+        EndDialog(dialog, 1);
+        return TRUE;
+    case kCopy:
+        CopyReport(dialog);
+        return TRUE;
+    case kMore:
+        MoreOrCollapse(dialog);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
 }  // namespace
 
 BOOL TVVerQueryText(LPCSTR moduleName, int item, LPSTR buffer, int size) {
@@ -282,20 +346,7 @@ INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
         Open(dialog, *reinterpret_cast<const AboutRequest*>(lParam));
         return FALSE;
     case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDOK:
-        case IDCANCEL:
-            EndDialog(dialog, 1);
-            return TRUE;
-        case kCopy:
-            CopyReport(dialog);
-            return TRUE;
-        case kMore:
-            MoreOrCollapse(dialog);
-            return TRUE;
-        default:
-            return FALSE;
-        }
+        return Buttons(dialog, wParam);
     default:
         return FALSE;
     }
@@ -311,4 +362,23 @@ int TVAboutDlg(HWND owner, HICON icon, ...) {
     DialogBoxParamA(CORE_Instance(), MAKEINTRESOURCE(kAboutDialog), owner, AboutDlgProc,
                     reinterpret_cast<LPARAM>(&request));
     return 1;
+}
+
+INT_PTR CALLBACK ABOUT_DlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        OpenWithPairs(dialog, *reinterpret_cast<const PairsRequest*>(lParam));
+        return FALSE;
+    case WM_COMMAND:
+        return Buttons(dialog, wParam);
+    default:
+        return FALSE;
+    }
+}
+
+INT_PTR TV_AboutDialog(HWND owner, int iconId, const TVABOUTPAIR* pairs, LPCSTR extra) {
+    if (!TVEnufResources(1, 1, 1, TRUE, nullptr, 0)) return 0;
+    PairsRequest request{iconId, pairs, extra};
+    return DialogBoxParamA(CORE_Instance(), MAKEINTRESOURCE(kAboutDialog), owner, ABOUT_DlgProc,
+                           reinterpret_cast<LPARAM>(&request));
 }

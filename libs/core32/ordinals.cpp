@@ -49,10 +49,14 @@ TV_MODULE_ORDINALS(
     {68, "TVLogGetOption"}, {55, "LogDlgProc"}, {56, "LogViewProc"},
     {63, "LogOptionProc"},
     // About box and version texts
-    {3990, "TVAboutDlg"}, {3991, "AboutDlgProc"}, {5060, "TVVerQueryText"},
+    {3990, "TVAboutDlg"}, {3991, "AboutDlgProc"}, {17, "TV_AboutDialog"}, {18, "ABOUT_DlgProc"}, {5060, "TVVerQueryText"},
     // button bar
     {90, "BBWndProc"}, {91, "BBWndProcSubClass"}, {92, "BBDestroyChild"}, {93, "BBAllocPtr"}, {94, "BBFreePtr"},
     {95, "BBInitCtl"}, {96, "BBInitLblHlpBmp"}, {97, "BBCheckButton"}, {98, "BBIsButtonChecked"},
     {99, "BBSwitchButtonBar"}, {100, "BBSetBmpLblHlp"},
     // sizeable list
-    {200, "TVSizeListProc"}, {201, "TVLGetCurrentDlgBaseUnits"});
+    {200, "TVSizeListProc"}, {201, "TVLGetCurrentDlgBaseUnits"},
+    // colour box and colour templates
+    {49, "TVColorDlgSingleColor"}, {50, "TVColorDlg"}, {51, "CboxWndProc"}, {52, "ColorDlgProc"}, {53, "TVGetPrivateProfileTemplate"},
+    // calendar and date entry
+    {500, "CALWndProc"}, {501, "CLRWndProc"}, {502, "CLREditWndProc"});

@@ -51,7 +51,8 @@ struct ControlClass {
 };
 constexpr UINT kResizeRedraw = CS_HREDRAW | CS_VREDRAW;
 constexpr ControlClass kControlClasses[] = {
-    {"cboxctrl", 0, false, nullptr, CS_DBLCLKS, 0, -1, 0},
+    // colour, has-focus word, selected word
+    {"cboxctrl", 0, false, CboxWndProc, kResizeRedraw, COLOR_BTNFACE + 1, -1, 8},
     {"TVMicroScrollBar", 0, true, MicroScrollWndProc, CS_DBLCLKS | kResizeRedraw, COLOR_BTNFACE + 1, -1, 0},
     {"TVButtonBar", 0, true, BBWndProc, kResizeRedraw, 0, LTGRAY_BRUSH, 0},
     // value, step, minimum, maximum, then the edit field's own procedure
@@ -60,8 +61,8 @@ constexpr ControlClass kControlClasses[] = {
     {"TVSizeList", 0, true, nullptr, CS_DBLCLKS, 0, -1, 0},
     {"TV3DIMENSION", 0, true, TDMWndProc, kResizeRedraw, COLOR_BTNFACE + 1, -1, 0},
     {"TVStatusBar", 0, true, STWndProc, kResizeRedraw, COLOR_BTNFACE + 1, -1, 0},
-    {"TVCal", 0, true, nullptr, CS_DBLCLKS, 0, -1, 0},
-    {"TVCalendar", 0, true, nullptr, CS_DBLCLKS, 0, -1, 0},
+    {"TVCal", 0, true, CALWndProc, kResizeRedraw, 0, LTGRAY_BRUSH, 0},
+    {"TVCalendar", 0, true, CLRWndProc, CS_SAVEBITS | CS_PARENTDC | kResizeRedraw, 0, LTGRAY_BRUSH, 0},
 };
 
 BOOL RegisterControlClass(HINSTANCE instance, const ControlClass& control) {

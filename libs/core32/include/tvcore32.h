@@ -209,6 +209,40 @@ struct STBARDESC {
 };
 static_assert(sizeof(STBARDESC) == 108, "STBARDESC is a fixed 108-byte record");
 
+// ---- Colour box and colour templates ----------------------------------------------
+// 1025: lParam the colour, repainted when wParam is nonzero; 1026: wParam the
+// selected flag. A press or Space sends WM_COMMAND (id, box) to the parent.
+TVCORE32API LRESULT CALLBACK CboxWndProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam);  // 51
+// Reads (read nonzero) or writes the sixteen custom colours; gives 16.
+TVCORE32API int TVGetPrivateProfileTemplate(LPCSTR profile, COLORREF* colours, BOOL read);  // 53
+
+// ---- Colour-scheme dialog ----------------------------------------------------------
+// Colour values: top byte 0 an RGB colour, 1-20 a system colour index, above
+// 20 the role's default system colour.
+struct TVCOLORPAIR {
+    COLORREF foreground;
+    COLORREF background;
+};
+static_assert(sizeof(TVCOLORPAIR) == 8, "TVCOLORPAIR is two 32-bit colours");
+struct TVCOLORDLGDATA {
+    int32_t count;
+    TVCOLORPAIR* pairs;           // edited; overwritten on OK
+    const TVCOLORPAIR* defaults;  // for the Default button
+    uint32_t firstNameId;
+    uint32_t lastNameId;          // inclusive
+    LPCSTR title;                 // null keeps "Colors"
+    HMODULE stringInstance;       // holds the item names
+    COLORREF custom[16];          // overwritten on OK
+};
+TVCORE32API int TVColorDlgSingleColor(HWND owner, TVCOLORDLGDATA* data, const DWORD* flags);  // 49
+TVCORE32API int TVColorDlg(HWND owner, TVCOLORDLGDATA* data);                                // 50
+TVCORE32API INT_PTR CALLBACK ColorDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);  // 52
+
+// ---- Calendar and date entry ---------------------------------------------------
+TVCORE32API LRESULT CALLBACK CALWndProc(HWND calendar, UINT msg, WPARAM wParam, LPARAM lParam);  // 500
+TVCORE32API LRESULT CALLBACK CLRWndProc(HWND control, UINT msg, WPARAM wParam, LPARAM lParam);   // 501
+TVCORE32API LRESULT CALLBACK CLREditWndProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam);  // 502
+
 // ---- Numeric box ----------------------------------------------------------------
 TVCORE32API LRESULT CALLBACK NUMBOX_WndProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam);     // 170
 TVCORE32API LRESULT CALLBACK NBOXEDIT_WndProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam);  // 171
@@ -290,6 +324,14 @@ TVCORE32API INT_PTR CALLBACK LogOptionProc(HWND dialog, UINT msg, WPARAM wParam,
 // Module file names follow the icon, ending with a null.
 TVCORE32API int TVAboutDlg(HWND owner, HICON icon, ...);                                       // 3990
 TVCORE32API INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam); // 3991
+// The older box from the caller's own texts: the first pair names the
+// program, the list ends with a null name; extra text, or null, follows.
+struct TVABOUTPAIR {
+    LPCSTR name;
+    LPCSTR version;
+};
+TVCORE32API INT_PTR TV_AboutDialog(HWND owner, int iconId, const TVABOUTPAIR* pairs, LPCSTR extra);  // 17
+TVCORE32API INT_PTR CALLBACK ABOUT_DlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);    // 18
 // Items: 1 FileVersion, 2 ProductVersion, 3 CompanyName, 4 FileDescription,
 // 5 ProductName, 6 LegalCopyright, 7 OriginalFilename, 8-10 build texts.
 TVCORE32API BOOL TVVerQueryText(LPCSTR moduleName, int item, LPSTR buffer, int size);          // 5060

@@ -102,6 +102,48 @@ TEST_F(About, WinSockWinsOverTheStackAndMoreRestoresTheHeight) {
     EXPECT_EQ(seen.heights[2], seen.heights[0]) << "the second press gives the first height back exactly";
 }
 
+TEST_F(About, OlderBoxShowsTheCallersPairsAndTheExtraText) {
+    std::string caption, name, version, view, report, clipboard;
+    bool moreEnabled = true;
+    drive.Later(10, [&] {
+        HWND dialog = GetActiveWindow();
+        ASSERT_NE(dialog, nullptr);
+        caption = platform::testing::WindowText(dialog);
+        name = Text(dialog, 100);
+        version = Text(dialog, 102);
+        view = Text(dialog, 204);
+        report = Text(dialog, 103);
+        moreEnabled = IsWindowEnabled(GetDlgItem(dialog, 301));
+        SendMessageA(dialog, WM_COMMAND, 300, 0);
+        if (OpenClipboard(nullptr)) {
+            if (HANDLE data = GetClipboardData(CF_TEXT)) {
+                clipboard = static_cast<const char*>(GlobalLock(data));
+                GlobalUnlock(data);
+            }
+            CloseClipboard();
+        }
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    const TVABOUTPAIR pairs[] = {{"Mail Reader", "2.1"}, {"MAILLIB.DLL", "2.0"}, {nullptr, nullptr}};
+    EXPECT_EQ(TV_AboutDialog(owner, 0, pairs, "Tarvic Stack\r\nSecond line\r\nSTACK.DLL\t4.0\r\n"), 1);
+    EXPECT_EQ(caption, "About Mail Reader");
+    EXPECT_EQ(name, "Mail Reader");
+    EXPECT_EQ(version, "2.1");
+    EXPECT_EQ(view, "MAILLIB.DLL\t2.0\r\nTVCORE32.DLL\t5.0\r\nSTACK.DLL\t4.0\r\n")
+        << "the maker's title lines are left out of the extra text";
+    EXPECT_EQ(report, view);
+    EXPECT_EQ(clipboard, report);
+    EXPECT_FALSE(moreEnabled);
+
+    drive.Later(10, [&] {
+        view = Text(GetActiveWindow(), 204);
+        SendMessageA(GetActiveWindow(), WM_COMMAND, IDOK, 0);
+    });
+    const TVABOUTPAIR alone[] = {{"Tool", "1"}, {nullptr, nullptr}};
+    EXPECT_EQ(TV_AboutDialog(owner, 0, alone, "Other vendor stack 3.2"), 1);
+    EXPECT_EQ(view, "TVCORE32.DLL\t5.0\r\nOther vendor stack 3.2");
+}
+
 TEST(AboutVersionList, FieldsAreBoundedAndTheListEndsCleanly) {
     std::string view, full;
     const std::string longName(40, 'N'), longVersion(100, 'v');
