@@ -207,6 +207,10 @@ LRESULT CALLBACK ButtonProc(HWND b, UINT msg, WPARAM wParam, LPARAM lParam) {
         return r;
     }
     case WM_ENABLE: Redraw(b); return 0;
+    case WM_NCHITTEST:
+        // A group box frames other controls: the mouse goes to what it frames.
+        if (TypeOf(b) == BS_GROUPBOX) return HTTRANSPARENT;
+        return DefWindowProcA(b, msg, wParam, lParam);
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: Paint(b); return 0;
     case WM_LBUTTONDBLCLK: {

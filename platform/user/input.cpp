@@ -5,6 +5,7 @@
 #include <platform/kernel.h>
 #include <platform/internal/gdi_support.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -289,50 +290,56 @@ bool CookChar(ThreadQueue& q, RawInput& ev) {
     return true;
 }
 
-// The window under a screen point for mouse input, and its hit-test code.
+}  // namespace
+
+// The window under a screen point for mouse input, and its hit-test code. A
+// child that answers HTTRANSPARENT (a group box, a static) passes the point
+// to the siblings beneath it, and to its parent when none holds it.
 HWND MouseTarget(POINT pt, LRESULT& hit) {
     for (HWND top : std::vector<HWND>(Desktop()->children)) {
         Window* w = Find(top);
         if (!w || !(w->style & WS_VISIBLE)) continue;
         RECT r = ScreenRectOf(w);
         if (!PtInRect(&r, pt)) continue;
+        std::vector<HWND> transparent;
         HWND found = top;
         while (true) {
-            Window* cur = Find(found);
-            if (cur->style & WS_MINIMIZE) break;
-            POINT o = ClientOriginScreen(cur);
-            POINT local{pt.x - o.x, pt.y - o.y};
-            RECT client{0, 0, cur->client.right - cur->client.left, cur->client.bottom - cur->client.top};
-            if (!PtInRect(&client, local)) break;
-            HWND next = nullptr;
-            for (HWND c : cur->children) {
-                Window* cw = Find(c);
-                if (!cw || !(cw->style & WS_VISIBLE) || !PtInRect(&cw->rect, local)) continue;
-                if (cw->style & WS_DISABLED) break;  // the parent gets it
-                next = c;
-                break;
+            while (true) {
+                Window* cur = Find(found);
+                if (cur->style & WS_MINIMIZE) break;
+                POINT o = ClientOriginScreen(cur);
+                POINT local{pt.x - o.x, pt.y - o.y};
+                RECT client{0, 0, cur->client.right - cur->client.left, cur->client.bottom - cur->client.top};
+                if (!PtInRect(&client, local)) break;
+                HWND next = nullptr;
+                for (HWND c : cur->children) {
+                    if (std::find(transparent.begin(), transparent.end(), c) != transparent.end()) continue;
+                    Window* cw = Find(c);
+                    if (!cw || !(cw->style & WS_VISIBLE) || !PtInRect(&cw->rect, local)) continue;
+                    if (cw->style & WS_DISABLED) break;  // the parent gets it
+                    next = c;
+                    break;
+                }
+                if (!next) break;
+                found = next;
             }
-            if (!next) break;
-            found = next;
-        }
-        if (Find(top)->style & WS_DISABLED) {
-            hit = HTERROR;
-            return found;
-        }
-        hit = Send(found, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
-        if (hit == HTTRANSPARENT) {
-            if (Window* fw = Find(found); fw && fw->parent && fw->parent != DesktopHandle()) {
-                HWND parent = fw->parent;
-                hit = Send(parent, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
-                return parent;
+            if (Find(top)->style & WS_DISABLED) {
+                hit = HTERROR;
+                return found;
             }
-            continue;
+            hit = Send(found, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
+            if (hit != HTTRANSPARENT) return found;
+            Window* fw = Find(found);
+            if (!fw || !fw->parent || fw->parent == DesktopHandle()) break;
+            transparent.push_back(found);
+            found = fw->parent;
         }
-        return found;
     }
     hit = HTNOWHERE;
     return nullptr;
 }
+
+namespace {
 
 bool CookMouse(ThreadQueue& q, RawInput& ev) {
     POINT pt = ev.pt;

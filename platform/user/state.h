@@ -322,4 +322,8 @@ int Metric(int index);
 bool SameText(const char* a, const char* b);
 std::string ClassNameOf(LPCSTR name);  // "#123" for atoms
 
+// The window under a screen point as the mouse finds it (HTTRANSPARENT
+// windows pass the point on), with its hit-test code.
+HWND MouseTarget(POINT pt, LRESULT& hit);
+
 }  // namespace platform::user

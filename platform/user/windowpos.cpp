@@ -679,23 +679,6 @@ HWND ChildWindowFromPoint(HWND hWndParent, POINT Point) { return ChildWindowFrom
 
 HWND WindowFromPoint(POINT Point) {
     Locked lock;
-    for (HWND h : Desktop()->children) {
-        Window* w = Find(h);
-        if (!w || !(w->style & WS_VISIBLE)) continue;
-        RECT r = ScreenRectOf(w);
-        if (!PtInRect(&r, Point)) continue;
-        HWND found = h;
-        while (true) {
-            Window* cur = Find(found);
-            POINT o = ClientOriginScreen(cur);
-            POINT local{Point.x - o.x, Point.y - o.y};
-            RECT client{0, 0, cur->client.right - cur->client.left, cur->client.bottom - cur->client.top};
-            if (!PtInRect(&client, local)) break;
-            HWND c = ChildAt(cur, local, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED | CWP_SKIPTRANSPARENT);
-            if (!c) break;
-            found = c;
-        }
-        return found;
-    }
-    return nullptr;
+    LRESULT hit = 0;
+    return MouseTarget(Point, hit);
 }

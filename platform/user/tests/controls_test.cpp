@@ -174,6 +174,23 @@ TEST_F(Controls, ListBoxMouseAndKeyboardSelection) {
     EXPECT_EQ(SendMessageA(multi, LB_GETSELCOUNT, 0, 0), 3);
 }
 
+TEST_F(Controls, AGroupBoxPassesTheMouseToTheControlsItFrames) {
+    HWND parent = Parent();
+    // Made first, the group box lies above the check box it frames.
+    HWND group = Make(parent, "BUTTON", BS_GROUPBOX, 1, {5, 5, 200, 120}, "Group");
+    HWND check = Make(parent, "BUTTON", BS_AUTOCHECKBOX, 2, {20, 30, 120, 50}, "Inside");
+    drive.Idle();
+    POINT inside{5, 5};
+    ClientToScreen(check, &inside);
+    EXPECT_EQ(WindowFromPoint(inside), check);
+    drive.ClickScreen(inside);
+    EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), BST_CHECKED);
+    // Where the group box frames nothing, its parent has the point.
+    POINT frameOnly{150, 100};
+    ClientToScreen(group, &frameOnly);
+    EXPECT_EQ(WindowFromPoint(frameOnly), parent);
+}
+
 TEST_F(Controls, ButtonsClickCheckAndNotifyAfterTheRelease) {
     HWND parent = Parent();
     HWND push = Make(parent, "BUTTON", BS_PUSHBUTTON, 1, {10, 10, 80, 30}, "Push");
