@@ -31,7 +31,7 @@ TV_MODULE_ORDINALS(
     {5000, "TVCenterWindow"}, {5002, "TVGetStripWindowText"}, {5020, "TVatol"}, {5050, "TVatolH"},
     {5070, "TVNCHitTest"}, {140, "TVGetGrandChild"}, {5021, "TVGetAppRect"}, {5100, "TVGetStockString"},
     {5101, "TVGetStockBitmap"}, {5102, "TVGetStockIcon"}, {5024, "TVProgressMeter"}, {5045, "TVDrawBitmap"},
-    {834, "TVGetStockFont"}, {5022, "TVEnufResources"}, {4000, "TVEnableHourglass"},
+    {834, "TVGetStockFont"}, {5022, "TVEnufResources"}, {5023, "TVCDErrReport"}, {4000, "TVEnableHourglass"},
     {4001, "TVDisableHourglass"}, {4002, "TVShowHourglass"}, {4011, "TVSetTimer"}, {4012, "TVKillTimer"},
     {4013, "TMRInstall"}, {4014, "TMRUninstall"},
     // micro scroll bar

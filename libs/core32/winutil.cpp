@@ -3,6 +3,8 @@
 // test and timer forwards.
 #include "core32_internal.h"
 
+#include <platform/commdlg.h>
+
 #include <cstring>
 
 namespace {
@@ -158,6 +160,20 @@ BOOL TVEnufResources(int threshold1, int threshold2, int threshold3, BOOL warn, 
         MessageBoxA(nullptr, CORE_String(IDS_CORE_LOW_RESOURCES).c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
     }
     return TRUE;
+}
+
+int TVCDErrReport(HWND) {
+    const DWORD code = CommDlgExtendedError();
+    if (code == 0) return 0;  // the user cancelled: nothing to say
+    std::string text;
+    if (code == CDERR_INITIALIZATION || code == CDERR_MEMALLOCFAILURE || code == FNERR_SUBCLASSFAILURE) {
+        text = CORE_String(IDS_CORE_LOW_RESOURCES);
+    } else {
+        char buffer[64];
+        wsprintfA(buffer, CORE_String(IDS_CORE_ERROR_CODE).c_str(), code);
+        text = buffer;
+    }
+    return MessageBoxA(nullptr, text.c_str(), CORE_String(IDS_CORE_PRODUCT).c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 UINT_PTR TVSetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC procedure) {

@@ -140,7 +140,9 @@ TVCORE32API int TVGetStockString(UINT id, LPSTR buffer, int size);              
 TVCORE32API HBITMAP TVGetStockBitmap(UINT id);                                  // 5101
 TVCORE32API HICON TVGetStockIcon(UINT id);                                      // 5102
 TVCORE32API BOOL TVEnufResources(int threshold1, int threshold2, int threshold3, BOOL warn, HMODULE module,
-                                 UINT captionId);                               // 5022
+                                 UINT captionId);
+// The common dialogs' last extended error as a warning box; 0 after a cancel.
+TVCORE32API int TVCDErrReport(HWND ignored);  // 5023                               // 5022
 TVCORE32API HCURSOR TVEnableHourglass(HWND window);                             // 4000
 TVCORE32API HWND TVDisableHourglass(HWND window, HCURSOR cursor);               // 4001
 TVCORE32API BOOL TVShowHourglass(HWND window);                                  // 4002

@@ -1,6 +1,9 @@
 #include <tvcore32.h>
 
 #include <platform/testing/driver.h>
+#include <platform/commdlg.h>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +194,27 @@ TEST_F(CoreWindows, ResourcesAreAlwaysEnough) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Extremely low on memory and/or resources.  Close an application and try again.");
     EXPECT_EQ(boxes[0].caption, "Kestrova");
+}
+
+TEST_F(CoreWindows, CommonDialogErrorsAreReportedButACancelIsNot) {
+    // A dialog given a bad structure size fails with CDERR_STRUCTSIZE.
+    OPENFILENAMEA bad{};
+    bad.lStructSize = 3;
+    EXPECT_FALSE(GetOpenFileNameA(&bad));
+    ASSERT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_STRUCTSIZE));
+    EXPECT_EQ(TVCDErrReport(nullptr), IDOK);
+    auto boxes = drive.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Error Code: 0x1");
+    EXPECT_EQ(boxes[0].caption, "Kestrova");
+    EXPECT_EQ(boxes[0].owner, nullptr);
+    EXPECT_TRUE(boxes[0].type & MB_ICONEXCLAMATION);
+    // A thread whose last dialog was cancelled (or that had none) has error
+    // 0, and nothing is shown.
+    int quiet = -1;
+    std::thread([&] { quiet = TVCDErrReport(nullptr); }).join();
+    EXPECT_EQ(quiet, 0);
+    EXPECT_EQ(drive.MessageBoxes().size(), 1u);
 }
 
 TEST_F(CoreWindows, StockStringsAndTimers) {
