@@ -207,7 +207,7 @@ void RegisterStatusClass() { RegisterControlClass(STATUSCLASSNAMEA, StatusProc);
 
 }  // namespace platform::comctl
 
-extern "C" WINUSERAPI HWND CreateStatusWindowA(LONG style, LPCSTR lpszText, HWND hwndParent, UINT wID) {
+WINUSERAPI HWND CreateStatusWindowA(LONG style, LPCSTR lpszText, HWND hwndParent, UINT wID) {
     return CreateWindowExA(0, STATUSCLASSNAMEA, lpszText, static_cast<DWORD>(style), 0, 0, 0, 0, hwndParent,
                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(wID)), nullptr, nullptr);
 }

@@ -620,7 +620,7 @@ void RegisterToolbarClass() { RegisterControlClass(TOOLBARCLASSNAMEA, ToolbarPro
 
 }  // namespace platform::comctl
 
-extern "C" WINUSERAPI HWND CreateToolbarEx(HWND hwnd, DWORD ws, UINT wID, int nBitmaps, HINSTANCE hBMInst,
+WINUSERAPI HWND CreateToolbarEx(HWND hwnd, DWORD ws, UINT wID, int nBitmaps, HINSTANCE hBMInst,
                                            UINT_PTR wBMID, LPCTBBUTTON lpButtons, int iNumButtons, int dxButton,
                                            int dyButton, int dxBitmap, int dyBitmap, UINT uStructSize) {
     HWND tb = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", ws | WS_CHILD, 0, 0, 100, 30, hwnd,

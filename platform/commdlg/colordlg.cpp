@@ -279,7 +279,7 @@ TemplateWriter StandardTemplate() {
 
 }  // namespace platform::commdlg
 
-extern "C" WINUSERAPI BOOL ChooseColorA(LPCHOOSECOLORA cc) {
+WINUSERAPI BOOL ChooseColorA(LPCHOOSECOLORA cc) {
     using namespace platform::commdlg;
     SetExtendedError(0);
     if (!cc || cc->lStructSize != sizeof(CHOOSECOLORA)) {

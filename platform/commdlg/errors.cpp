@@ -15,4 +15,4 @@ namespace platform::commdlg {
 DWORD ExtendedError() { return lastError; }
 }  // namespace platform::commdlg
 
-extern "C" WINUSERAPI DWORD CommDlgExtendedError(void) { return platform::commdlg::ExtendedError(); }
+WINUSERAPI DWORD CommDlgExtendedError(void) { return platform::commdlg::ExtendedError(); }

@@ -243,7 +243,7 @@ TemplateWriter StandardTemplate() {
 
 }  // namespace platform::commdlg
 
-extern "C" WINUSERAPI BOOL ChooseFontA(LPCHOOSEFONTA cf) {
+WINUSERAPI BOOL ChooseFontA(LPCHOOSEFONTA cf) {
     using namespace platform::commdlg;
     SetExtendedError(0);
     if (!cf || cf->lStructSize != sizeof(CHOOSEFONTA)) {

@@ -342,7 +342,7 @@ INT_PTR RunDialog(PrintState* s, bool setup, HWND owner) {
 
 }  // namespace platform::commdlg
 
-extern "C" WINUSERAPI BOOL PrintDlgA(LPPRINTDLGA pd) {
+WINUSERAPI BOOL PrintDlgA(LPPRINTDLGA pd) {
     using namespace platform::commdlg;
     SetExtendedError(0);
     if (!pd || pd->lStructSize != sizeof(PRINTDLGA)) {

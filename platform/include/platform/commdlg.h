@@ -218,7 +218,7 @@ typedef struct tagCHOOSECOLORA {
 
 #define CCERR_CHOOSECOLORCODES 0x5000
 
-extern "C" WINUSERAPI BOOL ChooseColorA(LPCHOOSECOLORA);
+WINUSERAPI BOOL ChooseColorA(LPCHOOSECOLORA);
 #define ChooseColor ChooseColorA
 
 static_assert(sizeof(CHOOSECOLORA) == 72);
@@ -366,7 +366,7 @@ typedef struct tagPDA {
 #define TV_FILE_PRINTER_DRIVER "winspool"
 #define TV_FILE_PRINTER_PORT "FILE:"
 
-extern "C" WINUSERAPI BOOL PrintDlgA(LPPRINTDLGA);
+WINUSERAPI BOOL PrintDlgA(LPPRINTDLGA);
 #define PrintDlg PrintDlgA
 
 static_assert(sizeof(PRINTDLGA) == 120);
@@ -438,7 +438,7 @@ typedef struct tagCHOOSEFONTA {
 #define CFERR_NOFONTS 0x2001
 #define CFERR_MAXLESSTHANMIN 0x2002
 
-extern "C" WINUSERAPI BOOL ChooseFontA(LPCHOOSEFONTA);
+WINUSERAPI BOOL ChooseFontA(LPCHOOSEFONTA);
 #define ChooseFont ChooseFontA
 
 static_assert(sizeof(CHOOSEFONTA) == 104);
