@@ -396,30 +396,34 @@ void CSplitterWnd::LayoutOnce() {
             MovePane(GetDlgItemHwnd(static_cast<int>(IdFromRowCol(row, col))), GetCellRect(row, col));
         }
     }
-    const int cxV = ::GetSystemMetrics(SM_CXVSCROLL);
-    const int cyH = ::GetSystemMetrics(SM_CYHSCROLL);
-    for (size_t i = 0; i < m_vBars.size(); ++i) {
-        int row = static_cast<int>(i);
-        HWND hBar = m_vBars[i]->m_hWnd;
-        if (row >= m_nRows || !(m_dwScrollStyle & WS_VSCROLL)) {
+    PlaceBars(TRUE, inside);
+    PlaceBars(FALSE, inside);
+}
+
+void CSplitterWnd::PlaceBars(BOOL bVert, const CRect& inside) {
+    const auto& bars = bVert ? m_vBars : m_hBars;
+    const int nLines = bVert ? m_nRows : m_nCols;
+    const BOOL bShown = (m_dwScrollStyle & (bVert ? WS_VSCROLL : WS_HSCROLL)) != 0;
+    const BOOL bBox = bVert ? HasRowSplitBox() : HasColSplitBox();
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const int line = static_cast<int>(i);
+        HWND hBar = bars[i]->m_hWnd;
+        if (line >= nLines || !bShown) {
             ::ShowWindow(hBar, SW_HIDE);
             continue;
         }
-        CRect rcCell = GetCellRect(row, 0);
-        int top = rcCell.top + (row == 0 && HasRowSplitBox() ? m_cySplitter : 0);
-        ::MoveWindow(hBar, inside.right, top, cxV, std::max(0, rcCell.bottom - top), TRUE);
-        ::ShowWindow(hBar, SW_SHOWNA);
-    }
-    for (size_t i = 0; i < m_hBars.size(); ++i) {
-        int col = static_cast<int>(i);
-        HWND hBar = m_hBars[i]->m_hWnd;
-        if (col >= m_nCols || !(m_dwScrollStyle & WS_HSCROLL)) {
-            ::ShowWindow(hBar, SW_HIDE);
-            continue;
+        // Beside (below) its line; the split box, while there is one, comes first.
+        CRect rc = bVert ? GetCellRect(line, 0) : GetCellRect(0, line);
+        if (bVert) {
+            rc.left = inside.right;
+            rc.right = inside.right + ::GetSystemMetrics(SM_CXVSCROLL);
+            if (line == 0 && bBox) rc.top = std::min(rc.bottom, rc.top + m_cySplitter);
+        } else {
+            rc.top = inside.bottom;
+            rc.bottom = inside.bottom + ::GetSystemMetrics(SM_CYHSCROLL);
+            if (line == 0 && bBox) rc.left = std::min(rc.right, rc.left + m_cxSplitter);
         }
-        CRect rcCell = GetCellRect(0, col);
-        int left = rcCell.left + (col == 0 && HasColSplitBox() ? m_cxSplitter : 0);
-        ::MoveWindow(hBar, left, inside.bottom, std::max(0, rcCell.right - left), cyH, TRUE);
+        ::MoveWindow(hBar, rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
         ::ShowWindow(hBar, SW_SHOWNA);
     }
 }

@@ -144,6 +144,7 @@ protected:
     CRect GetCellRect(int row, int col) const;
     CRect TrackerFor(int ht, CPoint pt, BOOL bSecond) const;
     void LayoutOnce();
+    void PlaceBars(BOOL bVert, const CRect& inside);
     void MovePane(HWND hPane, const CRect& rcCell);
     // A context for the panes a split adds: the view class and document of
     // the pane they are split from.
