@@ -289,10 +289,11 @@ void CSplitterWnd::SetActivePane(int row, int col, CWnd* pWnd) {
     if (::GetFocus() != pPane->m_hWnd) pPane->SetFocus();
 }
 
+// A row or column that does not exist reads as 0 and 0.
 void CSplitterWnd::GetRowInfo(int row, int& cyCur, int& cyMin) const {
-    const CRowColInfo& info = m_rowInfo.at(static_cast<size_t>(row));
-    cyCur = info.nCurSize;
-    cyMin = info.nMinSize;
+    const bool bValid = row >= 0 && static_cast<size_t>(row) < m_rowInfo.size();
+    cyCur = bValid ? m_rowInfo[static_cast<size_t>(row)].nCurSize : 0;
+    cyMin = bValid ? m_rowInfo[static_cast<size_t>(row)].nMinSize : 0;
 }
 
 void CSplitterWnd::SetRowInfo(int row, int cyIdeal, int cyMin) {
@@ -302,9 +303,9 @@ void CSplitterWnd::SetRowInfo(int row, int cyIdeal, int cyMin) {
 }
 
 void CSplitterWnd::GetColumnInfo(int col, int& cxCur, int& cxMin) const {
-    const CRowColInfo& info = m_colInfo.at(static_cast<size_t>(col));
-    cxCur = info.nCurSize;
-    cxMin = info.nMinSize;
+    const bool bValid = col >= 0 && static_cast<size_t>(col) < m_colInfo.size();
+    cxCur = bValid ? m_colInfo[static_cast<size_t>(col)].nCurSize : 0;
+    cxMin = bValid ? m_colInfo[static_cast<size_t>(col)].nMinSize : 0;
 }
 
 void CSplitterWnd::SetColumnInfo(int col, int cxIdeal, int cxMin) {

@@ -427,3 +427,34 @@ TEST_F(DynamicSplitter, DoubleClicksSplitInHalfAndRemoveTheSplit) {
     EXPECT_EQ(split.GetRowCount(), 1);
     EXPECT_EQ(PaneRect(0, 0), CRect(0, 0, client.right - cxV, client.bottom - cyH));
 }
+
+TEST_F(DynamicSplitter, WrongArgumentsChangeNothing) {
+    Open();
+    int nCur = -1, nMin = -1;
+    split.GetRowInfo(5, nCur, nMin);
+    EXPECT_EQ(nCur, 0);
+    EXPECT_EQ(nMin, 0);
+    split.GetColumnInfo(-1, nCur, nMin);
+    EXPECT_EQ(nCur, 0);
+    EXPECT_EQ(nMin, 0);
+    EXPECT_FALSE(split.SplitRow(-1));
+    EXPECT_FALSE(split.SplitColumn(50));  // one column at the most
+    split.DeleteRow(0);                   // the only row stays
+    split.DeleteRow(7);
+    EXPECT_EQ(split.GetRowCount(), 1);
+    ASSERT_NE(split.GetPane(0, 0), nullptr);
+    EXPECT_FALSE(split.DoScrollBy(nullptr, CSize(0, 10)));
+    EXPECT_FALSE(split.CreateView(3, 0, RUNTIME_CLASS(CDynView), CSize(0, 0), nullptr));
+
+    // Creation refuses what it cannot make; a static grid is never split.
+    CSplitterWnd other;
+    CCreateContext empty;
+    EXPECT_FALSE(other.Create(&frame, 2, 2, CSize(10, 10), nullptr));
+    EXPECT_FALSE(other.Create(&frame, 2, 2, CSize(10, 10), &empty));
+    EXPECT_FALSE(other.CreateStatic(&frame, 17, 1));
+    ASSERT_TRUE(other.CreateStatic(&frame, 1, 2, WS_CHILD, AFX_IDW_PANE_FIRST + 1));
+    EXPECT_FALSE(other.SplitRow(20));
+    EXPECT_FALSE(other.CreateStatic(&frame, 1, 2));
+    EXPECT_EQ(other.GetRowCount(), 1);
+    other.DestroyWindow();
+}
