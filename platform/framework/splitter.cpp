@@ -107,10 +107,6 @@ BOOL CSplitterWnd::Create(CWnd* pParentWnd, int nMaxRows, int nMaxCols, SIZE siz
         DestroyWindow();
         return FALSE;
     }
-    // The first pane is what the frame's commands go to until another is chosen.
-    CFrameWnd* pFrame = AfxFindParentFrame(m_hWnd);
-    CView* pView = ViewAt(0, 0);
-    if (pFrame != nullptr && pView != nullptr && pFrame->GetActiveView() == nullptr) pFrame->SetActiveView(pView, FALSE);
     RecalcLayout();
     return TRUE;
 }
@@ -131,6 +127,10 @@ BOOL CSplitterWnd::CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE 
         if (pWnd->m_hWnd == nullptr) delete pWnd;
         return FALSE;
     }
+    // The first pane is what the frame's commands go to until another is chosen.
+    CFrameWnd* pFrame = AfxFindParentFrame(m_hWnd);
+    CView* pView = row == 0 && col == 0 ? ViewAt(0, 0) : nullptr;
+    if (pFrame != nullptr && pView != nullptr && pFrame->GetActiveView() == nullptr) pFrame->SetActiveView(pView, FALSE);
     return TRUE;
 }
 

@@ -458,3 +458,45 @@ TEST_F(DynamicSplitter, WrongArgumentsChangeNothing) {
     EXPECT_EQ(other.GetRowCount(), 1);
     other.DestroyWindow();
 }
+
+class CStaticBarsFrame : public CFrameWnd {
+public:
+    CSplitterWnd m_wndSplitter;
+    BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) override {
+        return m_wndSplitter.CreateStatic(this, 2, 1, WS_CHILD | WS_VISIBLE | WS_VSCROLL) &&
+               m_wndSplitter.CreateView(0, 0, RUNTIME_CLASS(CDynView), CSize(0, 80), pContext) &&
+               m_wndSplitter.CreateView(1, 0, RUNTIME_CLASS(CDynView), CSize(0, 0), pContext);
+    }
+    void PostNcDestroy() override {}
+};
+
+TEST(StaticSplitter, FirstPaneIsActiveAndEachRowHasItsBar) {
+    platform::testing::Driver drive;
+    auto* pDoc = new CDynDoc;
+    CCreateContext context;
+    context.m_pCurrentDoc = pDoc;
+    CStaticBarsFrame frame;
+    ASSERT_TRUE(frame.Create(nullptr, "Static", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 300, 240), nullptr,
+                             nullptr, 0, &context));
+    frame.InitialUpdateFrame(pDoc, TRUE);
+    drive.Idle();
+    CSplitterWnd& split = frame.m_wndSplitter;
+    CView* pUpper = static_cast<CView*>(split.GetPane(0, 0));
+    CView* pLower = static_cast<CView*>(split.GetPane(1, 0));
+    EXPECT_EQ(frame.GetActiveView(), pUpper);
+    EXPECT_EQ(pUpper->GetScrollBarCtrl(SB_HORZ), nullptr);
+    ASSERT_NE(pUpper->GetScrollBarCtrl(SB_VERT), nullptr);
+    ASSERT_NE(pLower->GetScrollBarCtrl(SB_VERT), nullptr);
+    EXPECT_NE(pUpper->GetScrollBarCtrl(SB_VERT), pLower->GetScrollBarCtrl(SB_VERT));
+    // No split boxes on a static grid: the bar starts at the top.
+    CRect client, rcBar;
+    split.GetClientRect(&client);
+    pUpper->GetScrollBarCtrl(SB_VERT)->GetWindowRect(&rcBar);
+    split.ScreenToClient(&rcBar);
+    int cxV = ::GetSystemMetrics(SM_CXVSCROLL);
+    EXPECT_EQ(rcBar, CRect(client.right - cxV, 0, client.right, 80));
+    EXPECT_EQ(split.HitTest(CPoint(client.right - 2, 2)), CSplitterWnd::noHit);
+    frame.DestroyWindow();
+    drive.Idle();
+    CWnd::DeleteTempMap();
+}
