@@ -82,9 +82,15 @@ public:
     CRecordingSplitter m_wndSplitter;
     int m_nMaxRows = 2;
     int m_nMaxCols = 1;
+    bool m_bStaticGrid = false;
     CRuntimeClass* m_pSecondRowClass = nullptr;
     BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) override {
         m_wndSplitter.m_pSecondRowClass = m_pSecondRowClass;
+        if (m_bStaticGrid) {
+            return m_wndSplitter.CreateStatic(this, 2, 1, WS_CHILD | WS_VISIBLE | WS_VSCROLL) &&
+                   m_wndSplitter.CreateView(0, 0, RUNTIME_CLASS(CDynView), CSize(0, 80), pContext) &&
+                   m_wndSplitter.CreateView(1, 0, RUNTIME_CLASS(CDynView), CSize(0, 0), pContext);
+        }
         // Child, visible, both shared scroll bars, dynamic.
         return m_wndSplitter.Create(this, m_nMaxRows, m_nMaxCols, CSize(10, 10), pContext, 0x50300001,
                                     AFX_IDW_PANE_FIRST);
@@ -459,44 +465,19 @@ TEST_F(DynamicSplitter, WrongArgumentsChangeNothing) {
     other.DestroyWindow();
 }
 
-class CStaticBarsFrame : public CFrameWnd {
-public:
-    CSplitterWnd m_wndSplitter;
-    BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) override {
-        return m_wndSplitter.CreateStatic(this, 2, 1, WS_CHILD | WS_VISIBLE | WS_VSCROLL) &&
-               m_wndSplitter.CreateView(0, 0, RUNTIME_CLASS(CDynView), CSize(0, 80), pContext) &&
-               m_wndSplitter.CreateView(1, 0, RUNTIME_CLASS(CDynView), CSize(0, 0), pContext);
-    }
-    void PostNcDestroy() override {}
-};
-
-TEST(StaticSplitter, FirstPaneIsActiveAndEachRowHasItsBar) {
-    platform::testing::Driver drive;
-    auto* pDoc = new CDynDoc;
-    CCreateContext context;
-    context.m_pCurrentDoc = pDoc;
-    CStaticBarsFrame frame;
-    ASSERT_TRUE(frame.Create(nullptr, "Static", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 300, 240), nullptr,
-                             nullptr, 0, &context));
-    frame.InitialUpdateFrame(pDoc, TRUE);
-    drive.Idle();
-    CSplitterWnd& split = frame.m_wndSplitter;
-    CView* pUpper = static_cast<CView*>(split.GetPane(0, 0));
-    CView* pLower = static_cast<CView*>(split.GetPane(1, 0));
+TEST_F(DynamicSplitter, AStaticGridHasNoBoxesAndItsFirstPaneIsActive) {
+    frame.m_bStaticGrid = true;
+    Open();
+    CView* pUpper = View(0, 0);
+    CView* pLower = View(1, 0);
+    EXPECT_FALSE(split.IsDynamic());
     EXPECT_EQ(frame.GetActiveView(), pUpper);
     EXPECT_EQ(pUpper->GetScrollBarCtrl(SB_HORZ), nullptr);
     ASSERT_NE(pUpper->GetScrollBarCtrl(SB_VERT), nullptr);
     ASSERT_NE(pLower->GetScrollBarCtrl(SB_VERT), nullptr);
     EXPECT_NE(pUpper->GetScrollBarCtrl(SB_VERT), pLower->GetScrollBarCtrl(SB_VERT));
-    // No split boxes on a static grid: the bar starts at the top.
-    CRect client, rcBar;
-    split.GetClientRect(&client);
-    pUpper->GetScrollBarCtrl(SB_VERT)->GetWindowRect(&rcBar);
-    split.ScreenToClient(&rcBar);
-    int cxV = ::GetSystemMetrics(SM_CXVSCROLL);
-    EXPECT_EQ(rcBar, CRect(client.right - cxV, 0, client.right, 80));
-    EXPECT_EQ(split.HitTest(CPoint(client.right - 2, 2)), CSplitterWnd::noHit);
-    frame.DestroyWindow();
-    drive.Idle();
-    CWnd::DeleteTempMap();
+    // No split box: the bar starts at the top and nothing there can be dragged.
+    EXPECT_EQ(RectIn(pUpper->GetScrollBarCtrl(SB_VERT)->m_hWnd, split), CRect(client.right - cxV, 0, client.right, 80));
+    EXPECT_EQ(PaneRect(1, 0), CRect(0, 86, client.right - cxV, client.bottom));
+    EXPECT_EQ(split.HitTest(RowBox()), CSplitterWnd::noHit);
 }
