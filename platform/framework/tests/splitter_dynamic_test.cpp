@@ -340,8 +340,13 @@ TEST_F(DynamicSplitter, ActivePaneFollowsTheFocus) {
 
 TEST_F(DynamicSplitter, SharedBarsScrollThePanesOfTheirRowOrColumn) {
     Open("CScrollPane", 1, 2);
-    ASSERT_TRUE(split.SplitColumn(150));
+    // The column split box sits left of the horizontal bar.
+    CPoint ptBox(split.m_cxSplitter / 2, client.bottom - cyH / 2);
+    EXPECT_EQ(split.HitTest(ptBox), CSplitterWnd::hSplitterBox);
+    drive.Drag(split.m_hWnd, ptBox, CPoint(153, ptBox.y));
     drive.Idle();
+    ASSERT_EQ(split.GetColumnCount(), 2);
+    EXPECT_EQ(PaneRect(0, 0), CRect(0, 0, 150, client.bottom - cyH));
     auto* pLeft = static_cast<CScrollPane*>(split.GetPane(0, 0));
     auto* pRight = static_cast<CScrollPane*>(split.GetPane(0, 1));
     ASSERT_TRUE(pRight->IsKindOf(RUNTIME_CLASS(CScrollPane)));
