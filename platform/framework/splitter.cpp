@@ -502,12 +502,44 @@ void CSplitterWnd::OnPaint() {
     }
     if (HasRowSplitBox()) OnDrawSplitter(&dc, splitBox, GetSplitBoxRect(TRUE));
     if (HasColSplitBox()) OnDrawSplitter(&dc, splitBox, GetSplitBoxRect(FALSE));
+    // What this paint covered of a tracker on the screen is inverted again;
+    // the paint DC holds just the pixels painted.
+    if (m_bTrackerShown) {
+        for (const CRect* pRect : {&m_rectTracker, &m_rectTracker2}) {
+            if (!pRect->IsRectEmpty()) dc.PatBlt(pRect->left, pRect->top, pRect->Width(), pRect->Height(), DSTINVERT);
+        }
+    }
 }
 
 void CSplitterWnd::OnInvertTracker(const CRect& rect) {
     if (rect.IsRectEmpty()) return;
-    CClientDC dc(this);
-    dc.PatBlt(rect.left, rect.top, rect.Width(), rect.Height(), DSTINVERT);
+    // Over the panes too: the DC leaves the children out only while the style asks.
+    const BOOL bClip = (GetStyle() & WS_CLIPCHILDREN) != 0;
+    if (bClip) ModifyStyle(WS_CLIPCHILDREN, 0);
+    {
+        CClientDC dc(this);
+        dc.PatBlt(rect.left, rect.top, rect.Width(), rect.Height(), DSTINVERT);
+    }
+    if (bClip) ModifyStyle(0, WS_CLIPCHILDREN);
+}
+
+void CSplitterWnd::ShowTracker(const CRect& rect, const CRect& rect2) {
+    m_rectTracker = rect;
+    m_rectTracker2 = rect2;
+    OnInvertTracker(m_rectTracker);
+    OnInvertTracker(m_rectTracker2);
+    m_bTrackerShown = TRUE;
+}
+
+// The tracker goes by repainting what it covered, not by inverting it back:
+// a pane that painted itself meanwhile leaves nothing behind.
+void CSplitterWnd::HideTracker() {
+    m_bTrackerShown = FALSE;
+    for (const CRect* pRect : {&m_rectTracker, &m_rectTracker2}) {
+        if (!pRect->IsRectEmpty()) {
+            ::RedrawWindow(m_hWnd, pRect, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        }
+    }
 }
 
 // ---- tracking ------------------------------------------------------------------
@@ -565,17 +597,13 @@ void CSplitterWnd::StartTracking(int ht) {
         if (row >= 0 && col >= 0) rcFrom.IntersectRect(GetRowBarRect(row), GetColBarRect(col));
     }
     CPoint ptCenter = rcFrom.CenterPoint();
-    m_rectTracker = IsRowKind(ht) ? TrackerFor(ht, ptCenter, FALSE) : TrackerFor(ht, ptCenter, TRUE);
-    m_rectTracker2 = IsRowKind(ht) && IsColKind(ht) ? TrackerFor(ht, ptCenter, TRUE) : CRect(0, 0, 0, 0);
     m_bTracking = TRUE;
-    // Keys (Esc) come here while the drag lasts; the tracker is drawn over the panes.
+    // Keys (Esc) come here while the drag lasts.
     m_hWndFocusBefore = ::GetFocus();
     SetFocus();
     SetCapture();
-    m_bHadClipChildren = (GetStyle() & WS_CLIPCHILDREN) != 0;
-    if (m_bHadClipChildren) ModifyStyle(WS_CLIPCHILDREN, 0);
-    OnInvertTracker(m_rectTracker);
-    OnInvertTracker(m_rectTracker2);
+    ShowTracker(IsRowKind(ht) ? TrackerFor(ht, ptCenter, FALSE) : TrackerFor(ht, ptCenter, TRUE),
+                IsRowKind(ht) && IsColKind(ht) ? TrackerFor(ht, ptCenter, TRUE) : CRect(0, 0, 0, 0));
 }
 
 void CSplitterWnd::OnMouseMove(UINT, CPoint point) {
@@ -585,15 +613,9 @@ void CSplitterWnd::OnMouseMove(UINT, CPoint point) {
     }
     CRect rc1 = IsRowKind(m_htTrack) ? TrackerFor(m_htTrack, point, FALSE) : TrackerFor(m_htTrack, point, TRUE);
     CRect rc2 = IsRowKind(m_htTrack) && IsColKind(m_htTrack) ? TrackerFor(m_htTrack, point, TRUE) : CRect(0, 0, 0, 0);
-    if (rc1 != m_rectTracker) {
-        OnInvertTracker(m_rectTracker);
-        m_rectTracker = rc1;
-        OnInvertTracker(m_rectTracker);
-    }
-    if (rc2 != m_rectTracker2) {
-        OnInvertTracker(m_rectTracker2);
-        m_rectTracker2 = rc2;
-        OnInvertTracker(m_rectTracker2);
+    if (rc1 != m_rectTracker || rc2 != m_rectTracker2) {
+        HideTracker();
+        ShowTracker(rc1, rc2);
     }
 }
 
@@ -663,9 +685,7 @@ void CSplitterWnd::StopTracking(BOOL bAccept) {
     if (!m_bTracking) return;
     // Ended before the capture goes, so the capture change finds it over.
     m_bTracking = FALSE;
-    OnInvertTracker(m_rectTracker);
-    OnInvertTracker(m_rectTracker2);
-    if (m_bHadClipChildren) ModifyStyle(0, WS_CLIPCHILDREN);
+    HideTracker();
     if (::GetCapture() == m_hWnd) ::ReleaseCapture();
     if (m_hWndFocusBefore != nullptr && ::IsWindow(m_hWndFocusBefore)) ::SetFocus(m_hWndFocusBefore);
     m_hWndFocusBefore = nullptr;

@@ -221,6 +221,13 @@ TEST_F(DynamicSplitter, EscCancelsTheDragAndTheTrackerIsGone) {
     EXPECT_EQ(::GetPixel(hdc, 40, 81), clrBefore ^ 0x00FFFFFF);
     EXPECT_EQ(::GetPixel(hdc, 40, 78), clrBefore);
     ::ReleaseDC(hPane, hdc);
+    // A repaint of the splitter meanwhile leaves the tracker whole ...
+    ::RedrawWindow(split.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    hdc = ::GetDC(hPane);
+    EXPECT_EQ(::GetPixel(hdc, 40, 81), clrBefore ^ 0x00FFFFFF);
+    ::ReleaseDC(hPane, hdc);
+    // ... and a pane that paints itself under it is not left inverted when it goes.
+    ::RedrawWindow(hPane, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 
     drive.Key(VK_ESCAPE);
     drive.Release(split.m_hWnd, CPoint(RowBox().x, 83));
@@ -279,6 +286,26 @@ TEST_F(DynamicSplitter, DraggingTheBarToAnEdgeRemovesThePaneItCovers) {
 TEST_F(DynamicSplitter, ABarDraggedInsideResizesBothPanes) {
     Open();
     SplitAt(100);
+    // While the bar is dragged, a repaint of the splitter keeps the tracker
+    // inverted over the bar it covers.
+    drive.Advance(1000);
+    drive.Press(split.m_hWnd, CPoint(50, 103));
+    drive.MoveTo(split.m_hWnd, CPoint(50, 104));
+    ASSERT_EQ(split.GetTrackerRect(), CRect(0, 101, client.right - cxV, 107));
+    ::RedrawWindow(split.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    {
+        CClientDC dc(&split);
+        EXPECT_EQ(dc.GetPixel(40, 103), ::GetSysColor(COLOR_BTNFACE) ^ 0x00FFFFFF);
+    }
+    drive.Key(VK_ESCAPE);
+    drive.Release(split.m_hWnd, CPoint(50, 104));
+    {
+        CClientDC dc(&split);
+        EXPECT_EQ(dc.GetPixel(40, 103), ::GetSysColor(COLOR_BTNFACE));
+    }
+    EXPECT_EQ(PaneRect(0, 0).Height(), 100);
+
+    drive.Advance(1000);
     drive.Drag(split.m_hWnd, CPoint(50, 103), CPoint(50, 153));
     drive.Idle();
     ASSERT_EQ(split.GetRowCount(), 2);

@@ -86,7 +86,8 @@ public:
     enum ESplitType { splitBox, splitBar, splitIntersection, splitBorder };
     // Draws one part of the splitter; without a DC it only invalidates it.
     virtual void OnDrawSplitter(CDC* pDC, ESplitType nType, const CRect& rect);
-    // Inverts the tracking rectangle (drawn over the panes).
+    // Draws the tracking rectangle, inverted, over the panes; it is taken
+    // away by repainting what it covers.
     virtual void OnInvertTracker(const CRect& rect);
 
     // Hit-test codes of the split boxes and bars (StartTracking's argument).
@@ -145,6 +146,8 @@ protected:
     CRect TrackerFor(int ht, CPoint pt, BOOL bSecond) const;
     void LayoutOnce();
     void PlaceBars(BOOL bVert, const CRect& inside);
+    void ShowTracker(const CRect& rect, const CRect& rect2);
+    void HideTracker();
     void MovePane(HWND hPane, const CRect& rcCell);
     // A context for the panes a split adds: the view class and document of
     // the pane they are split from.
@@ -177,7 +180,7 @@ protected:
     CRect m_rectTracker;
     CRect m_rectTracker2;  // the column tracker of an intersection drag
     HWND m_hWndFocusBefore = nullptr;
-    BOOL m_bHadClipChildren = FALSE;
+    BOOL m_bTrackerShown = FALSE;
     BOOL m_bInLayout = FALSE;
     BOOL m_bLayoutAgain = FALSE;
 
