@@ -47,6 +47,60 @@ CScrollBar* CView::GetScrollBarCtrl(int nBar) const {
     return pSplitter != nullptr ? pSplitter->GetScrollBarCtrl(const_cast<CView*>(this), nBar) : nullptr;
 }
 
+// Each scroll-bar call goes to the shared bar's control or to the view's own bar.
+int CView::GetScrollPos(int nBar) const {
+    CScrollBar* pBar = GetScrollBarCtrl(nBar);
+    return pBar != nullptr ? pBar->GetScrollPos() : ::GetScrollPos(m_hWnd, nBar);
+}
+
+int CView::SetScrollPos(int nBar, int nPos, BOOL bRedraw) {
+    CScrollBar* pBar = GetScrollBarCtrl(nBar);
+    return pBar != nullptr ? pBar->SetScrollPos(nPos, bRedraw) : ::SetScrollPos(m_hWnd, nBar, nPos, bRedraw);
+}
+
+void CView::GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const {
+    CScrollBar* pBar = GetScrollBarCtrl(nBar);
+    if (pBar != nullptr) {
+        pBar->GetScrollRange(lpMinPos, lpMaxPos);
+    } else {
+        ::GetScrollRange(m_hWnd, nBar, lpMinPos, lpMaxPos);
+    }
+}
+
+void CView::SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw) {
+    CScrollBar* pBar = GetScrollBarCtrl(nBar);
+    if (pBar != nullptr) {
+        pBar->SetScrollRange(nMinPos, nMaxPos, bRedraw);
+    } else {
+        ::SetScrollRange(m_hWnd, nBar, nMinPos, nMaxPos, bRedraw);
+    }
+}
+
+BOOL CView::GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo) const {
+    CScrollBar* pBar = GetScrollBarCtrl(nBar);
+    return pBar != nullptr ? pBar->GetScrollInfo(lpScrollInfo) : ::GetScrollInfo(m_hWnd, nBar, lpScrollInfo);
+}
+
+BOOL CView::SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw) {
+    CScrollBar* pBar = GetScrollBarCtrl(nBar);
+    return pBar != nullptr ? pBar->SetScrollInfo(lpScrollInfo, bRedraw)
+                           : ::SetScrollInfo(m_hWnd, nBar, lpScrollInfo, bRedraw) != 0;
+}
+
+void CView::ShowScrollBar(UINT nBar, BOOL bShow) {
+    if (nBar == SB_BOTH) {
+        ShowScrollBar(SB_HORZ, bShow);
+        ShowScrollBar(SB_VERT, bShow);
+        return;
+    }
+    CScrollBar* pBar = GetScrollBarCtrl(static_cast<int>(nBar));
+    if (pBar != nullptr) {
+        pBar->ShowWindow(bShow ? SW_SHOWNA : SW_HIDE);
+    } else {
+        ::ShowScrollBar(m_hWnd, static_cast<int>(nBar), bShow);
+    }
+}
+
 BOOL CView::OnScroll(UINT, UINT, BOOL) { return FALSE; }
 
 BOOL CView::OnScrollBy(CSize, BOOL) { return FALSE; }
@@ -155,11 +209,7 @@ void CScrollView::UpdateBars() {
         si.nMax = nTotal[i] > nClient[i] ? nTotal[i] - 1 : 0;
         si.nPage = nTotal[i] > nClient[i] ? static_cast<UINT>(nClient[i]) : 0;
         si.nPos = nPos[i];
-        if (CScrollBar* pBar = GetScrollBarCtrl(nBars[i])) {
-            pBar->SetScrollInfo(&si, TRUE);
-        } else {
-            ::SetScrollInfo(m_hWnd, nBars[i], &si, TRUE);
-        }
+        SetScrollInfo(nBars[i], &si, TRUE);
     }
 }
 

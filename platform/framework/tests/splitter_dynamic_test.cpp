@@ -391,6 +391,7 @@ TEST_F(DynamicSplitter, SharedBarsScrollThePanesOfTheirRowOrColumn) {
     EXPECT_EQ(pLeft->GetScrollPosition(), CPoint(0, 10));
     EXPECT_EQ(pRight->GetScrollPosition(), CPoint(0, 10));
     EXPECT_EQ(pVBar->GetScrollPos(), 10);
+    EXPECT_EQ(pRight->GetScrollPos(SB_VERT), 10);
 
     // A column's bar moves only that column.
     CScrollBar* pRightHBar = pRight->GetScrollBarCtrl(SB_HORZ);
@@ -407,6 +408,17 @@ TEST_F(DynamicSplitter, SharedBarsScrollThePanesOfTheirRowOrColumn) {
     EXPECT_EQ(pLeft->GetScrollPosition(), CPoint(0, 0));
     EXPECT_EQ(pRight->GetScrollPosition(), CPoint(10, 0));
     EXPECT_FALSE(split.DoScrollBy(pLeft, CSize(0, -5)));
+
+    // A view's own scroll-bar calls reach its shared bars.
+    pLeft->SetScrollRange(SB_HORZ, 0, 77);
+    int nMin = -1, nMax = -1;
+    pLeft->GetScrollBarCtrl(SB_HORZ)->GetScrollRange(&nMin, &nMax);
+    EXPECT_EQ(nMax, 77);
+    pRight->GetScrollBarCtrl(SB_HORZ)->GetScrollRange(&nMin, &nMax);
+    EXPECT_NE(nMax, 77);
+    pRight->ShowScrollBar(SB_HORZ, FALSE);
+    EXPECT_FALSE(pRight->GetScrollBarCtrl(SB_HORZ)->IsWindowVisible());
+    EXPECT_TRUE(pLeft->GetScrollBarCtrl(SB_HORZ)->IsWindowVisible());
 }
 
 TEST_F(DynamicSplitter, IntersectionDragMovesBothBarsAndDrawsEveryPart) {

@@ -116,6 +116,15 @@ public:
     // The scroll bar that serves this view: a splitter pane's is the
     // splitter's shared bar; null when the view uses its own.
     virtual CScrollBar* GetScrollBarCtrl(int nBar) const;
+    // The view's scroll bars (SB_HORZ, SB_VERT): the shared bar when there
+    // is one, else the view's own.
+    int GetScrollPos(int nBar) const;
+    int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE);
+    void GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const;
+    void SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw = TRUE);
+    BOOL GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo) const;
+    BOOL SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE);
+    void ShowScrollBar(UINT nBar, BOOL bShow = TRUE);
     // Scrolling asked for by a splitter for the panes of one row or column:
     // nScrollCode holds the horizontal SB_ code in its low byte and the
     // vertical one in its high byte (0xFF for none). TRUE when it scrolled
