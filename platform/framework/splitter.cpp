@@ -665,7 +665,7 @@ LRESULT CSplitterWnd::OnCancelTracking(WPARAM, LPARAM lParam) {
     return Default();
 }
 
-BOOL CSplitterWnd::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
+BOOL CSplitterWnd::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT) {
     if (pWnd == this && nHitTest == HTCLIENT) {
         CPoint pt;
         ::GetCursorPos(&pt);
@@ -677,7 +677,6 @@ BOOL CSplitterWnd::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
             return TRUE;
         }
     }
-    (void)message;
     return static_cast<BOOL>(Default());
 }
 

@@ -143,7 +143,7 @@ protected:
     CRect GetRowBarRect(int row) const;
     CRect GetColBarRect(int col) const;
     CRect GetCellRect(int row, int col) const;
-    CRect TrackerFor(int ht, CPoint pt, BOOL bSecond) const;
+    CRect TrackerFor(int ht, CPoint pt, BOOL bCols) const;
     void LayoutOnce();
     void PlaceBars(BOOL bVert, const CRect& inside);
     void ShowTracker(const CRect& rect, const CRect& rect2);
