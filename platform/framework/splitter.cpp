@@ -56,6 +56,8 @@ CSplitterWnd::~CSplitterWnd() = default;
 
 BOOL CSplitterWnd::CreateCommon(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
     m_dwScrollStyle = dwStyle & (WS_HSCROLL | WS_VSCROLL);
+    m_vBars.clear();
+    m_hBars.clear();
     m_rowInfo.assign(static_cast<size_t>(m_nRows), CRowColInfo());
     m_colInfo.assign(static_cast<size_t>(m_nCols), CRowColInfo());
     for (auto& info : m_rowInfo) info.nMinSize = m_sizeMin.cy;

@@ -502,6 +502,21 @@ TEST_F(DynamicSplitter, WrongArgumentsChangeNothing) {
     EXPECT_FALSE(other.Create(&frame, 2, 2, CSize(10, 10), nullptr));
     EXPECT_FALSE(other.Create(&frame, 2, 2, CSize(10, 10), &empty));
     EXPECT_FALSE(other.CreateStatic(&frame, 17, 1));
+    // A pane class that is no window: nothing is left of the splitter, and it can be made again.
+    CCreateContext notAView;
+    notAView.m_pNewViewClass = RUNTIME_CLASS(CDynDoc);
+    EXPECT_FALSE(other.Create(&frame, 2, 1, CSize(10, 10), &notAView, 0x50300001, AFX_IDW_PANE_FIRST + 1));
+    EXPECT_EQ(other.m_hWnd, nullptr);
+    EXPECT_EQ(frame.GetDlgItem(AFX_IDW_PANE_FIRST + 1), nullptr);
+    CCreateContext viewContext;
+    viewContext.m_pNewViewClass = RUNTIME_CLASS(CDynView);
+    ASSERT_TRUE(other.Create(&frame, 2, 1, CSize(10, 10), &viewContext, 0x50300001, AFX_IDW_PANE_FIRST + 1));
+    ASSERT_NE(other.GetPane(0, 0), nullptr);
+    CScrollBar* pBar = static_cast<CView*>(other.GetPane(0, 0))->GetScrollBarCtrl(SB_VERT);
+    ASSERT_NE(pBar, nullptr);
+    EXPECT_EQ(pBar->GetDlgCtrlID(), AFX_IDW_VSCROLL_FIRST);
+    EXPECT_EQ(::GetParent(pBar->m_hWnd), other.m_hWnd);
+    other.DestroyWindow();
     ASSERT_TRUE(other.CreateStatic(&frame, 1, 2, WS_CHILD, AFX_IDW_PANE_FIRST + 1));
     EXPECT_FALSE(other.SplitRow(20));
     EXPECT_FALSE(other.CreateStatic(&frame, 1, 2));
