@@ -615,7 +615,7 @@ void CSplitterWnd::OnMouseMove(UINT, CPoint point) {
     }
     CRect rc1 = IsRowKind(m_htTrack) ? TrackerFor(m_htTrack, point, FALSE) : TrackerFor(m_htTrack, point, TRUE);
     CRect rc2 = IsRowKind(m_htTrack) && IsColKind(m_htTrack) ? TrackerFor(m_htTrack, point, TRUE) : CRect(0, 0, 0, 0);
-    if (rc1 != m_rectTracker || rc2 != m_rectTracker2) {
+    if (!::EqualRect(&rc1, &m_rectTracker) || !::EqualRect(&rc2, &m_rectTracker2)) {
         HideTracker();
         ShowTracker(rc1, rc2);
     }

@@ -217,7 +217,7 @@ void CScrollView::ScrollToPosition(POINT pt) {
     CPoint old = m_ptScroll;
     m_ptScroll = pt;
     UpdateBars();
-    if (old != m_ptScroll) {
+    if (old.x != m_ptScroll.x || old.y != m_ptScroll.y) {
         ::ScrollWindow(m_hWnd, old.x - m_ptScroll.x, old.y - m_ptScroll.y, nullptr, nullptr);
         Invalidate(FALSE);
     }
@@ -261,7 +261,7 @@ BOOL CScrollView::OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll) {
 
 BOOL CScrollView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll) {
     CPoint pt = ClampScroll(m_ptScroll + sizeScroll);
-    if (pt == m_ptScroll) return FALSE;
+    if (pt.x == m_ptScroll.x && pt.y == m_ptScroll.y) return FALSE;
     if (bDoScroll) ScrollToPosition(pt);
     return TRUE;
 }
