@@ -540,3 +540,22 @@ TEST_F(DynamicSplitter, AStaticGridHasNoBoxesAndItsFirstPaneIsActive) {
     EXPECT_EQ(PaneRect(1, 0), CRect(0, 86, client.right - cxV, client.bottom));
     EXPECT_EQ(split.HitTest(RowBox()), CSplitterWnd::noHit);
 }
+
+TEST_F(DynamicSplitter, AFrameTooSmallForThePanesGivesEmptyRectanglesNotNegativeOnes) {
+    Open("CDynView", 2, 2);
+    ASSERT_TRUE(split.SplitRow(100));
+    ASSERT_TRUE(split.SplitColumn(150));
+    frame.MoveWindow(0, 0, 40, 30);
+    drive.Idle();
+    for (int row = 0; row < 2; ++row) {
+        for (int col = 0; col < 2; ++col) {
+            CRect rc = PaneRect(row, col);
+            EXPECT_GE(rc.Width(), 0);
+            EXPECT_GE(rc.Height(), 0);
+        }
+    }
+    // Growing again brings the split back where it was.
+    frame.MoveWindow(0, 0, 400, 300);
+    drive.Idle();
+    EXPECT_EQ(PaneRect(0, 0), CRect(0, 0, 150, 100));
+}
