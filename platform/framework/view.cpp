@@ -1,5 +1,6 @@
 // CView and CScrollView.
 #include <framework/docview.h>
+#include <framework/splitter.h>
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
 IMPLEMENT_DYNAMIC(CScrollView, CView)
@@ -9,21 +10,100 @@ BEGIN_MESSAGE_MAP(CView, CWnd)
     ON_WM_DESTROY()
     ON_WM_PAINT()
     ON_WM_LBUTTONDOWN()
+    ON_WM_SETFOCUS()
     ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdateMessage)
 END_MESSAGE_MAP()
+
+namespace {
+
+// The splitter that holds pView as one of its panes, or null.
+CSplitterWnd* SplitterOf(const CView* pView) {
+    if (pView->m_hWnd == nullptr) return nullptr;
+    CWnd* pParent = CWnd::FromHandlePermanent(::GetParent(pView->m_hWnd));
+    if (pParent == nullptr || !pParent->IsKindOf(RUNTIME_CLASS(CSplitterWnd))) return nullptr;
+    auto* pSplitter = static_cast<CSplitterWnd*>(pParent);
+    return pSplitter->IsChildPane(const_cast<CView*>(pView), nullptr, nullptr) ? pSplitter : nullptr;
+}
+
+}  // namespace
+
+CFrameWnd* AfxFindParentFrame(HWND hWnd) {
+    if (hWnd == nullptr) return nullptr;
+    for (HWND h = ::GetParent(hWnd); h != nullptr; h = ::GetParent(h)) {
+        CWnd* p = CWnd::FromHandlePermanent(h);
+        if (p != nullptr && p->IsKindOf(RUNTIME_CLASS(CFrameWnd))) return static_cast<CFrameWnd*>(p);
+    }
+    return nullptr;
+}
 
 CView::~CView() {
     if (m_pDocument != nullptr) m_pDocument->RemoveView(this);
 }
 
-CFrameWnd* CView::GetParentFrame() const {
-    if (m_hWnd == nullptr) return nullptr;
-    for (HWND h = ::GetParent(m_hWnd); h != nullptr; h = ::GetParent(h)) {
-        CWnd* p = FromHandlePermanent(h);
-        if (p != nullptr && p->IsKindOf(RUNTIME_CLASS(CFrameWnd))) return static_cast<CFrameWnd*>(p);
-    }
-    return nullptr;
+CFrameWnd* CView::GetParentFrame() const { return AfxFindParentFrame(m_hWnd); }
+
+CScrollBar* CView::GetScrollBarCtrl(int nBar) const {
+    CSplitterWnd* pSplitter = SplitterOf(this);
+    return pSplitter != nullptr ? pSplitter->GetScrollBarCtrl(const_cast<CView*>(this), nBar) : nullptr;
 }
+
+// Each scroll-bar call goes to the shared bar's control or to the view's own bar.
+int CView::GetScrollPos(int nBar) const {
+    CScrollBar* pBar = GetScrollBarCtrl(nBar);
+    return pBar != nullptr ? pBar->GetScrollPos() : ::GetScrollPos(m_hWnd, nBar);
+}
+
+int CView::SetScrollPos(int nBar, int nPos, BOOL bRedraw) {
+    CScrollBar* pBar = GetScrollBarCtrl(nBar);
+    return pBar != nullptr ? pBar->SetScrollPos(nPos, bRedraw) : ::SetScrollPos(m_hWnd, nBar, nPos, bRedraw);
+}
+
+void CView::GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const {
+    CScrollBar* pBar = GetScrollBarCtrl(nBar);
+    if (pBar != nullptr) {
+        pBar->GetScrollRange(lpMinPos, lpMaxPos);
+    } else {
+        ::GetScrollRange(m_hWnd, nBar, lpMinPos, lpMaxPos);
+    }
+}
+
+void CView::SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw) {
+    CScrollBar* pBar = GetScrollBarCtrl(nBar);
+    if (pBar != nullptr) {
+        pBar->SetScrollRange(nMinPos, nMaxPos, bRedraw);
+    } else {
+        ::SetScrollRange(m_hWnd, nBar, nMinPos, nMaxPos, bRedraw);
+    }
+}
+
+BOOL CView::GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo) const {
+    CScrollBar* pBar = GetScrollBarCtrl(nBar);
+    return pBar != nullptr ? pBar->GetScrollInfo(lpScrollInfo) : ::GetScrollInfo(m_hWnd, nBar, lpScrollInfo);
+}
+
+BOOL CView::SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw) {
+    CScrollBar* pBar = GetScrollBarCtrl(nBar);
+    return pBar != nullptr ? pBar->SetScrollInfo(lpScrollInfo, bRedraw)
+                           : ::SetScrollInfo(m_hWnd, nBar, lpScrollInfo, bRedraw) != 0;
+}
+
+void CView::ShowScrollBar(UINT nBar, BOOL bShow) {
+    if (nBar == SB_BOTH) {
+        ShowScrollBar(SB_HORZ, bShow);
+        ShowScrollBar(SB_VERT, bShow);
+        return;
+    }
+    CScrollBar* pBar = GetScrollBarCtrl(static_cast<int>(nBar));
+    if (pBar != nullptr) {
+        pBar->ShowWindow(bShow ? SW_SHOWNA : SW_HIDE);
+    } else {
+        ::ShowScrollBar(m_hWnd, static_cast<int>(nBar), bShow);
+    }
+}
+
+BOOL CView::OnScroll(UINT, UINT, BOOL) { return FALSE; }
+
+BOOL CView::OnScrollBy(CSize, BOOL) { return FALSE; }
 
 BOOL CView::PreCreateWindow(CREATESTRUCT& cs) {
     if (cs.lpszClass == nullptr) {
@@ -57,6 +137,13 @@ void CView::OnLButtonDown(UINT, CPoint) {
     CFrameWnd* pFrame = GetParentFrame();
     if (pFrame != nullptr) pFrame->SetActiveView(this);
     Default();
+}
+
+void CView::OnSetFocus(CWnd* pOldWnd) {
+    // A splitter pane that gets the focus becomes its frame's active view.
+    CFrameWnd* pFrame = SplitterOf(this) != nullptr ? GetParentFrame() : nullptr;
+    if (pFrame != nullptr && pFrame->GetActiveView() != this) pFrame->SetActiveView(this);
+    CWnd::OnSetFocus(pOldWnd);
 }
 
 LRESULT CView::OnInitialUpdateMessage(WPARAM, LPARAM) {
@@ -97,6 +184,14 @@ void CScrollView::OnPrepareDC(CDC* pDC, void* pInfo) {
     CView::OnPrepareDC(pDC, pInfo);
 }
 
+CPoint CScrollView::ClampScroll(CPoint pt) const {
+    CRect rc;
+    GetClientRect(&rc);
+    pt.x = std::clamp<LONG>(pt.x, 0, std::max<LONG>(0, m_totalLog.cx - rc.Width()));
+    pt.y = std::clamp<LONG>(pt.y, 0, std::max<LONG>(0, m_totalLog.cy - rc.Height()));
+    return pt;
+}
+
 void CScrollView::UpdateBars() {
     if (m_hWnd == nullptr) return;
     CRect rc;
@@ -104,18 +199,17 @@ void CScrollView::UpdateBars() {
     const int nBars[2] = {SB_HORZ, SB_VERT};
     const LONG nTotal[2] = {m_totalLog.cx, m_totalLog.cy};
     const int nClient[2] = {rc.Width(), rc.Height()};
-    LONG* pPos[2] = {&m_ptScroll.x, &m_ptScroll.y};
+    m_ptScroll = ClampScroll(m_ptScroll);
+    const LONG nPos[2] = {m_ptScroll.x, m_ptScroll.y};
     for (int i = 0; i < 2; ++i) {
-        int nMax = std::max<LONG>(0, nTotal[i] - nClient[i]);
-        *pPos[i] = std::clamp<LONG>(*pPos[i], 0, nMax);
         SCROLLINFO si = {};
         si.cbSize = sizeof(si);
         si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
         si.nMin = 0;
         si.nMax = nTotal[i] > nClient[i] ? nTotal[i] - 1 : 0;
         si.nPage = nTotal[i] > nClient[i] ? static_cast<UINT>(nClient[i]) : 0;
-        si.nPos = *pPos[i];
-        ::SetScrollInfo(m_hWnd, nBars[i], &si, TRUE);
+        si.nPos = nPos[i];
+        SetScrollInfo(nBars[i], &si, TRUE);
     }
 }
 
@@ -123,7 +217,7 @@ void CScrollView::ScrollToPosition(POINT pt) {
     CPoint old = m_ptScroll;
     m_ptScroll = pt;
     UpdateBars();
-    if (old != m_ptScroll) {
+    if (old.x != m_ptScroll.x || old.y != m_ptScroll.y) {
         ::ScrollWindow(m_hWnd, old.x - m_ptScroll.x, old.y - m_ptScroll.y, nullptr, nullptr);
         Invalidate(FALSE);
     }
@@ -154,10 +248,20 @@ void CScrollView::OnSize(UINT nType, int cx, int cy) {
     UpdateBars();
 }
 
-void CScrollView::OnHScroll(UINT nSBCode, UINT nPos, HWND) {
-    ScrollToPosition(CPoint(ScrollBy(SB_HORZ, nSBCode, nPos), m_ptScroll.y));
+void CScrollView::OnHScroll(UINT nSBCode, UINT nPos, HWND) { OnScroll(MAKEWORD(nSBCode, 0xFF), nPos, TRUE); }
+
+void CScrollView::OnVScroll(UINT nSBCode, UINT nPos, HWND) { OnScroll(MAKEWORD(0xFF, nSBCode), nPos, TRUE); }
+
+BOOL CScrollView::OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll) {
+    CPoint pt = m_ptScroll;
+    if (LOBYTE(nScrollCode) != 0xFF) pt.x = ScrollBy(SB_HORZ, LOBYTE(nScrollCode), nPos);
+    if (HIBYTE(nScrollCode) != 0xFF) pt.y = ScrollBy(SB_VERT, HIBYTE(nScrollCode), nPos);
+    return OnScrollBy(pt - m_ptScroll, bDoScroll);
 }
 
-void CScrollView::OnVScroll(UINT nSBCode, UINT nPos, HWND) {
-    ScrollToPosition(CPoint(m_ptScroll.x, ScrollBy(SB_VERT, nSBCode, nPos)));
+BOOL CScrollView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll) {
+    CPoint pt = ClampScroll(m_ptScroll + sizeScroll);
+    if (pt.x == m_ptScroll.x && pt.y == m_ptScroll.y) return FALSE;
+    if (bDoScroll) ScrollToPosition(pt);
+    return TRUE;
 }

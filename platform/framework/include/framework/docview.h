@@ -18,6 +18,7 @@ class CDocTemplate;
 class CDockSite;
 class CDockState;
 class CControlBar;
+class CScrollBar;
 
 #define AFX_IDW_PANE_FIRST 0xE900
 #define AFX_IDW_PANE_LAST 0xE9FF
@@ -44,6 +45,9 @@ struct AFX_SIZEPARENTPARAMS {
     SIZE sizeTotal;
     BOOL bStretch;
 };
+
+// The nearest frame window above hWnd (hWnd itself not included).
+AFX_EXPORT CFrameWnd* AfxFindParentFrame(HWND hWnd);
 
 struct CCreateContext {
     CRuntimeClass* m_pNewViewClass = nullptr;
@@ -109,6 +113,25 @@ public:
     virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
     virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
 
+    // The scroll bar that serves this view: a splitter pane's is the
+    // splitter's shared bar; null when the view uses its own.
+    virtual CScrollBar* GetScrollBarCtrl(int nBar) const;
+    // The view's scroll bars (SB_HORZ, SB_VERT): the shared bar when there
+    // is one, else the view's own.
+    int GetScrollPos(int nBar) const;
+    int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE);
+    void GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const;
+    void SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw = TRUE);
+    BOOL GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo) const;
+    BOOL SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE);
+    void ShowScrollBar(UINT nBar, BOOL bShow = TRUE);
+    // Scrolling asked for by a splitter for the panes of one row or column:
+    // nScrollCode holds the horizontal SB_ code in its low byte and the
+    // vertical one in its high byte (0xFF for none). TRUE when it scrolled
+    // (or, without bDoScroll, would).
+    virtual BOOL OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll = TRUE);
+    virtual BOOL OnScrollBy(CSize sizeScroll, BOOL bDoScroll = TRUE);
+
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     void PostNcDestroy() override { delete this; }
@@ -118,6 +141,7 @@ public:
     void OnPaint();
     LRESULT OnInitialUpdateMessage(WPARAM, LPARAM);
     void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnSetFocus(CWnd* pOldWnd);
 
     CDocument* m_pDocument = nullptr;
 
@@ -135,6 +159,8 @@ public:
     CSize GetTotalSize() const { return m_totalLog; }
     void ScrollToPosition(POINT pt);
     void OnPrepareDC(CDC* pDC, void* pInfo = nullptr) override;
+    BOOL OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll = TRUE) override;
+    BOOL OnScrollBy(CSize sizeScroll, BOOL bDoScroll = TRUE) override;
 
     void OnSize(UINT nType, int cx, int cy);
     void OnHScroll(UINT nSBCode, UINT nPos, HWND hScrollBar);
@@ -142,6 +168,7 @@ public:
 
 protected:
     void UpdateBars();
+    CPoint ClampScroll(CPoint pt) const;
     int ScrollBy(int nBar, UINT nSBCode, UINT nPos);
     int m_nMapMode = MM_TEXT;
     CSize m_totalLog;
