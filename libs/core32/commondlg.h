@@ -5,15 +5,6 @@
 
 #include <string>
 
-enum CommonDialogString : UINT {
-    IDS_CORE_OPEN_TITLE = 20050,
-    IDS_CORE_SAVE_TITLE = 20051,
-    IDS_CORE_CFG_FILTER = 20052,
-    IDS_CORE_CFG_EXTENSION = 20053,
-    IDS_CORE_FONTS_TITLE = 20056,
-    IDS_CORE_PROFILE_SECTION = 20070,
-};
-
 enum class CoreFileDialog {
     Open,
     Save,
