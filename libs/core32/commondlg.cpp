@@ -191,8 +191,8 @@ BOOL TVGetOpenFileNameWrapper(LPOPENFILENAMEA record) { return RunWithHook(recor
 
 BOOL TVGetSaveFileNameWrapper(LPOPENFILENAMEA record) { return RunWithHook(record, true); }
 
-// The controls of the floor have the 3-D look of their own; what is left is
-// putting the dialog in the middle.
+// No separate library gives the controls a 3-D look here; the hook puts the
+// dialog in the middle.
 UINT_PTR CALLBACK FileCommonDlgHook(HWND dialog, UINT msg, WPARAM, LPARAM) {
     if (msg != WM_INITDIALOG) return 0;
     TVCenterWindow(TopLevel(dialog), nullptr);
