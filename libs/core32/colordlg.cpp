@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kDialog = 1;
+constexpr int kEditDialog = 2;
 constexpr int kList = 102, kSample = 103, kForeGroup = 104, kBackGroup = 105;
 constexpr int kFirstFore = 106, kFirstBack = 122, kBoxes = 16;
 constexpr int kDefault = 138, kEdit = 139, kReset = 140, kSelectAll = 142;
@@ -189,6 +190,47 @@ void Defaults(HWND dialog, DialogState& s) {
     InvalidateRect(GetDlgItem(dialog, kSample), nullptr, TRUE);
 }
 
+// The system colour chooser, on the library's own template, composes the
+// colour of the current background box; the list's caret item takes it.
+void Edit(HWND dialog, DialogState& s) {
+    COLORREF before[kBoxes];
+    std::copy(std::begin(s.custom), std::end(s.custom), before);
+    CHOOSECOLORA chooser{};
+    chooser.lStructSize = sizeof chooser;
+    chooser.hwndOwner = dialog;
+    chooser.hInstance = reinterpret_cast<HWND>(CORE_Instance());
+    chooser.rgbResult = s.currentBack ? BoxColour(dialog, s.currentBack) : 0;
+    chooser.lpCustColors = s.custom;
+    chooser.Flags = CC_RGBINIT | CC_FULLOPEN | CC_ENABLETEMPLATE;
+    chooser.lpTemplateName = MAKEINTRESOURCE(kEditDialog);
+    const BOOL chosen = ChooseColorA(&chooser);
+    // The chooser keeps the custom colours it was given up to date; the
+    // boxes show what the dialog will hand back.
+    if (!std::equal(std::begin(s.custom), std::end(s.custom), before)) {
+        ShowRow(dialog, kFirstBack, s.custom);
+        if (s.singleMode) ShowRow(dialog, kFirstFore, s.custom);
+    }
+    if (!chosen) {
+        TVCDErrReport(nullptr);
+        return;
+    }
+    if (!s.currentBack) return;
+    const int slot = s.currentBack - kFirstBack;
+    const COLORREF colour = chooser.rgbResult;
+    s.custom[slot] = colour;
+    SendDlgItemMessageA(dialog, s.currentBack, kSetColour, 1, static_cast<LPARAM>(colour));
+    const int caret = CaretItem(dialog);
+    TVCOLORPAIR* item = caret >= 0 && static_cast<size_t>(caret) < s.pairs.size() ? &s.pairs[static_cast<size_t>(caret)]
+                                                                                 : nullptr;
+    if (item) item->background = colour;
+    if (s.singleMode) {
+        const int fore = kFirstFore + slot;
+        SendDlgItemMessageA(dialog, fore, kSetColour, 1, static_cast<LPARAM>(colour));
+        if (fore == s.currentFore && item) item->foreground = colour;
+    }
+    InvalidateRect(GetDlgItem(dialog, kSample), nullptr, TRUE);
+}
+
 LRESULT SampleColours(HWND dialog, DialogState& s, HDC dc) {
     SetBkMode(dc, TRANSPARENT);
     const auto sharedBack = Shared(dialog, s, false), sharedFore = Shared(dialog, s, true);
@@ -259,6 +301,7 @@ INT_PTR CALLBACK ColorDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
             SendDlgItemMessageA(dialog, kList, LB_SETSEL, TRUE, -1);
             return TRUE;
         case kEdit:
+            Edit(dialog, *s);
             return TRUE;
         case IDOK:
             EndDialog(dialog, 1);

@@ -30,6 +30,12 @@ enum CoreString : UINT {
     IDS_CORE_LOG_BAD_PATH = 6032,
     IDS_CORE_LOG_CANT_OPEN = 6033,
     IDS_CORE_NUMBOX_CLASS = 10101,
+    IDS_CORE_OPEN_TITLE = 20050,
+    IDS_CORE_SAVE_TITLE = 20051,
+    IDS_CORE_CFG_FILTER = 20052,
+    IDS_CORE_CFG_EXTENSION = 20053,
+    IDS_CORE_FONTS_TITLE = 20056,
+    IDS_CORE_PROFILE_SECTION = 20070,
 };
 
 // The library's own module handle, kept by the attach routine.

@@ -1,4 +1,5 @@
 // The log options dialog: where the log goes and the caller's own switches.
+#include "commondlg.h"
 #include "logwindow.h"
 
 #include <string>
@@ -163,6 +164,18 @@ void Apply(HWND dialog, LogState& state) {
     EndDialog(dialog, IDOK);
 }
 
+// The log is appended to an existing file, so choosing one asks nothing.
+// The name keeps its case: on a case-sensitive file system a lower-cased
+// name is another file.
+void ChooseFile(HWND dialog) {
+    char current[sizeof(TVLogOptions::fileName)] = "";
+    GetDlgItemTextA(dialog, IDC_LOGOPT_NAME, current, sizeof current);
+    char chosen[sizeof current] = "";
+    if (CORE_GetFileName(CoreFileDialog::Append, dialog, chosen, sizeof chosen, current, CORE_Instance(),
+                         IDS_CORE_LOG_FILE_TITLE, IDS_CORE_LOG_EXTENSION, IDS_CORE_LOG_FILTER))
+        SetDlgItemTextA(dialog, IDC_LOGOPT_NAME, chosen);
+}
+
 }  // namespace
 
 INT_PTR CORE_LogRunOptions(LogState& state) {
@@ -177,6 +190,9 @@ INT_PTR CALLBACK LogOptionProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPar
     switch (LOWORD(wParam)) {
     case IDC_LOGOPT_FILE:
         FollowFileCheck(dialog);
+        return TRUE;
+    case IDC_LOGOPT_BROWSE:
+        ChooseFile(dialog);
         return TRUE;
     case IDOK:
         Apply(dialog, *state);

@@ -192,6 +192,13 @@ void Command(HWND dialog, LogState& state, int id) {
                         CORE_String(state.running ? IDS_CORE_LOG_STOP : IDS_CORE_LOG_START).c_str());
         if (state.flags) Notify(state, state.running ? TVLOGN_STARTED : TVLOGN_STOPPED, false);
         break;
+    case IDC_LOG_SAVE: {
+        char name[sizeof state.saveName] = "";
+        if (TVGetSaveFileName(dialog, name, sizeof name, state.saveName, CORE_Instance(), IDS_CORE_LOG_SAVE_TITLE,
+                              IDS_CORE_LOG_EXTENSION, IDS_CORE_LOG_FILTER))
+            CORE_LogSaveView(dialog, name);
+        break;
+    }
     case IDC_LOG_COPY:
         SendMessageA(view, WM_COPY, 0, 0);
         Enable(dialog, IDC_LOG_COPY, false);

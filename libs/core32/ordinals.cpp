@@ -34,6 +34,10 @@ TV_MODULE_ORDINALS(
     {834, "TVGetStockFont"}, {5022, "TVEnufResources"}, {5023, "TVCDErrReport"}, {4000, "TVEnableHourglass"},
     {4001, "TVDisableHourglass"}, {4002, "TVShowHourglass"}, {4011, "TVSetTimer"}, {4012, "TVKillTimer"},
     {4013, "TMRInstall"}, {4014, "TMRUninstall"},
+    // common dialog wrappers
+    {41, "TVGetOpenFileName"}, {40, "TVGetSaveFileName"}, {48, "TVGetOpenFileName2"}, {47, "TVGetSaveFileName2"},
+    {44, "TVGetOpenFileNameWrapper"}, {43, "TVGetSaveFileNameWrapper"}, {42, "FileCommonDlgHook"},
+    {45, "TVChooseFont"}, {46, "FontCommonDlgHook"}, {900, "TVPrintSetup"}, {901, "TVGetPrivateProfilePrintSetup"},
     // micro scroll bar
     {105, "MicroScrollWndProc"}, {107, "MSHwndAssociateSet"}, {108, "MSHwndAssociateGet"}, {109, "MSDwRangeSet"},
     {110, "MSDwRangeGet"}, {111, "MSWCurrentPosSet"}, {112, "MSWCurrentPosGet"}, {113, "MSFNoPegScrollSet"},

@@ -151,6 +151,31 @@ TVCORE32API BOOL TVKillTimer(HWND window, UINT_PTR id);                         
 TVCORE32API int TMRInstall(DWORD ignored);                                      // 4013
 TVCORE32API void TMRUninstall(void);                                            // 4014
 
+// ---- Common dialog wrappers ------------------------------------------------
+// A file name into `result` (1 when one was chosen and is shorter than
+// `size`). `initial` may name a file in a folder; the string ids name the
+// caller's title, default extension and filter ("desc|pattern|...|", the last
+// character is the separator); an id of 0 or no module takes the library's.
+// The chosen name keeps its case.
+TVCORE32API BOOL TVGetOpenFileName(HWND owner, LPSTR result, int size, LPCSTR initial, HINSTANCE module,
+                                   WORD titleId, WORD extensionId, WORD filterId);   // 41
+TVCORE32API BOOL TVGetSaveFileName(HWND owner, LPSTR result, int size, LPCSTR initial, HINSTANCE module,
+                                   WORD titleId, WORD extensionId, WORD filterId);   // 40
+TVCORE32API BOOL TVGetOpenFileName2(HWND owner, LPSTR result, int size, LPCSTR initial, HINSTANCE module,
+                                    WORD titleId, WORD extensionId, WORD filterId);  // 48
+TVCORE32API BOOL TVGetSaveFileName2(HWND owner, LPSTR result, int size, LPCSTR initial, HINSTANCE module,
+                                    WORD titleId, WORD extensionId, WORD filterId);  // 47
+// The caller's own record, with the library's hook in place of the caller's.
+TVCORE32API BOOL TVGetOpenFileNameWrapper(LPOPENFILENAMEA record);                   // 44
+TVCORE32API BOOL TVGetSaveFileNameWrapper(LPOPENFILENAMEA record);                   // 43
+TVCORE32API UINT_PTR CALLBACK FileCommonDlgHook(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);  // 42
+TVCORE32API BOOL TVChooseFont(HWND owner, LPCHOOSEFONTA record);                     // 45
+TVCORE32API UINT_PTR CALLBACK FontCommonDlgHook(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);  // 46
+TVCORE32API BOOL TVPrintSetup(HWND owner);                                           // 900
+// Keeps the default printer's name in a profile file: read (nonzero) gives
+// the length of the stored name, write the result of the profile write.
+TVCORE32API int TVGetPrivateProfilePrintSetup(LPCSTR profile, LPVOID ignored, BOOL read);  // 901
+
 // ---- Micro scroll bar --------------------------------------------------------
 TVCORE32API LRESULT CALLBACK MicroScrollWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);  // 105
 TVCORE32API LRESULT MSHwndAssociateSet(HWND control, HWND associate);          // 107

@@ -138,3 +138,65 @@ TEST_F(ColorDialog, SingleColourItemHidesTheForegroundGroup) {
     EXPECT_TRUE(shownTogether);
     EXPECT_EQ(pairs[0].foreground, pairs[0].background) << "a single-colour item's foreground follows";
 }
+
+// Edit composes the current background box's colour in the system chooser;
+// the box, its custom colour and the caret item take it (in single-colour
+// mode the foreground box beside it and the item's foreground too).
+TEST_F(ColorDialog, EditComposesTheCurrentBackgroundColour) {
+    const DWORD single[3] = {1, 0, 0};
+    const struct {
+        const DWORD* flags;
+        bool confirm;
+    } cases[] = {{nullptr, true}, {single, true}, {nullptr, false}};
+    for (const auto& c : cases) {
+        TVCOLORPAIR original[3] = {{0x000080, 0xFFFFFF}, {0x123456, 0x000000}, {0x008000, 0xFFFFFF}};
+        std::copy(std::begin(original), std::end(original), pairs);
+        std::copy(std::begin(kPalette), std::end(kPalette), data.custom);
+        std::string caption;
+        UINT startRed = 0;
+        bool panesHidden = false;
+        COLORREF shownBack = 0, shownFore = 0;
+        ASSERT_EQ(Run(
+                      [&](HWND dialog) {
+                          Select(dialog, {0});
+                          drive.Later(10, [&] {
+                              HWND chooser = GetActiveWindow();
+                              ASSERT_NE(chooser, nullptr);
+                              caption = platform::testing::WindowText(chooser);
+                              startRed = GetDlgItemInt(chooser, COLOR_RED, nullptr, FALSE);
+                              RECT visible, pane, solid;
+                              GetWindowRect(chooser, &visible);
+                              GetWindowRect(GetDlgItem(chooser, COLOR_BOX1), &pane);
+                              GetWindowRect(GetDlgItem(chooser, COLOR_SOLID), &solid);
+                              panesHidden = pane.right < visible.left && solid.top > visible.bottom;
+                              SetDlgItemInt(chooser, COLOR_RED, 10, FALSE);
+                              SetDlgItemInt(chooser, COLOR_GREEN, 20, FALSE);
+                              SetDlgItemInt(chooser, COLOR_BLUE, 30, FALSE);
+                              SendMessageA(chooser, WM_COMMAND, c.confirm ? IDOK : IDCANCEL, 0);
+                          });
+                          SendMessageA(dialog, WM_COMMAND, 139, 0);
+                          shownBack = static_cast<COLORREF>(GetWindowLongA(GetDlgItem(dialog, 130), 0));
+                          shownFore = static_cast<COLORREF>(GetWindowLongA(GetDlgItem(dialog, 114), 0));
+                          SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+                      },
+                      c.flags),
+                  1);
+        EXPECT_EQ(caption, "Colors - Edit");
+        EXPECT_EQ(startRed, 255u) << "the chooser starts from the current box's white";
+        EXPECT_TRUE(panesHidden);
+        const COLORREF edited = c.confirm ? RGB(10, 20, 30) : 0xFFFFFF;
+        EXPECT_EQ(shownBack, edited);
+        EXPECT_EQ(data.custom[8], edited);
+        EXPECT_EQ(pairs[0].background, edited);
+        EXPECT_EQ(pairs[2].background, 0xFFFFFFu) << "only the caret item";
+        EXPECT_EQ(pairs[1].background, 0u);
+        if (c.flags) {
+            EXPECT_EQ(shownFore, edited) << "the foreground box in the same place";
+            EXPECT_EQ(pairs[0].foreground, edited);
+        } else {
+            EXPECT_EQ(shownFore, kPalette[8]);
+            EXPECT_EQ(pairs[0].foreground, 0x000080u);
+        }
+    }
+    EXPECT_TRUE(drive.MessageBoxes().empty()) << "a cancelled chooser is silent";
+}

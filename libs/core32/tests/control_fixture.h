@@ -38,6 +38,8 @@ protected:
 
     void SetUp() override {
         sLog = &log;
+        // Each test sees only the message boxes it caused.
+        platform::user::ClearRecordedMessageBoxes();
         WNDCLASSA wc{};
         wc.lpfnWndProc = ParentProc;
         wc.lpszClassName = "Core32ControlParent";

@@ -363,3 +363,80 @@ TEST_F(LogWindow, OptionsFirstCancelledClosesTheWindowUnseen) {
     EXPECT_FALSE(IsWindow(log));
     EXPECT_EQ(Codes(), (std::vector<WORD>{TVLOGN_DESTROYED}));
 }
+
+TEST_F(LogWindow, SaveButtonAsksForANameAndWritesExactlyTheView) {
+    HWND log = TVLogCreate(parent, self, 103, kCommand);
+    TVLogWrite(log, "first line", nullptr);
+    TVLogWrite(log, "second", "part");
+    std::string title, proposed;
+    drive.Later(10, [&] {
+        HWND dialog = GetActiveWindow();
+        ASSERT_NE(dialog, nullptr);
+        title = platform::testing::WindowText(dialog);
+        SetDlgItemTextA(dialog, edt1, "C:\\Saved");
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessageA(log, WM_COMMAND, IDC_LOG_SAVE, 0);
+    EXPECT_EQ(title, "Log - Save");
+    EXPECT_EQ(HostFile("Saved.LOG"), View(log)) << "the default extension is LOG";
+    EXPECT_EQ(View(log), "first line\r\nsecond part\r\n");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(log, IDC_LOG_SAVE)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(log, IDC_LOG_PRINT)));
+
+    TVLogWrite(log, "third", nullptr);
+    drive.Later(10, [&] {
+        HWND dialog = GetActiveWindow();
+        ASSERT_NE(dialog, nullptr);
+        proposed = platform::testing::WindowText(GetDlgItem(dialog, edt1));
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    SendMessageA(log, WM_COMMAND, IDC_LOG_SAVE, 0);
+    EXPECT_EQ(proposed, "Saved.LOG") << "the last Save name is proposed";
+    EXPECT_EQ(HostFile("Saved.LOG"), "first line\r\nsecond part\r\n") << "a cancel writes nothing";
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(log, IDC_LOG_SAVE)));
+    EXPECT_TRUE(drive.MessageBoxes().empty());
+}
+
+TEST_F(LogWindow, LogFileButtonChoosesAnExistingFileWithoutAskingAndKeepsItsCase) {
+    CreateDirectoryA("C:\\logs", nullptr);
+    tvtest::WriteHostFile(tvtest::DriveC() + "/logs/Existing.log", "old\r\n");
+    TVLogStartInfo info = Info("", true);
+    info.optionsEnabled = 1;
+    HWND log = TVLogStart(parent, &info);
+    std::string title, proposed, chosen;
+    size_t boxesAfterChoice = 99;
+    drive.Later(10, [&] {
+        HWND options = OptionsDialog();
+        ASSERT_NE(options, nullptr);
+        CheckDlgButton(options, IDC_LOGOPT_FILE, BST_CHECKED);
+        SendMessageA(options, WM_COMMAND, IDC_LOGOPT_FILE, 0);
+        SetDlgItemTextA(options, IDC_LOGOPT_NAME, "C:\\logs\\start.log");
+        drive.Later(10, [&] {
+            HWND dialog = GetActiveWindow();
+            ASSERT_NE(dialog, nullptr);
+            title = platform::testing::WindowText(dialog);
+            proposed = platform::testing::WindowText(GetDlgItem(dialog, edt1));
+            SetDlgItemTextA(dialog, edt1, "Existing.log");
+            SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        });
+        SendMessageA(options, WM_COMMAND, IDC_LOGOPT_BROWSE, 0);
+        chosen = platform::testing::WindowText(GetDlgItem(options, IDC_LOGOPT_NAME));
+        boxesAfterChoice = drive.MessageBoxes().size();
+        SendMessageA(options, WM_COMMAND, IDOK, 0);
+    });
+    SendMessageA(log, WM_COMMAND, IDC_LOG_OPTIONS, 0);
+    EXPECT_EQ(title, "Log File");
+    EXPECT_EQ(proposed, "start.log") << "the current name is the start";
+    EXPECT_EQ(chosen, "C:\\logs\\Existing.log");
+    EXPECT_EQ(boxesAfterChoice, 0u) << "no question about replacing a file that is appended to";
+    const auto boxes = drive.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Log file already exists.  New log will be appended to it.");
+
+    TVLogOptions options{};
+    TVLogGetOption(log, &options);
+    EXPECT_STREQ(options.fileName, "C:\\logs\\Existing.log");
+    TVLogWrite(log, "new", nullptr);
+    TVLogDestroy(log);
+    EXPECT_EQ(tvtest::ReadHostFile(tvtest::DriveC() + "/logs/Existing.log"), "old\r\nnew\r\n");
+}

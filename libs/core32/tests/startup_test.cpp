@@ -156,7 +156,12 @@ TEST(CoreStartup, ExportsAreBoundByOrdinal) {
                                    {140, "TVGetGrandChild"}, {230, "TVGetOS"},     {231, "TVSilentSave"},
                                    {814, "INTGetLanguageID"}, {828, "TVstrpbrk"},  {4000, "TVEnableHourglass"},
                                    {5000, "TVCenterWindow"}, {5081, "TVCfgGetName"}, {5202, "TVINetDIsAppEnabled"},
-                                   {5300, "TV_GetRefCount"}, {5334, "TV_RegOpenKeyEx"}};
+                                   {5300, "TV_GetRefCount"}, {5334, "TV_RegOpenKeyEx"},
+                                   {40, "TVGetSaveFileName"}, {41, "TVGetOpenFileName"}, {42, "FileCommonDlgHook"},
+                                   {43, "TVGetSaveFileNameWrapper"}, {44, "TVGetOpenFileNameWrapper"},
+                                   {45, "TVChooseFont"}, {46, "FontCommonDlgHook"}, {47, "TVGetSaveFileName2"},
+                                   {48, "TVGetOpenFileName2"}, {900, "TVPrintSetup"},
+                                   {901, "TVGetPrivateProfilePrintSetup"}};
     for (const Export& e : kExports) {
         FARPROC byOrdinal = GetProcAddress(core, MAKEINTRESOURCE(e.ordinal));
         EXPECT_NE(byOrdinal, nullptr) << e.ordinal;
