@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 struct Module {
     std::string file;         // libtvcore32.so, emu-replay
-    std::string windowsName;  // TVCORE32.DLL, EMU-REPLAY.EXE
+    std::string windowsName;  // TVCORE32.DLL, EMU-REPLAY.EXE: the name the loader finds it by
     bool program = false;
 };
 
@@ -108,7 +108,15 @@ TEST(VersionBlocks, EveryModuleNamesItselfAndTheProduct) {
         EXPECT_NE(description, "<missing>");
         EXPECT_EQ(Item(name, 5), product);
         EXPECT_NE(Item(name, 6).find("Tarvic"), std::string::npos) << Item(name, 6);
-        EXPECT_EQ(Item(name, 7), name);
+        // A library may go by another extension (a control is "NAME.OCX"), a
+        // program is always "NAME.EXE".
+        const std::string original = Item(name, 7);
+        const std::string stem = name.substr(0, name.rfind('.'));
+        EXPECT_EQ(original.substr(0, original.rfind('.')), stem) << original;
+        if (m.program)
+            EXPECT_EQ(original, name);
+        else
+            EXPECT_FALSE(original.ends_with(".EXE")) << original;
         for (int item = 8; item <= 10; ++item) EXPECT_NE(Item(name, item), "<missing>") << "item " << item;
 
         DWORD handle = 0;
