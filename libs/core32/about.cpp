@@ -4,6 +4,7 @@
 #include "core32_internal.h"
 
 #include <platform/module.h>
+#include <platform/winsock.h>
 
 #include <cstdarg>
 #include <cstring>
@@ -130,26 +131,21 @@ std::string AfterTitleLines(const std::string& description) {
     return description.substr(second + 2);
 }
 
-struct WsaData {
-    WORD wVersion;
-    WORD wHighVersion;
-    char szDescription[257];
-    char szSystemStatus[129];
-    unsigned short iMaxSockets;
-    unsigned short iMaxUdpDg;
-    char* lpVendorInfo;
-};
-
+// A WinSock library of its own beside the programs answers first; without
+// one, the floor's sockets layer is the WinSock in use.
 void WinSockLines(Report& report) {
     const UINT old = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     HMODULE winsock = LoadLibraryA("WSOCK32.DLL");
     SetErrorMode(old);
-    if (!winsock) return;
-    using Startup = int (*)(WORD, WsaData*);
+    using Startup = int (*)(WORD, LPWSADATA);
     using Cleanup = int (*)();
-    auto startup = reinterpret_cast<Startup>(GetProcAddress(winsock, "WSAStartup"));
-    auto cleanup = reinterpret_cast<Cleanup>(GetProcAddress(winsock, "WSACleanup"));
-    WsaData data{};
+    Startup startup = &WSAStartup;
+    Cleanup cleanup = &WSACleanup;
+    if (winsock) {
+        startup = reinterpret_cast<Startup>(GetProcAddress(winsock, "WSAStartup"));
+        cleanup = reinterpret_cast<Cleanup>(GetProcAddress(winsock, "WSACleanup"));
+    }
+    WSADATA data{};
     if (startup && (startup(MAKEWORD(1, 1), &data) == 0 || startup(MAKEWORD(1, 0), &data) == 0)) {
         data.szDescription[sizeof data.szDescription - 1] = '\0';
         const std::string description = data.szDescription;
@@ -161,7 +157,7 @@ void WinSockLines(Report& report) {
         }
         if (cleanup) cleanup();
     }
-    FreeLibrary(winsock);
+    if (winsock) FreeLibrary(winsock);
 }
 
 void StackLines(Report& report) {

@@ -5,6 +5,7 @@
 #include "core32_internal.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 #include <string>
 #include <new>
@@ -38,6 +39,7 @@ enum : UINT {
     SLN_TITLEDBLCLK = 1146,
     SLN_SORTDBLCLK = 1147,
     SLN_CAPTIONMOVE = 1148,
+    SLN_SORTHOVER = 1149,
 };
 
 WNDPROC gListProc = nullptr;  // the system list box's procedure
@@ -56,6 +58,14 @@ struct SizeList {
     DWORD flags = 0;
     WPARAM heldWParam = 0;
     LPARAM heldLParam = 0;
+    // What the drag has inverted on the screen, so that it can be put back.
+    bool lineShown = false;
+    bool outlineShown = false;
+    int outlineRight = 0;
+    bool markerShown = false;
+    int markerX = 0;
+    HICON up = nullptr;
+    HICON down = nullptr;
 };
 
 SizeList* Record(HWND list) { return reinterpret_cast<SizeList*>(GetWindowLongPtrA(list, gRecordOffset)); }
@@ -178,8 +188,27 @@ int CaptionX(HWND list, LPARAM screenPoint) {
 
 int SortBoxWidth() { return GetSystemMetrics(SM_CXHTHUMB); }
 
+// The sort arrow answers the mouse only under the newer shell: the
+// Windows 95 family, or Windows NT from build 1057 on.
+bool NewerShell() {
+    const DWORD version = GetVersion();
+    return (version & 0x80000000u) != 0 || (HIWORD(version) & 0x7FFF) >= 1057;
+}
+
 bool OverSortBox(HWND list, const SizeList& s, int x) {
-    return (s.flags & kSortShown) && x >= ClientWidth(list) - SortBoxWidth();
+    return (s.flags & kSortShown) && NewerShell() && x >= ClientWidth(list) - SortBoxWidth();
+}
+
+// The display position whose right edge lies within the slack of x, or -1.
+int EdgeAt(const SizeList& s, int x) {
+    const std::vector<int> edges = RightEdges(s);
+    for (int i = 0; i < s.count; ++i)
+        if (std::abs(x - edges[static_cast<size_t>(i)]) <= kEdgeSlack) return i;
+    return -1;
+}
+
+void ShowCursorOf(const char* name) {
+    if (HCURSOR cursor = LoadCursorA(CORE_Instance(), name)) SetCursor(cursor);
 }
 
 // The display position under x: the last one beyond all columns.
@@ -200,24 +229,100 @@ void RepaintFrame(HWND list) {
     InvalidateRect(list, nullptr, TRUE);
 }
 
-void PaintCaption(HWND list, const SizeList& s) {
-    RECT window, client;
+// The caption in window coordinates, and where the client area's x = 0 lies.
+struct Caption {
+    RECT rect{};
+    int offset = 0;
+    int windowHeight = 0;
+    bool shown = false;
+};
+
+Caption CaptionOf(HWND list) {
+    Caption c;
+    RECT window;
     GetWindowRect(list, &window);
-    GetClientRect(list, &client);
     POINT origin{0, 0};
     ClientToScreen(list, &origin);
     const int captionBottom = origin.y - window.top;
-    if (captionBottom <= 2) return;
-    HDC dc = GetWindowDC(list);
-    RECT caption{1, 1, window.right - window.left - 1, captionBottom - 1};
-    FillRect(dc, &caption, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1)));
+    c.rect = RECT{1, 1, window.right - window.left - 1, captionBottom - 1};
+    c.offset = origin.x - window.left;
+    c.windowHeight = window.bottom - window.top;
+    c.shown = captionBottom > 2 && (GetWindowLongA(list, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+    return c;
+}
+
+void Bar(HDC dc, int x, int y, int width, int height, HBRUSH brush, DWORD rop) {
+    if (width <= 0 || height <= 0 || !brush) return;
+    HGDIOBJ old = SelectObject(dc, brush);
+    PatBlt(dc, x, y, width, height, rop);
+    SelectObject(dc, old);
+}
+
+// The resize line at client x: inverted, so drawing it twice removes it.
+void InvertResizeLine(HWND list, int x) {
+    const Caption c = CaptionOf(list);
     const CORE_ControlResources& res = CORE_PeekControlResources();
-    HGDIOBJ oldFont = res.fonts[3] ? SelectObject(dc, res.fonts[3]) : nullptr;
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    char text[512] = "";
-    GetWindowTextA(list, text, sizeof text);
-    const std::string all = text;
+    HDC dc = GetWindowDC(list);
+    Bar(dc, c.offset + x, 0, 1, c.windowHeight, res.shadow, PATINVERT);
+    Bar(dc, c.offset + x + 1, 0, 1, c.windowHeight, res.highlight, PATINVERT);
+    ReleaseDC(list, dc);
+}
+
+// The outline of the moved column, its right end at client x `right`.
+void InvertMoveOutline(HWND list, const SizeList& s, int right) {
+    const Caption c = CaptionOf(list);
+    const int width = Width(s, s.order[static_cast<size_t>(s.active)]);
+    RECT r{c.offset + right - width, c.rect.top, c.offset + right, c.rect.bottom};
+    HDC dc = GetWindowDC(list);
+    DrawFocusRect(dc, &r);
+    ReleaseDC(list, dc);
+}
+
+// The mark of where a moved column will go, centred on client x.
+void InvertMoveMarker(HWND list, int x) {
+    const Caption c = CaptionOf(list);
+    HDC dc = GetWindowDC(list);
+    Bar(dc, c.offset + x - 1, c.rect.top, 3, c.rect.bottom - c.rect.top, CORE_PeekControlResources().highlight,
+        PATINVERT);
+    ReleaseDC(list, dc);
+}
+
+void HideDragMarks(HWND list, SizeList& s) {
+    if (s.lineShown) InvertResizeLine(list, s.dragX);
+    if (s.outlineShown) InvertMoveOutline(list, s, s.outlineRight);
+    if (s.markerShown) InvertMoveMarker(list, s.markerX);
+    s.lineShown = s.outlineShown = s.markerShown = false;
+}
+
+void DragTo(HWND list, SizeList& s, int x) {
+    if (s.resizing) {
+        if (x <= s.leftLimit || x > ClientWidth(list) - 2) return;
+        if (s.lineShown) InvertResizeLine(list, s.dragX);
+        s.dragX = x;
+        InvertResizeLine(list, x);
+        s.lineShown = true;
+        return;
+    }
+    HideDragMarks(list, s);
+    s.dragX = x;
+    s.outlineRight = x + s.grab;
+    InvertMoveOutline(list, s, s.outlineRight);
+    s.outlineShown = true;
+    const int target = PositionAt(s, x, false);
+    if (target != s.active) {
+        const std::vector<int> edges = RightEdges(s);
+        // Before the target when moving left, after it when moving right.
+        s.markerX = target < s.active ? (target ? edges[static_cast<size_t>(target - 1)] : 0)
+                                      : edges[static_cast<size_t>(target)];
+        InvertMoveMarker(list, s.markerX);
+        s.markerShown = true;
+    }
+}
+
+std::vector<std::string> Titles(HWND list) {
+    const int length = GetWindowTextLengthA(list);
+    std::string all(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+    all.resize(static_cast<size_t>(GetWindowTextA(list, all.data(), static_cast<int>(all.size()))));
     std::vector<std::string> titles;
     size_t start = 0;
     while (true) {
@@ -226,24 +331,105 @@ void PaintCaption(HWND list, const SizeList& s) {
         if (tab == std::string::npos) break;
         start = tab + 1;
     }
-    const int offset = origin.x - window.left;
+    if (!ColumnMode(list)) titles.assign(1, all);
+    return titles;
+}
+
+// One title, five pixels into its cell, bottom-aligned two pixels above the
+// caption's bottom; a leading '&' is shown as an underline instead.
+void DrawTitle(HDC dc, std::string title, const RECT& cell) {
+    const bool underline = !title.empty() && title[0] == '&';
+    if (underline) title.erase(0, 1);
+    HRGN clip = CreateRectRgn(cell.left, cell.top, cell.right, cell.bottom);
+    SelectClipRgn(dc, clip);
+    RECT text{cell.left + 5, cell.top, cell.right, cell.bottom - 2};
+    DrawTextA(dc, title.c_str(), -1, &text, DT_SINGLELINE | DT_BOTTOM | DT_LEFT | DT_NOPREFIX);
+    if (underline) {
+        SIZE extent{};
+        GetTextExtentPoint32A(dc, title.c_str(), static_cast<int>(title.size()), &extent);
+        Bar(dc, text.left, text.bottom - 1, extent.cx, 1, CORE_PeekControlResources().shadow, PATCOPY);
+    }
+    SelectClipRgn(dc, nullptr);
+    DeleteObject(clip);
+}
+
+void PaintCaption(HWND list, SizeList& s) {
+    const Caption c = CaptionOf(list);
+    if (!c.shown) return;
+    // Whatever the drag had inverted is painted over now.
+    s.outlineShown = s.markerShown = false;
+    const RECT& cap = c.rect;
+    const int height = cap.bottom - cap.top;
+    const int clientWidth = ClientWidth(list);
+    const CORE_ControlResources& res = CORE_PeekControlResources();
+    HDC dc = GetWindowDC(list);
+    Bar(dc, cap.left, cap.top, cap.right - cap.left, height, res.face, PATCOPY);
+    Bar(dc, cap.left, cap.top, 1, height, res.highlight, PATCOPY);
+    Bar(dc, cap.left, cap.top, cap.right - cap.left, 1, res.highlight, PATCOPY);
+    Bar(dc, cap.right - 1, cap.top, 1, height, res.shadow, PATCOPY);
+    Bar(dc, cap.left, cap.bottom - 1, cap.right - cap.left, 1, res.shadow, PATCOPY);
+
+    const bool columns = ColumnMode(list);
+    const int boxWidth = SortBoxWidth();
+    if (columns) {
+        const std::vector<int> edges = RightEdges(s);
+        for (int i = 0; i + 1 < s.count; ++i) {
+            const int x = c.offset + edges[static_cast<size_t>(i)];
+            if (x >= cap.right - 1 - boxWidth) continue;
+            Bar(dc, x, cap.top + 1, 1, height - 2, res.shadow, PATCOPY);
+            Bar(dc, x + 1, cap.top + 1, 1, height - 2, res.highlight, PATCOPY);
+        }
+    }
+
+    HGDIOBJ oldFont = res.fonts[3] ? SelectObject(dc, res.fonts[3]) : nullptr;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    const std::vector<std::string> titles = Titles(list);
     int left = 0;
-    for (int i = 0; i < (ColumnMode(list) ? s.count : 1); ++i) {
-        const int column = ColumnMode(list) ? s.order[static_cast<size_t>(i)] : 0;
-        const int right = ColumnMode(list) ? left + Width(s, column) : client.right;
-        if (left > client.right) break;
-        std::string title = column < static_cast<int>(titles.size()) ? titles[static_cast<size_t>(column)] : "";
-        if (!ColumnMode(list)) title = all;
-        if (!title.empty() && title[0] == '&') title.erase(0, 1);
-        RECT cell{offset + left + 5, caption.top, offset + std::min(right, static_cast<int>(client.right)), caption.bottom - 2};
-        DrawTextA(dc, title.c_str(), -1, &cell, DT_SINGLELINE | DT_BOTTOM | DT_LEFT | DT_NOPREFIX);
+    for (int i = 0; i < (columns ? s.count : 1); ++i) {
+        const int column = columns ? s.order[static_cast<size_t>(i)] : 0;
+        const int right = columns ? left + Width(s, column) : clientWidth;
+        if (left > clientWidth) break;
+        const std::string title = column < static_cast<int>(titles.size()) ? titles[static_cast<size_t>(column)] : "";
+        const RECT cell{c.offset + left, cap.top + 1, c.offset + std::min(right, clientWidth), cap.bottom};
+        DrawTitle(dc, title, cell);
         left = right;
     }
     if (oldFont) SelectObject(dc, oldFont);
+
+    if (columns && (s.flags & kSortShown)) {
+        const int boxLeft = cap.right - 1 - boxWidth;
+        Bar(dc, boxLeft, cap.top + 1, 1, height - 2, res.shadow, PATCOPY);
+        Bar(dc, boxLeft + 1, cap.top + 1, 1, height - 2, res.highlight, PATCOPY);
+        Bar(dc, boxLeft + 2, cap.top + 1, cap.right - 1 - (boxLeft + 2), height - 2, res.face, PATCOPY);
+        if (HICON icon = (s.flags & kSortUp) ? s.up : s.down) {
+            ICONINFO info{};
+            int iconWidth = boxWidth - 2;
+            int iconHeight = height - 2;
+            if (GetIconInfo(icon, &info)) {
+                BITMAP bm{};
+                if (info.hbmMask && GetObjectA(info.hbmMask, sizeof bm, &bm)) {
+                    iconWidth = bm.bmWidth;
+                    iconHeight = info.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
+                }
+                if (info.hbmMask) DeleteObject(info.hbmMask);
+                if (info.hbmColor) DeleteObject(info.hbmColor);
+            }
+            const RECT inside{boxLeft + 2, cap.top + 1, cap.right - 1, cap.bottom - 1};
+            const int x = inside.left + (inside.right - inside.left - iconWidth) / 2;
+            const int y = inside.top + (inside.bottom - inside.top - iconHeight) / 2;
+            HRGN clip = CreateRectRgn(inside.left, inside.top, inside.right, inside.bottom);
+            SelectClipRgn(dc, clip);
+            DrawIconEx(dc, x, y, icon, iconWidth, iconHeight, 0, nullptr, DI_NORMAL);
+            SelectClipRgn(dc, nullptr);
+            DeleteObject(clip);
+        }
+    }
     ReleaseDC(list, dc);
 }
 
 void EndDrag(HWND list, SizeList& s, int x) {
+    HideDragMarks(list, s);
     if (s.resizing) {
         s.resizing = false;
         const int edge = std::clamp(x, s.leftLimit + 2, std::max(s.leftLimit + 2, ClientWidth(list) - 3));
@@ -375,6 +561,8 @@ LRESULT CALLBACK TVSizeListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lPara
             ResetOrder(*s);
             SetPropA(list, "WANTDRAG", nullptr);
             SetPropA(list, "MOUSEDRAG", nullptr);
+            s->up = LoadIconA(CORE_Instance(), "UPARROW");
+            s->down = LoadIconA(CORE_Instance(), "DOWNARROW");
         }
         CORE_AcquireControlResources();
         return result;
@@ -388,6 +576,8 @@ LRESULT CALLBACK TVSizeListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lPara
         RemovePropA(list, "WANTDRAG");
         RemovePropA(list, "MOUSEDRAG");
         SetWindowLongPtrA(list, gRecordOffset, 0);
+        if (s->up) DestroyIcon(s->up);
+        if (s->down) DestroyIcon(s->down);
         delete s;
         CORE_ReleaseControlResources();
         return CallList(list, msg, wParam, lParam);
@@ -407,15 +597,14 @@ LRESULT CALLBACK TVSizeListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lPara
         if (wParam != HTCAPTION || !ColumnMode(list)) return CallList(list, msg, wParam, lParam);
         const int x = CaptionX(list, lParam);
         const std::vector<int> edges = RightEdges(*s);
-        for (int i = 0; i < s->count; ++i) {
-            if (std::abs(x - edges[static_cast<size_t>(i)]) <= kEdgeSlack) {
-                s->resizing = true;
-                s->active = s->order[static_cast<size_t>(i)];
-                s->leftLimit = (i ? edges[static_cast<size_t>(i - 1)] : 0) + 2;
-                s->dragX = x;
-                SetCapture(list);
-                return 0;
-            }
+        if (const int i = EdgeAt(*s, x); i >= 0) {
+            s->resizing = true;
+            s->active = s->order[static_cast<size_t>(i)];
+            s->leftLimit = (i ? edges[static_cast<size_t>(i - 1)] : 0) + 2;
+            s->dragX = x;
+            SetCapture(list);
+            ShowCursorOf("SZH");
+            return 0;
         }
         if (!(s->flags & kNoMoving) && s->count > 0) {
             s->moving = true;
@@ -423,15 +612,25 @@ LRESULT CALLBACK TVSizeListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lPara
             s->dragX = x;
             s->grab = edges[static_cast<size_t>(s->active)] - x;
             SetCapture(list);
+            ShowCursorOf("SZCOL");
         }
         return 0;
     }
     case WM_NCMOUSEMOVE:
-        if (wParam == HTCAPTION && ColumnMode(list)) Notify(list, SLN_CAPTIONMOVE, Self(list), Id(list));
+        if (wParam == HTMINBUTTON || wParam == HTMAXBUTTON) {
+            Notify(list, SLN_SORTHOVER, Self(list), Id(list));
+        } else if (wParam == HTCAPTION && ColumnMode(list)) {
+            const int x = CaptionX(list, lParam);
+            Notify(list, SLN_CAPTIONMOVE, Self(list), Id(list));
+            if (OverSortBox(list, *s, x)) Notify(list, SLN_SORTHOVER, Self(list), Id(list));
+            if (EdgeAt(*s, x) >= 0) ShowCursorOf("SZH");
+        }
         return CallList(list, msg, wParam, lParam);
     case WM_NCLBUTTONDBLCLK: {
-        if (wParam != HTCAPTION || !ColumnMode(list)) return CallList(list, msg, wParam, lParam);
+        const bool frameButton = wParam == HTMINBUTTON || wParam == HTMAXBUTTON;
+        if ((wParam != HTCAPTION && !frameButton) || !ColumnMode(list)) return CallList(list, msg, wParam, lParam);
         const int x = CaptionX(list, lParam);
+        if (frameButton && !OverSortBox(list, *s, x)) return 0;
         if (OverSortBox(list, *s, x)) {
             s->flags ^= kSortUp;
             Notify(list, SLN_SORTDBLCLK, (s->flags & kSortUp) ? 2 : 0,
@@ -461,8 +660,7 @@ LRESULT CALLBACK TVSizeListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lPara
     }
     case WM_MOUSEMOVE:
         if (GetCapture() == list && (s->resizing || s->moving)) {
-            const int x = GET_X_LPARAM(lParam);
-            if (s->moving || (x > s->leftLimit && x <= ClientWidth(list) - 2)) s->dragX = x;
+            DragTo(list, *s, GET_X_LPARAM(lParam));
             return 0;
         }
         if ((s->flags & kPressHeld) && (wParam & MK_LBUTTON)) {

@@ -96,10 +96,36 @@ TEST_F(About, ListsTheProgramTheLibrariesAndTheStack) {
 
 TEST_F(About, WinSockWinsOverTheStackAndMoreRestoresTheHeight) {
     const Seen seen = Show("WINSOCK.DLL", "TVIPCORE.DLL");
-    EXPECT_EQ(seen.view, "TVCORE32.DLL\t5.0\r\n") << "no WinSock library here, and no stack lines either";
+    EXPECT_EQ(seen.view, "TVCORE32.DLL\t5.0\r\nWinSock 1.1 on host sockets\r\n")
+        << "the floor's sockets layer is the WinSock, another vendor's: its description as one line";
     EXPECT_GT(seen.heights[1], seen.heights[0]);
     EXPECT_EQ(seen.moreLabel, "Collap&se<<");
     EXPECT_EQ(seen.heights[2], seen.heights[0]) << "the second press gives the first height back exactly";
+}
+
+TEST_F(About, TheListedLibrariesDecideTheNetworkLines) {
+    struct Case {
+        const char* names[3];
+        const char* view;
+    };
+    const Case cases[] = {
+        {{"CORE32VER.DLL", nullptr, nullptr}, "CORE32VER.DLL\tError in version resource.\r\nTVCORE32.DLL\t5.0\r\n"},
+        {{"tvcore.dll", nullptr, nullptr}, "TVCORE32.DLL\t5.0\r\n"},
+        {{"TVIPCORE.DLL", nullptr, nullptr}, "TVCORE32.DLL\t5.0\r\nTVIPCORE.DLL\t1.0\r\n"},
+        {{"winsock.dll", nullptr, nullptr}, "TVCORE32.DLL\t5.0\r\nWinSock 1.1 on host sockets\r\n"},
+        {{"tvipcore.dll", "WINSOCK.DLL", "CORE32VER.DLL"},
+         "CORE32VER.DLL\tError in version resource.\r\nTVCORE32.DLL\t5.0\r\nWinSock 1.1 on host sockets\r\n"},
+    };
+    for (const Case& c : cases) {
+        const Seen seen = Show(c.names[0], c.names[1], c.names[2]);
+        EXPECT_EQ(seen.view, c.view) << c.names[0];
+        EXPECT_EQ(seen.clipboard, seen.report);
+        EXPECT_TRUE(seen.report.ends_with("\r\n\r\n\r\n")) << seen.report;
+    }
+    WSADATA data{};
+    ASSERT_EQ(WSAStartup(MAKEWORD(1, 1), &data), 0);
+    EXPECT_EQ(WSACleanup(), 0);
+    EXPECT_NE(WSACleanup(), 0) << "every start the box made was cleaned up";
 }
 
 TEST_F(About, OlderBoxShowsTheCallersPairsAndTheExtraText) {
