@@ -59,6 +59,11 @@ bool HasHooks(int idHook) {
     return NextHook(idHook, 0, at) != nullptr;
 }
 
+void RebindHooksAfterFork(DWORD from, DWORD to) {
+    for (auto& h : AllHooks().list)
+        if (h->thread == from) h->thread = to;
+}
+
 LRESULT RunHooks(int idHook, int code, WPARAM wParam, LPARAM lParam, bool* handled) {
     return CallHookFrom(idHook, 0, code, wParam, lParam, handled);
 }
