@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
     const std::string& dir = tvtest::SandboxDir();
     testing::InitGoogleTest(&argc, argv);
     tvtest::ResetStateBeforeEachTest();
+    tvtest::FailStuckLoops();
     const pid_t self = getpid();
     int rc = RUN_ALL_TESTS();
     if (g_ownsSandbox && getpid() == self && !std::getenv("TV_KEEP_SANDBOX")) {

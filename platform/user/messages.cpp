@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <dirent.h>
 
 namespace platform::user {
 
@@ -407,6 +408,18 @@ bool AfterRetrieve(MSG& m, UINT flags) {
     return true;
 }
 
+// True when the calling thread is the process's only one, so that nothing
+// but its own loop could post to it.
+bool OnlyThread() {
+    DIR* dir = opendir("/proc/self/task");
+    if (!dir) return false;
+    int threads = 0;
+    while (dirent* e = readdir(dir))
+        if (e->d_name[0] != '.') ++threads;
+    closedir(dir);
+    return threads == 1;
+}
+
 // Waits until something may be ready: a post, a send, input, a descriptor,
 // a timer. With the simulated clock and nothing else to wait for, the clock
 // jumps to the next timer.
@@ -416,6 +429,10 @@ void WaitForWork(ThreadQueue& q, std::uint64_t seen) {
         // was already there did not match its filter.
         std::lock_guard lk(q.mu);
         if (q.changes != seen || !q.sent.empty()) return;
+    }
+    if (platform::loop::IsClockSimulated() && q.timers.empty() && !HasDescriptors()) {
+        // Only the caret's blinking would move the clock on, for ever.
+        if (auto stuck = StuckLoopHandler(); stuck && OnlyThread()) stuck();
     }
     DWORD due = 0;
     bool timer = NextTimerDue(q, due);

@@ -293,6 +293,10 @@ void KeyStateOnDrop(ThreadQueue& q, const RawInput& ev);
 // Clipboard (clipboard.cpp).
 void ClipboardWindowDestroyed(HWND hwnd);
 
+// What a loop under the simulated clock calls when nothing can ever wake it
+// (testing/driver.cpp); null when nobody asked.
+void (*StuckLoopHandler())();
+
 // The loop (loop.cpp): waits on the wake-up and registered descriptors.
 int WaitAndRunDescriptors(ThreadQueue& q, int timeoutMs);
 bool HasDescriptors();

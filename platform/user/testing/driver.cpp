@@ -5,6 +5,7 @@
 
 #include "../state.h"
 
+#include <atomic>
 #include <sstream>
 
 namespace platform::testing {
@@ -221,6 +222,12 @@ void Driver::DestroyAll() {
     Idle();
 }
 
+namespace {
+std::atomic<StuckLoopHandler> g_stuckLoop{nullptr};
+}  // namespace
+
+void SetStuckLoopHandler(StuckLoopHandler handler) { g_stuckLoop = handler; }
+
 std::string WindowText(HWND hwnd) {
     char buf[4096];
     int n = GetWindowTextA(hwnd, buf, sizeof buf);
@@ -297,3 +304,9 @@ std::string DumpWindowTree(HWND root) {
 }
 
 }  // namespace platform::testing
+
+namespace platform::user {
+
+void (*StuckLoopHandler())() { return platform::testing::g_stuckLoop.load(); }
+
+}  // namespace platform::user
