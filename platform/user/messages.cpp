@@ -431,8 +431,16 @@ void WaitForWork(ThreadQueue& q, std::uint64_t seen) {
         if (q.changes != seen || !q.sent.empty()) return;
     }
     if (platform::loop::IsClockSimulated() && q.timers.empty() && !HasDescriptors()) {
-        // Only the caret's blinking would move the clock on, for ever.
-        if (auto stuck = StuckLoopHandler(); stuck && OnlyThread()) stuck();
+        // Only the caret's blinking would move the clock on, for ever. The
+        // queue is looked at again once no other thread is left: the last
+        // one may have posted on its way out.
+        if (auto stuck = StuckLoopHandler(); stuck && OnlyThread()) {
+            std::unique_lock lk(q.mu);
+            if (q.changes == seen && q.sent.empty()) {
+                lk.unlock();
+                stuck();
+            }
+        }
     }
     DWORD due = 0;
     bool timer = NextTimerDue(q, due);
