@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -30,8 +32,15 @@ std::mutex gAttachLock;
 
 std::string gLastStackCommand;
 
+// The classes this load registered (not those that were there already),
+// unregistered again at detach as a library must do for its own classes.
+std::vector<std::string> gRegisteredClasses;
+
 BOOL RegisterOrExists(const WNDCLASSA& wc) {
-    if (RegisterClassA(&wc)) return TRUE;
+    if (RegisterClassA(&wc)) {
+        gRegisteredClasses.emplace_back(wc.lpszClassName);
+        return TRUE;
+    }
     return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
@@ -162,6 +171,9 @@ BOOL CORE_ProcessAttach(HINSTANCE instance) {
 }
 
 void CORE_ProcessDetach() {
+    // A class whose windows still live stays (and is no longer ours).
+    for (const std::string& name : gRegisteredClasses) UnregisterClassA(name.c_str(), gInstance);
+    gRegisteredClasses.clear();
     std::lock_guard lock(gAttachLock);
     if (gAttach.counted && gAttach.pid == getpid()) {
         gAttach.counted = false;

@@ -62,7 +62,10 @@ std::vector<Span> RoundRectSpans(int l, int t, int r, int b, int ew, int eh) {
     return spans;
 }
 
-std::vector<Span> PolygonSpans(const std::vector<std::vector<POINT>>& polygons, int mode) {
+std::vector<Span> PolygonSpans(const std::vector<std::vector<POINT>>& polygons, int mode, Vertices vertices) {
+    // With vertices at pixel centres the whole figure sits half a pixel
+    // further right and down: rows are sampled on the vertices' grid.
+    const double half = vertices == Vertices::AtCorners ? 0.5 : 0.0;
     std::vector<Span> spans;
     int top = 0x7FFFFFFF, bottom = -0x7FFFFFFF;
     for (auto& poly : polygons)
@@ -76,7 +79,7 @@ std::vector<Span> PolygonSpans(const std::vector<std::vector<POINT>>& polygons, 
     };
     std::vector<Cross> xs;
     for (int y = top; y < bottom; ++y) {
-        double cy = y + 0.5;
+        double cy = y + half;
         xs.clear();
         for (auto& poly : polygons) {
             size_t n = poly.size();
@@ -96,9 +99,9 @@ std::vector<Span> PolygonSpans(const std::vector<std::vector<POINT>>& polygons, 
             winding += xs[i].dir;
             bool inside = mode == WINDING ? winding != 0 : (i % 2) == 0;
             if (!inside) continue;
-            // Pixel x is inside when its centre x+0.5 lies in [xa, xb).
-            int x0 = static_cast<int>(std::ceil(xs[i].x - 0.5));
-            int x1 = static_cast<int>(std::ceil(xs[i + 1].x - 0.5));
+            // Pixel x is inside when its centre lies in [xa, xb).
+            int x0 = static_cast<int>(std::ceil(xs[i].x - half));
+            int x1 = static_cast<int>(std::ceil(xs[i + 1].x - half));
             if (x0 < x1) spans.push_back(Span{y, x0, x1});
         }
     }
@@ -176,6 +179,28 @@ bool ArcSweep::Contains(int x, int y) const {
     double a = std::atan2(-(2.0 * y + 1 - cy2), 2.0 * x + 1 - cx2);
     double d = std::fmod(a - start + 2 * kTwoPi, kTwoPi);
     return d <= sweep;
+}
+
+bool ArcSweep::Crosses(int x, int y) const {
+    if (sweep == 0) return true;
+    // Doubled coordinates, y upwards, relative to the centre.
+    const double left = 2.0 * x - cx2, right = left + 2, top = -(2.0 * y - cy2), bottom = top - 2;
+    if (left <= 0 && right >= 0 && bottom <= 0 && top >= 0) return true;  // the pixel holds the centre
+    // The pixel's angles form an interval shorter than half a turn around
+    // the angle of its centre.
+    const double mid = std::atan2(top - 1, left + 1);
+    double lo = 0, hi = 0;
+    for (double cx : {left, right})
+        for (double cy : {top, bottom}) {
+            double d = std::atan2(cy, cx) - mid;
+            if (d > kTwoPi / 2) d -= kTwoPi;
+            if (d < -kTwoPi / 2) d += kTwoPi;
+            lo = std::min(lo, d);
+            hi = std::max(hi, d);
+        }
+    constexpr double kTouch = 1e-9;  // meeting at an edge or corner only is not crossing
+    const double from = std::fmod(mid + lo - start + 2 * kTwoPi, kTwoPi);
+    return from < sweep - kTouch || from + (hi - lo) > kTwoPi + kTouch;
 }
 
 }  // namespace platform::gdi

@@ -21,8 +21,13 @@ struct Span {
 std::vector<Span> EllipseSpans(int l, int t, int r, int b);
 // A rectangle [l, r) x [t, b) with corners rounded by an ellipse of ew x eh.
 std::vector<Span> RoundRectSpans(int l, int t, int r, int b, int ew, int eh);
-// Polygon fill by pixel centres; mode ALTERNATE or WINDING.
-std::vector<Span> PolygonSpans(const std::vector<std::vector<POINT>>& polygons, int mode);
+// Polygon fill by pixel centres; mode ALTERNATE or WINDING. A region's
+// vertices are pixel corners. Under an outline the vertices are where the
+// outline's lines run, through pixel centres, so that the fill reaches the
+// outline everywhere and never crosses it.
+enum class Vertices { AtCorners, AtPixelCentres };
+std::vector<Span> PolygonSpans(const std::vector<std::vector<POINT>>& polygons, int mode,
+                               Vertices vertices = Vertices::AtCorners);
 
 class Mask {
 public:
@@ -58,7 +63,10 @@ struct ArcSweep {
     double start = 0;
     double sweep = 0;  // 0 means the whole ellipse
     int cx2 = 0, cy2 = 0;  // centre, doubled
-    bool Contains(int x, int y) const;
+    bool Contains(int x, int y) const;  // by the pixel's centre
+    // Whether the sweep passes through pixel (x, y) at all: an arc shorter
+    // than a pixel still has the pixels it runs through.
+    bool Crosses(int x, int y) const;
 };
 ArcSweep MakeSweep(int l, int t, int r, int b, int xs, int ys, int xe, int ye, bool clockwise);
 

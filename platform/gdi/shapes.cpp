@@ -85,7 +85,7 @@ BOOL DrawArc(HDC hdc, ArcKind kind, int l, int t, int r, int b, int xs, int ys, 
             Mask border = full.Border();
             for (const Span& sp : border.Spans())
                 for (int x = sp.x0; x < sp.x1; ++x)
-                    if (sweep.Contains(x, sp.y)) PlotPen(c, pen, dc.s.rop2, x, sp.y, pen.color);
+                    if (sweep.Crosses(x, sp.y)) PlotPen(c, pen, dc.s.rop2, x, sp.y, pen.color);
             return TRUE;
         }
         Mask part(full.Left(), full.Top(), full.Right(), full.Bottom());
@@ -230,8 +230,9 @@ BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int n) {
             polys.push_back(std::move(poly));
         }
         BrushInk brush = MakeBrushInk(dc, c, dc.s.brush.get());
-        FillSpans(c, brush, dc.s.rop2, PolygonSpans(polys, dc.s.polyFill), POINT{0, 0});
         PenInk pen = MakePenInk(dc, c);
+        const Vertices vertices = pen.null ? Vertices::AtCorners : Vertices::AtPixelCentres;
+        FillSpans(c, brush, dc.s.rop2, PolygonSpans(polys, dc.s.polyFill, vertices), POINT{0, 0});
         for (auto& poly : polys) {
             int step = 0;
             for (size_t i = 0; i < poly.size(); ++i)

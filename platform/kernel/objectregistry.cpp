@@ -318,6 +318,26 @@ void DestroyObject(Segment& s, int slot) {
     while (s.objectHigh > 0 && s.objects[s.objectHigh - 1].type == ObjectType::Free) --s.objectHigh;
 }
 
+// Abandons the mutexes the calling thread still owns as it ends.
+struct ThreadMutexes {
+    bool owner = false;
+    ~ThreadMutexes() {
+        Segment* s = Att().current.load(std::memory_order_acquire);
+        if (!owner || !s) return;
+        const ProcessId& self = Self();
+        const std::int32_t tid = CurrentTid();
+        LockSegment(*s);
+        for (std::uint32_t i = 0; i < s->objectHigh; ++i) {
+            const ObjectSlot& o = s->objects[i];
+            if (o.type == ObjectType::Mutex && o.owner.pid != 0 && o.ownerTid == tid && SameProcess(o.owner, self)) {
+                AbandonMutex(*s, static_cast<int>(i));
+            }
+        }
+        UnlockSegment(*s);
+    }
+};
+thread_local ThreadMutexes t_mutexes;
+
 // Releases everything `process` holds, as if it had ended.
 void ReleaseProcess(Segment& s, const ProcessId& process) {
     for (std::uint32_t i = 0; i < s.objectHigh; ++i) {
@@ -571,6 +591,8 @@ void SweepObject(Segment& s, int slot) {
         }
     }
 }
+
+void NoteMutexOwner() { t_mutexes.owner = true; }
 
 void SweepAll(Segment& s) {
     for (std::uint32_t i = 0; i < s.objectHigh; ++i) SweepObject(s, static_cast<int>(i));

@@ -149,6 +149,12 @@ TV_INTERNAL HolderSlot* FindHolder(Segment& s, int slot, const ProcessId& proces
 TV_INTERNAL void SweepObject(Segment& s, int slot);
 TV_INTERNAL void SweepAll(Segment& s);
 
+// Called (registry lock held) when the calling thread comes to own a mutex:
+// when the thread ends, the mutexes it still owns are abandoned there and
+// then, as Windows does, rather than when a later sweep finds it gone (the
+// system may list an ended thread for a while after it was joined).
+TV_INTERNAL void NoteMutexOwner();
+
 // Wakes the waiters of an object (slot -1: every waiter).
 TV_INTERNAL void WakeWaiters(Segment& s, int slot);
 

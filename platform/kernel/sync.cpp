@@ -48,6 +48,7 @@ public:
         o->ownerTid = CurrentTid();
         o->recursion = 1;
         o->abandoned = 0;
+        NoteMutexOwner();
     }
     BOOL Release() {
         Lock lock;
@@ -192,6 +193,7 @@ HANDLE CreateMutex(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR lpName) {
                                   o.owner = registry::Self();
                                   o.ownerTid = registry::CurrentTid();
                                   o.recursion = 1;
+                                  registry::NoteMutexOwner();
                               }
                               return true;
                           },

@@ -1,5 +1,7 @@
 #include <tvtest/sandbox.h>
 
+#include "pertest.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -105,6 +107,8 @@ __attribute__((constructor(101))) void SetUpSandbox() {
 int main(int argc, char** argv) {
     const std::string& dir = tvtest::SandboxDir();
     testing::InitGoogleTest(&argc, argv);
+    tvtest::ResetStateBeforeEachTest();
+    tvtest::FailStuckLoops();
     const pid_t self = getpid();
     int rc = RUN_ALL_TESTS();
     if (g_ownsSandbox && getpid() == self && !std::getenv("TV_KEEP_SANDBOX")) {

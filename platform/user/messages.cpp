@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <dirent.h>
 
 namespace platform::user {
 
@@ -57,6 +58,11 @@ LRESULT CallHookFrom(int id, std::size_t from, int code, WPARAM wParam, LPARAM l
 bool HasHooks(int idHook) {
     std::size_t at;
     return NextHook(idHook, 0, at) != nullptr;
+}
+
+void RebindHooksAfterFork(DWORD from, DWORD to) {
+    for (auto& h : AllHooks().list)
+        if (h->thread == from) h->thread = to;
 }
 
 LRESULT RunHooks(int idHook, int code, WPARAM wParam, LPARAM lParam, bool* handled) {
@@ -402,6 +408,18 @@ bool AfterRetrieve(MSG& m, UINT flags) {
     return true;
 }
 
+// True when the calling thread is the process's only one, so that nothing
+// but its own loop could post to it.
+bool OnlyThread() {
+    DIR* dir = opendir("/proc/self/task");
+    if (!dir) return false;
+    int threads = 0;
+    while (dirent* e = readdir(dir))
+        if (e->d_name[0] != '.') ++threads;
+    closedir(dir);
+    return threads == 1;
+}
+
 // Waits until something may be ready: a post, a send, input, a descriptor,
 // a timer. With the simulated clock and nothing else to wait for, the clock
 // jumps to the next timer.
@@ -411,6 +429,18 @@ void WaitForWork(ThreadQueue& q, std::uint64_t seen) {
         // was already there did not match its filter.
         std::lock_guard lk(q.mu);
         if (q.changes != seen || !q.sent.empty()) return;
+    }
+    if (platform::loop::IsClockSimulated() && q.timers.empty() && !HasDescriptors()) {
+        // Only the caret's blinking would move the clock on, for ever. The
+        // queue is looked at again once no other thread is left: the last
+        // one may have posted on its way out.
+        if (auto stuck = StuckLoopHandler(); stuck && OnlyThread()) {
+            std::unique_lock lk(q.mu);
+            if (q.changes == seen && q.sent.empty()) {
+                lk.unlock();
+                stuck();
+            }
+        }
     }
     DWORD due = 0;
     bool timer = NextTimerDue(q, due);

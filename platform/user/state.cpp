@@ -222,6 +222,34 @@ Window* Need(HWND hwnd) {
     return w;
 }
 
+void LockQueuesForFork() {
+    AllQueues().mu.lock();
+    Table().threadsMu.lock();
+}
+
+void UnlockQueuesForFork() {
+    Table().threadsMu.unlock();
+    AllQueues().mu.unlock();
+}
+
+void RebindQueuesAfterFork(DWORD from, DWORD to) {
+    auto& queues = AllQueues().byThread;
+    std::shared_ptr<ThreadQueue> mine;
+    if (auto it = queues.find(from); it != queues.end()) mine = it->second;
+    queues.clear();
+    if (mine) {
+        mine->thread = to;
+        // The parent's loop still waits on the inherited descriptor.
+        if (mine->wakeFd >= 0) close(mine->wakeFd);
+        mine->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        queues[to] = mine;
+    }
+    for (auto& s : Table().slots) {
+        if (s.thread == from) s.thread = to;
+        if (s.window && s.window->thread == from) s.window->thread = to;
+    }
+}
+
 DWORD ThreadOfWindow(HWND hwnd) {
     std::size_t slot;
     std::uint16_t gen;

@@ -293,6 +293,10 @@ void KeyStateOnDrop(ThreadQueue& q, const RawInput& ev);
 // Clipboard (clipboard.cpp).
 void ClipboardWindowDestroyed(HWND hwnd);
 
+// What a loop under the simulated clock calls when nothing can ever wake it
+// (testing/driver.cpp); null when nobody asked.
+void (*StuckLoopHandler())();
+
 // The loop (loop.cpp): waits on the wake-up and registered descriptors.
 int WaitAndRunDescriptors(ThreadQueue& q, int timeoutMs);
 bool HasDescriptors();
@@ -310,6 +314,16 @@ void TopLevelChanged(HWND hwnd, bool alive);
 
 // Menus (messages to the menus part).
 const MenuBridge* Menus();
+
+// A forked child (fork.cpp). The child's only thread carries on the
+// thread that forked: its queue, windows and hooks move to the child's
+// thread id, with a wake-up descriptor of the child's own. The queues of the
+// threads that did not come along are dropped, so that sending to their
+// windows fails at once instead of waiting for a reply that never comes.
+void LockQueuesForFork();
+void UnlockQueuesForFork();
+void RebindQueuesAfterFork(DWORD from, DWORD to);
+void RebindHooksAfterFork(DWORD from, DWORD to);
 
 // Hooks.
 LRESULT RunHooks(int idHook, int code, WPARAM wParam, LPARAM lParam, bool* handled);

@@ -117,6 +117,31 @@ TEST(CoreStartup, ClassesRegisteredAlreadyDoNotFailTheLoad) {
     EXPECT_TRUE(CORE_ProcessAttach(CoreModule()));
 }
 
+TEST(CoreStartup, DetachUnregistersTheClassesTheLoadRegisteredAndNoOthers) {
+    const char* const ours[] = {"TVMicroScrollBar", "TVButtonBar", "TVNUMBOXClass", "TVSizeList",
+                                "TV3DIMENSION",     "TVStatusBar", "TVCalendar"};
+    WNDCLASSA wc{};
+    CORE_ProcessDetach();
+    for (const char* name : ours) EXPECT_FALSE(GetClassInfoA(nullptr, name, &wc)) << name << " left registered";
+    EXPECT_FALSE(GetClassInfoA(CoreModule(), "cboxctrl", &wc));
+
+    // A class someone else registered before the load is theirs: kept.
+    WNDCLASSA theirs{};
+    theirs.lpfnWndProc = DefWindowProcA;
+    theirs.style = CS_GLOBALCLASS;
+    theirs.hInstance = GetModuleHandleA(nullptr);
+    theirs.lpszClassName = "TVCal";
+    ASSERT_TRUE(RegisterClassA(&theirs));
+    ASSERT_TRUE(CORE_ProcessAttach(CoreModule()));
+    for (const char* name : ours) EXPECT_TRUE(GetClassInfoA(nullptr, name, &wc)) << name;
+    CORE_ProcessDetach();
+    ASSERT_TRUE(GetClassInfoA(nullptr, "TVCal", &wc));
+    EXPECT_EQ(wc.lpfnWndProc, DefWindowProcA);
+    EXPECT_TRUE(UnregisterClassA("TVCal", GetModuleHandleA(nullptr)));
+    ASSERT_TRUE(CORE_ProcessAttach(CoreModule()));
+    EXPECT_TRUE(GetClassInfoA(nullptr, "TVCal", &wc));
+}
+
 TEST(CoreStartup, TheFirstLoadTriesTheStackProgramWhichIsMissing) {
     EXPECT_EQ(CORE_LastStackCommand(), "Zarn32.EXE");
 }

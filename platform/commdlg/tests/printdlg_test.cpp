@@ -25,15 +25,6 @@ void Press(UINT vk) {
     platform::user::InjectKey(vk, false);
 }
 
-void ClickItem(int id) {
-    RECT r;
-    GetWindowRect(GetDlgItem(Dialog(), id), &r);
-    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    platform::user::InjectMouseMove(p);
-    platform::user::InjectMouseButton(0, true, p);
-    platform::user::InjectMouseButton(0, false, p);
-}
-
 std::string DeviceOf(HGLOBAL names) {
     auto* dn = static_cast<const DEVNAMES*>(GlobalLock(names));
     std::string device = reinterpret_cast<const char*>(dn) + dn->wDeviceOffset;
@@ -49,6 +40,14 @@ protected:
         if (pd.hDevNames) GlobalFree(pd.hDevNames);
         if (pd.hDC) DeleteDC(pd.hDC);
         drive.DestroyAll();
+    }
+    // A click on the middle of a control of the dialog on top, through the
+    // driver as a user's would come.
+    void ClickItem(int id) {
+        HWND item = GetDlgItem(Dialog(), id);
+        RECT r;
+        GetClientRect(item, &r);
+        drive.Click(item, {r.right / 2, r.bottom / 2});
     }
     platform::testing::Driver drive;
     PRINTDLGA pd{};
@@ -74,7 +73,7 @@ TEST_F(PrintDialogs, PrintWithPagesCopiesAndSetup) {
     });
     drive.Later(1000, [&] {
         CheckRadioButton(Dialog(), rad1, rad2, rad2);  // landscape
-        Press(VK_RETURN);
+        ClickItem(IDOK);
     });
     drive.Later(2000, [&] {
         Dialog() = print;

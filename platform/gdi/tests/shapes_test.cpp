@@ -66,6 +66,33 @@ TEST_F(ShapeTest, ArcCounterClockwiseBetweenTwoPoints) {
     EXPECT_EQ(GetPixel(dc, 1, 7), RGB(255, 255, 255));
 }
 
+TEST_F(ShapeTest, AnArcShorterThanAPixelDrawsThePixelsItRunsThrough) {
+    Make(32, 32);
+    struct Case {
+        POINT start, end;
+        RECT near;  // where the arc runs: drawn there, and nowhere else
+        int most;
+    };
+    // An ellipse of radius 15 around (15, 15); radials given far out.
+    const Case cases[] = {
+        {{1000, 15}, {1000, 14}, {28, 13, 30, 15}, 1},    // a fiftieth of a pixel above 3 o'clock
+        {{15, -1000}, {14, -1000}, {13, 0, 15, 2}, 1},    // just left of 12 o'clock
+        {{1000, 1001}, {1000, 1000}, {24, 24, 27, 27}, 2},  // on the lower right diagonal
+        {{-1000, 13}, {-1000, 16}, {0, 13, 2, 17}, 4},    // three pixels' worth at 9 o'clock
+    };
+    for (const Case& c : cases) {
+        RECT all{0, 0, 32, 32};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        Arc(dc, 0, 0, 30, 30, c.start.x, c.start.y, c.end.x, c.end.y);
+        int inside = 0;
+        for (int y = c.near.top; y < c.near.bottom; ++y)
+            for (int x = c.near.left; x < c.near.right; ++x) inside += GetPixel(dc, x, y) == RGB(0, 0, 0);
+        EXPECT_GE(inside, 1) << "arc from " << c.start.x << "," << c.start.y << "\n" << Picture();
+        EXPECT_LE(inside, c.most) << Picture();
+        EXPECT_EQ(Count(RGB(0, 0, 0)), inside) << "only where the arc runs\n" << Picture();
+    }
+}
+
 TEST_F(ShapeTest, ArcDirectionClockwiseDrawsTheOtherPart) {
     Make(16, 16);
     SetArcDirection(dc, AD_CLOCKWISE);
@@ -101,6 +128,45 @@ TEST_F(ShapeTest, PolygonAlternateAndWinding) {
     EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0, 0, 0));
     EXPECT_EQ(GetPixel(dc, 2, 2), RGB(0, 0, 0));
     EXPECT_EQ(GetPixel(dc, 10, 10), RGB(255, 255, 255));
+}
+
+TEST_F(ShapeTest, PolygonFillMeetsItsOutline) {
+    // Convex figures of every slope: along each row the outline's pixels
+    // close the figure, and the fill covers everything between them.
+    const std::vector<std::vector<POINT>> figures = {
+        {{2, 2}, {25, 6}, {9, 27}},           // shallow and steep edges
+        {{15, 1}, {29, 15}, {15, 29}, {1, 15}},  // a diamond: all four diagonals
+        {{3, 28}, {28, 3}, {28, 28}},         // a right angle at the bottom right
+        {{4, 4}, {27, 10}, {24, 26}, {6, 22}},
+    };
+    const COLORREF fill = RGB(255, 0, 0), ink = RGB(0, 0, 0), paper = RGB(255, 255, 255);
+    HBRUSH red = CreateSolidBrush(fill);
+    HGDIOBJ oldBrush = SelectObject(dc, red);
+    for (size_t f = 0; f < figures.size(); ++f) {
+        RECT all{0, 0, width, height};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        Polygon(dc, figures[f].data(), static_cast<int>(figures[f].size()));
+        int filled = 0;
+        for (int y = 0; y < height; ++y) {
+            int first = -1, last = -1;
+            for (int x = 0; x < width; ++x)
+                if (GetPixel(dc, x, y) != paper) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+            if (first < 0) continue;
+            EXPECT_EQ(GetPixel(dc, first, y), ink) << "figure " << f << " row " << y << ": fill outside the outline";
+            EXPECT_EQ(GetPixel(dc, last, y), ink) << "figure " << f << " row " << y << ": fill outside the outline";
+            for (int x = first; x <= last; ++x) {
+                EXPECT_NE(GetPixel(dc, x, y), paper) << "figure " << f << ": gap at " << x << "," << y << "\n"
+                                                     << Picture();
+                filled += GetPixel(dc, x, y) == fill;
+            }
+        }
+        EXPECT_GT(filled, 100) << "figure " << f;
+    }
+    SelectObject(dc, oldBrush);
+    DeleteObject(red);
 }
 
 TEST_F(ShapeTest, Rop2XorPenDrawnTwiceRestores) {

@@ -42,12 +42,15 @@ struct Item {
 };
 
 // The predefined control statements: class atom, default style, whether
-// the statement starts with a text.
+// the statement starts with a text, and the style bits that apply only when
+// the statement gives no style (a combo box's kind is a field, not a flag:
+// CBS_SIMPLE added to CBS_DROPDOWN would make a drop-down list).
 struct ControlKind {
     const char* word;
     std::uint16_t atom;  // 0x80 button, 0x81 edit, 0x82 static, 0x83 list box, 0x84 scroll bar, 0x85 combo box
     std::uint32_t style;
     bool hasText;
+    std::uint32_t unlessStyled = 0;
 };
 
 constexpr ControlKind kControls[] = {
@@ -67,7 +70,7 @@ constexpr ControlKind kControls[] = {
     {"USERBUTTON", 0x80, 0x8 | WS_TABSTOP, true},
     {"EDITTEXT", 0x81, 0x0 | WS_BORDER | WS_TABSTOP, false},
     {"LISTBOX", 0x83, 0x1 | WS_BORDER, false},
-    {"COMBOBOX", 0x85, 0x1 | WS_TABSTOP, false},
+    {"COMBOBOX", 0x85, WS_TABSTOP, false, 0x1},
     {"SCROLLBAR", 0x84, 0x0, false},
 };
 
@@ -148,7 +151,7 @@ void Parser::Dialog(const ResId& name, bool extended) {
             return Ordinal(static_cast<std::uint16_t>(Number()));
         };
         // x, y, cx, cy [, style [, exstyle [, help id]]]
-        auto tail = [&](std::uint32_t defaults, bool sized, bool readStyle = true) {
+        auto tail = [&](std::uint32_t defaults, bool sized, bool readStyle = true, std::uint32_t unlessStyled = 0) {
             it.x = static_cast<std::int32_t>(Number());
             ExpectPunct(",");
             it.y = static_cast<std::int32_t>(Number());
@@ -164,7 +167,10 @@ void Parser::Dialog(const ResId& name, bool extended) {
             }
             if (readStyle) {
                 it.style = WS_CHILD | WS_VISIBLE | defaults;
-                if (AcceptPunct(",")) it.style = Style(it.style);
+                if (AcceptPunct(","))
+                    it.style = Style(it.style);
+                else
+                    it.style |= unlessStyled;
             }
             if (AcceptPunct(",")) it.exStyle = Style(0);
             if (extended && AcceptPunct(",")) it.helpId = Number();
@@ -182,7 +188,7 @@ void Parser::Dialog(const ResId& name, bool extended) {
             it.id = Number();
             ExpectPunct(",");
             it.cls = Ordinal(kind->atom);
-            tail(kind->style, true);
+            tail(kind->style, true, true, kind->unlessStyled);
         } else if (word.IsWord("ICON")) {
             it.text = textOf();
             ExpectPunct(",");

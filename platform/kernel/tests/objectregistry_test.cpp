@@ -33,8 +33,11 @@ void MakeFile(const std::string& path, time_t age) {
 TEST(ObjectRegistry, NamespacesLeftIdleAreRemovedByTheNextNewOne) {
     const std::string id = std::to_string(getpid());
     const std::string stale = "tvstale" + id, recent = "tvrecent" + id, helper = "tvsweep" + id;
-    MakeFile(ShmFile(stale, "objects"), 3600);
+    // Memory before its registry: any process starting meanwhile sweeps, and
+    // one that found the registry before its memory existed would remove the
+    // registry and leave the memory for good.
     MakeFile(ShmFile(stale, "m3.1"), 3600);
+    MakeFile(ShmFile(stale, "objects"), 3600);
     MakeFile(ShmFile(recent, "objects"), 0);
 
     const pid_t pid = synctest::StartHelper("attach", "TARVIC_NAMESPACE=" + helper);

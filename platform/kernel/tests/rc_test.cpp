@@ -2,6 +2,8 @@
 // forms, and how it reports what it cannot compile.
 #include "kernel/resource_format.h"
 
+#include <platform/user_styles.h>
+
 #include <tvtest/sandbox.h>
 
 #include <climits>
@@ -142,6 +144,60 @@ TEST(ResourceCompiler, TypesByTheSystemsNamesAndIconsByName) {
     for (std::size_t i = 0; i + 1 < dialog.size(); i += 2)
         if (dialog[i] >= 'A' && dialog[i] <= 'Z' && dialog[i + 1] == 0) text += static_cast<char>(dialog[i]);
     EXPECT_NE(text.find("APPICON"), std::string::npos);
+}
+
+namespace {
+
+// The styles of the controls of the first dialog (a DIALOG without FONT)
+// in a compiled blob.
+std::vector<std::uint32_t> ControlStyles(const std::vector<std::uint8_t>& blob) {
+    std::vector<std::uint32_t> styles;
+    auto v = rsrc::BlobView::Parse(blob);
+    if (!v) return styles;
+    for (std::uint32_t i = 0; i < v->Count(); ++i) {
+        const rsrc::Entry* e = v->EntryAt(i);
+        if (e->type != 5) continue;
+        const auto d = v->Data(*e);
+        auto word = [&](std::size_t at) -> std::uint32_t { return at + 1 < d.size() ? d[at] | (d[at + 1] << 8) : 0; };
+        auto dword = [&](std::size_t at) { return word(at) | (word(at + 2) << 16); };
+        // A name or ordinal: 0xFFFF and a number, or a zero-ended text.
+        auto skipName = [&](std::size_t at) {
+            if (word(at) == 0xFFFF) return at + 4;
+            while (at + 1 < d.size() && word(at) != 0) at += 2;
+            return at + 2;
+        };
+        const unsigned count = word(8);
+        std::size_t at = skipName(skipName(skipName(18)));
+        for (unsigned k = 0; k < count && at < d.size(); ++k) {
+            at = (at + 3) & ~std::size_t{3};
+            styles.push_back(dword(at));
+            at = skipName(skipName(at + 18));
+            at += 2 + word(at);
+        }
+        break;
+    }
+    return styles;
+}
+
+}  // namespace
+
+TEST(ResourceCompiler, AComboBoxKeepsTheKindItsStyleGives) {
+    Compiled run = Compile(
+        "1 DIALOG 0, 0, 100, 100\nBEGIN\n"
+        "  COMBOBOX 10, 1, 1, 50, 40\n"
+        "  COMBOBOX 11, 1, 1, 50, 40, CBS_DROPDOWN | WS_VSCROLL\n"
+        "  COMBOBOX 12, 1, 1, 50, 40, CBS_DROPDOWNLIST | CBS_SORT\n"
+        "  COMBOBOX 13, 1, 1, 50, 40, CBS_SIMPLE | NOT WS_TABSTOP\n"
+        "END\n");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    constexpr std::uint32_t kChild = WS_CHILD | WS_VISIBLE;
+    const std::vector<std::uint32_t> expected = {
+        kChild | WS_TABSTOP | 0x1,               // no style: a simple one
+        kChild | WS_TABSTOP | WS_VSCROLL | 0x2,  // drop-down, not a drop-down list
+        kChild | WS_TABSTOP | 0x3 | 0x100,
+        kChild | 0x1,
+    };
+    EXPECT_EQ(ControlStyles(run.blob), expected);
 }
 
 TEST(ResourceCompiler, ScriptsInCodePage1252AndUtf8ReadAlike) {

@@ -353,6 +353,34 @@ TEST(Mutex, OwnerKilledMeansAbandonedNotAHang) {
     EXPECT_TRUE(ReleaseMutex(m));
 }
 
+TEST(Mutex, AThreadThatEndsOwningItAbandonsItBeforeItsJoinReturns) {
+    // The system may still list a joined thread for a moment; a wait that
+    // gives up at once must not mistake it for the owner. Many rounds, as
+    // that moment comes only now and then.
+    Handles h;
+    HANDLE taken = h.Add(CreateMutex(nullptr, FALSE, "Ended.Mutex"));
+    ASSERT_NE(taken, nullptr);
+    int abandoned = 0;
+    constexpr int kRounds = 400;
+    for (int i = 0; i < kRounds; ++i) {
+        // Even rounds: owned by a wait; odd rounds: owned from its creation.
+        HANDLE m = taken;
+        std::thread owner([&] {
+            if (i % 2 == 0) {
+                EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);
+            } else {
+                m = CreateMutex(nullptr, TRUE, nullptr);
+            }
+        });
+        owner.join();
+        ASSERT_NE(m, nullptr);
+        abandoned += WaitForSingleObject(m, 0) == WAIT_ABANDONED;
+        ReleaseMutex(m);
+        if (m != taken) CloseHandle(m);
+    }
+    EXPECT_EQ(abandoned, kRounds);
+}
+
 TEST(Mutex, SeparateProcessKilledWhileOwningIt) {
     Handles h;
     HANDLE m = h.Add(CreateMutex(nullptr, FALSE, "Killed.Mutex"));

@@ -165,13 +165,14 @@ TEST(Environment, PathIsAWindowsListForProgramsAndAHostListForTheHost) {
     ASSERT_GT(GetEnvironmentVariable("Path", buffer, sizeof buffer), 0u);
     EXPECT_STREQ(buffer, "Z:\\usr\\bin;Z:\\bin;C:\\Tools");
 
-    // A program puts its folder in front, as installers do.
-    const std::string value = std::string("C:\\TARVIC\\;") + buffer;
+    // A program puts its folder in front, as installers do. A folder that
+    // no other test makes: an existing one would give its own spelling.
+    const std::string value = std::string("C:\\PREPENDED\\;") + buffer;
     ASSERT_TRUE(SetEnvironmentVariable("PATH", value.c_str()));
-    EXPECT_EQ(std::string(std::getenv("PATH")), tvtest::DriveC() + "/TARVIC:/usr/bin:/bin:" + tvtest::DriveC() + "/Tools");
+    EXPECT_EQ(std::string(std::getenv("PATH")), tvtest::DriveC() + "/PREPENDED:/usr/bin:/bin:" + tvtest::DriveC() + "/Tools");
     char expanded[4096];
     ExpandEnvironmentStrings("%PATH%", expanded, sizeof expanded);
-    EXPECT_STREQ(expanded, "C:\\TARVIC;Z:\\usr\\bin;Z:\\bin;C:\\Tools");
+    EXPECT_STREQ(expanded, "C:\\PREPENDED;Z:\\usr\\bin;Z:\\bin;C:\\Tools");
 
     // Programs are still found through the host's folders.
     PROCESS_INFORMATION pi;

@@ -5,6 +5,7 @@
 
 #include "../state.h"
 
+#include <atomic>
 #include <sstream>
 
 namespace platform::testing {
@@ -18,7 +19,16 @@ Driver::Driver() {
 
 Driver::~Driver() { DestroyAll(); }
 
+namespace {
+
+// Calls of Later running now, and whether one of them pumped messages.
+thread_local int t_laterDepth = 0;
+thread_local bool t_pumpedInLater = false;
+
+}  // namespace
+
 bool Driver::PumpOne() {
+    if (t_laterDepth > 0) t_pumpedInLater = true;
     MSG m;
     {
         Locked lock;
@@ -200,7 +210,20 @@ void Driver::ClickScreen(POINT screen, int button) {
     Idle();
 }
 
-void Driver::Later(DWORD ms, std::function<void()> fn) { Schedule(ms, std::move(fn)); }
+void Driver::Later(DWORD ms, std::function<void()> fn) {
+    Schedule(ms, [fn = std::move(fn)] {
+        const bool outer = t_pumpedInLater;
+        t_pumpedInLater = false;
+        ++t_laterDepth;
+        fn();
+        --t_laterDepth;
+        // The call runs inside the loop that was waiting (a modal loop's
+        // GetMessage): pumping from it may have taken the wake-up that loop
+        // needs to see its end (EndDialog's and EndMenu's WM_NULL).
+        if (t_pumpedInLater) PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
+        t_pumpedInLater = outer || t_pumpedInLater;
+    });
+}
 
 void Driver::AnswerMessageBoxes(MessageBoxPolicy policy) { SetMessageBoxPolicy(std::move(policy)); }
 
@@ -220,6 +243,12 @@ void Driver::DestroyAll() {
         if (IsWindow(h)) DestroyWindow(h);
     Idle();
 }
+
+namespace {
+std::atomic<StuckLoopHandler> g_stuckLoop{nullptr};
+}  // namespace
+
+void SetStuckLoopHandler(StuckLoopHandler handler) { g_stuckLoop = handler; }
 
 std::string WindowText(HWND hwnd) {
     char buf[4096];
@@ -297,3 +326,9 @@ std::string DumpWindowTree(HWND root) {
 }
 
 }  // namespace platform::testing
+
+namespace platform::user {
+
+void (*StuckLoopHandler())() { return platform::testing::g_stuckLoop.load(); }
+
+}  // namespace platform::user

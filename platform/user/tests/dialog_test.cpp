@@ -358,3 +358,61 @@ TEST_F(Dialogs, IndirectTemplateInMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Nested {
+    HWND outer = nullptr;
+    HWND inner = nullptr;
+    INT_PTR innerResult = 0;
+};
+
+Nested& NestedState() {
+    static Nested n;
+    return n;
+}
+
+INT_PTR CALLBACK InnerProc(HWND d, UINT msg, WPARAM wParam, LPARAM) {
+    if (msg == WM_INITDIALOG) NestedState().inner = d;
+    if (msg == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) EndDialog(d, LOWORD(wParam));
+    return msg == WM_INITDIALOG || msg == WM_COMMAND;
+}
+
+INT_PTR CALLBACK OuterProc(HWND d, UINT msg, WPARAM wParam, LPARAM) {
+    if (msg == WM_INITDIALOG) NestedState().outer = d;
+    if (msg == WM_COMMAND && LOWORD(wParam) == IDC_GIFT) {
+        // Opened from a button, as a Setup... button opens its dialog.
+        NestedState().innerResult =
+            DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(IDD_ORDER), d, InnerProc, 0);
+    }
+    if (msg == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) EndDialog(d, LOWORD(wParam) + 100);
+    return msg == WM_INITDIALOG || msg == WM_COMMAND;
+}
+
+}  // namespace
+
+TEST_F(Dialogs, TheMouseReachesAModalDialogOpenedFromAnotherOne) {
+    // The clicks go through the driver, which pumps from inside the modal
+    // loops: it must not keep the inner loop from seeing its end.
+    HWND owner = Top("Owner");
+    NestedState() = Nested{};
+    bool outerDisabled = false, innerOnTop = false;
+    drive.Later(10, [&] { drive.Click(GetDlgItem(NestedState().outer, IDC_GIFT), {5, 5}); });
+    drive.Later(20, [&] {
+        outerDisabled = !IsWindowEnabled(NestedState().outer);
+        HWND ok = GetDlgItem(NestedState().inner, IDOK);
+        POINT p{5, 5};
+        ClientToScreen(ok, &p);
+        innerOnTop = WindowFromPoint(p) == ok;
+        drive.Click(ok, {5, 5});
+    });
+    drive.Later(30, [&] {
+        EXPECT_FALSE(IsWindow(NestedState().inner)) << "the inner dialog ended before anything else happened";
+        drive.Click(GetDlgItem(NestedState().outer, IDOK), {5, 5});
+    });
+    EXPECT_EQ(DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(IDD_ORDER), owner, OuterProc, 0), IDOK + 100);
+    EXPECT_TRUE(outerDisabled);
+    EXPECT_TRUE(innerOnTop);
+    EXPECT_EQ(NestedState().innerResult, IDOK) << "the click ended the inner dialog, not the outer";
+    EXPECT_TRUE(IsWindowEnabled(owner));
+}

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -370,7 +371,11 @@ TEST_P(CheckConfigFile, AsksAndStamps) {
     const CheckCase& c = GetParam();
     UseConfigFile("KEPT.CFG");
     const std::string hostPath = tvtest::DriveC() + "/TEST/CHECK.CFG";
-    if (c.file) tvtest::WriteHostFile(hostPath, c.file);
+    if (c.file) {
+        tvtest::WriteHostFile(hostPath, c.file);
+    } else {
+        std::filesystem::remove(hostPath);  // an earlier case of the same process wrote it
+    }
     host.answers.push_back(c.answer);
     PORTING_SetSetting(TNSET_HOST, "dirty");
     EXPECT_EQ(PREFERIO_CheckConfigFile(nullptr, "C:\\TEST\\CHECK.CFG"), c.result);

@@ -87,6 +87,15 @@ private:
     int quitCode_ = 0;
 };
 
+// Under the simulated clock a message loop with nothing that could ever
+// give it a message (nothing posted or sent, no input, no timer or scheduled
+// call, no watched descriptor, no other thread in the process) would wait
+// for ever: a modal loop that the test does not end. It calls `handler`
+// instead (the test main's reports the test as failed and ends the process);
+// without one it waits, as a program's loop does.
+using StuckLoopHandler = void (*)();
+TV_INTERNAL void SetStuckLoopHandler(StuckLoopHandler handler);
+
 // Reading state.
 TV_INTERNAL std::string WindowText(HWND hwnd);
 TV_INTERNAL std::string ClassName(HWND hwnd);
