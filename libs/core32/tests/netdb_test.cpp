@@ -174,6 +174,7 @@ TEST(CoreNetdb, TheMachinesServicesReadAsTheSystemReadsThem) {
     FILE* probe = std::fopen("/etc/services", "r");
     if (!probe) GTEST_SKIP() << "no /etc/services here";
     std::fclose(probe);
+    WriteProfileStringA("Software\\Tarvic", "services", nullptr);  // another test's file may be named there
     using Entry = std::tuple<std::string, int, std::string>;
     std::set<Entry> ours;
     TV_setservent(0);

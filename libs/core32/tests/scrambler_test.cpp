@@ -139,7 +139,10 @@ class CoreIniString : public ::testing::Test {
 protected:
     const std::string file = "C:\\CORE32\\SECRET.INI";
     const std::string host = tvtest::DriveC() + "/CORE32/SECRET.INI";
-    void SetUp() override { CreateDirectoryA("C:\\CORE32", nullptr); }
+    void SetUp() override {
+        CreateDirectoryA("C:\\CORE32", nullptr);
+        DeleteFileA(file.c_str());
+    }
 };
 
 TEST_F(CoreIniString, ValuesWhoseScrambledFormHasOuterSpacesReadBack) {

@@ -159,6 +159,14 @@ TEST(CoreStartup, AConfiguredProgramStartsInPlaceOfTheStackProgram) {
     struct stat st{};
     for (int i = 0; i < 500 && stat(mark.c_str(), &st) != 0; ++i) usleep(10000);
     EXPECT_EQ(tvtest::ReadHostFile(mark), "started\n");
+
+    // The tests after this one expect the default stack program again.
+    HKEY hive = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Tarvic\\TCPIP", 0, KEY_ALL_ACCESS, &hive), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueA(hive, "StackProgram"), ERROR_SUCCESS);
+    RegCloseKey(hive);
+    CORE_ProcessDetach();
+    ASSERT_TRUE(CORE_ProcessAttach(CoreModule()));
 }
 
 TEST(CoreStartup, ASecondLoadInTheSystemStartsNothing) {
@@ -206,7 +214,7 @@ TEST(CoreStartup, StackWindowCheckFindsTheStackWindow) {
     WNDCLASSA wc{};
     wc.lpfnWndProc = DefWindowProcA;
     wc.lpszClassName = "ZarnClass";
-    ASSERT_TRUE(RegisterClassA(&wc));
+    ASSERT_TRUE(RegisterClassA(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS);
     HWND stack = CreateWindowExA(0, "ZarnClass", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(stack, nullptr);
     EXPECT_TRUE(StackWindowAttach(CoreModule()));
