@@ -42,9 +42,9 @@ BOOL CBitmapButton::AutoLoad(UINT nID, CWnd* pParent) {
     CString strDown = strName + "D";
     CString strFocus = strName + "F";
     CString strDisabled = strName + "X";
-    // Up and down are the pair every bitmap button has; focused and disabled
-    // pictures are used when the resources hold them.
-    if (!LoadBitmaps(strUp, strDown)) return FALSE;
+    // The other pictures are used when the resources hold them.
+    if (!LoadBitmaps(strUp)) return FALSE;
+    LoadOne(m_bitmapSel, strDown);
     LoadOne(m_bitmapFocus, strFocus);
     LoadOne(m_bitmapDisabled, strDisabled);
     SizeToContent();
