@@ -62,7 +62,7 @@ void CPropertySheet::AddPage(CPropertyPage* pPage) {
     m_pages.push_back(pPage);
     if (m_hWnd == nullptr) return;
     CreatePage(pPage);
-    if (m_tabCtrl.m_hWnd != nullptr) m_tabCtrl.InsertItem(GetPageCount() - 1, pPage->m_strCaption);
+    if (m_tabCtrl.m_hWnd != nullptr) m_tabCtrl.InsertItem(GetPageCount() - 1, PageTitle(pPage));
 }
 
 void CPropertySheet::RemovePage(int nPage) {
@@ -97,6 +97,17 @@ int CPropertySheet::GetPageIndex(CPropertyPage* pPage) const {
 BOOL CPropertySheet::CreatePage(CPropertyPage* pPage) {
     if (pPage->m_hWnd != nullptr) return TRUE;
     if (!pPage->Create(pPage->m_lpszTemplateName, this)) return FALSE;
+    // A page template may have a caption, a frame or start disabled; inside
+    // the sheet it is a plain child of its template's client size, enabled.
+    CRect rcClient;
+    pPage->GetClientRect(&rcClient);
+    constexpr DWORD kFrameStyles = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_DISABLED;
+    if (pPage->GetStyle() & kFrameStyles) {
+        pPage->ModifyStyle(kFrameStyles, 0);
+        pPage->ModifyStyleEx(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE, 0);
+        ::SetWindowPos(pPage->m_hWnd, nullptr, 0, 0, rcClient.Width(), rcClient.Height(),
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
     ::SetWindowPos(pPage->m_hWnd, nullptr, kMargin, kMargin, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     pPage->ShowWindow(SW_HIDE);
     return TRUE;
@@ -126,6 +137,11 @@ BOOL CPropertySheet::ShowPage(int nPage, BOOL bAskOld) {
     if (bLeaving) pOld->ShowWindow(SW_HIDE);
     m_nActive = nPage;
     if (m_tabCtrl.m_hWnd != nullptr) m_tabCtrl.SetCurSel(nPage);
+    if (IsWizard()) {
+        // A wizard's caption is the title of the page it shows, if it has one.
+        CString strTitle = PageTitle(pNew);
+        SetWindowText(strTitle.IsEmpty() ? m_strCaption : strTitle);
+    }
     pNew->ShowWindow(SW_SHOW);
     HWND hFirst = ::GetNextDlgTabItem(pNew->m_hWnd, nullptr, FALSE);
     if (hFirst != nullptr) ::SetFocus(hFirst);
@@ -135,18 +151,45 @@ BOOL CPropertySheet::ShowPage(int nPage, BOOL bAskOld) {
 void CPropertySheet::SetWizardButtons(DWORD dwFlags) {
     m_dwWizButtons = dwFlags;
     if (m_hWnd == nullptr || !IsWizard()) return;
-    ::EnableWindow(m_hWndButtons[0], (dwFlags & PSWIZB_BACK) != 0);
+    HWND hBack = Button(ID_WIZBACK);
+    HWND hNext = Button(ID_WIZNEXT);
+    HWND hFinish = Button(ID_WIZFINISH);
+    if (m_bFinishOnly) {
+        // A finish text of its own leaves only Finish, always to be pressed.
+        ::ShowWindow(hBack, SW_HIDE);
+        ::ShowWindow(hNext, SW_HIDE);
+        ::ShowWindow(hFinish, SW_SHOW);
+        ::EnableWindow(hFinish, (dwFlags & PSWIZB_DISABLEDFINISH) == 0);
+        return;
+    }
+    ::EnableWindow(hBack, (dwFlags & PSWIZB_BACK) != 0);
     BOOL bFinish = (dwFlags & (PSWIZB_FINISH | PSWIZB_DISABLEDFINISH)) != 0;
     // Finish takes Next's place on the last page.
-    ::ShowWindow(m_hWndButtons[1], bFinish ? SW_HIDE : SW_SHOW);
-    ::EnableWindow(m_hWndButtons[1], (dwFlags & PSWIZB_NEXT) != 0);
-    ::ShowWindow(m_hWndButtons[2], bFinish ? SW_SHOW : SW_HIDE);
-    ::EnableWindow(m_hWndButtons[2], (dwFlags & PSWIZB_FINISH) != 0);
+    ::ShowWindow(hNext, bFinish ? SW_HIDE : SW_SHOW);
+    ::EnableWindow(hNext, (dwFlags & PSWIZB_NEXT) != 0);
+    ::ShowWindow(hFinish, bFinish ? SW_SHOW : SW_HIDE);
+    ::EnableWindow(hFinish, (dwFlags & PSWIZB_FINISH) != 0);
 }
 
 void CPropertySheet::SetFinishText(LPCSTR lpszText) {
     m_strFinish = lpszText;
-    if (m_hWndButtons[2] != nullptr) ::SetWindowTextA(m_hWndButtons[2], lpszText);
+    m_bFinishOnly = TRUE;
+    if (m_hWnd == nullptr || !IsWizard()) return;
+    ::SetWindowTextA(Button(ID_WIZFINISH), lpszText);
+    SetWizardButtons(m_dwWizButtons);
+}
+
+CString CPropertySheet::PageTitle(CPropertyPage* pPage) const {
+    CString strTitle;
+    const PROPSHEETPAGEA& psp = pPage->m_psp;
+    if ((psp.dwFlags & PSP_USETITLE) && psp.pszTitle != nullptr) {
+        if (IS_INTRESOURCE(psp.pszTitle)) strTitle.LoadString(static_cast<UINT>(reinterpret_cast<UINT_PTR>(psp.pszTitle)));
+        else strTitle = psp.pszTitle;
+        return strTitle;
+    }
+    if (!pPage->m_strCaption.IsEmpty()) return pPage->m_strCaption;
+    if (pPage->m_hWnd != nullptr) pPage->GetWindowText(strTitle);
+    return strTitle;
 }
 
 void CPropertySheet::SetTitle(LPCSTR lpszText, UINT nStyle) {
@@ -206,10 +249,7 @@ void CPropertySheet::LayoutTabbed(CSize sizePage) {
                      this, AFX_IDC_TAB_CONTROL);
     if (hFont != nullptr) m_tabCtrl.SetFontHandle(hFont, FALSE);
     for (int i = 0; i < GetPageCount(); ++i) {
-        CPropertyPage* pPage = m_pages[static_cast<size_t>(i)];
-        CString strCaption = pPage->m_strCaption;
-        if (strCaption.IsEmpty()) pPage->GetWindowText(strCaption);
-        m_tabCtrl.InsertItem(i, strCaption);
+        m_tabCtrl.InsertItem(i, PageTitle(m_pages[static_cast<size_t>(i)]));
     }
     // The strip is as large as a page's display area needs.
     CRect rcTab(0, 0, sizePage.cx, sizePage.cy);
@@ -327,6 +367,8 @@ void CPropertySheet::EndDialog(int nEndID) {
     m_nModalResult = nEndID;
     m_bModalDone = TRUE;
     if (m_bModeless && m_hWnd != nullptr) DestroyWindow();
+    // The modal loop waits for a message before it sees that it is done.
+    else if (m_hWnd != nullptr) PostMessage(WM_NULL);
 }
 
 BOOL CPropertySheet::PreTranslateMessage(MSG* pMsg) {

@@ -60,6 +60,8 @@ public:
     UINT m_nIDTemplate;
     CString m_strCaption;
     BOOL m_bModified = FALSE;
+    // PSP_USETITLE with pszTitle (text or string id) names the page.
+    PROPSHEETPAGEA m_psp{};
 
 private:
     friend class CPropertySheet;
@@ -88,6 +90,8 @@ public:
     BOOL IsWizard() const { return m_bWizard || (m_psh.dwFlags & PSH_WIZARD) != 0; }
     void SetWizardButtons(DWORD dwFlags);
     DWORD GetWizardButtons() const { return m_dwWizButtons; }
+    // Finish with this text becomes the wizard's only way on: Back and
+    // Next are hidden from now on.
     void SetFinishText(LPCSTR lpszText);
     // PSH_PROPTITLE makes the title "<text> Properties".
     void SetTitle(LPCSTR lpszText, UINT nStyle = 0);
@@ -123,6 +127,8 @@ protected:
     BOOL ApplyPages();
     friend class CPropertyPage;
     void UpdateApplyButton();
+    // The page's tab text and wizard caption.
+    CString PageTitle(CPropertyPage* pPage) const;
     HWND Button(UINT nID) const { return m_hWnd != nullptr ? ::GetDlgItem(m_hWnd, static_cast<int>(nID)) : nullptr; }
 
     CString m_strCaption;
@@ -136,6 +142,7 @@ protected:
     int m_nModalResult = IDCANCEL;
     HWND m_hWndButtons[4] = {};
     CString m_strFinish = "Finish";
+    BOOL m_bFinishOnly = FALSE;
     CTabCtrl m_tabCtrl;
 
     DECLARE_MESSAGE_MAP()
