@@ -271,6 +271,23 @@ TEST_F(Controls, TreeItemTextLongerThanAnyFirstGuess) {
     tree.DestroyWindow();
 }
 
+TEST_F(Controls, ForeignControlsGetWrappersOfTheirKind) {
+    struct Case {
+        const char* cls;
+        CRuntimeClass* pClass;
+    };
+    const Case cases[] = {{WC_TREEVIEWA, RUNTIME_CLASS(CTreeCtrl)},
+                          {WC_TABCONTROLA, RUNTIME_CLASS(CTabCtrl)},
+                          {TOOLTIPS_CLASSA, RUNTIME_CLASS(CToolTipCtrl)}};
+    for (const Case& c : cases) {
+        HWND hWnd = ::CreateWindowExA(0, c.cls, "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(hWnd, nullptr) << c.cls;
+        CWnd* pWnd = CWnd::FromHandle(hWnd);
+        EXPECT_TRUE(pWnd->IsKindOf(c.pClass)) << c.cls;
+        ::DestroyWindow(hWnd);
+    }
+}
+
 TEST_F(Controls, BitmapButtonDrawsThePictureOfItsState) {
     CPickDlg dlg;
     ASSERT_TRUE(dlg.Create(IDD_PICK));
