@@ -388,10 +388,31 @@ BOOL CPropertySheet::PreTranslateMessage(MSG* pMsg) {
     }
     if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && m_hWnd != nullptr &&
         (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd))) {
+        if (pMsg->message == WM_KEYDOWN && PressDefaultButton(pMsg)) return TRUE;
         if (pPage != nullptr && pPage->m_hWnd != nullptr && ::IsDialogMessageA(pPage->m_hWnd, pMsg)) return TRUE;
         return ::IsDialogMessageA(m_hWnd, pMsg);
     }
     return FALSE;
+}
+
+BOOL CPropertySheet::PressDefaultButton(const MSG* pMsg) {
+    if (pMsg->wParam != VK_RETURN && pMsg->wParam != VK_ESCAPE) return FALSE;
+    // A control that takes the key itself, or a push button that Enter
+    // presses, keeps it.
+    LRESULT lCode = ::SendMessageA(pMsg->hwnd, WM_GETDLGCODE, pMsg->wParam, reinterpret_cast<LPARAM>(pMsg));
+    if (lCode & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) return FALSE;
+    if (pMsg->wParam == VK_RETURN && (lCode & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) return FALSE;
+    auto usable = [this](UINT nID) {
+        HWND hButton = Button(nID);
+        return hButton != nullptr && ::IsWindowVisible(hButton) && ::IsWindowEnabled(hButton);
+    };
+    UINT nID = 0;
+    if (pMsg->wParam == VK_ESCAPE) nID = IDCANCEL;
+    else if (!IsWizard()) nID = IDOK;
+    else nID = usable(ID_WIZNEXT) ? ID_WIZNEXT : ID_WIZFINISH;
+    // The key is the sheet's even when the button cannot be pressed now.
+    if (usable(nID)) PressButton(nID);
+    return TRUE;
 }
 
 void CPropertySheet::PressButton(UINT nID) {

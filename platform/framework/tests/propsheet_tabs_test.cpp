@@ -223,3 +223,31 @@ TEST_F(TabbedSheet, PagesAddedAndRemovedWhileShown) {
     EXPECT_EQ(TabText(pTab, 0), "&Colours");
     sheet.DestroyWindow();
 }
+
+TEST_F(TabbedSheet, EnterIsOkAndEscapeIsCancel) {
+    ASSERT_TRUE(sheet.Create());
+    CGeneralPage other;
+    CPropertySheet second("Second");
+    second.AddPage(&other);
+    drive.SetPreTranslate([&](MSG& msg) {
+        if (sheet.m_hWnd != nullptr && sheet.PreTranslateMessage(&msg)) return true;
+        return second.m_hWnd != nullptr && second.PreTranslateMessage(&msg);
+    });
+    drive.Idle();
+    HWND hCopies = ::GetDlgItem(general.m_hWnd, IDC_COPIES);
+    EXPECT_EQ(::GetFocus(), hCopies);
+    ::SendMessageA(hCopies, EM_SETSEL, 0, -1);
+    drive.Type("4");
+    drive.Key(VK_RETURN);
+    EXPECT_EQ(sheet.m_hWnd, nullptr);
+    EXPECT_EQ(general.m_nCopies, 4);
+    EXPECT_EQ(general.m_nApplied, 1);
+
+    ASSERT_TRUE(second.Create());
+    drive.Idle();
+    drive.Type("9");
+    drive.Key(VK_ESCAPE);
+    EXPECT_EQ(second.m_hWnd, nullptr);
+    EXPECT_EQ(other.m_nCopies, 1);
+    EXPECT_EQ(other.m_nResets, 1);
+}

@@ -147,7 +147,8 @@ TEST(PropertySheet, WizardPageFromACaptionedTemplateWithItsOwnTitle) {
         EXPECT_EQ(platform::testing::WindowText(hFinish), "Se&nd");
         drive.Type("Bo");
         EXPECT_EQ(ItemText(contact.m_hWnd, 2112), "Bo");
-        ::SendMessageA(hSheet, WM_COMMAND, MAKEWPARAM(ID_WIZFINISH, BN_CLICKED), 0);
+        // Left for the sheet's own loop, which offers it to the sheet first.
+        ::PostMessageA(::GetDlgItem(contact.m_hWnd, 2112), WM_KEYDOWN, VK_RETURN, 1);
     });
-    EXPECT_EQ(sheet.DoModal(), ID_WIZFINISH);
+    EXPECT_EQ(sheet.DoModal(), ID_WIZFINISH) << "Enter presses Finish when Next is hidden";
 }

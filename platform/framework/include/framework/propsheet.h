@@ -125,6 +125,8 @@ protected:
     BOOL ShowPage(int nPage, BOOL bAskOld);
     // OK and Apply: the current page let go, then every made page applied.
     BOOL ApplyPages();
+    // Enter presses the sheet's default button, Escape Cancel.
+    BOOL PressDefaultButton(const MSG* pMsg);
     friend class CPropertyPage;
     void UpdateApplyButton();
     // The page's tab text and wizard caption.
