@@ -15,10 +15,13 @@ constexpr int kButtonHeight = 23;
 constexpr int kMargin = 7;
 constexpr UINT kButtonIds[4] = {ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH, IDCANCEL};
 
-HWND MakeButton(HWND hParent, LPCSTR lpszText, UINT nID, DWORD dwStyle, int x, int y) {
-    return ::CreateWindowExA(0, "BUTTON", lpszText, WS_CHILD | WS_VISIBLE | WS_TABSTOP | dwStyle, x, y, kButtonWidth,
-                             kButtonHeight, hParent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)),
-                             AfxGetInstanceHandle(), nullptr);
+// The sheet's buttons speak in the pages' font.
+HWND MakeButton(HWND hParent, LPCSTR lpszText, UINT nID, DWORD dwStyle, int x, int y, HFONT hFont) {
+    HWND hButton = ::CreateWindowExA(0, "BUTTON", lpszText, WS_CHILD | WS_VISIBLE | WS_TABSTOP | dwStyle, x, y,
+                                     kButtonWidth, kButtonHeight, hParent,
+                                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), AfxGetInstanceHandle(), nullptr);
+    if (hButton != nullptr && hFont != nullptr) ::SendMessageA(hButton, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), FALSE);
+    return hButton;
 }
 }  // namespace
 
@@ -143,6 +146,9 @@ BOOL CPropertySheet::ShowPage(int nPage, BOOL bAskOld) {
         SetWindowText(strTitle.IsEmpty() ? m_strCaption : strTitle);
     }
     pNew->ShowWindow(SW_SHOW);
+    // The keyboard stays on the tabs while the user walks them with arrows.
+    HWND hFocus = ::GetFocus();
+    if (hFocus != nullptr && hFocus == m_tabCtrl.m_hWnd) return TRUE;
     HWND hFirst = ::GetNextDlgTabItem(pNew->m_hWnd, nullptr, FALSE);
     if (hFirst != nullptr) ::SetFocus(hFirst);
     return TRUE;
@@ -237,14 +243,15 @@ void CPropertySheet::LayoutWizard(CSize sizePage) {
     int x = cxClient - kMargin - cxButtons;
     int y = cyClient - kMargin - kButtonHeight;
     for (int i = 0; i < 4; ++i) {
-        m_hWndButtons[i] = MakeButton(m_hWnd, texts[i], kButtonIds[i], i == 1 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, x, y);
+        m_hWndButtons[i] =
+            MakeButton(m_hWnd, texts[i], kButtonIds[i], i == 1 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, x, y, PageFont());
         x += kButtonWidth + kMargin;
     }
     SetWizardButtons(m_dwWizButtons);
 }
 
 void CPropertySheet::LayoutTabbed(CSize sizePage) {
-    HFONT hFont = m_pages.empty() ? nullptr : m_pages.front()->GetFontHandle();
+    HFONT hFont = PageFont();
     m_tabCtrl.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, CRect(kMargin, kMargin, kMargin + 100, kMargin + 100),
                      this, AFX_IDC_TAB_CONTROL);
     if (hFont != nullptr) m_tabCtrl.SetFontHandle(hFont, FALSE);
@@ -272,13 +279,17 @@ void CPropertySheet::LayoutTabbed(CSize sizePage) {
     ::SetWindowPos(m_hWnd, nullptr, 0, 0, rcWindow.Width(), rcWindow.Height(), SWP_NOMOVE | SWP_NOZORDER);
     int x = cxClient - kMargin - cxButtons;
     int y = cyClient - kMargin - kButtonHeight;
-    m_hWndButtons[0] = MakeButton(m_hWnd, "OK", IDOK, BS_DEFPUSHBUTTON, x, y);
-    m_hWndButtons[1] = MakeButton(m_hWnd, "Cancel", IDCANCEL, BS_PUSHBUTTON, x + kButtonWidth + kMargin, y);
+    m_hWndButtons[0] = MakeButton(m_hWnd, "OK", IDOK, BS_DEFPUSHBUTTON, x, y, hFont);
+    m_hWndButtons[1] = MakeButton(m_hWnd, "Cancel", IDCANCEL, BS_PUSHBUTTON, x + kButtonWidth + kMargin, y, hFont);
     if (bApply) {
         m_hWndButtons[2] =
-            MakeButton(m_hWnd, "&Apply", ID_APPLY_NOW, BS_PUSHBUTTON, x + 2 * (kButtonWidth + kMargin), y);
+            MakeButton(m_hWnd, "&Apply", ID_APPLY_NOW, BS_PUSHBUTTON, x + 2 * (kButtonWidth + kMargin), y, hFont);
     }
     UpdateApplyButton();
+}
+
+HFONT CPropertySheet::PageFont() const {
+    return m_pages.empty() || m_pages.front()->m_hWnd == nullptr ? nullptr : m_pages.front()->GetFontHandle();
 }
 
 BOOL CPropertySheet::IsModified() const {

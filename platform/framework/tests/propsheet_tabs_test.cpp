@@ -114,6 +114,11 @@ TEST_F(TabbedSheet, TabsSwitchPagesAndAPageMayRefuseToBeLeft) {
     EXPECT_EQ(sheet.GetActiveIndex(), 1);
     EXPECT_TRUE(colours.IsWindowVisible());
     EXPECT_FALSE(general.IsWindowVisible());
+    EXPECT_EQ(::GetFocus(), pTab->m_hWnd) << "a click leaves the keyboard on the tabs";
+    drive.Key(VK_LEFT);
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);
+    drive.Key(VK_RIGHT);
+    EXPECT_EQ(sheet.GetActiveIndex(), 1) << "arrows walk the tabs";
     drive.Click(pTab->m_hWnd, TabCentre(pTab, 0));
     EXPECT_EQ(sheet.GetActiveIndex(), 0);
 

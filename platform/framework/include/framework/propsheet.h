@@ -129,6 +129,7 @@ protected:
     BOOL PressDefaultButton(const MSG* pMsg);
     friend class CPropertyPage;
     void UpdateApplyButton();
+    HFONT PageFont() const;
     // The page's tab text and wizard caption.
     CString PageTitle(CPropertyPage* pPage) const;
     HWND Button(UINT nID) const { return m_hWnd != nullptr ? ::GetDlgItem(m_hWnd, static_cast<int>(nID)) : nullptr; }
