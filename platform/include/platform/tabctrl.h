@@ -102,3 +102,8 @@ typedef struct tagTCKEYDOWN {
     (int)SendMessageA((hwnd), TCM_INSERTITEMA, (WPARAM)(int)(iItem), (LPARAM)(const TCITEMA*)(pitem))
 #define TabCtrl_AdjustRect(hwnd, bLarger, prc) \
     (void)SendMessageA((hwnd), TCM_ADJUSTRECT, (WPARAM)(BOOL)(bLarger), (LPARAM)(RECT*)(prc))
+
+// The tab control of a tabbed property sheet.
+#ifndef PropSheet_GetTabControl
+#define PropSheet_GetTabControl(hDlg) (HWND) SendMessageA(hDlg, PSM_GETTABCONTROL, 0, 0)
+#endif
