@@ -9,6 +9,8 @@
 // sheet returns its window.
 #include "common.h"
 
+#include <platform/tabctrl.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -198,11 +200,7 @@ bool SetCurrent(HWND frame, Sheet* s, int index, int dir, bool askOld = true) {
         if (old >= 0 && old != index && s->pages[static_cast<size_t>(old)].hwnd)
             ShowWindow(s->pages[static_cast<size_t>(old)].hwnd, SW_HIDE);
         ShowWindow(p.hwnd, SW_SHOW);
-        if (s->tabs) {
-            RECT tr{};
-            GetClientRect(s->tabs, &tr);
-            InvalidateRect(s->tabs, nullptr, TRUE);
-        }
+        if (s->tabs) SendMessageA(s->tabs, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
         UpdateTitle(frame, s);
         return true;
     }
@@ -288,59 +286,17 @@ void Press(HWND frame, Sheet* s, int button) {
     }
 }
 
-// The tab strip of a tabbed sheet: one tab per page, by title.
-LRESULT CALLBACK TabsProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-    HWND frame = GetParent(h);
-    Sheet* s = frame ? SheetOf(frame) : nullptr;
-    auto tabRect = [&](int i) {
-        int x = 0;
-        for (int k = 0; k < i; ++k) {
-            const char* t = s->pages[static_cast<size_t>(k)].psp->title.c_str();
-            x += TextExtent(nullptr, t).cx + 12;
-        }
-        int w = TextExtent(nullptr, s->pages[static_cast<size_t>(i)].psp->title).cx + 12;
-        return RECT{x, 0, x + w, kTabH};
-    };
-    switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        RECT c;
-        GetClientRect(h, &c);
-        FillRect(dc, &c, SysBrush(COLOR_BTNFACE));
-        SetBkMode(dc, TRANSPARENT);
-        HGDIOBJ old = SelectObject(dc, ControlFont(nullptr));
-        for (int i = 0; s && i < static_cast<int>(s->pages.size()); ++i) {
-            RECT r = tabRect(i);
-            if (i != s->current) r.top += 2;
-            DrawEdge(dc, &r, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
-            const std::string& t = s->pages[static_cast<size_t>(i)].psp->title;
-            DrawTextA(dc, t.c_str(), static_cast<int>(t.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        }
-        SelectObject(dc, old);
-        EndPaint(h, &ps);
-        return 0;
+// The tab control of a tabbed sheet: one tab per page, by title.
+void SyncTabs(Sheet* s) {
+    if (!s->tabs) return;
+    SendMessageA(s->tabs, TCM_DELETEALLITEMS, 0, 0);
+    for (size_t i = 0; i < s->pages.size(); ++i) {
+        TCITEMA item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<char*>(s->pages[i].psp->title.c_str());
+        SendMessageA(s->tabs, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
     }
-    case WM_LBUTTONDOWN:
-        for (int i = 0; s && i < static_cast<int>(s->pages.size()); ++i) {
-            RECT r = tabRect(i);
-            if (PtInRect(&r, PointOf(lParam))) {
-                if (i != s->current) SetCurrent(frame, s, i, 0);
-                break;
-            }
-        }
-        return 0;
-    default: break;
-    }
-    return DefWindowProcA(h, msg, wParam, lParam);
-}
-
-void RegisterTabs() {
-    static const bool once = [] {
-        RegisterControlClass("tv.PropSheetTabs", TabsProc, CS_GLOBALCLASS);
-        return true;
-    }();
-    (void)once;
+    if (s->current >= 0) SendMessageA(s->tabs, TCM_SETCURSEL, static_cast<WPARAM>(s->current), 0);
 }
 
 void Layout(HWND frame, Sheet* s) {
@@ -395,10 +351,10 @@ void Layout(HWND frame, Sheet* s) {
         Button(frame, IDCANCEL, "Cancel", x, buttonsY, true);
         x -= kButtonW + kButtonGap;
         Button(frame, IDOK, "OK", x, buttonsY, true, BS_DEFPUSHBUTTON);
-        RegisterTabs();
-        s->tabs = CreateWindowExA(0, "tv.PropSheetTabs", "", WS_CHILD | WS_VISIBLE, kMargin, kMargin,
-                                  width - 2 * kMargin, kTabH, frame,
+        s->tabs = CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, kMargin,
+                                  kMargin, width - 2 * kMargin, kTabH, frame,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_PSTAB)), nullptr, nullptr);
+        SyncTabs(s);
     }
 }
 
@@ -449,6 +405,16 @@ INT_PTR CALLBACK FrameProc(HWND frame, UINT msg, WPARAM wParam, LPARAM lParam) {
         case IDHELP: Press(frame, s, PSBTN_HELP); return TRUE;
         default: return FALSE;
         }
+    case WM_NOTIFY: {
+        auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+        if (!s || !hdr || !s->tabs || hdr->hwndFrom != s->tabs) return FALSE;
+        if (hdr->code == TCN_SELCHANGE) {
+            // A page that will not be left keeps its tab.
+            int to = static_cast<int>(SendMessageA(s->tabs, TCM_GETCURSEL, 0, 0));
+            if (!SetCurrent(frame, s, to, 0)) SendMessageA(s->tabs, TCM_SETCURSEL, static_cast<WPARAM>(s->current), 0);
+        }
+        return answer(0);
+    }
     case WM_CLOSE:
         if (s) Press(frame, s, PSBTN_CANCEL);
         return TRUE;
@@ -496,7 +462,7 @@ INT_PTR CALLBACK FrameProc(HWND frame, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         if (p.hwnd) DestroyWindow(p.hwnd);
         ReleasePage(p.psp);
-        if (s->tabs) InvalidateRect(s->tabs, nullptr, TRUE);
+        SyncTabs(s);
         return answer(0);
     }
     case PSM_ADDPAGE: {
@@ -504,7 +470,7 @@ INT_PTR CALLBACK FrameProc(HWND frame, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!hp) return answer(FALSE);
         // The sheet owns the page from here on.
         s->pages.push_back({hp, nullptr});
-        if (s->tabs) InvalidateRect(s->tabs, nullptr, TRUE);
+        SyncTabs(s);
         return answer(TRUE);
     }
     case PSM_CHANGED: EnableWindow(GetDlgItem(frame, IDC_PSAPPLYNOW), TRUE); return answer(0);

@@ -118,6 +118,15 @@ UINT CDialog::GetDlgItemText(int nID, CString& rString) const {
     return n;
 }
 
+void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
+
+BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    if (message != WM_DRAWITEM) return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    if (pResult != nullptr) *pResult = TRUE;
+    return TRUE;
+}
+
 void CListBox::GetText(int nIndex, CString& rString) const {
     int nLen = GetTextLen(nIndex);
     if (nLen < 0) {

@@ -1,5 +1,6 @@
 // The application object, its loop and its profile.
 #include <framework/afxwin.h>
+#include <framework/afxcmn.h>
 #include <framework/docview.h>
 
 #include <vector>
@@ -103,6 +104,7 @@ BOOL CWinThread::OnIdle(LONG lCount) {
         CGdiObject::DeleteTempMap();
         CDC::DeleteTempMap();
         CMenu::DeleteTempMap();
+        CImageList::DeleteTempMap();
     }
     return lCount < 1;
 }

@@ -1,5 +1,6 @@
 // CWnd: the handle map, creation hook, subclassing and message dispatch.
 #include <framework/afxwin.h>
+#include <framework/afxcmn.h>
 #include <framework/dialog.h>
 
 #include <unordered_map>
@@ -52,6 +53,9 @@ CWnd* NewTemporaryWnd(HWND hWnd) {
     if (lstrcmpiA(szClass, "ComboBox") == 0) return new CComboBox;
     if (lstrcmpiA(szClass, "Static") == 0) return new CStatic;
     if (lstrcmpiA(szClass, "ScrollBar") == 0) return new CScrollBar;
+    if (lstrcmpiA(szClass, WC_TREEVIEWA) == 0) return new CTreeCtrl;
+    if (lstrcmpiA(szClass, WC_TABCONTROLA) == 0) return new CTabCtrl;
+    if (lstrcmpiA(szClass, TOOLTIPS_CLASSA) == 0) return new CToolTipCtrl;
     return new CWnd;
 }
 
@@ -282,6 +286,14 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         auto* pNMHDR = reinterpret_cast<NMHDR*>(lParam);
         if (pNMHDR == nullptr || pNMHDR->hwndFrom == nullptr || !OnNotify(wParam, lParam, &lResult)) return FALSE;
     } else {
+        // An owner-drawn control draws itself when its object wants to.
+        if (message == WM_DRAWITEM && lParam != 0) {
+            auto* pDIS = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
+            if (pDIS->CtlType != ODT_MENU && ReflectLastMsg(pDIS->hwndItem, &lResult)) {
+                if (pResult) *pResult = lResult;
+                return TRUE;
+            }
+        }
         const AFX_MSGMAP_ENTRY* e = FindMessageEntry(GetMessageMap(), message, 0, 0);
         if (e == nullptr) return FALSE;
         lResult = DispatchEntry(e, wParam, lParam);

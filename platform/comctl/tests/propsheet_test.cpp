@@ -1,5 +1,7 @@
 #include "fixture.h"
 
+#include <platform/tabctrl.h>
+
 #include <cstring>
 #include <map>
 
@@ -283,6 +285,72 @@ TEST_F(PropSheet, TabbedSheetAppliesEveryCreatedPageOnOk) {
         {1, "killactive"}, {1, "apply"}, {2, "apply"},
     };
     EXPECT_EQ(Events(), expected) << "page 3 was never made, so it is not asked";
+}
+
+TEST_F(PropSheet, TabbedSheetChangesPagesByItsTabControl) {
+    auto pages = Pages();
+    PROPSHEETHEADERA h{};
+    h.dwSize = sizeof h;
+    h.dwFlags = PSH_PROPSHEETPAGE;
+    h.hwndParent = host;
+    h.pszCaption = "Session";
+    h.nPages = static_cast<UINT>(pages.size());
+    h.ppsp = pages.data();
+    bool refuse = false;
+    Answers()[1] = [&](HWND, UINT code) -> LRESULT { return code == PSN_KILLACTIVE && refuse; };
+    std::string cls;
+    int count = 0;
+    std::string secondTitle;
+    std::vector<int> current;
+    auto clickTab = [&](int i) {
+        HWND tabs = PropSheet_GetTabControl(Frame());
+        RECT r{};
+        SendMessageA(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClientToScreen(tabs, &p);
+        platform::user::InjectMouseMove(p);
+        platform::user::InjectMouseButton(0, true, p);
+        platform::user::InjectMouseButton(0, false, p);
+    };
+    auto note = [&] {
+        HWND tabs = PropSheet_GetTabControl(Frame());
+        current.push_back(static_cast<int>(SendMessageA(tabs, TCM_GETCURSEL, 0, 0)));
+        HWND page = PropSheet_GetCurrentPageHwnd(Frame());
+        current.push_back(static_cast<int>(GetWindowLongPtrA(page, DWLP_USER)));
+    };
+    drive.Later(1000, [&] {
+        HWND tabs = PropSheet_GetTabControl(Frame());
+        cls = platform::testing::ClassName(tabs);
+        count = static_cast<int>(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0));
+        char buf[32] = "";
+        TCITEMA item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = buf;
+        item.cchTextMax = sizeof buf;
+        SendMessageA(tabs, TCM_GETITEMA, 1, reinterpret_cast<LPARAM>(&item));
+        secondTitle = buf;
+        note();
+        clickTab(2);
+    });
+    drive.Later(1100, [&] {
+        note();
+        clickTab(0);
+    });
+    drive.Later(1200, [&] {
+        note();
+        refuse = true;
+        clickTab(1);
+    });
+    drive.Later(1300, [&] {
+        note();
+        PostMessageA(Frame(), WM_COMMAND, IDCANCEL, 0);
+    });
+    Prepare(h);
+    EXPECT_EQ(PropertySheetA(&h), 0);
+    EXPECT_EQ(cls, WC_TABCONTROLA);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(secondTitle, "Page 2");
+    EXPECT_EQ(current, (std::vector<int>{0, 1, 2, 3, 0, 1, 0, 1})) << "a page that will not be left keeps its tab";
 }
 
 TEST_F(PropSheet, BadHeadersAreRefused) {

@@ -107,3 +107,48 @@ TEST(PropertySheet, CancelEndsTheSheet) {
     drive.Later(0, [&] { ::SendMessageA(sheet.m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); });
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
 }
+
+// A page as the support wizard makes it: a template with a caption that
+// starts disabled, a title of its own, and a finish text on the only page.
+class CContactPage : public CPropertyPage {
+public:
+    CContactPage() : CPropertyPage(2103) {
+        m_psp.dwFlags |= PSP_USETITLE;
+        m_psp.pszTitle = "Contact details";
+    }
+    BOOL OnSetActive() override {
+        GetSheet()->SetWizardButtons(PSWIZB_NEXT);
+        GetSheet()->SetFinishText("Se&nd");
+        return CPropertyPage::OnSetActive();
+    }
+};
+
+TEST(PropertySheet, WizardPageFromACaptionedTemplateWithItsOwnTitle) {
+    platform::testing::Driver drive;
+    CPropertySheet sheet("");
+    CContactPage contact;
+    sheet.AddPage(&contact);
+    sheet.SetWizardMode();
+    drive.Later(0, [&] {
+        HWND hSheet = sheet.m_hWnd;
+        ASSERT_NE(hSheet, nullptr);
+        EXPECT_EQ(platform::testing::WindowText(hSheet), "Contact details");
+        EXPECT_TRUE(contact.IsWindowEnabled()) << "the page takes input";
+        EXPECT_EQ(contact.GetStyle() & WS_CAPTION, 0u) << "no caption bar inside the sheet";
+        CRect rcWindow, rcClient;
+        contact.GetWindowRect(&rcWindow);
+        contact.GetClientRect(&rcClient);
+        EXPECT_EQ(rcWindow.Size(), rcClient.Size());
+        EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(hSheet, ID_WIZBACK)));
+        EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(hSheet, ID_WIZNEXT)));
+        HWND hFinish = ::GetDlgItem(hSheet, ID_WIZFINISH);
+        EXPECT_TRUE(::IsWindowVisible(hFinish));
+        EXPECT_TRUE(::IsWindowEnabled(hFinish));
+        EXPECT_EQ(platform::testing::WindowText(hFinish), "Se&nd");
+        drive.Type("Bo");
+        EXPECT_EQ(ItemText(contact.m_hWnd, 2112), "Bo");
+        // Left for the sheet's own loop, which offers it to the sheet first.
+        ::PostMessageA(::GetDlgItem(contact.m_hWnd, 2112), WM_KEYDOWN, VK_RETURN, 1);
+    });
+    EXPECT_EQ(sheet.DoModal(), ID_WIZFINISH) << "Enter presses Finish when Next is hidden";
+}

@@ -108,6 +108,10 @@ public:
     void SetState(BOOL bHighlight) { SendMessage(BM_SETSTATE, bHighlight); }
     UINT GetButtonStyle() const { return GetStyle() & 0xFFFF; }
     void SetButtonStyle(UINT nStyle, BOOL bRedraw = TRUE) { SendMessage(BM_SETSTYLE, nStyle, bRedraw); }
+
+    // An owner-drawn button draws itself here: its parent passes WM_DRAWITEM on.
+    virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
 class AFX_EXPORT CEdit : public CWnd {

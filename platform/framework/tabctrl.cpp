@@ -1,0 +1,22 @@
+// CTabCtrl: the tab control's messages as members.
+#include <framework/afxcmn.h>
+
+IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
+
+BOOL CTabCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+    return CWnd::Create(WC_TABCONTROLA, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+LONG CTabCtrl::InsertItem(int nItem, LPCSTR lpszItem, int nImage) {
+    TCITEM item{};
+    item.mask = TCIF_TEXT | TCIF_IMAGE;
+    item.pszText = const_cast<LPSTR>(lpszItem);
+    item.iImage = nImage;
+    return InsertItem(nItem, &item);
+}
+
+CImageList* CTabCtrl::SetImageList(CImageList* pImageList) {
+    HIMAGELIST hNew = pImageList ? pImageList->m_hImageList : nullptr;
+    return CImageList::FromHandle(
+        reinterpret_cast<HIMAGELIST>(SendMessage(TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(hNew))));
+}
