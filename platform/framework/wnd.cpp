@@ -478,6 +478,31 @@ void CWnd::GetWindowText(CString& rString) const {
     rString.ReleaseBuffer();
 }
 
+int CWnd::GetDlgItemText(int nID, CString& rString) const {
+    HWND hCtl = ::GetDlgItem(m_hWnd, nID);
+    if (hCtl == nullptr) {
+        rString.Empty();
+        return 0;
+    }
+    int nLen = ::GetWindowTextLengthA(hCtl);
+    int n = static_cast<int>(::GetWindowTextA(hCtl, rString.GetBufferSetLength(nLen), nLen + 1));
+    rString.ReleaseBuffer();
+    return n;
+}
+
+int CWnd::GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton) const {
+    for (int nID = nIDFirstButton; nID <= nIDLastButton; ++nID) {
+        if (::IsDlgButtonChecked(m_hWnd, nID) == BST_CHECKED) return nID;
+    }
+    return 0;
+}
+
+CMenu* CWnd::GetMenu() const { return CMenu::FromHandle(::GetMenu(m_hWnd)); }
+
+BOOL CWnd::SetMenu(CMenu* pMenu) { return ::SetMenu(m_hWnd, pMenu ? pMenu->m_hMenu : nullptr); }
+
+CMenu* CWnd::GetSystemMenu(BOOL bRevert) const { return CMenu::FromHandle(::GetSystemMenu(m_hWnd, bRevert)); }
+
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
     return ::SetWindowPos(m_hWnd, SafeHwnd(pWndInsertAfter), x, y, cx, cy, nFlags);
 }

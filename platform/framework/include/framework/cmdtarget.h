@@ -100,9 +100,10 @@ public:
     // WM_NOTIFY), pExtra an AFX_NOTIFY*). TRUE when handled.
     virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
 
-    void BeginWaitCursor() {}
-    void EndWaitCursor() {}
-    void RestoreWaitCursor() {}
+    // The application's wait cursor (CWinApp::DoWaitCursor).
+    void BeginWaitCursor();
+    void EndWaitCursor();
+    void RestoreWaitCursor();
 
 protected:
     static const AFX_MSGMAP* GetThisMessageMap();
