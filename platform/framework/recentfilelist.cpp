@@ -56,10 +56,10 @@ BOOL CRecentFileList::GetDisplayName(CString& strName, int nIndex, LPCSTR lpszCu
     CString strRest = strPath.Mid(strRoot.GetLength());
     while (strRoot.GetLength() + 4 + strRest.GetLength() > m_nMaxDisplayLength) {
         int nNext = strRest.FindOneOf("\\/");
-        if (nNext < 0 || nNext + 1 > strRest.GetLength() - strTitle.GetLength() - 1) break;
+        if (nNext < 0) break;
         strRest = strRest.Mid(nNext + 1);
     }
-    if (strRest == strTitle && strRoot.GetLength() + 4 + strTitle.GetLength() > m_nMaxDisplayLength) {
+    if (strRoot.GetLength() + 4 + strRest.GetLength() > m_nMaxDisplayLength) {
         strName = bAtLeastName ? strTitle : CString();
         return TRUE;
     }
