@@ -234,6 +234,42 @@ protected:
     void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
     BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     void OnInitMenuPopup(HMENU hPopupMenu, UINT nIndex, BOOL bSysMenu);
+    void OnInitMenu(HMENU hMenu);
+    void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
+    void OnDropFiles(HDROP hDropInfo);
+    HCURSOR OnQueryDragIcon();
+    void OnSysColorChange();
+    BOOL OnQueryEndSession();
+    void OnEndSession(BOOL bEnding);
+    void OnDrawClipboard();
+    void OnChangeCbChain(HWND hWndRemove, HWND hWndAfter);
+    void OnWindowPosChanging(WINDOWPOS* lpwndpos);
+    void OnPaletteChanged(CWnd* pFocusWnd);
+    BOOL OnQueryNewPalette();
+    void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
+    void OnNcLButtonDown(UINT nHitTest, CPoint point);
+    void OnNcLButtonDblClk(UINT nHitTest, CPoint point);
+    void OnNcMouseMove(UINT nHitTest, CPoint point);
+    LRESULT OnNcHitTest(CPoint point);
+    BOOL OnNcActivate(BOOL bActive);
+    void OnNcPaint();
+    void OnEnterSizeMove();
+    void OnExitSizeMove();
+    void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+    void OnActivateApp(BOOL bActive, UINT dwThreadID);
+    void OnEnable(BOOL bEnable);
+    void OnCancelMode();
+    void OnContextMenu(CWnd* pWnd, CPoint pos);
+    void OnRButtonDblClk(UINT nFlags, CPoint point);
+    void OnMButtonDown(UINT nFlags, CPoint point);
+    void OnMButtonUp(UINT nFlags, CPoint point);
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+    void OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnSysKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnSysChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct);
+    void OnSettingChange(UINT uFlags, LPCSTR lpszSection);
+    void OnDestroyClipboard();
 
     WNDPROC* GetSuperWndProcAddr() { return &m_pfnSuper; }
     WNDPROC m_pfnSuper = nullptr;
@@ -288,3 +324,42 @@ AFX_EXPORT const MSG* AfxGetCurrentMessage();
 #define ON_WM_GETMINMAXINFO() AFX_WM(WM_GETMINMAXINFO, AfxSig_vmmi, void (CWnd::*)(MINMAXINFO*), OnGetMinMaxInfo)
 #define ON_WM_SETCURSOR() AFX_WM(WM_SETCURSOR, AfxSig_bWww, BOOL (CWnd::*)(CWnd*, UINT, UINT), OnSetCursor)
 #define ON_WM_INITMENUPOPUP() AFX_WM(WM_INITMENUPOPUP, AfxSig_vhwb, void (CWnd::*)(HMENU, UINT, BOOL), OnInitMenuPopup)
+#define ON_WM_INITMENU() AFX_WM(WM_INITMENU, AfxSig_vm, void (CWnd::*)(HMENU), OnInitMenu)
+#define ON_WM_MENUSELECT() AFX_WM(WM_MENUSELECT, AfxSig_vwwm, void (CWnd::*)(UINT, UINT, HMENU), OnMenuSelect)
+#define ON_WM_DROPFILES() AFX_WM(WM_DROPFILES, AfxSig_vD, void (CWnd::*)(HDROP), OnDropFiles)
+#define ON_WM_QUERYDRAGICON() AFX_WM(WM_QUERYDRAGICON, AfxSig_hv, HCURSOR (CWnd::*)(), OnQueryDragIcon)
+#define ON_WM_SYSCOLORCHANGE() AFX_WM(WM_SYSCOLORCHANGE, AfxSig_vv, void (CWnd::*)(), OnSysColorChange)
+#define ON_WM_QUERYENDSESSION() AFX_WM(WM_QUERYENDSESSION, AfxSig_bv, BOOL (CWnd::*)(), OnQueryEndSession)
+#define ON_WM_ENDSESSION() AFX_WM(WM_ENDSESSION, AfxSig_vb, void (CWnd::*)(BOOL), OnEndSession)
+#define ON_WM_DRAWCLIPBOARD() AFX_WM(WM_DRAWCLIPBOARD, AfxSig_vv, void (CWnd::*)(), OnDrawClipboard)
+#define ON_WM_CHANGECBCHAIN() AFX_WM(WM_CHANGECBCHAIN, AfxSig_vHH, void (CWnd::*)(HWND, HWND), OnChangeCbChain)
+#define ON_WM_DESTROYCLIPBOARD() AFX_WM(WM_DESTROYCLIPBOARD, AfxSig_vv, void (CWnd::*)(), OnDestroyClipboard)
+#define ON_WM_WINDOWPOSCHANGING() \
+    AFX_WM(WM_WINDOWPOSCHANGING, AfxSig_vpos, void (CWnd::*)(WINDOWPOS*), OnWindowPosChanging)
+#define ON_WM_PALETTECHANGED() AFX_WM(WM_PALETTECHANGED, AfxSig_vW, void (CWnd::*)(CWnd*), OnPaletteChanged)
+#define ON_WM_QUERYNEWPALETTE() AFX_WM(WM_QUERYNEWPALETTE, AfxSig_bv, BOOL (CWnd::*)(), OnQueryNewPalette)
+#define ON_WM_NCCALCSIZE() \
+    AFX_WM(WM_NCCALCSIZE, AfxSig_vbncs, void (CWnd::*)(BOOL, NCCALCSIZE_PARAMS*), OnNcCalcSize)
+#define ON_WM_NCLBUTTONDOWN() AFX_WM(WM_NCLBUTTONDOWN, AfxSig_vwp, void (CWnd::*)(UINT, CPoint), OnNcLButtonDown)
+#define ON_WM_NCLBUTTONDBLCLK() \
+    AFX_WM(WM_NCLBUTTONDBLCLK, AfxSig_vwp, void (CWnd::*)(UINT, CPoint), OnNcLButtonDblClk)
+#define ON_WM_NCMOUSEMOVE() AFX_WM(WM_NCMOUSEMOVE, AfxSig_vwp, void (CWnd::*)(UINT, CPoint), OnNcMouseMove)
+#define ON_WM_NCHITTEST() AFX_WM(WM_NCHITTEST, AfxSig_lp, LRESULT (CWnd::*)(CPoint), OnNcHitTest)
+#define ON_WM_NCACTIVATE() AFX_WM(WM_NCACTIVATE, AfxSig_bb, BOOL (CWnd::*)(BOOL), OnNcActivate)
+#define ON_WM_NCPAINT() AFX_WM(WM_NCPAINT, AfxSig_vv, void (CWnd::*)(), OnNcPaint)
+#define ON_WM_ENTERSIZEMOVE() AFX_WM(WM_ENTERSIZEMOVE, AfxSig_vv, void (CWnd::*)(), OnEnterSizeMove)
+#define ON_WM_EXITSIZEMOVE() AFX_WM(WM_EXITSIZEMOVE, AfxSig_vv, void (CWnd::*)(), OnExitSizeMove)
+#define ON_WM_ACTIVATE() AFX_WM(WM_ACTIVATE, AfxSig_vwWb, void (CWnd::*)(UINT, CWnd*, BOOL), OnActivate)
+#define ON_WM_ACTIVATEAPP() AFX_WM(WM_ACTIVATEAPP, AfxSig_vbw, void (CWnd::*)(BOOL, UINT), OnActivateApp)
+#define ON_WM_ENABLE() AFX_WM(WM_ENABLE, AfxSig_vb, void (CWnd::*)(BOOL), OnEnable)
+#define ON_WM_CANCELMODE() AFX_WM(WM_CANCELMODE, AfxSig_vv, void (CWnd::*)(), OnCancelMode)
+#define ON_WM_CONTEXTMENU() AFX_WM(WM_CONTEXTMENU, AfxSig_vWp, void (CWnd::*)(CWnd*, CPoint), OnContextMenu)
+#define ON_WM_RBUTTONDBLCLK() AFX_WM(WM_RBUTTONDBLCLK, AfxSig_vwp, void (CWnd::*)(UINT, CPoint), OnRButtonDblClk)
+#define ON_WM_MBUTTONDOWN() AFX_WM(WM_MBUTTONDOWN, AfxSig_vwp, void (CWnd::*)(UINT, CPoint), OnMButtonDown)
+#define ON_WM_MBUTTONUP() AFX_WM(WM_MBUTTONUP, AfxSig_vwp, void (CWnd::*)(UINT, CPoint), OnMButtonUp)
+#define ON_WM_MOUSEWHEEL() AFX_WM(WM_MOUSEWHEEL, AfxSig_bwsp, BOOL (CWnd::*)(UINT, short, CPoint), OnMouseWheel)
+#define ON_WM_SYSKEYDOWN() AFX_WM(WM_SYSKEYDOWN, AfxSig_vwww, void (CWnd::*)(UINT, UINT, UINT), OnSysKeyDown)
+#define ON_WM_SYSKEYUP() AFX_WM(WM_SYSKEYUP, AfxSig_vwww, void (CWnd::*)(UINT, UINT, UINT), OnSysKeyUp)
+#define ON_WM_SYSCHAR() AFX_WM(WM_SYSCHAR, AfxSig_vwww, void (CWnd::*)(UINT, UINT, UINT), OnSysChar)
+#define ON_WM_COPYDATA() AFX_WM(WM_COPYDATA, AfxSig_bWcds, BOOL (CWnd::*)(CWnd*, COPYDATASTRUCT*), OnCopyData)
+#define ON_WM_SETTINGCHANGE() AFX_WM(WM_SETTINGCHANGE, AfxSig_vws, void (CWnd::*)(UINT, LPCSTR), OnSettingChange)
