@@ -4,6 +4,7 @@
 #include <framework/afxwin.h>
 #include <framework/docview.h>
 #include <framework/filedialog.h>
+#include <framework/printdialog.h>
 
 #include <platform/internal/user_internal.h>
 #include <platform/testing/driver.h>
@@ -400,6 +401,36 @@ TEST(PrintSetup, KeepsThePrinterChosenAndCancelKeepsTheOld) {
     app.OnFilePrintSetup();
     EXPECT_NE(app.m_hDevNames, nullptr);
     EXPECT_NE(app.m_hDevMode, nullptr);
+}
+
+TEST(PrintDialog, StartsFromTheApplicationsPrinterAndHandsOverItsDC) {
+    platform::testing::Driver drive;
+    CWinApp app("Printing");
+    PRINTDLGA defaults = {};
+    ASSERT_TRUE(app.GetPrinterDeviceDefaults(&defaults));
+
+    CPrintDialog dlg(FALSE);
+    EXPECT_TRUE(dlg.PrintAll());
+    drive.Later(100, [] { PressKey(VK_RETURN); });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_NE(dlg.m_pd.hDevNames, app.m_hDevNames) << "the dialog works on its own copy";
+    EXPECT_FALSE(dlg.GetDeviceName().IsEmpty());
+    EXPECT_GE(dlg.GetCopies(), 1);
+    HDC hDC = dlg.GetPrinterDC();
+    ASSERT_NE(hDC, nullptr);
+    EXPECT_EQ(dlg.GetPrinterDC(), nullptr) << "the DC is handed over once";
+    DeleteDC(hDC);
+    CPrintDialog unused(FALSE);
+    EXPECT_EQ(unused.CreatePrinterDC(), nullptr) << "no printer chosen yet";
+
+    CPrintDialog cancelled(FALSE);
+    drive.Later(100, [] { PressKey(VK_ESCAPE); });
+    EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+
+    CPrintDialog quiet(TRUE);
+    ASSERT_TRUE(quiet.GetDefaults());
+    EXPECT_STREQ(quiet.GetDeviceName(), dlg.GetDeviceName());
+    EXPECT_EQ(quiet.GetFromPage(), -1);
 }
 
 // ---- file dialog ---------------------------------------------------------------------
