@@ -304,6 +304,28 @@ TEST(MessageBoxes, GoThroughTheApplicationWithItsNameAsCaption) {
     app.m_pMainWnd = nullptr;
 }
 
+TEST(MessageBoxes, ExceptionsReportThroughTheApplicationsBox) {
+    platform::testing::Driver drive;
+    MainWindow main;
+    CBoxApp app;
+    app.m_pMainWnd = &main.wnd;
+    size_t before = drive.MessageBoxes().size();
+    CFileException notFound(CFileException::fileNotFound, ERROR_FILE_NOT_FOUND, "C:\\X.TXT");
+    notFound.ReportError(MB_ICONEXCLAMATION);
+    CException plain(FALSE);
+    plain.ReportError();
+    plain.ReportError(MB_OK, IDS_OWES);
+    auto boxes = drive.MessageBoxes();
+    ASSERT_EQ(boxes.size(), before + 3);
+    EXPECT_EQ(boxes[before].text, "C:\\X.TXT was not found.");
+    EXPECT_EQ(boxes[before].caption, "Boxes");
+    EXPECT_EQ(boxes[before].owner, main.wnd.m_hWnd);
+    EXPECT_EQ(boxes[before].type, static_cast<UINT>(MB_ICONEXCLAMATION));
+    EXPECT_EQ(boxes[before + 1].text, "No error message is available.");
+    EXPECT_EQ(boxes[before + 2].text, "%1 owes %2") << "the caller's text when the exception has none";
+    app.m_pMainWnd = nullptr;
+}
+
 TEST(FormatStrings, InsertsReplaceTheirMarkersOnly) {
     CString s;
     AfxFormatString2(s, IDS_OWES, "Ann", "Bob");
