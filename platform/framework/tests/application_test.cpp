@@ -284,46 +284,53 @@ public:
     }
 };
 
-TEST(MessageBoxes, GoThroughTheApplicationWithItsNameAsCaption) {
+class MessageBoxes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app.m_pMainWnd = &main.wnd;
+        before = drive.MessageBoxes().size();
+    }
+    void TearDown() override { app.m_pMainWnd = nullptr; }
+    // The boxes shown since the test began, each checked to be the application's.
+    std::vector<platform::user::MessageBoxRecord> Shown() {
+        auto boxes = drive.MessageBoxes();
+        boxes.erase(boxes.begin(), boxes.begin() + static_cast<std::ptrdiff_t>(before));
+        for (const auto& box : boxes) {
+            EXPECT_EQ(box.caption, "Boxes") << box.text;
+            EXPECT_EQ(box.owner, main.wnd.m_hWnd) << box.text;
+        }
+        return boxes;
+    }
     platform::testing::Driver drive;
     MainWindow main;
     CBoxApp app;
-    app.m_pMainWnd = &main.wnd;
+    size_t before = 0;
+};
+
+TEST_F(MessageBoxes, GoThroughTheApplicationWithItsNameAsCaption) {
     drive.AnswerMessageBoxesWith(IDNO);
-    size_t before = drive.MessageBoxes().size();
     EXPECT_EQ(AfxMessageBox(IDS_OWES, MB_YESNO), IDNO);
     EXPECT_EQ(AfxMessageBox("Plain", MB_OK, 77), IDOK);
-    auto boxes = drive.MessageBoxes();
-    ASSERT_EQ(boxes.size(), before + 2);
-    EXPECT_EQ(boxes[before].text, "%1 owes %2");
-    EXPECT_EQ(boxes[before].caption, "Boxes");
-    EXPECT_EQ(boxes[before].owner, main.wnd.m_hWnd);
-    EXPECT_EQ(boxes[before].type, static_cast<UINT>(MB_YESNO));
+    auto boxes = Shown();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "%1 owes %2");
+    EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_YESNO));
     EXPECT_EQ(app.m_prompts, (std::vector<std::string>{"%1 owes %2", "Plain"}));
     EXPECT_EQ(app.m_helpIds, (std::vector<UINT>{IDS_OWES, 77}));
-    app.m_pMainWnd = nullptr;
 }
 
-TEST(MessageBoxes, ExceptionsReportThroughTheApplicationsBox) {
-    platform::testing::Driver drive;
-    MainWindow main;
-    CBoxApp app;
-    app.m_pMainWnd = &main.wnd;
-    size_t before = drive.MessageBoxes().size();
+TEST_F(MessageBoxes, ExceptionsReportThroughTheApplicationsBox) {
     CFileException notFound(CFileException::fileNotFound, ERROR_FILE_NOT_FOUND, "C:\\X.TXT");
     notFound.ReportError(MB_ICONEXCLAMATION);
     CException plain(FALSE);
     plain.ReportError();
     plain.ReportError(MB_OK, IDS_OWES);
-    auto boxes = drive.MessageBoxes();
-    ASSERT_EQ(boxes.size(), before + 3);
-    EXPECT_EQ(boxes[before].text, "C:\\X.TXT was not found.");
-    EXPECT_EQ(boxes[before].caption, "Boxes");
-    EXPECT_EQ(boxes[before].owner, main.wnd.m_hWnd);
-    EXPECT_EQ(boxes[before].type, static_cast<UINT>(MB_ICONEXCLAMATION));
-    EXPECT_EQ(boxes[before + 1].text, "No error message is available.");
-    EXPECT_EQ(boxes[before + 2].text, "%1 owes %2") << "the caller's text when the exception has none";
-    app.m_pMainWnd = nullptr;
+    auto boxes = Shown();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text, "C:\\X.TXT was not found.");
+    EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONEXCLAMATION));
+    EXPECT_EQ(boxes[1].text, "No error message is available.");
+    EXPECT_EQ(boxes[2].text, "%1 owes %2") << "the caller's text when the exception has none";
 }
 
 TEST(FormatStrings, InsertsReplaceTheirMarkersOnly) {
