@@ -73,6 +73,14 @@ TEST(TypedCollections, GiveAndTakeTheElementsOwnType) {
     EXPECT_TRUE(byName.RemoveKey("one"));
     EXPECT_EQ(byName.GetCount(), 1);
 
+    CMapStringToPtr plain;
+    LPCSTR noName = nullptr;
+    plain.SetAt(noName, &three);  // a null name is the empty one
+    void* pFound = nullptr;
+    ASSERT_TRUE(plain.Lookup("", pFound));
+    EXPECT_EQ(pFound, &three);
+    EXPECT_TRUE(plain.Lookup(noName, pFound));
+
     CTypedPtrMap<CMapWordToPtr, WORD, CThing*> byNumber;
     byNumber.SetAt(7, &three);
     ASSERT_TRUE(byNumber.Lookup(7, found));
@@ -191,6 +199,23 @@ TEST(FileStatus, SetsTimesAndAttributesEvenOfAReadOnlyFile) {
 
     EXPECT_FALSE(CFile::SetStatus("C:\\missing.dat", status));
     EXPECT_FALSE(CFile::SetStatus(nullptr, status));
+}
+
+// ---- times ---------------------------------------------------------------------------------
+
+TEST(TimeFormat, LongResultsAreKeptWhole) {
+    CTime t(2021, 3, 4, 5, 6, 7);
+    EXPECT_STREQ(t.Format("%A, %b %d %y %H:%M"), "Thursday, Mar 04 21 05:06");
+    EXPECT_STREQ(t.Format("%#d.%#m."), "4.3.");
+    std::string longFormat;
+    std::string expected;
+    for (int i = 0; i < 100; ++i) {
+        longFormat += "%Y-";
+        expected += "2021-";
+    }
+    EXPECT_EQ(std::string(t.Format(longFormat.c_str())), expected);
+    EXPECT_STREQ(t.Format(""), "");
+    EXPECT_STREQ(t.Format(nullptr), "");
 }
 
 // ---- OEM text ---------------------------------------------------------------------------------

@@ -58,6 +58,7 @@ inline UINT HashKey(ARG_KEY key) {
 template <>
 inline UINT HashKey<LPCSTR>(LPCSTR key) {
     UINT nHash = 0;
+    if (key == nullptr) return 0;  // a null name is the empty one
     while (*key) nHash = (nHash << 5) + nHash + static_cast<BYTE>(*key++);
     return nHash;
 }
