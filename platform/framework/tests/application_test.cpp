@@ -96,6 +96,8 @@ public:
 };
 BEGIN_MESSAGE_MAP(CNewApp, CWinApp)
     ON_COMMAND(ID_FILE_NEW, OnMyFileNew)
+    ON_COMMAND(ID_APP_EXIT, CWinApp::OnAppExit)
+    ON_COMMAND(ID_HELP_INDEX, CWinApp::OnHelpIndex)
 END_MESSAGE_MAP()
 
 TEST(ShellCommand, NewDocumentGoesToTheProgramsOwnHandler) {
@@ -106,6 +108,23 @@ TEST(ShellCommand, NewDocumentGoesToTheProgramsOwnHandler) {
     CCommandLineInfo info;
     EXPECT_TRUE(app.ProcessShellCommand(info));
     EXPECT_EQ(app.m_nNew, 1);
+    app.m_pMainWnd = nullptr;
+}
+
+TEST(StandardCommands, ReachTheApplicationsOwnHandlers) {
+    platform::testing::Driver drive;
+    MainWindow main;
+    CNewApp app;
+    app.m_pMain = &main;
+    app.m_pMainWnd = &main.wnd;
+    app.m_pszHelpFilePath = "C:\\APP.HLP";
+    size_t nHelp = platform::user::RecordedHelpRequests().size();
+    EXPECT_TRUE(app.OnCmdMsg(ID_HELP_INDEX, CN_COMMAND, nullptr, nullptr));
+    ASSERT_EQ(platform::user::RecordedHelpRequests().size(), nHelp + 1);
+    EXPECT_EQ(platform::user::RecordedHelpRequests().back().command, static_cast<UINT>(HELP_INDEX));
+    EXPECT_TRUE(app.OnCmdMsg(ID_APP_EXIT, CN_COMMAND, nullptr, nullptr));
+    EXPECT_FALSE(IsWindow(main.wnd.m_hWnd)) << "exit closes the main window";
+    EXPECT_FALSE(app.OnCmdMsg(ID_FILE_PRINT_SETUP, CN_COMMAND, nullptr, nullptr)) << "not mapped by this program";
     app.m_pMainWnd = nullptr;
 }
 
