@@ -108,3 +108,51 @@ TEST(WindowMessages, HandlersGetTheirParametersUnpacked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowWrappers, MenusDCsAndChildTextAsTheWindowHasThem) {
+    platform::testing::Driver drive;
+    CWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(0), "Wrapped", WS_OVERLAPPEDWINDOW | WS_SYSMENU, 0, 0, 200, 100,
+                             nullptr, nullptr));
+    EXPECT_EQ(wnd.GetMenu(), nullptr);
+    CMenu bar;
+    ASSERT_TRUE(bar.CreateMenu());
+    bar.AppendMenu(MF_STRING, 100, "&File");
+    ASSERT_TRUE(wnd.SetMenu(&bar));
+    ASSERT_NE(wnd.GetMenu(), nullptr);
+    EXPECT_EQ(wnd.GetMenu()->m_hMenu, bar.m_hMenu);
+    CMenu* pSys = wnd.GetSystemMenu(FALSE);
+    ASSERT_NE(pSys, nullptr);
+    EXPECT_EQ(pSys->m_hMenu, ::GetSystemMenu(wnd.m_hWnd, FALSE));
+
+    CDC* pDC = wnd.GetDC();
+    ASSERT_NE(pDC, nullptr);
+    EXPECT_NE(pDC->m_hDC, nullptr);
+    EXPECT_EQ(wnd.ReleaseDC(pDC), 1);
+    EXPECT_EQ(wnd.ReleaseDC(nullptr), 0);
+
+    CWnd edit;
+    ASSERT_TRUE(edit.CreateEx(0, "EDIT", "typed text", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, wnd.m_hWnd,
+                              reinterpret_cast<HMENU>(7)));
+    CString text("stale");
+    EXPECT_EQ(wnd.GetDlgItemText(7, text), 10);
+    EXPECT_STREQ(text, "typed text");
+    EXPECT_EQ(wnd.GetDlgItemText(8, text), 0);
+    EXPECT_STREQ(text, "") << "no such child: no text, not the old one";
+    EXPECT_EQ(wnd.GetCheckedRadioButton(7, 8), 0);
+
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    ASSERT_TRUE(wnd.GetWindowPlacement(&wp));
+    EXPECT_EQ(wp.rcNormalPosition.right - wp.rcNormalPosition.left, 200);
+    wnd.SetMenu(nullptr);
+    wnd.DestroyWindow();
+    // What idle time does in a running program.
+    CWnd::DeleteTempMap();
+    CMenu::DeleteTempMap();
+    CDC::DeleteTempMap();
+}
+
+}  // namespace

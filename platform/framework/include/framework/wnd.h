@@ -10,6 +10,7 @@
 #include <framework/cmdtarget.h>
 
 class CMenu;
+class CDC;
 
 class AFX_EXPORT CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
@@ -118,6 +119,11 @@ public:
     }
     BOOL KillTimer(UINT_PTR nIDEvent) { return ::KillTimer(m_hWnd, nIDEvent); }
     HDC GetDCHandle() { return ::GetDC(m_hWnd); }
+    // The window's DC as a temporary CDC (gone at idle time); each GetDC
+    // wants its ReleaseDC.
+    CDC* GetDC();
+    CDC* GetWindowDC();
+    int ReleaseDC(CDC* pDC);
     int MessageBox(LPCSTR lpszText, LPCSTR lpszCaption = nullptr, UINT nType = MB_OK) {
         return ::MessageBoxA(m_hWnd, lpszText, lpszCaption, nType);
     }
