@@ -147,7 +147,7 @@ int AfxWinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow) {
     }
     pApp->m_lpCmdLine = lpCmdLine;
     pApp->m_nCmdShow = nCmdShow;
-    pApp->SetNamesFromModule();
+    pApp->SetNamesFromModule(TRUE);
     if (!pApp->InitApplication() || !pApp->InitInstance()) {
         if (pApp->m_pMainWnd != nullptr) pApp->m_pMainWnd->DestroyWindow();
         return pApp->ExitInstance();
@@ -229,6 +229,7 @@ CWinApp::CWinApp(LPCSTR lpszAppName) {
     }
     g_pApp = this;
     m_hInstance = AfxGetInstanceHandle();
+    SetNamesFromModule(FALSE);
 }
 
 CWinApp::~CWinApp() {
@@ -240,7 +241,7 @@ CWinApp::~CWinApp() {
     if (g_pApp == this) g_pApp = nullptr;
 }
 
-void CWinApp::SetNamesFromModule() {
+void CWinApp::SetNamesFromModule(BOOL bFromResources) {
     char szPath[MAX_PATH] = "";
     DWORD nLen = ::GetModuleFileNameA(m_hInstance, szPath, MAX_PATH);
     if (nLen == 0 || nLen >= MAX_PATH) szPath[0] = '\0';
@@ -254,9 +255,17 @@ void CWinApp::SetNamesFromModule() {
     }
     // A program built without a name takes its title string, or else the
     // executable's name: the message boxes' caption and the profile's name.
-    if (m_pszAppName == nullptr) {
-        if (!m_strAppName.LoadString(AFX_IDS_APP_TITLE)) m_strAppName = m_pszExeName;
+    // The string table is read only once the program runs, as the
+    // application object is made before the program's resources may be.
+    if (m_bDefaultAppName || m_pszAppName == nullptr) {
+        CString strTitle;
+        if (bFromResources && strTitle.LoadString(AFX_IDS_APP_TITLE)) {
+            m_strAppName = strTitle;
+        } else if (m_pszAppName == nullptr) {
+            m_strAppName = m_pszExeName;
+        }
         m_pszAppName = m_strAppName;
+        m_bDefaultAppName = TRUE;
     }
     if (m_pszHelpFilePath == nullptr && !strPath.IsEmpty()) {
         int nDot = strPath.ReverseFind('.');

@@ -279,16 +279,20 @@ public:
     using CWinApp::SetNamesFromModule;
 };
 
-TEST(ApplicationNames, UnnamedProgramTakesItsExecutablesName) {
+TEST(ApplicationNames, UnnamedProgramTakesItsTitleStringOnceRunning) {
     CNamesApp app;
-    app.SetNamesFromModule();
     ASSERT_NE(app.m_pszExeName, nullptr);
-    EXPECT_STREQ(app.m_pszExeName, "platform_framework_tests");
-    EXPECT_STREQ(app.m_pszAppName, "platform_framework_tests");
+    EXPECT_STREQ(app.m_pszExeName, "platform_framework_tests") << "known from construction on";
+    EXPECT_STREQ(app.m_pszAppName, "platform_framework_tests") << "the string table is not read at construction";
     std::string help = app.m_pszHelpFilePath;
     EXPECT_EQ(help.substr(help.size() - std::string("\\platform_framework_tests.HLP").size()),
               "\\platform_framework_tests.HLP");
-    EXPECT_STREQ(AfxGetAppName(), "platform_framework_tests");
+    app.SetNamesFromModule(TRUE);
+    EXPECT_STREQ(app.m_pszAppName, "Sketch Pad");
+    EXPECT_STREQ(AfxGetAppName(), "Sketch Pad");
+
+    CWinApp named("Given");
+    EXPECT_STREQ(named.m_pszAppName, "Given");
 }
 
 class CBoxApp : public CWinApp {

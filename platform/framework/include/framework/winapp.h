@@ -210,8 +210,8 @@ protected:
     // Runs the print dialog as Print Setup and keeps the printer chosen.
     virtual BOOL DoPrintDialog(PRINTDLGA* pPD);
     // The executable's name, the application's name (its title string when
-    // none was given) and the help file, before InitApplication.
-    void SetNamesFromModule();
+    // none was given, bFromResources) and the help file.
+    void SetNamesFromModule(BOOL bFromResources);
 
 private:
     HKEY OpenSectionKey(LPCSTR lpszSection, BOOL bCreate);
@@ -219,6 +219,7 @@ private:
     CString m_strAppName;
     CString m_strExeName;
     CString m_strHelpFilePath;
+    BOOL m_bDefaultAppName = FALSE;
     CString m_strRegistryKey;
     CString m_strProfileName;
 };
