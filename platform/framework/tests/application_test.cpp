@@ -196,6 +196,33 @@ TEST(RecentFiles, KeptInTheProfileAndAShorterListLeavesNoStaleEntries) {
     none.AddToRecentFileList("C:\\X.TXT");  // no list: nothing to do, nothing breaks
 }
 
+// Opens only the files it knows.
+class COpenApp : public CWinApp {
+public:
+    COpenApp() : CWinApp("OpenApp") {}
+    std::vector<std::string> m_opened;
+    CDocument* OpenDocumentFile(LPCSTR lpszFileName) override {
+        m_opened.push_back(lpszFileName);
+        static CDocument document;
+        return CString(lpszFileName).Find("GONE") < 0 ? &document : nullptr;
+    }
+};
+
+TEST(RecentFiles, AFileThatCannotBeOpenedLeavesTheList) {
+    COpenApp app;
+    app.m_pszProfileName = "C:\\OPENAPP.INI";
+    app.LoadStdProfileSettings(4);
+    app.AddToRecentFileList("C:\\KEPT.TXT");
+    app.AddToRecentFileList("C:\\GONE.TXT");
+    EXPECT_TRUE(app.OnOpenRecentFile(ID_FILE_MRU_FILE1));
+    EXPECT_EQ(Names(*app.m_pRecentFileList), (std::vector<std::string>{"C:\\KEPT.TXT", "", "", ""}));
+    EXPECT_TRUE(app.OnOpenRecentFile(ID_FILE_MRU_FILE1));
+    EXPECT_FALSE(app.OnOpenRecentFile(ID_FILE_MRU_FILE2)) << "an empty place opens nothing";
+    EXPECT_FALSE(app.OnOpenRecentFile(ID_FILE_MRU_LAST + 1));
+    EXPECT_EQ(app.m_opened, (std::vector<std::string>{"C:\\GONE.TXT", "C:\\KEPT.TXT"}));
+    app.ExitInstance();
+}
+
 struct DisplayCase {
     const char* path;
     const char* curDir;
