@@ -64,6 +64,16 @@ INT_PTR CFileDialog::DoModal() {
 
 BOOL CFileDialog::OnFileNameOK() { return FALSE; }
 
+size_t CFileDialog::FileBufferSize() const {
+    return m_ofn.lpstrFile != nullptr ? static_cast<size_t>(m_ofn.nMaxFile) : 0;
+}
+
+CString CFileDialog::GetPathName() const {
+    size_t nSize = FileBufferSize();
+    if (nSize == 0) return CString();
+    return CString(m_ofn.lpstrFile, static_cast<int>(strnlen(m_ofn.lpstrFile, nSize)));
+}
+
 CString CFileDialog::GetFileName() const {
     CString strPath = GetPathName();
     int nSlash = std::max(strPath.ReverseFind('\\'), strPath.ReverseFind('/'));
@@ -83,28 +93,29 @@ CString CFileDialog::GetFileTitle() const {
 }
 
 POSITION CFileDialog::GetStartPosition() const {
-    return m_szFileName[0] ? reinterpret_cast<POSITION>(const_cast<char*>(m_szFileName)) : nullptr;
+    return FileBufferSize() > 0 && m_ofn.lpstrFile[0] ? reinterpret_cast<POSITION>(m_ofn.lpstrFile) : nullptr;
 }
 
 CString CFileDialog::GetNextPathName(POSITION& pos) const {
+    LPCSTR pszBuffer = m_ofn.lpstrFile;
+    size_t nSize = FileBufferSize();
     LPCSTR psz = reinterpret_cast<LPCSTR>(pos);
-    const char* pEnd = m_szFileName + sizeof(m_szFileName);
-    if (psz == nullptr || psz < m_szFileName || psz >= pEnd) {
+    const char* pEnd = pszBuffer + nSize;
+    if (nSize == 0 || psz == nullptr || psz < pszBuffer || psz >= pEnd) {
         pos = nullptr;
         return CString();
     }
     // One name, or a folder followed by names, each ended by a NUL and the
     // list by a second NUL.
-    size_t nFirst = strnlen(m_szFileName, sizeof(m_szFileName));
-    BOOL bMulti = (m_ofn.Flags & OFN_ALLOWMULTISELECT) && nFirst + 1 < sizeof(m_szFileName) &&
-                  m_szFileName[nFirst + 1] != '\0';
+    size_t nFirst = strnlen(pszBuffer, nSize);
+    BOOL bMulti = (m_ofn.Flags & OFN_ALLOWMULTISELECT) && nFirst + 1 < nSize && pszBuffer[nFirst + 1] != '\0';
     if (!bMulti) {
         pos = nullptr;
-        return CString(m_szFileName);
+        return CString(pszBuffer, static_cast<int>(nFirst));
     }
-    if (psz == m_szFileName) psz += nFirst + 1;
+    if (psz == pszBuffer) psz += nFirst + 1;
     size_t nLen = strnlen(psz, static_cast<size_t>(pEnd - psz));
-    CString strPath(m_szFileName);
+    CString strPath(pszBuffer, static_cast<int>(nFirst));
     if (!strPath.IsEmpty() && strPath[strPath.GetLength() - 1] != '\\') strPath += '\\';
     strPath += CString(psz, static_cast<int>(nLen));
     const char* pNext = psz + nLen + 1;

@@ -559,4 +559,25 @@ TEST(FileDialog, FilterFromOneStringAndTheNameInItsParts) {
     EXPECT_EQ(cancelled.GetStartPosition(), nullptr);
 }
 
+TEST(FileDialog, SeveralChosenFilesComeBackAsFullPaths) {
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT);
+    char names[] = "C:\\DIR\0one.txt\0two.txt\0\0";
+    dlg.m_ofn.lpstrFile = names;
+    dlg.m_ofn.nMaxFile = sizeof names;
+    std::vector<std::string> paths;
+    for (POSITION pos = dlg.GetStartPosition(); pos != nullptr;) {
+        paths.push_back(static_cast<LPCSTR>(dlg.GetNextPathName(pos)));
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"C:\\DIR\\one.txt", "C:\\DIR\\two.txt"}));
+
+    // A buffer the dialog left without its terminator is read to its end only.
+    char full[8] = {'C', ':', '\\', 'A', 'B', 'C', 'D', 'E'};
+    dlg.m_ofn.lpstrFile = full;
+    dlg.m_ofn.nMaxFile = sizeof full;
+    POSITION pos = dlg.GetStartPosition();
+    EXPECT_STREQ(dlg.GetNextPathName(pos), "C:\\ABCDE");
+    EXPECT_EQ(pos, nullptr);
+    EXPECT_STREQ(dlg.GetFileName(), "ABCDE");
+}
+
 }  // namespace

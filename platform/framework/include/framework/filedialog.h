@@ -17,7 +17,8 @@ public:
     // IDOK with the name chosen, IDCANCEL when cancelled or on failure.
     INT_PTR DoModal() override;
 
-    CString GetPathName() const { return CString(m_szFileName); }
+    // From m_ofn.lpstrFile, which a caller may point at a larger buffer.
+    CString GetPathName() const;
     CString GetFileName() const;
     CString GetFileExt() const;
     CString GetFileTitle() const;
@@ -34,6 +35,7 @@ protected:
 
 private:
     static UINT_PTR CALLBACK HookProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+    size_t FileBufferSize() const;
     BOOL m_bOpenFileDialog;
     CString m_strFilter;
     CString m_strDefExt;
