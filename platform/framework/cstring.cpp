@@ -310,6 +310,27 @@ BOOL CString::LoadString(UINT nID) {
     }
 }
 
+namespace {
+
+std::string ConvertCodePage(const std::string& src, UINT nFrom, UINT nTo) {
+    if (src.empty()) return src;
+    int nSrc = static_cast<int>(src.size());
+    std::u16string wide(src.size(), u'\0');
+    int nWide = ::MultiByteToWideChar(nFrom, 0, src.data(), nSrc, reinterpret_cast<LPWSTR>(wide.data()), nSrc);
+    if (nWide <= 0) return src;
+    std::string out(static_cast<size_t>(nWide) * 2, '\0');
+    int nOut = ::WideCharToMultiByte(nTo, 0, reinterpret_cast<LPCWSTR>(wide.data()), nWide, out.data(),
+                                     static_cast<int>(out.size()), nullptr, nullptr);
+    if (nOut <= 0) return src;
+    out.resize(static_cast<size_t>(nOut));
+    return out;
+}
+
+}  // namespace
+
+void CString::AnsiToOem() { m_str = ConvertCodePage(m_str, CP_ACP, CP_OEMCP); }
+void CString::OemToAnsi() { m_str = ConvertCodePage(m_str, CP_OEMCP, CP_ACP); }
+
 // ---- formatting ---------------------------------------------------------------
 
 namespace {

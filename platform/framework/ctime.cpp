@@ -2,6 +2,7 @@
 #include <framework/afx.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -31,9 +32,15 @@ CString FormatTm(const struct tm* ptm, LPCSTR pFormat) {
             ++i;
         }
     }
-    char buf[256];
-    size_t n = strftime(buf, sizeof(buf), fmt.c_str(), ptm);
-    return CString(buf, static_cast<int>(n));
+    if (fmt.empty()) return CString();
+    // strftime gives 0 both for a result that does not fit and for an empty
+    // one: the buffer grows until the text fits or is plainly empty.
+    std::string buf(256, '\0');
+    for (;;) {
+        size_t n = strftime(buf.data(), buf.size(), fmt.c_str(), ptm);
+        if (n > 0 || buf.size() > 64 * fmt.size() + 4096) return CString(buf.data(), static_cast<int>(n));
+        buf.resize(buf.size() * 4);
+    }
 }
 
 }  // namespace

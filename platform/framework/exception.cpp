@@ -1,5 +1,6 @@
 // The exception objects: causes, their messages and the OS error mapping.
 #include <framework/afx.h>
+#include <framework/winapp.h>
 
 IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CMemoryException, CException)
@@ -99,8 +100,9 @@ int CException::ReportError(UINT nType, UINT nMessageID) {
     } else if (nMessageID != 0) {
         strMessage.LoadString(nMessageID);
     }
-    if (strMessage.IsEmpty()) strMessage = "An unsupported operation was attempted.";
-    return MessageBoxA(nullptr, strMessage, nullptr, nType);
+    if (strMessage.IsEmpty()) strMessage = "No error message is available.";
+    // The application's own box: its main window as owner, its name as caption.
+    return AfxMessageBox(strMessage, nType, nMessageID);
 }
 
 BOOL CMemoryException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext) {

@@ -197,6 +197,49 @@ BOOL CFile::GetStatus(LPCSTR lpszFileName, CFileStatus& rStatus) {
     return TRUE;
 }
 
+namespace {
+FILETIME ToFileTime(const CTime& time) {
+    // 100-nanosecond steps since 1601, in UTC like time_t.
+    constexpr LONGLONG kSecondsFrom1601To1970 = 11644473600LL;
+    ULONGLONG ticks = static_cast<ULONGLONG>(time.GetTime() + kSecondsFrom1601To1970) * 10000000ULL;
+    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+}  // namespace
+
+BOOL CFile::SetStatus(LPCSTR lpszFileName, const CFileStatus& status) {
+    if (lpszFileName == nullptr) return FALSE;
+    DWORD dwAttributes = GetFileAttributesA(lpszFileName);
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES) return FALSE;
+    BOOL bTimes = status.m_ctime.GetTime() != 0 || status.m_atime.GetTime() != 0 || status.m_mtime.GetTime() != 0;
+    if (bTimes && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        // A read-only file takes new times only while it is writable.
+        if (dwAttributes & FILE_ATTRIBUTE_READONLY) {
+            if (!SetFileAttributesA(lpszFileName, dwAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))) return FALSE;
+        }
+        HANDLE hFile = CreateFileA(lpszFileName, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        BOOL bSet = FALSE;
+        if (hFile != INVALID_HANDLE_VALUE) {
+            FILETIME ftCreation = ToFileTime(status.m_ctime);
+            FILETIME ftAccess = ToFileTime(status.m_atime);
+            FILETIME ftWrite = ToFileTime(status.m_mtime);
+            bSet = SetFileTime(hFile, status.m_ctime.GetTime() ? &ftCreation : nullptr,
+                               status.m_atime.GetTime() ? &ftAccess : nullptr,
+                               status.m_mtime.GetTime() ? &ftWrite : nullptr);
+            CloseHandle(hFile);
+        }
+        if (!bSet) {
+            SetFileAttributesA(lpszFileName, dwAttributes);
+            return FALSE;
+        }
+    }
+    DWORD dwNew = status.m_attribute;
+    if (dwNew == 0) dwNew = FILE_ATTRIBUTE_NORMAL;
+    // The directory bit describes the file; it is not something to set.
+    if (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) dwNew |= FILE_ATTRIBUTE_DIRECTORY;
+    return SetFileAttributesA(lpszFileName, dwNew);
+}
+
 BOOL CFile::Rename(LPCSTR lpszOldName, LPCSTR lpszNewName) { return MoveFileA(lpszOldName, lpszNewName); }
 
 BOOL CFile::Remove(LPCSTR lpszFileName) { return DeleteFileA(lpszFileName); }

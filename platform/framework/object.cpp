@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -74,6 +75,19 @@ AFX_CLASSINIT::~AFX_CLASSINIT() {
             break;
         }
     }
+}
+
+CRuntimeClass* AfxFindRuntimeClass(BOOL (*pfnMatch)(const CRuntimeClass*, void*), void* pContext) {
+    if (pfnMatch == nullptr) return nullptr;
+    std::vector<CRuntimeClass*> classes;
+    {
+        std::lock_guard<std::mutex> guard(ClassListLock());
+        for (CRuntimeClass* p = g_pFirstClass; p != nullptr; p = p->m_pNextClass) classes.push_back(p);
+    }
+    for (CRuntimeClass* p : classes) {
+        if (pfnMatch(p, pContext)) return p;
+    }
+    return nullptr;
 }
 
 CObject* AfxDynamicDownCast(CRuntimeClass* pClass, CObject* pObject) {

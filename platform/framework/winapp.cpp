@@ -2,7 +2,9 @@
 #include <framework/afxwin.h>
 #include <framework/afxcmn.h>
 #include <framework/docview.h>
+#include <framework/filedialog.h>
 
+#include <algorithm>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
@@ -17,10 +19,25 @@ CWinThread* AfxGetThread() { return g_pApp; }
 CWnd* AfxGetMainWnd() { return g_pApp ? g_pApp->GetMainWnd() : nullptr; }
 LPCSTR AfxGetAppName() { return g_pApp ? g_pApp->m_pszAppName : ""; }
 
-int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT) {
+namespace {
+
+int ShowMessageBox(LPCSTR lpszText, UINT nType) {
     CWnd* pMain = AfxGetMainWnd();
     HWND hOwner = pMain ? pMain->m_hWnd : nullptr;
-    return ::MessageBoxA(hOwner, lpszText, AfxGetAppName(), nType);
+    // A box over a disabled owner (a modal dialog is up) belongs to the
+    // window that is active now.
+    if (hOwner != nullptr && !::IsWindowEnabled(hOwner)) {
+        HWND hActive = ::GetActiveWindow();
+        if (hActive != nullptr) hOwner = hActive;
+    }
+    return ::MessageBoxA(hOwner, lpszText ? lpszText : "", AfxGetAppName(), nType);
+}
+
+}  // namespace
+
+int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT nIDHelp) {
+    CWinApp* pApp = AfxGetApp();
+    return pApp ? pApp->DoMessageBox(lpszText, nType, nIDHelp) : ShowMessageBox(lpszText, nType);
 }
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
@@ -28,6 +45,99 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
     strPrompt.LoadString(nIDPrompt);
     return AfxMessageBox(strPrompt, nType, nIDHelp == static_cast<UINT>(-1) ? nIDPrompt : nIDHelp);
 }
+
+int CWinApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT) {
+    // The box takes the wait cursor away; it comes back afterwards.
+    int nResult = ShowMessageBox(lpszPrompt, nType);
+    if (m_nWaitCursorCount > 0) DoWaitCursor(0);
+    return nResult;
+}
+
+void AfxFormatStrings(CString& rString, LPCSTR lpszFormat, LPCSTR const* rglpsz, int nString) {
+    CString strOut;
+    for (LPCSTR p = lpszFormat ? lpszFormat : ""; *p != '\0'; ++p) {
+        if (p[0] == '%' && p[1] >= '1' && p[1] <= '9') {
+            int i = p[1] - '1';
+            if (i < nString) {
+                if (rglpsz[i] != nullptr) strOut += rglpsz[i];
+                ++p;
+                continue;
+            }
+        }
+        strOut += *p;
+    }
+    rString = strOut;
+}
+
+void AfxFormatString1(CString& rString, UINT nIDS, LPCSTR lpsz1) {
+    CString strFormat;
+    strFormat.LoadString(nIDS);
+    AfxFormatStrings(rString, strFormat, &lpsz1, 1);
+}
+
+void AfxFormatString2(CString& rString, UINT nIDS, LPCSTR lpsz1, LPCSTR lpsz2) {
+    CString strFormat;
+    strFormat.LoadString(nIDS);
+    LPCSTR rglpsz[2] = {lpsz1, lpsz2};
+    AfxFormatStrings(rString, strFormat, rglpsz, 2);
+}
+
+// ---- wait cursor -----------------------------------------------------------------
+
+void CWinApp::DoWaitCursor(int nCode) {
+    HCURSOR hWait = ::LoadCursorA(nullptr, IDC_WAIT);
+    if (nCode > 0) {
+        HCURSOR hPrevious = ::SetCursor(hWait);
+        if (m_nWaitCursorCount++ == 0) m_hcurWaitCursorRestore = hPrevious;
+    } else if (nCode < 0) {
+        if (m_nWaitCursorCount == 0) return;  // unbalanced: nothing to end
+        if (--m_nWaitCursorCount == 0) {
+            HCURSOR hRestore = m_hcurWaitCursorRestore ? m_hcurWaitCursorRestore : ::LoadCursorA(nullptr, IDC_ARROW);
+            ::SetCursor(hRestore);
+            m_hcurWaitCursorRestore = nullptr;
+        }
+    } else if (m_nWaitCursorCount > 0) {
+        ::SetCursor(hWait);
+    }
+}
+
+void CCmdTarget::BeginWaitCursor() {
+    if (CWinApp* pApp = AfxGetApp()) pApp->DoWaitCursor(1);
+}
+void CCmdTarget::EndWaitCursor() {
+    if (CWinApp* pApp = AfxGetApp()) pApp->DoWaitCursor(-1);
+}
+void CCmdTarget::RestoreWaitCursor() {
+    if (CWinApp* pApp = AfxGetApp()) pApp->DoWaitCursor(0);
+}
+
+CWaitCursor::CWaitCursor() {
+    if (CWinApp* pApp = AfxGetApp()) pApp->DoWaitCursor(1);
+}
+CWaitCursor::~CWaitCursor() {
+    if (CWinApp* pApp = AfxGetApp()) pApp->DoWaitCursor(-1);
+}
+void CWaitCursor::Restore() {
+    if (CWinApp* pApp = AfxGetApp()) pApp->DoWaitCursor(0);
+}
+
+// ---- help ------------------------------------------------------------------------------
+
+void CWinApp::WinHelp(DWORD_PTR dwData, UINT nCmd) {
+    CWnd* pMain = GetMainWnd();
+    ::WinHelpA(pMain ? pMain->m_hWnd : nullptr, m_pszHelpFilePath, nCmd, dwData);
+}
+
+void CWnd::WinHelp(DWORD_PTR dwData, UINT nCmd) {
+    CWinApp* pApp = AfxGetApp();
+    if (pApp == nullptr) return;
+    CWnd* pTop = GetTopLevelParent();
+    ::WinHelpA(pTop ? pTop->m_hWnd : m_hWnd, pApp->m_pszHelpFilePath, nCmd, dwData);
+}
+
+void CWinApp::OnHelpIndex() { WinHelp(0, HELP_INDEX); }
+void CWinApp::OnHelpFinder() { WinHelp(0, HELP_FINDER); }
+void CWinApp::OnHelpUsing() { WinHelp(0, HELP_HELPONHELP); }
 
 int AfxWinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow) {
     CWinApp* pApp = AfxGetApp();
@@ -38,7 +148,8 @@ int AfxWinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow) {
     }
     pApp->m_lpCmdLine = lpCmdLine;
     pApp->m_nCmdShow = nCmdShow;
-    if (!pApp->InitInstance()) {
+    pApp->SetNamesFromModule(TRUE);
+    if (!pApp->InitApplication() || !pApp->InitInstance()) {
         if (pApp->m_pMainWnd != nullptr) pApp->m_pMainWnd->DestroyWindow();
         return pApp->ExitInstance();
     }
@@ -120,14 +231,105 @@ CWinApp::CWinApp(LPCSTR lpszAppName) {
     }
     g_pApp = this;
     m_hInstance = AfxGetInstanceHandle();
+    SetNamesFromModule(FALSE);
 }
 
 CWinApp::~CWinApp() {
+    delete m_pRecentFileList;
+    if (m_hDialogBrush != nullptr) ::DeleteObject(m_hDialogBrush);
+    if (m_hDevMode != nullptr) ::GlobalFree(m_hDevMode);
+    if (m_hDevNames != nullptr) ::GlobalFree(m_hDevNames);
     while (!m_templateList.IsEmpty()) delete static_cast<CDocTemplate*>(m_templateList.RemoveHead());
     if (g_pApp == this) g_pApp = nullptr;
 }
 
-int CWinApp::ExitInstance() { return CWinThread::ExitInstance(); }
+void CWinApp::SetNamesFromModule(BOOL bFromResources) {
+    char szPath[MAX_PATH] = "";
+    DWORD nLen = ::GetModuleFileNameA(m_hInstance, szPath, MAX_PATH);
+    if (nLen == 0 || nLen >= MAX_PATH) szPath[0] = '\0';
+    CString strPath(szPath);
+    int nSlash = std::max(strPath.ReverseFind('\\'), strPath.ReverseFind('/'));
+    CString strFile = strPath.Mid(nSlash + 1);
+    if (m_pszExeName == nullptr) {
+        int nDot = strFile.ReverseFind('.');
+        m_strExeName = nDot > 0 ? strFile.Left(nDot) : strFile;
+        m_pszExeName = m_strExeName;
+    }
+    // A program built without a name takes its title string, or else the
+    // executable's name: the message boxes' caption and the profile's name.
+    // The string table is read only once the program runs, as the
+    // application object is made before the program's resources may be.
+    if (m_bDefaultAppName || m_pszAppName == nullptr) {
+        CString strTitle;
+        if (bFromResources && strTitle.LoadString(AFX_IDS_APP_TITLE)) {
+            m_strAppName = strTitle;
+        } else if (m_pszAppName == nullptr) {
+            m_strAppName = m_pszExeName;
+        }
+        m_pszAppName = m_strAppName;
+        m_bDefaultAppName = TRUE;
+    }
+    if (m_pszHelpFilePath == nullptr && !strPath.IsEmpty()) {
+        int nDot = strPath.ReverseFind('.');
+        m_strHelpFilePath = (nDot > nSlash ? strPath.Left(nDot) : strPath) + ".HLP";
+        m_pszHelpFilePath = m_strHelpFilePath;
+    }
+}
+
+BOOL CWinApp::InitApplication() { return TRUE; }
+
+int CWinApp::ExitInstance() {
+    if (m_pRecentFileList != nullptr) {
+        m_pRecentFileList->WriteList();
+        delete m_pRecentFileList;
+        m_pRecentFileList = nullptr;
+    }
+    if (m_hDialogBrush != nullptr) {
+        ::DeleteObject(m_hDialogBrush);
+        m_hDialogBrush = nullptr;
+    }
+    return CWinThread::ExitInstance();
+}
+
+void CWinApp::SetDialogBkColor(COLORREF clrCtlBk, COLORREF clrCtlText) {
+    if (m_hDialogBrush != nullptr) ::DeleteObject(m_hDialogBrush);
+    m_hDialogBrush = ::CreateSolidBrush(clrCtlBk);
+    m_clrDialogBk = clrCtlBk;
+    m_clrDialogText = clrCtlText;
+}
+
+void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
+    if (nMaxMRU == 0 || m_pRecentFileList != nullptr) return;
+    nMaxMRU = std::min<UINT>(nMaxMRU, ID_FILE_MRU_LAST - ID_FILE_MRU_FIRST + 1);
+    m_pRecentFileList = new CRecentFileList(0, "Recent File List", "File%d", static_cast<int>(nMaxMRU));
+    m_pRecentFileList->ReadList();
+}
+
+void CWinApp::AddToRecentFileList(LPCSTR lpszPathName) {
+    if (m_pRecentFileList != nullptr && lpszPathName != nullptr) m_pRecentFileList->Add(lpszPathName);
+}
+
+BOOL CWinApp::OnOpenRecentFile(UINT nID) {
+    if (m_pRecentFileList == nullptr || nID < ID_FILE_MRU_FIRST || nID > ID_FILE_MRU_LAST) return FALSE;
+    int nIndex = static_cast<int>(nID - ID_FILE_MRU_FIRST);
+    if (nIndex >= m_pRecentFileList->GetSize() || (*m_pRecentFileList)[nIndex].IsEmpty()) return FALSE;
+    // A file that cannot be opened any more leaves the list.
+    if (OpenDocumentFile((*m_pRecentFileList)[nIndex]) == nullptr) m_pRecentFileList->Remove(nIndex);
+    return TRUE;
+}
+
+void CWinApp::OnUpdateRecentFileMenu(CCmdUI* pCmdUI) {
+    if (m_pRecentFileList == nullptr) {
+        pCmdUI->Enable(FALSE);
+        return;
+    }
+    m_pRecentFileList->UpdateMenu(pCmdUI);
+}
+
+void CWinApp::OnAppExit() {
+    CWnd* pMain = GetMainWnd();
+    if (pMain != nullptr && pMain->m_hWnd != nullptr) pMain->SendMessage(WM_CLOSE);
+}
 
 BOOL CWinApp::OnIdle(LONG lCount) { return CWinThread::OnIdle(lCount); }
 
@@ -319,6 +521,77 @@ void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) {
 CDocument* CWinApp::OpenDocumentFile(LPCSTR lpszFileName) {
     POSITION pos = GetFirstDocTemplatePosition();
     return pos ? GetNextDocTemplate(pos)->OpenDocumentFile(lpszFileName) : nullptr;
+}
+
+BOOL CWinApp::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                                CDocTemplate* pTemplate) {
+    CString strFilter;
+    CString strDefExt;
+    CString strFilterName;
+    if (pTemplate != nullptr && pTemplate->GetDocString(strDefExt, CDocTemplate::filterExt) && !strDefExt.IsEmpty() &&
+        pTemplate->GetDocString(strFilterName, CDocTemplate::filterName) && !strFilterName.IsEmpty()) {
+        strFilter = strFilterName + "|*" + strDefExt + "|";
+    }
+    strFilter += "All Files (*.*)|*.*||";
+    if (!strDefExt.IsEmpty() && strDefExt[0] == '.') strDefExt = strDefExt.Mid(1);
+    CFileDialog dlgFile(bOpenFileDialog, strDefExt.IsEmpty() ? nullptr : static_cast<LPCSTR>(strDefExt), fileName,
+                        lFlags | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, strFilter, GetMainWnd());
+    CString strTitle;
+    if (nIDSTitle != 0 && strTitle.LoadString(nIDSTitle)) dlgFile.m_ofn.lpstrTitle = strTitle;
+    if (dlgFile.DoModal() != IDOK) return FALSE;
+    fileName = dlgFile.GetPathName();
+    return TRUE;
+}
+
+void CWinApp::OnFileOpen() {
+    POSITION pos = GetFirstDocTemplatePosition();
+    CDocTemplate* pTemplate = pos ? GetNextDocTemplate(pos) : nullptr;
+    CString strFile;
+    if (!DoPromptFileName(strFile, 0, OFN_FILEMUSTEXIST, TRUE, pTemplate)) return;
+    OpenDocumentFile(strFile);
+}
+
+BOOL CWinApp::DoPrintDialog(PRINTDLGA* pPD) {
+    pPD->hDevMode = m_hDevMode;
+    pPD->hDevNames = m_hDevNames;
+    BOOL bOK = ::PrintDlgA(pPD);
+    // The dialog may have replaced the blocks it was given.
+    if (bOK) {
+        if (m_hDevMode != nullptr && m_hDevMode != pPD->hDevMode) ::GlobalFree(m_hDevMode);
+        if (m_hDevNames != nullptr && m_hDevNames != pPD->hDevNames) ::GlobalFree(m_hDevNames);
+        m_hDevMode = pPD->hDevMode;
+        m_hDevNames = pPD->hDevNames;
+    }
+    if (pPD->hDC != nullptr) {
+        ::DeleteDC(pPD->hDC);
+        pPD->hDC = nullptr;
+    }
+    return bOK;
+}
+
+void CWinApp::OnFilePrintSetup() {
+    PRINTDLGA pd = {};
+    pd.lStructSize = sizeof(pd);
+    CWnd* pMain = GetMainWnd();
+    pd.hwndOwner = pMain ? pMain->m_hWnd : nullptr;
+    pd.Flags = PD_PRINTSETUP;
+    DoPrintDialog(&pd);
+}
+
+BOOL CWinApp::GetPrinterDeviceDefaults(PRINTDLGA* pPrintDlg) {
+    if (pPrintDlg == nullptr) return FALSE;
+    if (m_hDevNames == nullptr) {
+        PRINTDLGA pd = {};
+        pd.lStructSize = sizeof(pd);
+        pd.Flags = PD_RETURNDEFAULT;
+        if (!::PrintDlgA(&pd)) return FALSE;
+        m_hDevMode = pd.hDevMode;
+        m_hDevNames = pd.hDevNames;
+        if (pd.hDC != nullptr) ::DeleteDC(pd.hDC);
+    }
+    pPrintDlg->hDevMode = m_hDevMode;
+    pPrintDlg->hDevNames = m_hDevNames;
+    return m_hDevNames != nullptr;
 }
 
 void CWinApp::OnFileNew() {

@@ -360,6 +360,52 @@ LRESULT CWnd::DispatchEntry(const AFX_MSGMAP_ENTRY* e, WPARAM wParam, LPARAM lPa
         (this->*AfxPmsgCast<void (CWnd::*)(HMENU, UINT, BOOL)>(pfn))(reinterpret_cast<HMENU>(wParam),
                                                                           LOWORD(lParam), HIWORD(lParam));
         return 0;
+    case AfxSig_vD:
+        (this->*AfxPmsgCast<void (CWnd::*)(HDROP)>(pfn))(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    case AfxSig_hv:
+        return reinterpret_cast<LRESULT>((this->*AfxPmsgCast<HCURSOR (CWnd::*)()>(pfn))());
+    case AfxSig_vb:
+        (this->*AfxPmsgCast<void (CWnd::*)(BOOL)>(pfn))(static_cast<BOOL>(wParam));
+        return 0;
+    case AfxSig_bb:
+        return (this->*AfxPmsgCast<BOOL (CWnd::*)(BOOL)>(pfn))(static_cast<BOOL>(wParam));
+    case AfxSig_vHH:
+        (this->*AfxPmsgCast<void (CWnd::*)(HWND, HWND)>(pfn))(reinterpret_cast<HWND>(wParam),
+                                                               reinterpret_cast<HWND>(lParam));
+        return 0;
+    case AfxSig_vbncs:
+        (this->*AfxPmsgCast<void (CWnd::*)(BOOL, NCCALCSIZE_PARAMS*)>(pfn))(static_cast<BOOL>(wParam),
+                                                                             reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam));
+        return 0;
+    case AfxSig_vwWb:
+        (this->*AfxPmsgCast<void (CWnd::*)(UINT, CWnd*, BOOL)>(pfn))(LOWORD(wParam),
+                                                                      FromHandle(reinterpret_cast<HWND>(lParam)),
+                                                                      HIWORD(wParam) != 0);
+        return 0;
+    case AfxSig_lp:
+        return (this->*AfxPmsgCast<LRESULT (CWnd::*)(CPoint)>(pfn))(CPoint(x, y));
+    case AfxSig_vWp:
+        (this->*AfxPmsgCast<void (CWnd::*)(CWnd*, CPoint)>(pfn))(FromHandle(reinterpret_cast<HWND>(wParam)),
+                                                                  CPoint(x, y));
+        return 0;
+    case AfxSig_bwsp:
+        return (this->*AfxPmsgCast<BOOL (CWnd::*)(UINT, short, CPoint)>(pfn))(
+            LOWORD(wParam), static_cast<short>(HIWORD(wParam)), CPoint(x, y));
+    case AfxSig_vwwm:
+        (this->*AfxPmsgCast<void (CWnd::*)(UINT, UINT, HMENU)>(pfn))(LOWORD(wParam), HIWORD(wParam),
+                                                                      reinterpret_cast<HMENU>(lParam));
+        return 0;
+    case AfxSig_vm:
+        (this->*AfxPmsgCast<void (CWnd::*)(HMENU)>(pfn))(reinterpret_cast<HMENU>(wParam));
+        return 0;
+    case AfxSig_bWcds:
+        return (this->*AfxPmsgCast<BOOL (CWnd::*)(CWnd*, COPYDATASTRUCT*)>(pfn))(
+            FromHandle(reinterpret_cast<HWND>(wParam)), reinterpret_cast<COPYDATASTRUCT*>(lParam));
+    case AfxSig_vws:
+        (this->*AfxPmsgCast<void (CWnd::*)(UINT, LPCSTR)>(pfn))(static_cast<UINT>(wParam),
+                                                                 reinterpret_cast<LPCSTR>(lParam));
+        return 0;
     default:
         return Default();
     }
@@ -490,6 +536,37 @@ void CWnd::GetWindowText(CString& rString) const {
     rString.ReleaseBuffer();
 }
 
+int CWnd::GetDlgItemText(int nID, CString& rString) const {
+    HWND hCtl = ::GetDlgItem(m_hWnd, nID);
+    if (hCtl == nullptr) {
+        rString.Empty();
+        return 0;
+    }
+    int nLen = ::GetWindowTextLengthA(hCtl);
+    int n = static_cast<int>(::GetWindowTextA(hCtl, rString.GetBufferSetLength(nLen), nLen + 1));
+    rString.ReleaseBuffer();
+    return n;
+}
+
+int CWnd::GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton) const {
+    for (int nID = nIDFirstButton; nID <= nIDLastButton; ++nID) {
+        if (::IsDlgButtonChecked(m_hWnd, nID) == BST_CHECKED) return nID;
+    }
+    return 0;
+}
+
+CDC* CWnd::GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }
+
+CDC* CWnd::GetWindowDC() { return CDC::FromHandle(::GetWindowDC(m_hWnd)); }
+
+int CWnd::ReleaseDC(CDC* pDC) { return pDC ? ::ReleaseDC(m_hWnd, pDC->m_hDC) : 0; }
+
+CMenu* CWnd::GetMenu() const { return CMenu::FromHandle(::GetMenu(m_hWnd)); }
+
+BOOL CWnd::SetMenu(CMenu* pMenu) { return ::SetMenu(m_hWnd, pMenu ? pMenu->m_hMenu : nullptr); }
+
+CMenu* CWnd::GetSystemMenu(BOOL bRevert) const { return CMenu::FromHandle(::GetSystemMenu(m_hWnd, bRevert)); }
+
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
     return ::SetWindowPos(m_hWnd, SafeHwnd(pWndInsertAfter), x, y, cx, cy, nFlags);
 }
@@ -576,3 +653,39 @@ void CWnd::OnWindowPosChanged(WINDOWPOS*) { Default(); }
 void CWnd::OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
 BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) { return static_cast<BOOL>(Default()); }
 void CWnd::OnInitMenuPopup(HMENU, UINT, BOOL) { Default(); }
+void CWnd::OnInitMenu(HMENU) { Default(); }
+void CWnd::OnMenuSelect(UINT, UINT, HMENU) { Default(); }
+void CWnd::OnDropFiles(HDROP) { Default(); }
+HCURSOR CWnd::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(Default()); }
+void CWnd::OnSysColorChange() { Default(); }
+BOOL CWnd::OnQueryEndSession() { return static_cast<BOOL>(Default()); }
+void CWnd::OnEndSession(BOOL) { Default(); }
+void CWnd::OnDrawClipboard() { Default(); }
+void CWnd::OnChangeCbChain(HWND, HWND) { Default(); }
+void CWnd::OnDestroyClipboard() { Default(); }
+void CWnd::OnWindowPosChanging(WINDOWPOS*) { Default(); }
+void CWnd::OnPaletteChanged(CWnd*) { Default(); }
+BOOL CWnd::OnQueryNewPalette() { return static_cast<BOOL>(Default()); }
+void CWnd::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*) { Default(); }
+void CWnd::OnNcLButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnNcLButtonDblClk(UINT, CPoint) { Default(); }
+void CWnd::OnNcMouseMove(UINT, CPoint) { Default(); }
+LRESULT CWnd::OnNcHitTest(CPoint) { return Default(); }
+BOOL CWnd::OnNcActivate(BOOL) { return static_cast<BOOL>(Default()); }
+void CWnd::OnNcPaint() { Default(); }
+void CWnd::OnEnterSizeMove() { Default(); }
+void CWnd::OnExitSizeMove() { Default(); }
+void CWnd::OnActivate(UINT, CWnd*, BOOL) { Default(); }
+void CWnd::OnActivateApp(BOOL, UINT) { Default(); }
+void CWnd::OnEnable(BOOL) { Default(); }
+void CWnd::OnCancelMode() { Default(); }
+void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
+void CWnd::OnRButtonDblClk(UINT, CPoint) { Default(); }
+void CWnd::OnMButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnMButtonUp(UINT, CPoint) { Default(); }
+BOOL CWnd::OnMouseWheel(UINT, short, CPoint) { return static_cast<BOOL>(Default()); }
+void CWnd::OnSysKeyDown(UINT, UINT, UINT) { Default(); }
+void CWnd::OnSysKeyUp(UINT, UINT, UINT) { Default(); }
+void CWnd::OnSysChar(UINT, UINT, UINT) { Default(); }
+BOOL CWnd::OnCopyData(CWnd*, COPYDATASTRUCT*) { return static_cast<BOOL>(Default()); }
+void CWnd::OnSettingChange(UINT, LPCSTR) { Default(); }

@@ -17,6 +17,18 @@ typedef __POSITION* POSITION;
 
 #define BEFORE_START_POSITION (reinterpret_cast<POSITION>(-1))
 
+// Whether a caller's pointer may be used. The floor cannot probe memory
+// safely, so a pointer is taken as valid unless it is null (or, for a block,
+// the block is empty and so needs no memory at all).
+inline BOOL AfxIsValidAddress(const void* lp, UINT_PTR nBytes, BOOL bReadWrite = TRUE) {
+    (void)bReadWrite;
+    return lp != nullptr || nBytes == 0;
+}
+inline BOOL AfxIsValidString(LPCSTR lpsz, int nLength = -1) {
+    (void)nLength;
+    return lpsz != nullptr;
+}
+
 #ifndef ASSERT
 #define ASSERT(f) ((void)0)
 #endif

@@ -53,6 +53,20 @@ enum AfxSig : UINT {
     AfxSig_vmmi,        // void (MINMAXINFO*)                  WM_GETMINMAXINFO
     AfxSig_bWww,        // BOOL (CWnd*, UINT, UINT)            WM_SETCURSOR
     AfxSig_vhwb,        // void (HMENU, UINT, BOOL)            WM_INITMENUPOPUP
+    AfxSig_vD,          // void (HDROP)                        WM_DROPFILES
+    AfxSig_hv,          // HCURSOR ()                          WM_QUERYDRAGICON
+    AfxSig_vb,          // void (BOOL)                         WM_ENDSESSION, WM_ENABLE
+    AfxSig_bb,          // BOOL (BOOL)                         WM_NCACTIVATE
+    AfxSig_vHH,         // void (HWND, HWND)                   WM_CHANGECBCHAIN
+    AfxSig_vbncs,       // void (BOOL, NCCALCSIZE_PARAMS*)     WM_NCCALCSIZE
+    AfxSig_vwWb,        // void (UINT, CWnd*, BOOL)            WM_ACTIVATE
+    AfxSig_lp,          // LRESULT (CPoint)                    WM_NCHITTEST
+    AfxSig_vWp,         // void (CWnd*, CPoint)                WM_CONTEXTMENU
+    AfxSig_bwsp,        // BOOL (UINT, short, CPoint)          WM_MOUSEWHEEL
+    AfxSig_vwwm,        // void (UINT, UINT, HMENU)            WM_MENUSELECT
+    AfxSig_vm,          // void (HMENU)                        WM_INITMENU
+    AfxSig_bWcds,       // BOOL (CWnd*, COPYDATASTRUCT*)       WM_COPYDATA
+    AfxSig_vws,         // void (UINT, LPCSTR)                 WM_SETTINGCHANGE
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -100,9 +114,10 @@ public:
     // WM_NOTIFY), pExtra an AFX_NOTIFY*). TRUE when handled.
     virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
 
-    void BeginWaitCursor() {}
-    void EndWaitCursor() {}
-    void RestoreWaitCursor() {}
+    // The application's wait cursor (CWinApp::DoWaitCursor).
+    void BeginWaitCursor();
+    void EndWaitCursor();
+    void RestoreWaitCursor();
 
 protected:
     static const AFX_MSGMAP* GetThisMessageMap();

@@ -58,6 +58,7 @@ inline UINT HashKey(ARG_KEY key) {
 template <>
 inline UINT HashKey<LPCSTR>(LPCSTR key) {
     UINT nHash = 0;
+    if (key == nullptr) return 0;  // a null name is the empty one
     while (*key) nHash = (nHash << 5) + nHash + static_cast<BYTE>(*key++);
     return nHash;
 }
@@ -394,6 +395,11 @@ protected:
     };
 
 public:
+    typedef KEY BASE_KEY;
+    typedef ARG_KEY BASE_ARG_KEY;
+    typedef VALUE BASE_VALUE;
+    typedef ARG_VALUE BASE_ARG_VALUE;
+
     explicit CMap(INT_PTR nBlockSize = 10) : m_nBlockSize(nBlockSize) {}
     ~CMap() override { RemoveAll(); }
     CMap(const CMap&) = delete;
@@ -526,3 +532,78 @@ TV_DECLARE_MAP_CLASS(CMapPtrToPtr, void*, void*, void*, void*, DECLARE_DYNAMIC)
 TV_DECLARE_MAP_CLASS(CMapStringToPtr, CString, LPCSTR, void*, void*, DECLARE_DYNAMIC)
 TV_DECLARE_MAP_CLASS(CMapStringToOb, CString, LPCSTR, CObject*, CObject*, DECLARE_SERIAL)
 TV_DECLARE_MAP_CLASS(CMapStringToString, CString, LPCSTR, CString, LPCSTR, DECLARE_SERIAL)
+
+// ---- typed pointer collections ------------------------------------------------
+// A collection of CObject* or void* whose members give and take the element's
+// own pointer type. The base does the work; only the types change.
+
+template <class BASE_CLASS, class TYPE>
+class CTypedPtrArray : public BASE_CLASS {
+public:
+    TYPE GetAt(INT_PTR nIndex) const { return static_cast<TYPE>(BASE_CLASS::GetAt(nIndex)); }
+    TYPE& ElementAt(INT_PTR nIndex) { return reinterpret_cast<TYPE&>(BASE_CLASS::ElementAt(nIndex)); }
+    void SetAt(INT_PTR nIndex, TYPE ptr) { BASE_CLASS::SetAt(nIndex, ptr); }
+    void SetAtGrow(INT_PTR nIndex, TYPE newElement) { BASE_CLASS::SetAtGrow(nIndex, newElement); }
+    INT_PTR Add(TYPE newElement) { return BASE_CLASS::Add(newElement); }
+    INT_PTR Append(const CTypedPtrArray& src) { return BASE_CLASS::Append(src); }
+    void Copy(const CTypedPtrArray& src) { BASE_CLASS::Copy(src); }
+    void InsertAt(INT_PTR nIndex, TYPE newElement, INT_PTR nCount = 1) {
+        BASE_CLASS::InsertAt(nIndex, newElement, nCount);
+    }
+    void InsertAt(INT_PTR nStartIndex, CTypedPtrArray* pNewArray) { BASE_CLASS::InsertAt(nStartIndex, pNewArray); }
+    TYPE operator[](INT_PTR nIndex) const { return GetAt(nIndex); }
+    TYPE& operator[](INT_PTR nIndex) { return ElementAt(nIndex); }
+};
+
+template <class BASE_CLASS, class TYPE>
+class CTypedPtrList : public BASE_CLASS {
+public:
+    explicit CTypedPtrList(INT_PTR nBlockSize = 10) : BASE_CLASS(nBlockSize) {}
+
+    TYPE& GetHead() { return reinterpret_cast<TYPE&>(BASE_CLASS::GetHead()); }
+    TYPE GetHead() const { return static_cast<TYPE>(BASE_CLASS::GetHead()); }
+    TYPE& GetTail() { return reinterpret_cast<TYPE&>(BASE_CLASS::GetTail()); }
+    TYPE GetTail() const { return static_cast<TYPE>(BASE_CLASS::GetTail()); }
+    TYPE RemoveHead() { return static_cast<TYPE>(BASE_CLASS::RemoveHead()); }
+    TYPE RemoveTail() { return static_cast<TYPE>(BASE_CLASS::RemoveTail()); }
+    POSITION AddHead(TYPE newElement) { return BASE_CLASS::AddHead(newElement); }
+    POSITION AddTail(TYPE newElement) { return BASE_CLASS::AddTail(newElement); }
+    void AddHead(CTypedPtrList* pNewList) { BASE_CLASS::AddHead(pNewList); }
+    void AddTail(CTypedPtrList* pNewList) { BASE_CLASS::AddTail(pNewList); }
+    TYPE& GetNext(POSITION& rPosition) { return reinterpret_cast<TYPE&>(BASE_CLASS::GetNext(rPosition)); }
+    TYPE GetNext(POSITION& rPosition) const { return static_cast<TYPE>(BASE_CLASS::GetNext(rPosition)); }
+    TYPE& GetPrev(POSITION& rPosition) { return reinterpret_cast<TYPE&>(BASE_CLASS::GetPrev(rPosition)); }
+    TYPE GetPrev(POSITION& rPosition) const { return static_cast<TYPE>(BASE_CLASS::GetPrev(rPosition)); }
+    TYPE& GetAt(POSITION position) { return reinterpret_cast<TYPE&>(BASE_CLASS::GetAt(position)); }
+    TYPE GetAt(POSITION position) const { return static_cast<TYPE>(BASE_CLASS::GetAt(position)); }
+    void SetAt(POSITION pos, TYPE newElement) { BASE_CLASS::SetAt(pos, newElement); }
+    POSITION InsertBefore(POSITION position, TYPE newElement) { return BASE_CLASS::InsertBefore(position, newElement); }
+    POSITION InsertAfter(POSITION position, TYPE newElement) { return BASE_CLASS::InsertAfter(position, newElement); }
+    POSITION Find(TYPE searchValue, POSITION startAfter = nullptr) const {
+        return BASE_CLASS::Find(searchValue, startAfter);
+    }
+};
+
+template <class BASE_CLASS, class KEY, class VALUE>
+class CTypedPtrMap : public BASE_CLASS {
+public:
+    explicit CTypedPtrMap(INT_PTR nBlockSize = 10) : BASE_CLASS(nBlockSize) {}
+
+    BOOL Lookup(KEY key, VALUE& rValue) const {
+        typename BASE_CLASS::BASE_VALUE value{};
+        if (!BASE_CLASS::Lookup(key, value)) return FALSE;
+        rValue = static_cast<VALUE>(value);
+        return TRUE;
+    }
+    VALUE& operator[](KEY key) { return reinterpret_cast<VALUE&>(BASE_CLASS::operator[](key)); }
+    void SetAt(KEY key, VALUE newValue) { BASE_CLASS::SetAt(key, newValue); }
+    BOOL RemoveKey(KEY key) { return BASE_CLASS::RemoveKey(key); }
+    void GetNextAssoc(POSITION& rPosition, KEY& rKey, VALUE& rValue) const {
+        typename BASE_CLASS::BASE_KEY key{};
+        typename BASE_CLASS::BASE_VALUE value{};
+        BASE_CLASS::GetNextAssoc(rPosition, key, value);
+        rKey = static_cast<KEY>(key);
+        rValue = static_cast<VALUE>(value);
+    }
+
+};

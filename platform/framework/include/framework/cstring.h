@@ -103,8 +103,11 @@ public:
     // From the resource chain (program, then extension libraries).
     BOOL LoadString(UINT nID);
 
-    void AnsiToOem() {}
-    void OemToAnsi() {}
+    // Between the system's code page (1252) and the OEM code page (437) of
+    // console text and older files; a character the other page lacks
+    // becomes its default character.
+    void AnsiToOem();
+    void OemToAnsi();
 
     // Direct buffer access: GetBuffer gives room for nMinBufLength characters
     // and the terminator; ReleaseBuffer(-1) takes the length up to the first

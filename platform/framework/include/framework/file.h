@@ -76,6 +76,8 @@ public:
     static BOOL Rename(LPCSTR lpszOldName, LPCSTR lpszNewName);
     static BOOL Remove(LPCSTR lpszFileName);
     static BOOL GetStatus(LPCSTR lpszFileName, CFileStatus& rStatus);
+    // Sets the file's times (those that are not 0) and its attributes.
+    static BOOL SetStatus(LPCSTR lpszFileName, const CFileStatus& status);
 
     HANDLE m_hFile;
 

@@ -118,6 +118,12 @@ public:                                                     \
 
 AFX_EXPORT CObject* AfxDynamicDownCast(CRuntimeClass* pClass, CObject* pObject);
 
+// Walks the registered classes, the latest registered first, and gives the
+// first one pfnMatch accepts (null when none does). pfnMatch may itself look
+// classes up.
+AFX_EXPORT CRuntimeClass* AfxFindRuntimeClass(BOOL (*pfnMatch)(const CRuntimeClass* pClass, void* pContext),
+                                              void* pContext);
+
 // Diagnostic output: text to a file, or to the debugger output when none.
 class CFile;
 class AFX_EXPORT CDumpContext {
