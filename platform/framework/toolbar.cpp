@@ -386,7 +386,9 @@ LRESULT CToolBar::OnNcPaint(WPARAM, LPARAM) {
     HDC hdc = ::GetWindowDC(m_hWnd);
     if (hdc == nullptr) return 0;
     ::ExcludeClipRect(hdc, rcClient.left, rcClient.top, rcClient.right, rcClient.bottom);
-    CDC* pDC = CDC::FromHandle(hdc);
+    CDC dc;
+    dc.Attach(hdc);
+    CDC* pDC = &dc;
     pDC->FillSolidRect(&rcWindow, ::GetSysColor(COLOR_BTNFACE));
     if ((m_dwStyle & CBRS_GRIPPER) && !IsFloating()) {
         // Two raised ridges the user takes hold of.
@@ -398,6 +400,7 @@ LRESULT CToolBar::OnNcPaint(WPARAM, LPARAM) {
             pDC->Draw3dRect(&rc, crLight, crShadow);
         }
     }
+    dc.Detach();
     ::ReleaseDC(m_hWnd, hdc);
     return 0;
 }
