@@ -433,3 +433,38 @@ TEST_F(ControlBars, DialogBarCommandsAndUpdatesRouteToTheFrame) {
     Idle();
     EXPECT_FALSE(::IsWindowEnabled(hStop));
 }
+
+TEST_F(ControlBars, CloseBoxHidesAFloatingBarUntilTheProgramShowsIt) {
+    ASSERT_TRUE(frame.FloatControlBar(&bar(), CPoint(120, 160)));
+    HWND hMini = Parent();
+    ::SendMessageA(hMini, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(::IsWindow(hMini));
+    EXPECT_FALSE(::IsWindowVisible(hMini));
+    EXPECT_FALSE(bar().GetStyle() & WS_VISIBLE);
+    CDockState state;
+    frame.GetDockState(state);
+    ASSERT_EQ(state.m_arrBarInfo.size(), 1u);
+    EXPECT_FALSE(state.m_arrBarInfo[0].m_bVisible);
+
+    frame.ShowControlBar(&bar(), TRUE, FALSE);
+    EXPECT_TRUE(::IsWindowVisible(hMini));
+    EXPECT_TRUE(bar().IsWindowVisible());
+    EXPECT_EQ(frame.GetControlBar(AFX_IDW_TOOLBAR), &bar());
+}
+
+TEST_F(ControlBars, BitmapsThatCannotBeUsedAreRefused) {
+    EXPECT_FALSE(bar().LoadBitmap(4999));
+    EXPECT_FALSE(bar().SetBitmap(nullptr));
+    // Narrower than one image.
+    EXPECT_FALSE(bar().SetBitmap(::CreateBitmap(8, 15, 1, 32, nullptr)));
+    // Sizes of nothing change nothing.
+    bar().SetSizes(CSize(0, 0), CSize(16, 15));
+    CRect rc;
+    bar().GetItemRect(0, &rc);
+    EXPECT_EQ(rc, CRect(0, 0, 23, 22));
+    // Larger buttons and images take a new strip.
+    bar().SetSizes(CSize(30, 28), CSize(24, 20));
+    bar().GetItemRect(0, &rc);
+    EXPECT_EQ(rc, CRect(0, 0, 30, 28));
+    EXPECT_EQ(bar().CalcFixedLayout(FALSE, TRUE).cy, 28 + 4);
+}
