@@ -300,7 +300,10 @@ END_MESSAGE_MAP()
 CSize CControlBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
     CRect rc;
     GetWindowRect(&rc);
-    CSize size = rc.Size();
+    return StretchedSize(rc.Size(), bStretch, bHorz);
+}
+
+CSize CControlBar::StretchedSize(CSize size, BOOL bStretch, BOOL bHorz) {
     if (bStretch) {
         if (bHorz) {
             size.cx = 32767;

@@ -285,14 +285,7 @@ CSize CToolBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
     }
     if (sizeItems.cx == 0) sizeItems = bHorz ? CSize(0, m_sizeButton.cy) : CSize(m_sizeButton.cx, 0);
     CSize size(sizeItems.cx + rcBorder.left + rcBorder.right, sizeItems.cy + rcBorder.top + rcBorder.bottom);
-    if (bStretch) {
-        if (bHorz) {
-            size.cx = 32767;
-        } else {
-            size.cy = 32767;
-        }
-    }
-    return size;
+    return StretchedSize(size, bStretch, bHorz);
 }
 
 void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {

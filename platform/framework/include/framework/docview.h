@@ -198,6 +198,9 @@ public:
     // The index of the item (button, control) under a client point, -1 for
     // the bar's own surface, where a press starts dragging the bar.
     virtual int HitItem(CPoint point) const;
+    // A bar's size as the frame's layout takes it: stretched to the whole
+    // length of its side when asked to.
+    static CSize StretchedSize(CSize size, BOOL bStretch, BOOL bHorz);
 
     ~CControlBar() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
