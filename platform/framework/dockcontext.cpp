@@ -102,14 +102,7 @@ CDockContext::~CDockContext() {
     if (m_bTracking) CancelDrag();
 }
 
-CFrameWnd* CDockContext::DockSite() const {
-    // The frame whose dock bars the bar may go to.
-    CFrameWnd* pFrame = m_pBar->GetDockingFrame();
-    if (pFrame != nullptr && pFrame->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd))) {
-        pFrame = static_cast<CMiniDockFrameWnd*>(pFrame)->m_pDockSite;
-    }
-    return pFrame != nullptr && pFrame->m_pDockSite != nullptr ? pFrame : nullptr;
-}
+CFrameWnd* CDockContext::DockSite() const { return CDockSite::SiteOf(m_pBar); }
 
 void CDockContext::StartDrag(CPoint ptScreen) {
     if (m_bTracking || DockSite() == nullptr || m_pBar->m_hWnd == nullptr) return;
@@ -190,9 +183,7 @@ void CDockContext::EndDrag(CPoint ptScreen, BOOL bNoDock) {
     CFrameWnd* pSite = DockSite();
     if (!m_bMoved || pSite == nullptr) return;
     if (m_nTargetDockBar != 0) {
-        CRect rc = m_rectTrack;
-        if (CDockBar* pDock = pSite->m_pDockSite->GetDockBar(m_nTargetDockBar)) pDock->ScreenToClient(&rc);
-        pSite->DockControlBar(m_pBar, m_nTargetDockBar, &rc);
+        pSite->DockControlBar(m_pBar, m_nTargetDockBar, &m_rectTrack);
     } else {
         pSite->FloatControlBar(m_pBar, m_rectTrack.TopLeft());
     }
@@ -213,6 +204,7 @@ void CDockContext::ToggleDocking() {
     if (m_pBar->IsFloating()) {
         UINT nID = m_pBar->m_uMRUDockID;
         CRect rc = m_pBar->m_rectMRUDockPos;
+        pSite->ClientToScreen(&rc);
         // A dock bar the bar may not use any more gives the first it may.
         if (nID != 0 && pSite->m_pDockSite->GetDockBar(nID) != nullptr &&
             (pSite->m_pDockSite->GetDockBar(nID)->m_dwStyle & m_pBar->m_dwDockStyle) != 0) {

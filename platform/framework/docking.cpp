@@ -162,6 +162,14 @@ CMiniDockFrameWnd* MiniFrameOf(CControlBar* pBar) {
 }
 }  // namespace
 
+void CDockSite::RememberDockPlace(CControlBar* pBar, CDockBar* pDock) const {
+    pBar->m_uMRUDockID = static_cast<UINT>(pDock->GetDlgCtrlID());
+    CRect rc;
+    pBar->GetWindowRect(&rc);
+    m_pFrame->ScreenToClient(&rc);
+    pBar->m_rectMRUDockPos = rc;
+}
+
 BOOL CDockSite::DockControlBar(CControlBar* pBar, UINT nDockBarID, LPCRECT lpRect) {
     if (pBar == nullptr || pBar->m_hWnd == nullptr) return FALSE;
     if (nDockBarID == 0) {
@@ -175,7 +183,7 @@ BOOL CDockSite::DockControlBar(CControlBar* pBar, UINT nDockBarID, LPCRECT lpRec
     RegisterBar(pBar);
     CMiniDockFrameWnd* pMini = MiniFrameOf(pBar);
     if (CDockBar* pOld = DockBarOf(pBar)) pOld->RemoveBar(pBar);
-    // The bar keeps its order by its saved place along the dock bar.
+    // The bar takes its place in order along the dock bar.
     int nPos = -1;
     if (lpRect != nullptr) {
         BOOL bHorz = (pDock->m_dwStyle & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) != 0;
@@ -183,7 +191,6 @@ BOOL CDockSite::DockControlBar(CControlBar* pBar, UINT nDockBarID, LPCRECT lpRec
         for (CControlBar* pOther : pDock->m_bars) {
             CRect rc;
             pOther->GetWindowRect(&rc);
-            pDock->ScreenToClient(&rc);
             if ((bHorz ? rc.left : rc.top) < (bHorz ? lpRect->left : lpRect->top)) ++nPos;
         }
     }
@@ -193,11 +200,8 @@ BOOL CDockSite::DockControlBar(CControlBar* pBar, UINT nDockBarID, LPCRECT lpRec
         pBar->m_ptMRUFloatPos = rcMini.TopLeft();
     }
     pDock->DockBar(pBar, nPos);
-    pBar->m_uMRUDockID = nDockBarID;
-    CRect rcDocked;
-    pBar->GetWindowRect(&rcDocked);
-    pDock->ScreenToClient(&rcDocked);
-    pBar->m_rectMRUDockPos = rcDocked;
+    m_pFrame->RecalcLayout();
+    RememberDockPlace(pBar, pDock);
     if (pMini != nullptr) {
         pMini->m_pBar = nullptr;
         pMini->DestroyWindow();
@@ -211,13 +215,7 @@ BOOL CDockSite::FloatControlBar(CControlBar* pBar, CPoint point) {
     RegisterBar(pBar);
     CMiniDockFrameWnd* pMini = MiniFrameOf(pBar);
     CDockBar* pOld = DockBarOf(pBar);
-    if (pOld != nullptr) {
-        pBar->m_uMRUDockID = static_cast<UINT>(pOld->GetDlgCtrlID());
-        CRect rcDocked;
-        pBar->GetWindowRect(&rcDocked);
-        pOld->ScreenToClient(&rcDocked);
-        pBar->m_rectMRUDockPos = rcDocked;
-    }
+    if (pOld != nullptr) RememberDockPlace(pBar, pOld);
     DWORD dwOldStyle = pBar->m_dwStyle;
     pBar->m_dwStyle = (pBar->m_dwStyle & ~CBRS_ALIGN_ANY) | CBRS_FLOATING | CBRS_ALIGN_TOP;
     CSize size = pBar->CalcFixedLayout(FALSE, TRUE);
@@ -256,6 +254,7 @@ void CDockSite::GetBarInfo(CControlBar* pBar, CControlBarInfo* pInfo) const {
     pBar->GetWindowRect(&rc);
     pInfo->m_uMRUDockID = pBar->m_uMRUDockID;
     pInfo->m_rectMRUDockPos = pBar->m_rectMRUDockPos;
+    pInfo->m_ptMRUFloatPos = pBar->m_ptMRUFloatPos;
     if (CMiniDockFrameWnd* pMini = MiniFrameOf(pBar)) {
         pInfo->m_bFloating = TRUE;
         CRect rcFrame;
@@ -265,8 +264,10 @@ void CDockSite::GetBarInfo(CControlBar* pBar, CControlBarInfo* pInfo) const {
     } else if (CDockBar* pDock = DockBarOf(pBar)) {
         pInfo->m_bFloating = FALSE;
         pInfo->m_uMRUDockID = static_cast<UINT>(pDock->GetDlgCtrlID());
+        CRect rcInFrame = rc;
+        m_pFrame->ScreenToClient(&rcInFrame);
+        pInfo->m_rectMRUDockPos = rcInFrame;
         pDock->ScreenToClient(&rc);
-        pInfo->m_rectMRUDockPos = rc;
         pInfo->m_pointPos = rc.TopLeft();
     }
 }
@@ -277,7 +278,10 @@ void CDockSite::SetBarInfo(CControlBar* pBar, const CControlBarInfo& info) {
         pBar->m_uMRUDockID = info.m_uMRUDockID;
         pBar->m_rectMRUDockPos = info.m_rectMRUDockPos;
     } else {
-        DockControlBar(pBar, info.m_uMRUDockID, &info.m_rectMRUDockPos);
+        CRect rc = info.m_rectMRUDockPos;
+        m_pFrame->ClientToScreen(&rc);
+        DockControlBar(pBar, info.m_uMRUDockID, &rc);
+        pBar->m_ptMRUFloatPos = info.m_ptMRUFloatPos;
     }
     m_pFrame->ShowControlBar(pBar, info.m_bVisible, FALSE);
 }
@@ -325,6 +329,39 @@ void CDockSite::DestroyDockBars() {
     }
 }
 
+// ---- a bar's own record ------------------------------------------------------------
+
+void CControlBar::GetBarInfo(CControlBarInfo* pInfo) {
+    if (pInfo == nullptr) return;
+    CFrameWnd* pSite = CDockSite::SiteOf(this);
+    if (pSite != nullptr) {
+        pSite->m_pDockSite->GetBarInfo(this, pInfo);
+        return;
+    }
+    pInfo->m_nBarID = static_cast<UINT>(GetDlgCtrlID());
+    pInfo->m_bVisible = IsWindowVisible();
+    pInfo->m_bFloating = IsFloating();
+    pInfo->m_uMRUDockID = m_uMRUDockID;
+    pInfo->m_rectMRUDockPos = m_rectMRUDockPos;
+    pInfo->m_ptMRUFloatPos = m_ptMRUFloatPos;
+}
+
+void CControlBar::SetBarInfo(const CControlBarInfo* pInfo, CFrameWnd*) {
+    // Only the places to go back to: the program docks or floats the bar.
+    if (pInfo == nullptr) return;
+    m_uMRUDockID = pInfo->m_uMRUDockID;
+    m_rectMRUDockPos = pInfo->m_rectMRUDockPos;
+    m_ptMRUFloatPos = pInfo->m_ptMRUFloatPos;
+}
+
+CFrameWnd* CDockSite::SiteOf(const CControlBar* pBar) {
+    CFrameWnd* pFrame = pBar->GetDockingFrame();
+    if (pFrame != nullptr && pFrame->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd))) {
+        pFrame = static_cast<CMiniDockFrameWnd*>(pFrame)->m_pDockSite;
+    }
+    return pFrame != nullptr && pFrame->m_pDockSite != nullptr ? pFrame : nullptr;
+}
+
 // ---- CFrameWnd's docking members --------------------------------------------------------
 
 void CFrameWnd::EnableDocking(DWORD dwDockStyle) {
@@ -366,7 +403,7 @@ void CDockState::Serialize(CArchive& ar) {
         ar.WriteCount(m_arrBarInfo.size());
         for (const CControlBarInfo& info : m_arrBarInfo) {
             ar << info.m_nBarID << info.m_bVisible << info.m_bFloating << info.m_bHorz << info.m_pointPos
-               << info.m_uMRUDockID << info.m_rectMRUDockPos;
+               << info.m_uMRUDockID << info.m_rectMRUDockPos << info.m_ptMRUFloatPos;
         }
         return;
     }
@@ -375,7 +412,7 @@ void CDockState::Serialize(CArchive& ar) {
     for (DWORD_PTR i = 0; i < nCount && ar.IsOK(); ++i) {
         CControlBarInfo info;
         ar >> info.m_nBarID >> info.m_bVisible >> info.m_bFloating >> info.m_bHorz >> info.m_pointPos >>
-            info.m_uMRUDockID >> info.m_rectMRUDockPos;
+            info.m_uMRUDockID >> info.m_rectMRUDockPos >> info.m_ptMRUFloatPos;
         if (ar.IsOK()) m_arrBarInfo.push_back(info);
     }
 }

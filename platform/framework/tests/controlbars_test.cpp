@@ -468,3 +468,41 @@ TEST_F(ControlBars, BitmapsThatCannotBeUsedAreRefused) {
     EXPECT_EQ(rc, CRect(0, 0, 30, 28));
     EXPECT_EQ(bar().CalcFixedLayout(FALSE, TRUE).cy, 28 + 4);
 }
+
+TEST_F(ControlBars, BarInfoKeepsThePlacesToGoBackTo) {
+    CControlBarInfo info;
+    bar().GetBarInfo(&info);
+    EXPECT_EQ(info.m_uMRUDockID, static_cast<UINT>(AFX_IDW_DOCKBAR_TOP));
+    EXPECT_EQ(info.m_ptMRUFloatPos.x, static_cast<LONG>(0x80000000));  // never floated
+
+    // The docked place is kept in the frame's client coordinates.
+    ASSERT_TRUE(frame.DockControlBar(&bar(), AFX_IDW_DOCKBAR_BOTTOM));
+    CRect rcInFrame = ScreenRect(bar().m_hWnd);
+    frame.ScreenToClient(&rcInFrame);
+    bar().GetBarInfo(&info);
+    EXPECT_EQ(info.m_uMRUDockID, static_cast<UINT>(AFX_IDW_DOCKBAR_BOTTOM));
+    EXPECT_EQ(info.m_rectMRUDockPos, rcInFrame);
+    EXPECT_GT(rcInFrame.top, 100);
+
+    // A record given back only changes where a double click sends the bar;
+    // leaving the bottom makes the bottom its last dock bar again.
+    info.m_uMRUDockID = AFX_IDW_DOCKBAR_TOP;
+    info.m_ptMRUFloatPos = CPoint(150, 170);
+    bar().SetBarInfo(&info, &frame);
+    EXPECT_EQ(Parent(), frame.GetDlgItemHwnd(AFX_IDW_DOCKBAR_BOTTOM));
+    drive.DoubleClick(bar().m_hWnd, Gripper());
+    ASSERT_TRUE(bar().IsFloating());
+    EXPECT_EQ(ScreenRect(Parent()).TopLeft(), CPoint(150, 170));
+    drive.Advance(1000);
+    drive.DoubleClick(Parent(), CPoint(10, -6));
+    EXPECT_EQ(Parent(), frame.GetDlgItemHwnd(AFX_IDW_DOCKBAR_BOTTOM));
+
+    // A floating bar given a record docks where the record says.
+    bar().GetBarInfo(&info);
+    ASSERT_TRUE(frame.FloatControlBar(&bar(), CPoint(150, 170)));
+    info.m_uMRUDockID = AFX_IDW_DOCKBAR_TOP;
+    bar().SetBarInfo(&info, &frame);
+    drive.Advance(1000);
+    drive.DoubleClick(Parent(), CPoint(10, -6));
+    EXPECT_EQ(Parent(), TopDock());
+}

@@ -25,7 +25,8 @@ struct AFX_EXPORT CControlBarInfo {
     BOOL m_bHorz = TRUE;
     CPoint m_pointPos;          // floating: the small frame's screen position
     UINT m_uMRUDockID = 0;      // the dock bar it was last docked in
-    CRect m_rectMRUDockPos;     // its place there, in the dock bar's client
+    CRect m_rectMRUDockPos;     // its place there, in the frame's client
+    CPoint m_ptMRUFloatPos = CPoint(static_cast<LONG>(0x80000000), 0);  // x 0x80000000: never floated
 };
 
 class AFX_EXPORT CDockState : public CObject {
@@ -224,9 +225,13 @@ public:
     // would lie along the top or bottom, rcVert along a side).
     CDockBar* DockBarAt(CControlBar* pBar, const CRect& rcHorz, const CRect& rcVert) const;
     void RegisterBar(CControlBar* pBar);
+    // The frame whose dock bars a bar goes to (through its small frame
+    // while it floats); null when it has none.
+    static CFrameWnd* SiteOf(const CControlBar* pBar);
     const std::vector<CControlBar*>& Bars() const { return m_bars; }
 
 private:
+    void RememberDockPlace(CControlBar* pBar, CDockBar* pDock) const;
     CFrameWnd* m_pFrame;
     std::vector<CDockBar*> m_dockBars;
     std::vector<CControlBar*> m_bars;

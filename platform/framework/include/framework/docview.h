@@ -19,6 +19,7 @@ class CDockSite;
 class CDockState;
 class CControlBar;
 class CDockContext;
+struct CControlBarInfo;
 
 #define AFX_IDW_PANE_FIRST 0xE900
 #define AFX_IDW_PANE_LAST 0xE9FF
@@ -195,6 +196,11 @@ public:
     // 0 keeps it where the program puts it.
     void EnableDocking(DWORD dwDockStyle);
     BOOL IsFloating() const { return (m_dwStyle & CBRS_FLOATING) != 0; }
+    // The bar's place as the saved state keeps it; SetBarInfo takes over
+    // the places to go back to (last dock bar and place, last floating
+    // position) without moving the bar.
+    void GetBarInfo(CControlBarInfo* pInfo);
+    void SetBarInfo(const CControlBarInfo* pInfo, CFrameWnd* pFrameWnd);
     // The index of the item (button, control) under a client point, -1 for
     // the bar's own surface, where a press starts dragging the bar.
     virtual int HitItem(CPoint point) const;
@@ -214,8 +220,9 @@ public:
     DWORD m_dwDockStyle = 0;
     BOOL m_bAutoDelete = FALSE;
     CDockContext* m_pDockContext = nullptr;
-    // Where the bar was last docked and last floated, for double-click
-    // toggling and the saved state.
+    // Where the bar was last docked (dock bar, place in the frame's client)
+    // and last floated (screen), for double-click toggling and the saved
+    // state.
     UINT m_uMRUDockID = 0;
     CRect m_rectMRUDockPos;
     CPoint m_ptMRUFloatPos = CPoint(static_cast<LONG>(0x80000000), 0);
