@@ -225,7 +225,10 @@ BOOL CDockSite::FloatControlBar(CControlBar* pBar, CPoint point) {
     if (pMini == nullptr) {
         pMini = new CMiniDockFrameWnd;
         pMini->m_pDockSite = m_pFrame;
-        if (!pMini->CreateEx(WS_EX_TOOLWINDOW, nullptr, nullptr, kMiniStyle | WS_VISIBLE, point.x, point.y,
+        // The small frame's caption is the bar's title.
+        CString strTitle;
+        pBar->GetWindowText(strTitle);
+        if (!pMini->CreateEx(WS_EX_TOOLWINDOW, nullptr, strTitle, kMiniStyle | WS_VISIBLE, point.x, point.y,
                              rc.Width(), rc.Height(), m_pFrame->m_hWnd, nullptr)) {
             pBar->m_dwStyle = dwOldStyle;
             return FALSE;

@@ -262,13 +262,10 @@ TEST_F(ControlBars, ButtonsByIndexAndCommand) {
 TEST_F(ControlBars, TipsAndStatusTextComeFromTheCommandStrings) {
     HWND hTips = reinterpret_cast<HWND>(bar().SendMessage(TB_GETTOOLTIPS));
     ASSERT_NE(hTips, nullptr);
-    NMTTDISPINFOA info = {};
-    info.hdr.hwndFrom = hTips;
-    info.hdr.idFrom = ID_SAVE;
-    info.hdr.code = TTN_GETDISPINFOA;
-    bar().SendMessage(WM_NOTIFY, ID_SAVE, reinterpret_cast<LPARAM>(&info));
-    ASSERT_NE(info.lpszText, nullptr);
-    EXPECT_STREQ(info.lpszText, "Save");
+    drive.MoveTo(bar().m_hWnd, ButtonCentre(2));
+    drive.Advance(::GetDoubleClickTime() + 100);
+    EXPECT_TRUE(::IsWindowVisible(hTips));
+    EXPECT_EQ(platform::testing::WindowText(hTips), "Save");
 
     drive.MoveTo(bar().m_hWnd, ButtonCentre(0));
     EXPECT_EQ(frame.m_wndStatusBar.GetPaneText(0), CString("Open a file"));
@@ -435,8 +432,10 @@ TEST_F(ControlBars, DialogBarCommandsAndUpdatesRouteToTheFrame) {
 }
 
 TEST_F(ControlBars, CloseBoxHidesAFloatingBarUntilTheProgramShowsIt) {
+    bar().SetWindowText("Standard");
     ASSERT_TRUE(frame.FloatControlBar(&bar(), CPoint(120, 160)));
     HWND hMini = Parent();
+    EXPECT_EQ(platform::testing::WindowText(hMini), "Standard");
     ::SendMessageA(hMini, WM_CLOSE, 0, 0);
     ASSERT_TRUE(::IsWindow(hMini));
     EXPECT_FALSE(::IsWindowVisible(hMini));
