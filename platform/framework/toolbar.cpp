@@ -264,7 +264,10 @@ void CToolBar::SetVertical(BOOL bVert) {
     for (int i = 0, n = GetCount(); i < n; ++i) {
         TBBUTTON b;
         if (!GetButton(i, &b)) continue;
-        b.fsState = bVert ? static_cast<BYTE>(b.fsState | TBSTATE_WRAP) : static_cast<BYTE>(b.fsState & ~TBSTATE_WRAP);
+        // Every item ends its row; a button before a separator leaves that
+        // to the separator, which then makes a gap between the rows.
+        BOOL bWrap = bVert && ((b.fsStyle & TBSTYLE_SEP) || i + 1 == n || !(GetButtonStyle(i + 1) & TBBS_SEPARATOR));
+        b.fsState = bWrap ? static_cast<BYTE>(b.fsState | TBSTATE_WRAP) : static_cast<BYTE>(b.fsState & ~TBSTATE_WRAP);
         SetButton(i, b);
     }
 }
@@ -280,7 +283,8 @@ CSize CToolBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
     for (int i = 0, n = GetCount(); i < n; ++i) {
         CRect rc;
         GetItemRect(i, &rc);
-        sizeItems.cx = std::max<int>(sizeItems.cx, rc.right);
+        // A separator standing between rows takes no room across them.
+        if (!m_bVertical || !(GetButtonStyle(i) & TBBS_SEPARATOR)) sizeItems.cx = std::max<int>(sizeItems.cx, rc.right);
         sizeItems.cy = std::max<int>(sizeItems.cy, rc.bottom);
     }
     if (sizeItems.cx == 0) sizeItems = bHorz ? CSize(0, m_sizeButton.cy) : CSize(m_sizeButton.cx, 0);

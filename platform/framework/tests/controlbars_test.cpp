@@ -344,6 +344,7 @@ TEST_F(ControlBars, DraggingToASideDocksThereAndCtrlKeepsItFloating) {
     EXPECT_EQ(rcBar.Width(), 23 + 4);
     EXPECT_GT(rcBar.Height(), rcBar.Width());
     EXPECT_EQ(ScreenRect(LeftDock()).Width(), 23 + 4);
+    ExpectPicture(bar().m_hWnd, "toolbar_vertical");
 }
 
 TEST_F(ControlBars, SidesTheBarDoesNotAllowMakeItFloat) {
