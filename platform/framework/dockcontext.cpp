@@ -20,6 +20,34 @@ BOOL IsInDockOrMiniFrame(const CControlBar* pBar) {
 
 BOOL CtrlHeld(UINT nFlags) { return (nFlags & MK_CONTROL) != 0 || ::GetKeyState(VK_CONTROL) < 0; }
 
+// Escape gives the bar back where it was. The keys go to the focus, not
+// to the bar, so a hook watches them while a drag runs (one at a time on
+// the user-interface thread).
+CDockContext* g_pTracking = nullptr;
+HHOOK g_hKeyHook = nullptr;
+
+LRESULT CALLBACK TrackingKeyHook(int nCode, WPARAM wParam, LPARAM lParam) {
+    if (nCode == HC_ACTION && wParam == VK_ESCAPE && g_pTracking != nullptr) {
+        if ((static_cast<DWORD>(lParam) & 0x80000000U) == 0) g_pTracking->CancelDrag();
+        return 1;
+    }
+    return ::CallNextHookEx(g_hKeyHook, nCode, wParam, lParam);
+}
+
+void WatchKeys(CDockContext* pContext) {
+    g_pTracking = pContext;
+    if (g_hKeyHook == nullptr) {
+        g_hKeyHook = ::SetWindowsHookExA(WH_KEYBOARD, &TrackingKeyHook, nullptr, ::GetCurrentThreadId());
+    }
+}
+
+void StopWatchingKeys(CDockContext* pContext) {
+    if (g_pTracking != pContext) return;
+    g_pTracking = nullptr;
+    if (g_hKeyHook != nullptr) ::UnhookWindowsHookEx(g_hKeyHook);
+    g_hKeyHook = nullptr;
+}
+
 void InvertFrame(HDC hdc, const CRect& rc, int nThickness) {
     ::PatBlt(hdc, rc.left, rc.top, rc.Width(), nThickness, DSTINVERT);
     ::PatBlt(hdc, rc.left, rc.bottom - nThickness, rc.Width(), nThickness, DSTINVERT);
@@ -115,6 +143,7 @@ void CDockContext::StartDrag(CPoint ptScreen) {
     m_nTargetDockBar = 0;
     m_bTracking = TRUE;
     m_pBar->SetCapture();
+    WatchKeys(this);
 }
 
 void CDockContext::Move(CPoint ptScreen, BOOL bNoDock) {
@@ -179,6 +208,7 @@ void CDockContext::EndDrag(CPoint ptScreen, BOOL bNoDock) {
     Track(ptScreen, bNoDock);
     DrawTrackRect(TRUE);
     m_bTracking = FALSE;
+    StopWatchingKeys(this);
     if (::GetCapture() == m_pBar->m_hWnd) ::ReleaseCapture();
     CFrameWnd* pSite = DockSite();
     if (!m_bMoved || pSite == nullptr) return;
@@ -193,6 +223,7 @@ void CDockContext::CancelDrag() {
     if (!m_bTracking) return;
     DrawTrackRect(TRUE);
     m_bTracking = FALSE;
+    StopWatchingKeys(this);
     if (::GetCapture() == m_pBar->m_hWnd) ::ReleaseCapture();
     // Sizing the bar for either side may have rearranged it.
     m_pBar->CalcFixedLayout(FALSE, m_pBar->IsFloating() || (m_pBar->m_dwStyle & CBRS_ORIENT_HORZ) != 0);

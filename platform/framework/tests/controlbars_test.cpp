@@ -326,6 +326,21 @@ TEST_F(ControlBars, TrackingRectangleIsDrawnInvertedAndTakenAway) {
     EXPECT_EQ(Picture(frame.m_hWnd, false), before);
 }
 
+TEST_F(ControlBars, EscapeLeavesTheBarWhereItWas) {
+    const std::string before = Picture(frame.m_hWnd, false);
+    drive.Press(bar().m_hWnd, Gripper());
+    drive.MoveTo(bar().m_hWnd, Gripper() + CSize(100, 120));
+    drive.Key(VK_ESCAPE);
+    EXPECT_EQ(Picture(frame.m_hWnd, false), before);
+    EXPECT_EQ(::GetCapture(), nullptr);
+    drive.MoveTo(bar().m_hWnd, Gripper() + CSize(120, 140));
+    drive.Release(bar().m_hWnd, Gripper() + CSize(120, 140));
+    EXPECT_EQ(Parent(), TopDock());
+    // The next drag works as ever.
+    DragBarTo(ScreenRect(bar().m_hWnd).TopLeft() + CSize(100, 120));
+    EXPECT_TRUE(bar().IsFloating());
+}
+
 TEST_F(ControlBars, DraggingToASideDocksThereAndCtrlKeepsItFloating) {
     CRect rcLeft = ScreenRect(LeftDock());
     CPoint ptSide(rcLeft.left - 5, rcLeft.top + 20);
