@@ -74,10 +74,9 @@ void CControlBar::EnableDocking(DWORD dwDockStyle) {
 int CControlBar::HitItem(CPoint) const { return -1; }
 
 BOOL CControlBar::OnCommand(WPARAM wParam, LPARAM lParam) {
-    // The bar's controls speak for the frame: their commands go there.
-    HWND hWndCtrl = reinterpret_cast<HWND>(lParam);
-    if (hWndCtrl == nullptr) return CWnd::OnCommand(wParam, lParam);
-    if (ReflectLastMsg(hWndCtrl)) return TRUE;
+    // The bar's own handlers first; then its controls speak for the frame.
+    if (CWnd::OnCommand(wParam, lParam)) return TRUE;
+    if (lParam == 0) return FALSE;
     CFrameWnd* pFrame = GetDockingFrame();
     return pFrame != nullptr && pFrame->OnCmdMsg(LOWORD(wParam), HIWORD(wParam), nullptr, nullptr);
 }

@@ -521,3 +521,29 @@ TEST_F(ControlBars, BarInfoKeepsThePlacesToGoBackTo) {
     drive.DoubleClick(Parent(), CPoint(10, -6));
     EXPECT_EQ(Parent(), TopDock());
 }
+
+class COwnKeysBar : public CDialogBar {
+public:
+    int m_nGo = 0;
+    void OnGo() { ++m_nGo; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(COwnKeysBar, CDialogBar)
+    ON_COMMAND(IDC_GO, OnGo)
+END_MESSAGE_MAP()
+
+TEST_F(ControlBars, ABarsOwnHandlersComeBeforeTheFrames) {
+    COwnKeysBar own;
+    ASSERT_TRUE(own.Create(&frame, IDD_BAR, CBRS_TOP, ID_DIALOGBAR + 1));
+    frame.RecalcLayout();
+    Idle();
+    drive.Click(own.GetDlgItemHwnd(IDC_GO), {5, 5});
+    EXPECT_EQ(own.m_nGo, 1);
+    EXPECT_EQ(frame.m_nGo, 0);
+    // What the bar does not handle still reaches the frame.
+    frame.m_bStopEnabled = TRUE;
+    Idle();
+    drive.Click(own.GetDlgItemHwnd(IDC_STOP), {5, 5});
+    EXPECT_EQ(frame.m_nStop, 1);
+    own.DestroyWindow();
+}
