@@ -59,7 +59,10 @@ void InvertFrame(HDC hdc, const CRect& rc, int nThickness) {
 
 // ---- CControlBar's part in docking by the mouse -------------------------------
 
-CControlBar::~CControlBar() { delete m_pDockContext; }
+CControlBar::~CControlBar() {
+    delete m_pDockContext;
+    CDockSite::ForgetBar(this);
+}
 
 void CControlBar::EnableDocking(DWORD dwDockStyle) {
     m_dwDockStyle = dwDockStyle;
@@ -121,6 +124,20 @@ LRESULT CControlBar::OnCaptureChanged(WPARAM, LPARAM lParam) {
         m_pDockContext->CancelDrag();
     }
     return Default();
+}
+
+void CControlBar::OnDestroy() {
+    // A small frame left without its bar closes; not now, inside the
+    // destruction of its child.
+    CWnd* pParent = CWnd::FromHandlePermanent(::GetParent(m_hWnd));
+    if (pParent != nullptr && pParent->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd))) {
+        auto* pMini = static_cast<CMiniDockFrameWnd*>(pParent);
+        if (pMini->m_pBar == this) {
+            pMini->m_pBar = nullptr;
+            pMini->PostMessage(WM_CLOSE);
+        }
+    }
+    Default();
 }
 
 // ---- CDockContext -------------------------------------------------------------

@@ -103,7 +103,30 @@ void CMiniDockFrameWnd::OnClose() {
 
 // ---- the dock site ------------------------------------------------------------------
 
-CDockSite::~CDockSite() { DestroyDockBars(); }
+namespace {
+// Every frame's docking, so that a bar going away leaves none of them
+// pointing at it (one user-interface thread).
+std::vector<CDockSite*>& LiveSites() {
+    static auto* sites = new std::vector<CDockSite*>();
+    return *sites;
+}
+}  // namespace
+
+CDockSite::CDockSite(CFrameWnd* pFrame) : m_pFrame(pFrame) { LiveSites().push_back(this); }
+
+CDockSite::~CDockSite() {
+    DestroyDockBars();
+    auto& sites = LiveSites();
+    sites.erase(std::remove(sites.begin(), sites.end(), this), sites.end());
+}
+
+void CDockSite::ForgetBar(CControlBar* pBar) {
+    for (CDockSite* pSite : LiveSites()) {
+        auto& bars = pSite->m_bars;
+        bars.erase(std::remove(bars.begin(), bars.end(), pBar), bars.end());
+        for (CDockBar* pDock : pSite->m_dockBars) pDock->RemoveBar(pBar);
+    }
+}
 
 void CDockSite::EnableDocking(DWORD dwDockStyle) {
     for (int i = 0; i < 4; ++i) {
@@ -314,17 +337,17 @@ void CDockSite::SetDockState(const CDockState& state) {
 }
 
 void CDockSite::DestroyDockBars() {
-    for (CControlBar* pBar : m_bars) {
+    // The bars go with the dock bars and small frames they are in; the
+    // program makes them again when it wants them.
+    std::vector<CControlBar*> bars;
+    bars.swap(m_bars);
+    for (CControlBar* pBar : bars) {
+        if (pBar->m_hWnd == nullptr) continue;
         if (CMiniDockFrameWnd* pMini = MiniFrameOf(pBar)) {
-            // The bar goes back to the frame so that it outlives the small frame.
-            pBar->SetParent(m_pFrame);
             pMini->m_pBar = nullptr;
             pMini->DestroyWindow();
-        } else if (DockBarOf(pBar) != nullptr && ::IsWindow(m_pFrame->m_hWnd)) {
-            pBar->SetParent(m_pFrame);
         }
     }
-    m_bars.clear();
     std::vector<CDockBar*> docks;
     docks.swap(m_dockBars);
     for (CDockBar* pDock : docks) {

@@ -295,6 +295,7 @@ BEGIN_MESSAGE_MAP(CControlBar, CWnd)
     ON_WM_LBUTTONDBLCLK()
     ON_WM_MOUSEMOVE()
     ON_MESSAGE(WM_CAPTURECHANGED, OnCaptureChanged)
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CSize CControlBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {

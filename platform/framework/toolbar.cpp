@@ -84,7 +84,13 @@ BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, CRec
     SendMessage(TB_SETBUTTONSIZE, 0, MAKELONG(m_sizeButton.cx, m_sizeButton.cy));
     // Clicks go to the frame wherever the bar is docked or floated.
     SendMessage(TB_SETPARENT, reinterpret_cast<WPARAM>(SafeHwnd(pParentWnd)), 0);
+    // A bar made again (after its window went with the dock bars) starts
+    // afresh, with the images it had.
+    m_bVertical = FALSE;
+    m_nFlybyID = 0;
+    m_rcLastBorder = BorderRect();
     SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    MakeImageList();
     return TRUE;
 }
 

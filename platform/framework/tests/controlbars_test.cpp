@@ -547,3 +547,41 @@ TEST_F(ControlBars, ABarsOwnHandlersComeBeforeTheFrames) {
     EXPECT_EQ(frame.m_nStop, 1);
     own.DestroyWindow();
 }
+
+TEST_F(ControlBars, ABarMadeAgainKeepsItsImages) {
+    // The dock bars take the bar's window with them; the program makes it again.
+    frame.DestroyDockBars();
+    ASSERT_EQ(bar().m_hWnd, nullptr);
+    static const UINT buttons[] = {ID_OPEN, ID_SEPARATOR, ID_SAVE, ID_PRINT};
+    ASSERT_TRUE(bar().Create(&frame, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_FLYBY | CBRS_TOOLTIPS));
+    ASSERT_TRUE(bar().SetButtons(buttons, 4));
+    bar().EnableDocking(CBRS_ALIGN_ANY);
+    frame.EnableDocking(CBRS_ALIGN_ANY);
+    frame.DockControlBar(&bar(), AFX_IDW_DOCKBAR_TOP);
+    Idle();
+    ExpectPicture(bar().m_hWnd, "toolbar_buttons");
+}
+
+TEST_F(ControlBars, ABarThatGoesAwayLeavesTheDockingSound) {
+    auto* pExtra = new CToolBar;
+    static const UINT buttons[] = {ID_SAVE};
+    ASSERT_TRUE(pExtra->Create(&frame, WS_CHILD | WS_VISIBLE | CBRS_TOP, AFX_IDW_TOOLBAR + 5));
+    ASSERT_TRUE(pExtra->SetButtons(buttons, 1));
+    pExtra->EnableDocking(CBRS_ALIGN_ANY);
+    frame.DockControlBar(pExtra, AFX_IDW_DOCKBAR_TOP);
+    auto* pFloating = new CToolBar;
+    ASSERT_TRUE(pFloating->Create(&frame, WS_CHILD | WS_VISIBLE | CBRS_TOP, AFX_IDW_TOOLBAR + 6));
+    ASSERT_TRUE(frame.FloatControlBar(pFloating, CPoint(200, 200)));
+    HWND hMini = ::GetParent(pFloating->m_hWnd);
+    delete pExtra;
+    delete pFloating;
+    frame.RecalcLayout();
+    Idle();
+    EXPECT_FALSE(::IsWindow(hMini));
+    CDockState state;
+    frame.GetDockState(state);
+    ASSERT_EQ(state.m_arrBarInfo.size(), 1u);
+    EXPECT_EQ(state.m_arrBarInfo[0].m_nBarID, static_cast<UINT>(AFX_IDW_TOOLBAR));
+    frame.SetDockState(state);
+    EXPECT_EQ(Parent(), TopDock());
+}

@@ -209,8 +209,10 @@ public:
 // Docking belongs to a frame: this helper keeps its dock bars and bars.
 class AFX_EXPORT CDockSite {
 public:
-    explicit CDockSite(CFrameWnd* pFrame) : m_pFrame(pFrame) {}
+    explicit CDockSite(CFrameWnd* pFrame);
     ~CDockSite();
+    // A bar going away: no frame's docking keeps it.
+    static void ForgetBar(CControlBar* pBar);
     void EnableDocking(DWORD dwDockStyle);
     BOOL DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
     BOOL FloatControlBar(CControlBar* pBar, CPoint point);

@@ -215,6 +215,7 @@ public:
     void OnLButtonDblClk(UINT nFlags, CPoint point);
     void OnMouseMove(UINT nFlags, CPoint point);
     LRESULT OnCaptureChanged(WPARAM wParam, LPARAM lParam);
+    void OnDestroy();
 
     DWORD m_dwStyle = 0;
     DWORD m_dwDockStyle = 0;
