@@ -1,4 +1,4 @@
-// Tool bars, dock bars, floating frames and the saved dock state.
+// Dock bars, floating frames, the frame's docking and the saved dock state.
 #include <framework/docking.h>
 
 IMPLEMENT_DYNAMIC(CDockBar, CControlBar)

@@ -1,6 +1,7 @@
-// Tool bars and docking: bars docked along the frame's edges in dock bars,
-// floated in small frames of their own, and their places saved and
-// restored as CControlBarInfo records.
+// Tool bars, dialog bars and docking: bars docked along the frame's edges
+// in dock bars, floated in small frames of their own, moved between them
+// with the mouse, and their places saved and restored as CControlBarInfo
+// records.
 #pragma once
 
 #include <framework/docview.h>
