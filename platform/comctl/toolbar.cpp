@@ -305,6 +305,36 @@ bool Insert(HWND h, ToolbarState* s, int at, const TBBUTTON* src, int count) {
     return true;
 }
 
+// A disabled button's image: its dark shape in the shadow colour over the
+// same shape in the highlight colour one pixel down and right; light parts
+// of the image drop out.
+void DrawEmbossed(HDC dc, HIMAGELIST il, int index, int x, int y, SIZE size) {
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP bmp = CreateCompatibleBitmap(dc, size.cx, size.cy);
+    if (!mem || !bmp) {
+        if (bmp) DeleteObject(bmp);
+        if (mem) DeleteDC(mem);
+        return;
+    }
+    HGDIOBJ old = SelectObject(mem, bmp);
+    RECT all{0, 0, size.cx, size.cy};
+    FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ImageList_Draw(il, index, mem, 0, 0, ILD_TRANSPARENT);
+    std::vector<POINT> shape;
+    for (int py = 0; py < size.cy; ++py) {
+        for (int px = 0; px < size.cx; ++px) {
+            COLORREF c = GetPixel(mem, px, py);
+            if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 0xC0) shape.push_back({px, py});
+        }
+    }
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW);
+    for (const POINT& p : shape) SetPixel(dc, x + p.x + 1, y + p.y + 1, light);
+    for (const POINT& p : shape) SetPixel(dc, x + p.x, y + p.y, shadow);
+}
+
 void Paint(HWND h, ToolbarState* s) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(h, &ps);
@@ -333,8 +363,8 @@ void Paint(HWND h, ToolbarState* s) {
         int off = down ? 1 : 0;
         if (il) {
             int ix = r.left + (r.right - r.left - s->bitmap.cx) / 2 + off;
-            ImageList_Draw(il, b.iBitmap, dc, ix, r.top + 3 + off,
-                           (b.fsState & TBSTATE_ENABLED) ? ILD_TRANSPARENT : (ILD_TRANSPARENT | ILD_BLEND50));
+            if (b.fsState & TBSTATE_ENABLED) ImageList_Draw(il, b.iBitmap, dc, ix, r.top + 3 + off, ILD_TRANSPARENT);
+            else DrawEmbossed(dc, il, b.iBitmap, ix, r.top + 3 + off, s->bitmap);
         }
         std::string label = LabelOf(s, b);
         if (!label.empty()) {

@@ -1,13 +1,14 @@
-// Tool bars, dock bars, floating frames and the saved dock state.
+// Dock bars, floating frames, the frame's docking and the saved dock state.
 #include <framework/docking.h>
 
-IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
 IMPLEMENT_DYNAMIC(CDockBar, CControlBar)
 IMPLEMENT_DYNAMIC(CMiniDockFrameWnd, CFrameWnd)
 IMPLEMENT_SERIAL(CDockState, CObject, 1)
 
-BEGIN_MESSAGE_MAP(CToolBar, CControlBar)
-    ON_WM_LBUTTONUP()
+BEGIN_MESSAGE_MAP(CMiniDockFrameWnd, CFrameWnd)
+    ON_MESSAGE(WM_NCLBUTTONDOWN, OnNcLButtonDown)
+    ON_MESSAGE(WM_NCLBUTTONDBLCLK, OnNcLButtonDblClk)
+    ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CDockBar, CControlBar)
@@ -18,142 +19,14 @@ namespace {
 
 constexpr UINT kDockBarIds[4] = {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT};
 constexpr DWORD kDockBarAligns[4] = {CBRS_ALIGN_TOP, CBRS_ALIGN_BOTTOM, CBRS_ALIGN_LEFT, CBRS_ALIGN_RIGHT};
-constexpr int kSeparatorWidth = 8;
-
-class CToolCmdUI : public CCmdUI {
-public:
-    CToolBar* m_pBar = nullptr;
-    void Enable(BOOL bOn) override {
-        m_bEnableChanged = TRUE;
-        UINT nStyle = m_pBar->GetButtonStyle(static_cast<int>(m_nIndex)) & ~CToolBar::TBBS_DISABLED;
-        m_pBar->SetButtonStyle(static_cast<int>(m_nIndex), bOn ? nStyle : (nStyle | CToolBar::TBBS_DISABLED));
-    }
-    void SetCheck(int nCheck) override {
-        UINT nStyle = m_pBar->GetButtonStyle(static_cast<int>(m_nIndex)) & ~CToolBar::TBBS_CHECKED;
-        m_pBar->SetButtonStyle(static_cast<int>(m_nIndex), nCheck ? (nStyle | CToolBar::TBBS_CHECKED) : nStyle);
-    }
-    void SetText(LPCSTR) override {}
-};
-
 }  // namespace
-
-// ---- CToolBar -----------------------------------------------------------------
-
-BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
-    m_dwStyle = dwStyle & CBRS_ALIGN_ANY;
-    if (m_dwStyle == 0) m_dwStyle = CBRS_TOP;
-    return CWnd::Create(nullptr, nullptr, (dwStyle & ~CBRS_ALIGN_ANY & ~0x0F00) | WS_CHILD, CRect(0, 0, 0, 0),
-                        pParentWnd, nID);
-}
-
-BOOL CToolBar::SetButtons(const UINT* lpIDArray, int nIDCount) {
-    if (nIDCount < 0 || (nIDCount > 0 && lpIDArray == nullptr)) return FALSE;
-    m_buttons.clear();
-    for (int i = 0; i < nIDCount; ++i) {
-        Button b;
-        b.nID = lpIDArray[i];
-        b.nStyle = b.nID == 0 ? TBBS_SEPARATOR : 0;
-        m_buttons.push_back(b);
-    }
-    Invalidate();
-    return TRUE;
-}
-
-UINT CToolBar::GetItemID(int nIndex) const {
-    return nIndex >= 0 && nIndex < GetCount() ? m_buttons[static_cast<size_t>(nIndex)].nID : 0;
-}
-
-int CToolBar::CommandToIndex(UINT nIDFind) const {
-    for (size_t i = 0; i < m_buttons.size(); ++i) {
-        if (m_buttons[i].nID == nIDFind) return static_cast<int>(i);
-    }
-    return -1;
-}
-
-UINT CToolBar::GetButtonStyle(int nIndex) const {
-    return nIndex >= 0 && nIndex < GetCount() ? m_buttons[static_cast<size_t>(nIndex)].nStyle : 0;
-}
-
-void CToolBar::SetButtonStyle(int nIndex, UINT nStyle) {
-    if (nIndex < 0 || nIndex >= GetCount() || m_buttons[static_cast<size_t>(nIndex)].nStyle == nStyle) return;
-    m_buttons[static_cast<size_t>(nIndex)].nStyle = nStyle;
-    Invalidate();
-}
-
-int CToolBar::ButtonExtent(const Button& b, BOOL bHorz) const {
-    if (b.nStyle & TBBS_SEPARATOR) return kSeparatorWidth;
-    return bHorz ? m_sizeButton.cx : m_sizeButton.cy;
-}
-
-void CToolBar::GetItemRect(int nIndex, LPRECT lpRect) const {
-    if (lpRect == nullptr) return;
-    BOOL bHorz = (m_dwStyle & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) != 0 || (m_dwStyle & CBRS_FLOATING);
-    int nPos = 2;
-    for (int i = 0; i < GetCount(); ++i) {
-        int nExtent = ButtonExtent(m_buttons[static_cast<size_t>(i)], bHorz);
-        if (i == nIndex) {
-            *lpRect = bHorz ? CRect(nPos, 2, nPos + nExtent, 2 + m_sizeButton.cy)
-                            : CRect(2, nPos, 2 + m_sizeButton.cx, nPos + nExtent);
-            return;
-        }
-        nPos += nExtent;
-    }
-    ::SetRectEmpty(lpRect);
-}
-
-CSize CToolBar::CalcFixedLayout(BOOL, BOOL bHorz) {
-    int nLength = 4;
-    for (const Button& b : m_buttons) nLength += ButtonExtent(b, bHorz);
-    return bHorz ? CSize(nLength, m_sizeButton.cy + 4) : CSize(m_sizeButton.cx + 4, nLength);
-}
-
-void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
-    CToolCmdUI state;
-    state.m_pBar = this;
-    state.m_nIndexMax = static_cast<UINT>(m_buttons.size());
-    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
-        state.m_nID = m_buttons[state.m_nIndex].nID;
-        if (state.m_nID == 0) continue;
-        state.DoUpdate(pTarget, bDisableIfNoHndler);
-    }
-}
-
-void CToolBar::DoPaint(CDC* pDC) {
-    CControlBar::DoPaint(pDC);
-    for (int i = 0; i < GetCount(); ++i) {
-        const Button& b = m_buttons[static_cast<size_t>(i)];
-        if (b.nStyle & TBBS_SEPARATOR) continue;
-        CRect rc;
-        GetItemRect(i, &rc);
-        COLORREF crLight = ::GetSysColor(COLOR_BTNHIGHLIGHT);
-        COLORREF crShadow = ::GetSysColor(COLOR_BTNSHADOW);
-        if (b.nStyle & TBBS_CHECKED) {
-            pDC->Draw3dRect(&rc, crShadow, crLight);
-        } else {
-            pDC->Draw3dRect(&rc, crLight, crShadow);
-        }
-    }
-}
-
-void CToolBar::OnLButtonUp(UINT, CPoint point) {
-    for (int i = 0; i < GetCount(); ++i) {
-        CRect rc;
-        GetItemRect(i, &rc);
-        const Button& b = m_buttons[static_cast<size_t>(i)];
-        if (rc.PtInRect(point) && b.nID != 0 && !(b.nStyle & TBBS_DISABLED)) {
-            CFrameWnd* pFrame = GetDockingFrame();
-            if (pFrame != nullptr) pFrame->PostMessage(WM_COMMAND, b.nID, 0);
-            return;
-        }
-    }
-}
 
 // ---- CDockBar -------------------------------------------------------------------
 
 CSize CDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
     int nThickness = 0;
     for (CControlBar* pBar : m_bars) {
-        if (!pBar->IsWindowVisible()) continue;
+        if (!(pBar->GetStyle() & WS_VISIBLE)) continue;
         CSize size = pBar->CalcFixedLayout(FALSE, bHorz);
         nThickness = std::max<int>(nThickness, bHorz ? size.cy : size.cx);
     }
@@ -165,7 +38,7 @@ void CDockBar::LayoutBars() {
     BOOL bHorz = (m_dwStyle & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) != 0;
     int nPos = 0;
     for (CControlBar* pBar : m_bars) {
-        if (!pBar->IsWindowVisible()) continue;
+        if (!(pBar->GetStyle() & WS_VISIBLE)) continue;
         CSize size = pBar->CalcFixedLayout(FALSE, bHorz);
         if (bHorz) {
             pBar->SetWindowPos(nullptr, nPos, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -202,9 +75,58 @@ BOOL CMiniDockFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDL
     return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
+LRESULT CMiniDockFrameWnd::OnNcLButtonDown(WPARAM wParam, LPARAM lParam) {
+    if (wParam == HTCAPTION && m_pBar != nullptr && m_pBar->m_pDockContext != nullptr) {
+        ::SetActiveWindow(m_hWnd);
+        m_pBar->m_pDockContext->StartDrag(CPoint(static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))));
+        return 0;
+    }
+    return Default();
+}
+
+LRESULT CMiniDockFrameWnd::OnNcLButtonDblClk(WPARAM wParam, LPARAM) {
+    if (wParam == HTCAPTION && m_pBar != nullptr && m_pBar->m_pDockContext != nullptr) {
+        m_pBar->m_pDockContext->ToggleDocking();
+        return 0;
+    }
+    return Default();
+}
+
+void CMiniDockFrameWnd::OnClose() {
+    // The close box hides the bar; the program may show it again.
+    if (m_pBar != nullptr && m_pDockSite != nullptr) {
+        m_pDockSite->ShowControlBar(m_pBar, FALSE, FALSE);
+        return;
+    }
+    CFrameWnd::OnClose();
+}
+
 // ---- the dock site ------------------------------------------------------------------
 
-CDockSite::~CDockSite() { DestroyDockBars(); }
+namespace {
+// Every frame's docking, so that a bar going away leaves none of them
+// pointing at it (one user-interface thread).
+std::vector<CDockSite*>& LiveSites() {
+    static auto* sites = new std::vector<CDockSite*>();
+    return *sites;
+}
+}  // namespace
+
+CDockSite::CDockSite(CFrameWnd* pFrame) : m_pFrame(pFrame) { LiveSites().push_back(this); }
+
+CDockSite::~CDockSite() {
+    DestroyDockBars();
+    auto& sites = LiveSites();
+    sites.erase(std::remove(sites.begin(), sites.end(), this), sites.end());
+}
+
+void CDockSite::ForgetBar(CControlBar* pBar) {
+    for (CDockSite* pSite : LiveSites()) {
+        auto& bars = pSite->m_bars;
+        bars.erase(std::remove(bars.begin(), bars.end(), pBar), bars.end());
+        for (CDockBar* pDock : pSite->m_dockBars) pDock->RemoveBar(pBar);
+    }
+}
 
 void CDockSite::EnableDocking(DWORD dwDockStyle) {
     for (int i = 0; i < 4; ++i) {
@@ -228,6 +150,24 @@ CDockBar* CDockSite::GetDockBar(UINT nDockBarID) const {
     return nullptr;
 }
 
+CDockBar* CDockSite::DockBarAt(CControlBar* pBar, const CRect& rcHorz, const CRect& rcVert) const {
+    for (int i = 0; i < 4; ++i) {
+        if ((pBar->m_dwDockStyle & kDockBarAligns[i]) == 0) continue;
+        CDockBar* pDock = GetDockBar(kDockBarIds[i]);
+        if (pDock == nullptr || !(pDock->GetStyle() & WS_VISIBLE)) continue;
+        CRect rcDock;
+        pDock->GetWindowRect(&rcDock);
+        // An empty dock bar is a line along the frame's edge: a rectangle
+        // reaching over the edge touches it.
+        if (rcDock.Width() == 0) rcDock.InflateRect(1, 0);
+        if (rcDock.Height() == 0) rcDock.InflateRect(0, 1);
+        CRect rcHit;
+        const CRect& rcBar = (kDockBarAligns[i] & CBRS_ORIENT_HORZ) ? rcHorz : rcVert;
+        if (rcHit.IntersectRect(&rcDock, &rcBar)) return pDock;
+    }
+    return nullptr;
+}
+
 void CDockSite::RegisterBar(CControlBar* pBar) {
     if (std::find(m_bars.begin(), m_bars.end(), pBar) == m_bars.end()) m_bars.push_back(pBar);
 }
@@ -245,6 +185,14 @@ CMiniDockFrameWnd* MiniFrameOf(CControlBar* pBar) {
 }
 }  // namespace
 
+void CDockSite::RememberDockPlace(CControlBar* pBar, CDockBar* pDock) const {
+    pBar->m_uMRUDockID = static_cast<UINT>(pDock->GetDlgCtrlID());
+    CRect rc;
+    pBar->GetWindowRect(&rc);
+    m_pFrame->ScreenToClient(&rc);
+    pBar->m_rectMRUDockPos = rc;
+}
+
 BOOL CDockSite::DockControlBar(CControlBar* pBar, UINT nDockBarID, LPCRECT lpRect) {
     if (pBar == nullptr || pBar->m_hWnd == nullptr) return FALSE;
     if (nDockBarID == 0) {
@@ -258,7 +206,7 @@ BOOL CDockSite::DockControlBar(CControlBar* pBar, UINT nDockBarID, LPCRECT lpRec
     RegisterBar(pBar);
     CMiniDockFrameWnd* pMini = MiniFrameOf(pBar);
     if (CDockBar* pOld = DockBarOf(pBar)) pOld->RemoveBar(pBar);
-    // The bar keeps its order by its saved place along the dock bar.
+    // The bar takes its place in order along the dock bar.
     int nPos = -1;
     if (lpRect != nullptr) {
         BOOL bHorz = (pDock->m_dwStyle & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) != 0;
@@ -266,11 +214,17 @@ BOOL CDockSite::DockControlBar(CControlBar* pBar, UINT nDockBarID, LPCRECT lpRec
         for (CControlBar* pOther : pDock->m_bars) {
             CRect rc;
             pOther->GetWindowRect(&rc);
-            pDock->ScreenToClient(&rc);
             if ((bHorz ? rc.left : rc.top) < (bHorz ? lpRect->left : lpRect->top)) ++nPos;
         }
     }
+    if (pMini != nullptr) {
+        CRect rcMini;
+        pMini->GetWindowRect(&rcMini);
+        pBar->m_ptMRUFloatPos = rcMini.TopLeft();
+    }
     pDock->DockBar(pBar, nPos);
+    m_pFrame->RecalcLayout();
+    RememberDockPlace(pBar, pDock);
     if (pMini != nullptr) {
         pMini->m_pBar = nullptr;
         pMini->DestroyWindow();
@@ -283,25 +237,34 @@ BOOL CDockSite::FloatControlBar(CControlBar* pBar, CPoint point) {
     if (pBar == nullptr || pBar->m_hWnd == nullptr) return FALSE;
     RegisterBar(pBar);
     CMiniDockFrameWnd* pMini = MiniFrameOf(pBar);
+    CDockBar* pOld = DockBarOf(pBar);
+    if (pOld != nullptr) RememberDockPlace(pBar, pOld);
+    DWORD dwOldStyle = pBar->m_dwStyle;
+    pBar->m_dwStyle = (pBar->m_dwStyle & ~CBRS_ALIGN_ANY) | CBRS_FLOATING | CBRS_ALIGN_TOP;
     CSize size = pBar->CalcFixedLayout(FALSE, TRUE);
+    constexpr DWORD kMiniStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    CRect rc(point, size);
+    ::AdjustWindowRectEx(&rc, kMiniStyle, FALSE, WS_EX_TOOLWINDOW);
     if (pMini == nullptr) {
         pMini = new CMiniDockFrameWnd;
         pMini->m_pDockSite = m_pFrame;
-        CRect rc(point, size);
-        ::AdjustWindowRectEx(&rc, WS_POPUP | WS_CAPTION, FALSE, WS_EX_TOOLWINDOW);
-        if (!pMini->CreateEx(WS_EX_TOOLWINDOW, nullptr, nullptr, WS_POPUP | WS_CAPTION | WS_VISIBLE, point.x, point.y,
+        // The small frame's caption is the bar's title.
+        CString strTitle;
+        pBar->GetWindowText(strTitle);
+        if (!pMini->CreateEx(WS_EX_TOOLWINDOW, nullptr, strTitle, kMiniStyle | WS_VISIBLE, point.x, point.y,
                              rc.Width(), rc.Height(), m_pFrame->m_hWnd, nullptr)) {
+            pBar->m_dwStyle = dwOldStyle;
             return FALSE;
         }
     } else {
-        pMini->SetWindowPos(nullptr, point.x, point.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        pMini->SetWindowPos(nullptr, point.x, point.y, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    if (CDockBar* pOld = DockBarOf(pBar)) {
+    if (pOld != nullptr) {
         pOld->RemoveBar(pBar);
         pOld->LayoutBars();
     }
     pMini->m_pBar = pBar;
-    pBar->m_dwStyle = (pBar->m_dwStyle & ~CBRS_ALIGN_ANY) | CBRS_FLOATING | CBRS_ALIGN_TOP;
+    pBar->m_ptMRUFloatPos = point;
     pBar->SetParent(pMini);
     pBar->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     pBar->ShowWindow(SW_SHOWNA);
@@ -315,6 +278,9 @@ void CDockSite::GetBarInfo(CControlBar* pBar, CControlBarInfo* pInfo) const {
     pInfo->m_bHorz = (pBar->m_dwStyle & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) == 0;
     CRect rc;
     pBar->GetWindowRect(&rc);
+    pInfo->m_uMRUDockID = pBar->m_uMRUDockID;
+    pInfo->m_rectMRUDockPos = pBar->m_rectMRUDockPos;
+    pInfo->m_ptMRUFloatPos = pBar->m_ptMRUFloatPos;
     if (CMiniDockFrameWnd* pMini = MiniFrameOf(pBar)) {
         pInfo->m_bFloating = TRUE;
         CRect rcFrame;
@@ -324,8 +290,10 @@ void CDockSite::GetBarInfo(CControlBar* pBar, CControlBarInfo* pInfo) const {
     } else if (CDockBar* pDock = DockBarOf(pBar)) {
         pInfo->m_bFloating = FALSE;
         pInfo->m_uMRUDockID = static_cast<UINT>(pDock->GetDlgCtrlID());
+        CRect rcInFrame = rc;
+        m_pFrame->ScreenToClient(&rcInFrame);
+        pInfo->m_rectMRUDockPos = rcInFrame;
         pDock->ScreenToClient(&rc);
-        pInfo->m_rectMRUDockPos = rc;
         pInfo->m_pointPos = rc.TopLeft();
     }
 }
@@ -333,10 +301,15 @@ void CDockSite::GetBarInfo(CControlBar* pBar, CControlBarInfo* pInfo) const {
 void CDockSite::SetBarInfo(CControlBar* pBar, const CControlBarInfo& info) {
     if (info.m_bFloating) {
         FloatControlBar(pBar, info.m_pointPos);
+        pBar->m_uMRUDockID = info.m_uMRUDockID;
+        pBar->m_rectMRUDockPos = info.m_rectMRUDockPos;
     } else {
-        DockControlBar(pBar, info.m_uMRUDockID, &info.m_rectMRUDockPos);
+        CRect rc = info.m_rectMRUDockPos;
+        m_pFrame->ClientToScreen(&rc);
+        DockControlBar(pBar, info.m_uMRUDockID, &rc);
+        pBar->m_ptMRUFloatPos = info.m_ptMRUFloatPos;
     }
-    pBar->ShowWindow(info.m_bVisible ? SW_SHOWNA : SW_HIDE);
+    m_pFrame->ShowControlBar(pBar, info.m_bVisible, FALSE);
 }
 
 void CDockSite::GetDockState(CDockState& state) const {
@@ -364,22 +337,55 @@ void CDockSite::SetDockState(const CDockState& state) {
 }
 
 void CDockSite::DestroyDockBars() {
-    for (CControlBar* pBar : m_bars) {
+    // The bars go with the dock bars and small frames they are in; the
+    // program makes them again when it wants them.
+    std::vector<CControlBar*> bars;
+    bars.swap(m_bars);
+    for (CControlBar* pBar : bars) {
+        if (pBar->m_hWnd == nullptr) continue;
         if (CMiniDockFrameWnd* pMini = MiniFrameOf(pBar)) {
-            // The bar goes back to the frame so that it outlives the small frame.
-            pBar->SetParent(m_pFrame);
             pMini->m_pBar = nullptr;
             pMini->DestroyWindow();
-        } else if (DockBarOf(pBar) != nullptr && ::IsWindow(m_pFrame->m_hWnd)) {
-            pBar->SetParent(m_pFrame);
         }
     }
-    m_bars.clear();
     std::vector<CDockBar*> docks;
     docks.swap(m_dockBars);
     for (CDockBar* pDock : docks) {
         if (pDock->m_hWnd != nullptr) pDock->DestroyWindow();
     }
+}
+
+// ---- a bar's own record ------------------------------------------------------------
+
+void CControlBar::GetBarInfo(CControlBarInfo* pInfo) {
+    if (pInfo == nullptr) return;
+    CFrameWnd* pSite = CDockSite::SiteOf(this);
+    if (pSite != nullptr) {
+        pSite->m_pDockSite->GetBarInfo(this, pInfo);
+        return;
+    }
+    pInfo->m_nBarID = static_cast<UINT>(GetDlgCtrlID());
+    pInfo->m_bVisible = IsWindowVisible();
+    pInfo->m_bFloating = IsFloating();
+    pInfo->m_uMRUDockID = m_uMRUDockID;
+    pInfo->m_rectMRUDockPos = m_rectMRUDockPos;
+    pInfo->m_ptMRUFloatPos = m_ptMRUFloatPos;
+}
+
+void CControlBar::SetBarInfo(const CControlBarInfo* pInfo, CFrameWnd*) {
+    // Only the places to go back to: the program docks or floats the bar.
+    if (pInfo == nullptr) return;
+    m_uMRUDockID = pInfo->m_uMRUDockID;
+    m_rectMRUDockPos = pInfo->m_rectMRUDockPos;
+    m_ptMRUFloatPos = pInfo->m_ptMRUFloatPos;
+}
+
+CFrameWnd* CDockSite::SiteOf(const CControlBar* pBar) {
+    CFrameWnd* pFrame = pBar->GetDockingFrame();
+    if (pFrame != nullptr && pFrame->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd))) {
+        pFrame = static_cast<CMiniDockFrameWnd*>(pFrame)->m_pDockSite;
+    }
+    return pFrame != nullptr && pFrame->m_pDockSite != nullptr ? pFrame : nullptr;
 }
 
 // ---- CFrameWnd's docking members --------------------------------------------------------
@@ -423,7 +429,7 @@ void CDockState::Serialize(CArchive& ar) {
         ar.WriteCount(m_arrBarInfo.size());
         for (const CControlBarInfo& info : m_arrBarInfo) {
             ar << info.m_nBarID << info.m_bVisible << info.m_bFloating << info.m_bHorz << info.m_pointPos
-               << info.m_uMRUDockID << info.m_rectMRUDockPos;
+               << info.m_uMRUDockID << info.m_rectMRUDockPos << info.m_ptMRUFloatPos;
         }
         return;
     }
@@ -432,7 +438,7 @@ void CDockState::Serialize(CArchive& ar) {
     for (DWORD_PTR i = 0; i < nCount && ar.IsOK(); ++i) {
         CControlBarInfo info;
         ar >> info.m_nBarID >> info.m_bVisible >> info.m_bFloating >> info.m_bHorz >> info.m_pointPos >>
-            info.m_uMRUDockID >> info.m_rectMRUDockPos;
+            info.m_uMRUDockID >> info.m_rectMRUDockPos >> info.m_ptMRUFloatPos;
         if (ar.IsOK()) m_arrBarInfo.push_back(info);
     }
 }

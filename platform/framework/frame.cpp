@@ -1,6 +1,7 @@
 // CFrameWnd: creation with its view, layout of bars and view, the active
 // view and command routing.
-#include <framework/docview.h>
+#include <framework/docking.h>
+#include <framework/statusbar.h>
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
@@ -212,7 +213,54 @@ void CFrameWnd::OnSetFocus(CWnd* pOldWnd) {
     }
 }
 
-LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) { return 0; }
+LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
+    // Floating bars live in small frames of their own, outside this
+    // window's descendants.
+    if (m_pDockSite == nullptr) return 0;
+    for (CControlBar* pBar : m_pDockSite->Bars()) {
+        if (pBar->IsFloating() && pBar->m_hWnd != nullptr) pBar->SendMessage(WM_IDLEUPDATECMDUI, wParam, 0);
+    }
+    return 0;
+}
+
+CControlBar* CFrameWnd::GetControlBar(UINT nID) {
+    if (m_pDockSite != nullptr) {
+        for (CControlBar* pBar : m_pDockSite->Bars()) {
+            if (pBar->m_hWnd != nullptr && static_cast<UINT>(pBar->GetDlgCtrlID()) == nID) return pBar;
+        }
+    }
+    CWnd* pWnd = GetDlgItem(static_cast<int>(nID));
+    return pWnd != nullptr && pWnd->IsKindOf(RUNTIME_CLASS(CControlBar)) ? static_cast<CControlBar*>(pWnd) : nullptr;
+}
+
+void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL) {
+    if (pBar == nullptr || pBar->m_hWnd == nullptr) return;
+    // A floating bar shows and hides with its small frame.
+    CWnd* pParent = CWnd::FromHandlePermanent(::GetParent(pBar->m_hWnd));
+    if (pBar->IsFloating() && pParent != nullptr && pParent->IsKindOf(RUNTIME_CLASS(CFrameWnd))) {
+        pParent->ShowWindow(bShow ? SW_SHOWNA : SW_HIDE);
+    }
+    pBar->ShowWindow(bShow ? SW_SHOWNA : SW_HIDE);
+    if (pParent != nullptr && pParent->IsKindOf(RUNTIME_CLASS(CDockBar))) static_cast<CDockBar*>(pParent)->LayoutBars();
+    RecalcLayout();
+}
+
+void CFrameWnd::SetMessageText(LPCSTR lpszText) {
+    CWnd* pBar = GetMessageBar();
+    if (pBar == nullptr) return;
+    if (pBar->IsKindOf(RUNTIME_CLASS(CStatusBar))) {
+        static_cast<CStatusBar*>(pBar)->SetPaneText(0, lpszText != nullptr ? lpszText : "");
+    } else {
+        pBar->SetWindowText(lpszText);
+    }
+}
+
+void CFrameWnd::SetMessageText(UINT nID) {
+    CString str;
+    str.LoadString(nID != 0 ? nID : AFX_IDS_IDLEMESSAGE);
+    int nBreak = str.Find('\n');
+    SetMessageText(nBreak >= 0 ? static_cast<LPCSTR>(str.Left(nBreak)) : static_cast<LPCSTR>(str));
+}
 
 void CFrameWnd::OnInitMenuPopup(HMENU hPopupMenu, UINT, BOOL bSysMenu) {
     if (bSysMenu || hPopupMenu == nullptr) return;
@@ -242,12 +290,21 @@ BEGIN_MESSAGE_MAP(CControlBar, CWnd)
     ON_WM_PAINT()
     ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
     ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_MOUSEMOVE()
+    ON_MESSAGE(WM_CAPTURECHANGED, OnCaptureChanged)
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CSize CControlBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
     CRect rc;
     GetWindowRect(&rc);
-    CSize size = rc.Size();
+    return StretchedSize(rc.Size(), bStretch, bHorz);
+}
+
+CSize CControlBar::StretchedSize(CSize size, BOOL bStretch, BOOL bHorz) {
     if (bStretch) {
         if (bHorz) {
             size.cx = 32767;

@@ -19,6 +19,8 @@ class CDockSite;
 class CDockState;
 class CControlBar;
 class CScrollBar;
+class CDockContext;
+struct CControlBarInfo;
 
 #define AFX_IDW_PANE_FIRST 0xE900
 #define AFX_IDW_PANE_LAST 0xE9FF
@@ -28,16 +30,37 @@ class CScrollBar;
 #define AFX_IDW_STATUS_BAR 0xE801
 #define AFX_WS_DEFAULT_VIEW (WS_CHILD | WS_VISIBLE | WS_BORDER)
 #define FWS_ADDTOTITLE 0x00008000L
+#define AFX_IDS_IDLEMESSAGE 0xE001
 
+// Control bar styles: the bar keeps them in m_dwStyle, apart from the
+// window style (whose low word belongs to the control a bar may be).
+#define CBRS_NOALIGN 0x00000000L
+#define CBRS_FLOATING 0x0001L
+#define CBRS_SIZE_FIXED 0x0002L
+#define CBRS_SIZE_DYNAMIC 0x0004L
+#define CBRS_HIDE_INPLACE 0x0008L
+#define CBRS_TOOLTIPS 0x0010L
+#define CBRS_FLYBY 0x0020L
+#define CBRS_FLOAT_MULTI 0x0040L
+#define CBRS_BORDER_3D 0x0080L
+#define CBRS_BORDER_LEFT 0x0100L
+#define CBRS_BORDER_TOP 0x0200L
+#define CBRS_BORDER_RIGHT 0x0400L
+#define CBRS_BORDER_BOTTOM 0x0800L
+#define CBRS_BORDER_ANY 0x0F00L
 #define CBRS_ALIGN_LEFT 0x1000L
 #define CBRS_ALIGN_TOP 0x2000L
 #define CBRS_ALIGN_RIGHT 0x4000L
 #define CBRS_ALIGN_BOTTOM 0x8000L
 #define CBRS_ALIGN_ANY 0xF000L
-#define CBRS_LEFT (CBRS_ALIGN_LEFT | 0x0100L)
-#define CBRS_TOP (CBRS_ALIGN_TOP | 0x0200L)
-#define CBRS_RIGHT (CBRS_ALIGN_RIGHT | 0x0400L)
-#define CBRS_BOTTOM (CBRS_ALIGN_BOTTOM | 0x0800L)
+#define CBRS_ORIENT_HORZ (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)
+#define CBRS_ORIENT_VERT (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)
+#define CBRS_GRIPPER 0x00400000L
+#define CBRS_ALL 0x0040FFFFL
+#define CBRS_LEFT (CBRS_ALIGN_LEFT | CBRS_BORDER_RIGHT)
+#define CBRS_TOP (CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM)
+#define CBRS_RIGHT (CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT)
+#define CBRS_BOTTOM (CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP)
 
 struct AFX_SIZEPARENTPARAMS {
     HDWP hDWP;
@@ -196,11 +219,41 @@ public:
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     void OnPaint();
 
-    void EnableDocking(DWORD dwDockStyle) { m_dwDockStyle = dwDockStyle; }
+    // The sides (CBRS_ALIGN_*) the user may dock the bar to by dragging it;
+    // 0 keeps it where the program puts it.
+    void EnableDocking(DWORD dwDockStyle);
+    BOOL IsFloating() const { return (m_dwStyle & CBRS_FLOATING) != 0; }
+    // The bar's place as the saved state keeps it; SetBarInfo takes over
+    // the places to go back to (last dock bar and place, last floating
+    // position) without moving the bar.
+    void GetBarInfo(CControlBarInfo* pInfo);
+    void SetBarInfo(const CControlBarInfo* pInfo, CFrameWnd* pFrameWnd);
+    // The index of the item (button, control) under a client point, -1 for
+    // the bar's own surface, where a press starts dragging the bar.
+    virtual int HitItem(CPoint point) const;
+    // A bar's size as the frame's layout takes it: stretched to the whole
+    // length of its side when asked to.
+    static CSize StretchedSize(CSize size, BOOL bStretch, BOOL bHorz);
+
+    ~CControlBar() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    void OnLButtonDblClk(UINT nFlags, CPoint point);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    LRESULT OnCaptureChanged(WPARAM wParam, LPARAM lParam);
+    void OnDestroy();
 
     DWORD m_dwStyle = 0;
     DWORD m_dwDockStyle = 0;
     BOOL m_bAutoDelete = FALSE;
+    CDockContext* m_pDockContext = nullptr;
+    // Where the bar was last docked (dock bar, place in the frame's client)
+    // and last floated (screen), for double-click toggling and the saved
+    // state.
+    UINT m_uMRUDockID = 0;
+    CRect m_rectMRUDockPos;
+    CPoint m_ptMRUFloatPos = CPoint(static_cast<LONG>(0x80000000), 0);
     void PostNcDestroy() override;
 
     DECLARE_MESSAGE_MAP()
@@ -236,11 +289,17 @@ public:
     void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
     virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
     CWnd* GetMessageBar() { return GetDlgItem(AFX_IDW_STATUS_BAR); }
+    // The status bar's first pane: a text, or the first part (up to a line
+    // break) of string nID; 0 gives the idle message.
+    void SetMessageText(LPCSTR lpszText);
+    void SetMessageText(UINT nID);
 
     // Docking (docking.h): dock bars on the sides dwDockStyle names.
     void EnableDocking(DWORD dwDockStyle);
     BOOL DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
     BOOL FloatControlBar(CControlBar* pBar, CPoint point);
+    void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+    CControlBar* GetControlBar(UINT nID);
     void DestroyDockBars();
     void GetDockState(CDockState& state) const;
     void SetDockState(const CDockState& state);
