@@ -13,6 +13,8 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_WM_SETFOCUS()
     ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
     ON_WM_INITMENUPOPUP()
+    ON_WM_MENUSELECT()
+    ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
 END_MESSAGE_MAP()
 
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
@@ -166,10 +168,22 @@ void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) {
         SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
         (void)pDoc;
         OnUpdateFrameTitle(TRUE);
-        ShowWindow(SW_SHOW);
+        ActivateFrame();
         RecalcLayout();
         UpdateWindow();
     }
+}
+
+void CFrameWnd::ActivateFrame(int nCmdShow) {
+    if (nCmdShow == -1) {
+        nCmdShow = SW_SHOW;
+        CWinApp* pApp = AfxGetApp();
+        if (pApp != nullptr && pApp->m_pMainWnd == this && pApp->m_nCmdShow != -1) {
+            nCmdShow = pApp->m_nCmdShow;
+            pApp->m_nCmdShow = -1;
+        }
+    }
+    ShowWindow(nCmdShow);
 }
 
 void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
@@ -257,9 +271,37 @@ void CFrameWnd::SetMessageText(LPCSTR lpszText) {
 
 void CFrameWnd::SetMessageText(UINT nID) {
     CString str;
-    str.LoadString(nID != 0 ? nID : AFX_IDS_IDLEMESSAGE);
-    int nBreak = str.Find('\n');
-    SetMessageText(nBreak >= 0 ? static_cast<LPCSTR>(str.Left(nBreak)) : static_cast<LPCSTR>(str));
+    GetMessageString(nID != 0 ? nID : AFX_IDS_IDLEMESSAGE, str);
+    SetMessageText(str);
+}
+
+void CFrameWnd::GetMessageString(UINT nID, CString& rMessage) const {
+    rMessage.Empty();
+    if (!rMessage.LoadString(nID)) return;
+    int nBreak = rMessage.Find('\n');
+    if (nBreak >= 0) rMessage = rMessage.Left(nBreak);
+}
+
+LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
+    const UINT nIDLast = m_nIDLastMessage;
+    m_nIDLastMessage = static_cast<UINT>(wParam);
+    if (lParam != 0) {
+        SetMessageText(reinterpret_cast<LPCSTR>(lParam));
+    } else {
+        SetMessageText(static_cast<UINT>(wParam));
+    }
+    return static_cast<LRESULT>(nIDLast);
+}
+
+void CFrameWnd::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu) {
+    if (nFlags == 0xFFFF && hSysMenu == nullptr) {
+        SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);  // the menu closed
+    } else if ((nFlags & (MF_POPUP | MF_SEPARATOR)) != 0 || nItemID == 0) {
+        SetMessageText("");
+        m_nIDLastMessage = 0;
+    } else {
+        SendMessage(WM_SETMESSAGESTRING, nItemID);
+    }
 }
 
 void CFrameWnd::OnInitMenuPopup(HMENU hPopupMenu, UINT, BOOL bSysMenu) {

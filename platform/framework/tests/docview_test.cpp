@@ -256,3 +256,24 @@ TEST_F(DocViewTest, MenuItemsTakeTheirStateFromUpdateHandlers) {
     pFrame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hPopup), MAKELPARAM(0, FALSE));
     EXPECT_FALSE(::GetMenuState(hPopup, ID_TOGGLE, MF_BYCOMMAND) & MF_CHECKED);
 }
+
+// The first main frame takes the show state the program was started with;
+// later frames are simply shown.
+TEST(DocViewStart, TheFirstFrameTakesTheProgramsShowState) {
+    platform::testing::Driver drive;
+    g_route.clear();
+    CSketchApp app;
+    app.m_nCmdShow = SW_SHOWMINIMIZED;
+    ASSERT_TRUE(app.InitInstance());
+    drive.Idle();
+    EXPECT_TRUE(::IsIconic(app.m_pMainWnd->m_hWnd));
+    EXPECT_EQ(app.m_nCmdShow, -1) << "used once";
+    CFrameWnd* pOther = new CFrameWnd;
+    ASSERT_TRUE(pOther->Create(nullptr, "Other"));
+    pOther->ActivateFrame();
+    EXPECT_TRUE(pOther->IsWindowVisible());
+    EXPECT_FALSE(::IsIconic(pOther->m_hWnd));
+    pOther->DestroyWindow();
+    app.m_pMainWnd->DestroyWindow();
+    drive.Idle();
+}

@@ -92,3 +92,30 @@ TEST(StatusBar, PanesLayOutUpdateAndOwnerDraw) {
     CWnd::DeleteTempMap();
     CDC::DeleteTempMap();
 }
+
+// Prompts reach the message pane from WM_SETMESSAGESTRING and from the menu
+// as the pointer moves over its items.
+TEST(StatusBar, MessagePaneShowsPromptsTextsAndTheIdleMessage) {
+    platform::testing::Driver drive;
+    CStatusFrame frame;
+    ASSERT_TRUE(frame.Create(nullptr, "Status", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 400, 200)));
+    drive.Idle();
+    auto pane0 = [&] { return std::string(frame.m_wndStatusBar.GetPaneText(0)); };
+    EXPECT_EQ(frame.SendMessage(WM_SETMESSAGESTRING, 4101), 0);
+    EXPECT_EQ(pane0(), "Open a file") << "the prompt ends at the line break";
+    EXPECT_EQ(frame.SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>("Capturing to x.log")), 4101)
+        << "the previous id comes back, so a caller can restore it";
+    EXPECT_EQ(pane0(), "Capturing to x.log");
+
+    HMENU hMenu = ::CreatePopupMenu();
+    frame.SendMessage(WM_MENUSELECT, MAKEWPARAM(4102, MF_STRING), reinterpret_cast<LPARAM>(hMenu));
+    EXPECT_EQ(pane0(), "Save the file");
+    frame.SendMessage(WM_MENUSELECT, MAKEWPARAM(0, MF_POPUP), reinterpret_cast<LPARAM>(hMenu));
+    EXPECT_EQ(pane0(), "") << "a popup has no prompt";
+    frame.SendMessage(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    EXPECT_EQ(pane0(), "Ready") << "a closed menu gives the idle message";
+    ::DestroyMenu(hMenu);
+    frame.DestroyWindow();
+    CWnd::DeleteTempMap();
+    CDC::DeleteTempMap();
+}

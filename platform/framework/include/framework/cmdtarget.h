@@ -90,6 +90,7 @@ struct AFX_MSGMAP {
 #define CN_UPDATE_COMMAND_UI (static_cast<UINT>(-1))
 #define CN_EVENT 0xFFFA
 #define WM_REFLECT_BASE 0xBC00
+#define WM_SETMESSAGESTRING 0x0362  // wParam a string id, or lParam a text
 #define WM_IDLEUPDATECMDUI 0x0363
 #define WM_INITIALUPDATE 0x0364
 #define WM_SIZEPARENT 0x0361

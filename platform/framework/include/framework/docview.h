@@ -287,12 +287,20 @@ public:
     virtual CDocument* GetActiveDocument();
     virtual CFrameWnd* GetActiveFrame() { return this; }
     void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
+    // Shows the frame; -1 means the application's show state for its first
+    // main window (then SW_SHOW), so a program started minimised starts so.
+    virtual void ActivateFrame(int nCmdShow = -1);
     virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
     CWnd* GetMessageBar() { return GetDlgItem(AFX_IDW_STATUS_BAR); }
     // The status bar's first pane: a text, or the first part (up to a line
     // break) of string nID; 0 gives the idle message.
     void SetMessageText(LPCSTR lpszText);
     void SetMessageText(UINT nID);
+    // The prompt of command nID: its string up to the line break.
+    virtual void GetMessageString(UINT nID, CString& rMessage) const;
+    LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
+    // A highlighted menu item shows its prompt; a closed menu the idle message.
+    void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
 
     // Docking (docking.h): dock bars on the sides dwDockStyle names.
     void EnableDocking(DWORD dwDockStyle);
@@ -328,6 +336,7 @@ public:
 protected:
     CView* m_pViewActive = nullptr;
     BOOL m_bInRecalcLayout = FALSE;
+    UINT m_nIDLastMessage = 0;
     CCreateContext* m_pCreateContext = nullptr;
 
     DECLARE_MESSAGE_MAP()
