@@ -1,12 +1,13 @@
 // A visible top-level window that records the notifications its child
 // controls send, and reference pictures kept as text beside the tests (one
 // character per pixel, chosen by the caller's colour key).
-// TV_CORE32_REGENERATE=1 rewrites the references from what the code draws now.
+// TV_REGENERATE=1 rewrites the references from what the code draws now.
 #pragma once
 
 #include "../core32_internal.h"
 
 #include <platform/testing/driver.h>
+#include <tvtest/reference.h>
 
 #include <gtest/gtest.h>
 
@@ -86,15 +87,6 @@ protected:
         return out;
     }
     static void ExpectPicture(const std::string& name, const std::string& actual) {
-        const std::string path = std::string(TV_CORE32_REFERENCE_DIR) + "/" + name + ".txt";
-        if (std::getenv("TV_CORE32_REGENERATE")) {
-            std::ofstream(path) << actual;
-            return;
-        }
-        std::ifstream in(path);
-        ASSERT_TRUE(in) << "missing reference " << path << " (run with TV_CORE32_REGENERATE=1)";
-        std::stringstream expected;
-        expected << in.rdbuf();
-        EXPECT_EQ(expected.str(), actual) << "reference " << path;
+        tvtest::ExpectReference(TV_CORE32_REFERENCE_DIR, name, actual);
     }
 };

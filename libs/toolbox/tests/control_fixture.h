@@ -1,7 +1,7 @@
 // A visible parent window for the controls under test, the headless
 // driver, and pictures of what a control shows: one character per pixel
 // for the colours the controls draw with, '?' for anything else.
-// TV_TOOLBOX_REGENERATE=1 rewrites the references from what the code draws
+// TV_REGENERATE=1 rewrites the references from what the code draws
 // now (look at the diff before committing it).
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <platform/testing/driver.h>
 
 #include <gtest/gtest.h>
+#include <tvtest/reference.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -94,17 +95,7 @@ protected:
         return ColourChar(shot.pixels[static_cast<std::size_t>(y * shot.stride + x)]);
     }
     static void ExpectPicture(HWND hwnd, const std::string& name) {
-        std::string path = std::string(TV_TOOLBOX_REFERENCE_DIR) + "/" + name + ".txt";
-        std::string actual = Picture(hwnd);
-        if (std::getenv("TV_TOOLBOX_REGENERATE")) {
-            std::ofstream(path) << actual;
-            return;
-        }
-        std::ifstream in(path);
-        ASSERT_TRUE(in) << "missing reference " << path << " (run with TV_TOOLBOX_REGENERATE=1)";
-        std::stringstream expected;
-        expected << in.rdbuf();
-        EXPECT_EQ(expected.str(), actual) << "reference " << path;
+        tvtest::ExpectReference(TV_TOOLBOX_REFERENCE_DIR, name, Picture(hwnd));
     }
 
     platform::testing::Driver drive;

@@ -3,7 +3,7 @@
 // the frame.
 //
 // Pictures: one character per pixel for the colours the bars draw with, '?'
-// for anything else. TV_FRAMEWORK_REGENERATE=1 rewrites the references in
+// for anything else. TV_REGENERATE=1 rewrites the references in
 // tests/reference from what the code draws now (look at the diff before
 // committing it).
 #include <framework/afxwin.h>
@@ -13,6 +13,7 @@
 #include <platform/testing/driver.h>
 
 #include <gtest/gtest.h>
+#include <tvtest/reference.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -58,17 +59,7 @@ std::string Picture(HWND hwnd, bool clientOnly) {
 }
 
 void ExpectPicture(HWND hwnd, const std::string& name) {
-    std::string path = std::string(TV_FRAMEWORK_REFERENCE_DIR) + "/" + name + ".txt";
-    std::string actual = Picture(hwnd, false);
-    if (std::getenv("TV_FRAMEWORK_REGENERATE")) {
-        std::ofstream(path) << actual;
-        return;
-    }
-    std::ifstream in(path);
-    ASSERT_TRUE(in) << "missing reference " << path << " (run with TV_FRAMEWORK_REGENERATE=1)";
-    std::stringstream expected;
-    expected << in.rdbuf();
-    EXPECT_EQ(expected.str(), actual) << "reference " << path;
+    tvtest::ExpectReference(TV_FRAMEWORK_REFERENCE_DIR, name, Picture(hwnd, false));
 }
 
 CRect ScreenRect(HWND hwnd) {

@@ -1,12 +1,13 @@
 // A memory DC on a colour bitmap, and reference images kept as text beside
 // the tests: one character per pixel, '.' for the background colour, '#'
-// for anything else. TV_GDI_REGENERATE=1 rewrites the references from what
+// for anything else. TV_REGENERATE=1 rewrites the references from what
 // the code draws now (look at the diff before committing it).
 #pragma once
 
 #include <platform/win32.h>
 
 #include <gtest/gtest.h>
+#include <tvtest/reference.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -42,17 +43,7 @@ protected:
         return out;
     }
     void ExpectPicture(const std::string& name, COLORREF background = RGB(255, 255, 255)) const {
-        std::string path = std::string(TV_GDI_REFERENCE_DIR) + "/" + name + ".txt";
-        std::string actual = Picture(background);
-        if (std::getenv("TV_GDI_REGENERATE")) {
-            std::ofstream(path) << actual;
-            return;
-        }
-        std::ifstream in(path);
-        ASSERT_TRUE(in) << "missing reference " << path << " (run with TV_GDI_REGENERATE=1)";
-        std::stringstream expected;
-        expected << in.rdbuf();
-        EXPECT_EQ(expected.str(), actual) << "reference " << path;
+        tvtest::ExpectReference(TV_GDI_REFERENCE_DIR, name, Picture(background));
     }
     int Count(COLORREF color) const {
         int n = 0;
