@@ -26,6 +26,9 @@ endif()
 # -Wrestrict false positive), so that one warning stays off there.
 function(tv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # The framework's classes hide their base's Create on purpose, in the shape
+  # its callers are written against.
+  target_compile_options(${target} PRIVATE -Wno-overloaded-virtual)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE -Wno-restrict)
   endif()

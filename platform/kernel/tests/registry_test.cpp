@@ -319,16 +319,15 @@ TEST_F(Registry, CreateReportsDispositionAndKeepsCase) {
     EXPECT_EQ(cch, 6u);
     RegCloseKey(software);
 
+    const std::string longName(256, 'k');
     struct BadPath {
         const char* path;
         LONG rc;
     } bad[] = {
         {"\\Software", ERROR_BAD_PATHNAME},
         {"Software\\\\Tarvic", ERROR_BAD_PATHNAME},
-        {std::string(256, 'k').c_str(), ERROR_INVALID_PARAMETER},
+        {longName.c_str(), ERROR_INVALID_PARAMETER},
     };
-    const std::string longName(256, 'k');
-    bad[2].path = longName.c_str();
     for (const BadPath& b : bad) {
         key = reinterpret_cast<HKEY>(1);
         EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, b.path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),

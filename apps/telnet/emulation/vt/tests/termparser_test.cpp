@@ -128,7 +128,7 @@ TEST_F(ParserTest, InboundCrToCrLfUsesTheCapturingLineFeed) {
 
 TEST_F(ParserTest, TheHostToWindowsTableReplacesPrintableBytes) {
     BYTE table[256] = {};
-    table['@'] = 0xA7;
+    table[static_cast<BYTE>('@')] = 0xA7;
     emutest::SetHostToWinTable(table);
     Push("@");
     EXPECT_EQ(session->emulator->Ring()->RowAt(0)->m_pCells[0].host, 0xA7);
