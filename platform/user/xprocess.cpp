@@ -112,6 +112,7 @@ Endpoint& Ep() {
 thread_local pid_t t_watching = 0;  // the process whose endpoint this thread's loop watches
 
 struct Inbound {
+    pid_t owner = getpid();  // a forked child's copy of the loop leaves the parent's callers alone
     int fd = -1;
     int id = 0;
     bool busy = false;  // a request is being handled (nested loops leave it alone)
@@ -151,6 +152,10 @@ void CloseInbound(Inbound& c) {
 
 // Reads what arrived and handles every complete request, in order.
 void Progress(const std::shared_ptr<Inbound>& c) {
+    if (c->owner != getpid()) {
+        CloseInbound(*c);  // only this process's copy of the descriptor
+        return;
+    }
     if (c->busy || c->closed) return;
     char buf[16384];
     bool eof = false;

@@ -37,6 +37,7 @@ constexpr UINT kInner = WM_USER + 8;       // sent: 80
 constexpr UINT kDie = WM_USER + 9;         // sent: the helper is killed while handling it
 constexpr UINT kExit = WM_USER + 10;       // posted: the helper ends, its window still there
 constexpr UINT kRegistered = WM_USER + 11; // sent: RegisterWindowMessage(kBroadcastName) there
+constexpr UINT kBlock = WM_USER + 12;      // sent: never answered
 
 // ---- The helper process ---------------------------------------------------------------
 
@@ -68,6 +69,8 @@ LRESULT CALLBACK HelperProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         std::exit(0);
     case kRegistered:
         return broadcast;
+    case kBlock:
+        for (;;) pause();
     case WM_COPYDATA: {
         const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
         std::string text(static_cast<const char*>(cds->lpData), cds->cbData);
@@ -162,6 +165,12 @@ protected:
         ASSERT_TRUE(local_);
         ready_ = CreateEvent(nullptr, TRUE, FALSE, kReadyEvent);
         ASSERT_TRUE(ready_);
+        StartRemote();
+    }
+
+    // Starts the helper and finds its window.
+    void StartRemote() {
+        ResetEvent(ready_);
         pid_ = StartHelper();
         ASSERT_GT(pid_, 0);
         ASSERT_EQ(WaitForSingleObject(ready_, 20000), WAIT_OBJECT_0);
@@ -301,6 +310,14 @@ TEST_F(CrossProcess, AReceiverKilledDuringASendFailsTheSend) {
     EXPECT_EQ(SendMessageA(remote_, kMultiply, 1, 1), 0);
 }
 
+TEST_F(CrossProcess, ASendThatIsNotAnsweredInTimeTimesOut) {
+    DWORD_PTR result = 99;
+    SetLastError(0);
+    EXPECT_EQ(SendMessageTimeoutA(remote_, kBlock, 0, 0, SMTO_NORMAL, 50, &result), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+    EXPECT_EQ(result, 99u);
+}
+
 TEST_F(CrossProcess, TheDirectoryForgetsTheWindowsOfAnEndedProcess) {
     struct Case {
         const char* how;
@@ -314,12 +331,8 @@ TEST_F(CrossProcess, TheDirectoryForgetsTheWindowsOfAnEndedProcess) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         if (pid_ < 0) {
-            ResetEvent(ready_);
-            pid_ = StartHelper();
-            ASSERT_GT(pid_, 0);
-            ASSERT_EQ(WaitForSingleObject(ready_, 20000), WAIT_OBJECT_0);
-            remote_ = FindWindowA(kRemoteClass, nullptr);
-            ASSERT_TRUE(remote_);
+            StartRemote();
+            ASSERT_FALSE(HasFatalFailure());
         }
         c.end(remote_, pid_);
         Reap();
