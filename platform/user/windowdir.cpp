@@ -148,14 +148,18 @@ bool Mine() {
     return a.tag && a.owner == getpid();
 }
 
+// Another process may have left anything in the mapping: text ends at the
+// field's end at the latest.
+std::string Field(const char (&field)[kTextField]) { return std::string(field, strnlen(field, kTextField)); }
+
 ListedWindow FromEntry(const ListedEntry& e) {
     ListedWindow w;
     w.hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(e.hwnd));
     w.pid = static_cast<DWORD>(e.pid);
     w.tid = e.tid;
     w.visible = e.visible != 0;
-    w.className = e.className;
-    w.title = e.title;
+    w.className = Field(e.className);
+    w.title = Field(e.title);
     return w;
 }
 
@@ -235,8 +239,8 @@ HWND FindListed(const char* className, const char* title) {
         if (!e.hwnd) continue;
         HWND h = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(e.hwnd));
         if (TagOf(h) == own) continue;
-        if (className && !SameText(e.className, className)) continue;
-        if (title && !SameText(e.title, title)) continue;
+        if (className && !SameText(Field(e.className).c_str(), className)) continue;
+        if (title && !SameText(Field(e.title).c_str(), title)) continue;
         return h;
     }
     return nullptr;
