@@ -38,6 +38,8 @@ constexpr UINT kDie = WM_USER + 9;         // sent: the helper is killed while h
 constexpr UINT kExit = WM_USER + 10;       // posted: the helper ends, its window still there
 constexpr UINT kRegistered = WM_USER + 11; // sent: RegisterWindowMessage(kBroadcastName) there
 constexpr UINT kBlock = WM_USER + 12;      // sent: never answered
+constexpr UINT kThread = WM_USER + 13;     // sent: the thread it runs on
+constexpr UINT kHide = WM_USER + 14;       // sent: hides the window
 
 // ---- The helper process ---------------------------------------------------------------
 
@@ -71,6 +73,10 @@ LRESULT CALLBACK HelperProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return broadcast;
     case kBlock:
         for (;;) pause();
+    case kThread:
+        return static_cast<LRESULT>(GetCurrentThreadId());
+    case kHide:
+        return ShowWindow(h, SW_HIDE);
     case WM_COPYDATA: {
         const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
         std::string text(static_cast<const char*>(cds->lpData), cds->cbData);
@@ -227,7 +233,7 @@ TEST_F(CrossProcess, FindsTheOtherProcessesWindowByClassAndTitle) {
     EXPECT_TRUE(IsWindow(remote_));
     EXPECT_TRUE(IsWindowVisible(remote_));
     DWORD pid = 0;
-    EXPECT_NE(GetWindowThreadProcessId(remote_, &pid), 0u);
+    EXPECT_EQ(static_cast<LRESULT>(GetWindowThreadProcessId(remote_, &pid)), SendMessageA(remote_, kThread, 0, 0));
     EXPECT_EQ(pid, static_cast<DWORD>(pid_));
     char cls[64] = "";
     EXPECT_EQ(GetClassNameA(remote_, cls, sizeof cls), static_cast<int>(std::strlen(kRemoteClass)));
@@ -240,6 +246,10 @@ TEST_F(CrossProcess, FindsTheOtherProcessesWindowByClassAndTitle) {
     EXPECT_EQ(TextOf(remote_), "Renamed");
     EXPECT_EQ(FindWindowA(nullptr, "Renamed"), remote_);
     EXPECT_EQ(FindWindowA(nullptr, kRemoteTitle), nullptr);
+
+    SendMessageA(remote_, kHide, 0, 0);
+    EXPECT_FALSE(IsWindowVisible(remote_));
+    EXPECT_TRUE(IsWindow(remote_));
 }
 
 TEST_F(CrossProcess, TheOtherProcessesHandleIsNoWindowOfOurs) {
