@@ -80,8 +80,28 @@ LPCSTR MenuNameOf(const WindowClass& c) { return c.menuNameText.empty() ? c.menu
 
 }  // namespace
 
+// The atoms live in the global atom table shared by the processes of the
+// namespace, so a window message registered under one name has the same
+// number in every process ("#123" names the integer atom 123, as there). A
+// name the shared table cannot take (it is not there, or full) goes to a
+// table of the process's own.
+namespace {
+
+// The global atom calls report a missing name through the last error;
+// looking a name up here is no failure of the caller's.
+struct KeepLastError {
+    DWORD saved = GetLastError();
+    ~KeepLastError() { SetLastError(saved); }
+};
+
+}  // namespace
+
 ATOM UserAtom(const std::string& name) {
     if (ATOM a = FindUserAtom(name)) return a;
+    {
+        KeepLastError keep;
+        if (ATOM a = GlobalAddAtom(name.c_str())) return a;
+    }
     auto& t = Atoms();
     if (t.names.size() >= 0x3fff) return 0;
     t.names.push_back(name);
@@ -92,10 +112,21 @@ ATOM FindUserAtom(const std::string& name) {
     auto& t = Atoms();
     for (std::size_t i = 0; i < t.names.size(); ++i)
         if (SameText(t.names[i].c_str(), name.c_str())) return static_cast<ATOM>(0xC000 + i);
-    return 0;
+    if (name.empty() || name.size() > 255) return 0;
+    KeepLastError keep;
+    return GlobalFindAtom(name.c_str());
 }
 
 bool UserAtomName(ATOM atom, std::string& name) {
+    {
+        KeepLastError keep;
+        char buf[256];
+        if (atom >= 0xC000)
+            if (UINT n = GlobalGetAtomName(atom, buf, sizeof buf)) {
+                name.assign(buf, n);
+                return true;
+            }
+    }
     auto& t = Atoms();
     if (atom < 0xC000 || atom - 0xC000u >= t.names.size()) return false;
     name = t.names[atom - 0xC000u];
@@ -275,16 +306,15 @@ BOOL GetClassInfoA(HINSTANCE hInstance, LPCSTR lpClassName, LPWNDCLASSA lpWndCla
 
 int GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount) {
     Locked lock;
-    Window* w = Need(hWnd);
-    if (!w || !w->cls) return 0;
+    RemoteWindowInfo info;
+    const bool remote = DescribeRemote(hWnd, info);
+    Window* w = remote ? nullptr : Need(hWnd);
+    if (!remote && (!w || !w->cls)) return 0;
     if (!lpClassName || nMaxCount <= 0) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
-    std::size_t n = std::min<std::size_t>(w->cls->name.size(), static_cast<std::size_t>(nMaxCount - 1));
-    std::memcpy(lpClassName, w->cls->name.data(), n);
-    lpClassName[n] = 0;
-    return static_cast<int>(n);
+    return CopyText(remote ? info.className : w->cls->name, lpClassName, nMaxCount);
 }
 
 namespace {

@@ -25,6 +25,7 @@ struct Registration {
     short events = 0;
     FdCallback callback;
     bool dead = false;
+    bool quiet = false;
 };
 
 struct Registry {
@@ -49,15 +50,26 @@ void AdvanceClock(DWORD ms) {
     if (g_simulated) g_simulatedNow += ms;
 }
 
-int RegisterFd(int fd, short events, FdCallback callback) {
+namespace {
+
+int Register(int fd, short events, FdCallback callback, bool quiet) {
     if (fd < 0 || !callback) return 0;
     auto r = std::make_shared<Registration>();
     r->id = g_nextId++;
     r->fd = fd;
     r->events = events;
     r->callback = std::move(callback);
+    r->quiet = quiet;
     t_registry.list.push_back(r);
     return r->id;
+}
+
+}  // namespace
+
+int RegisterFd(int fd, short events, FdCallback callback) { return Register(fd, events, std::move(callback), false); }
+
+int RegisterQuietFd(int fd, short events, FdCallback callback) {
+    return Register(fd, events, std::move(callback), true);
 }
 
 bool SetFdEvents(int id, short events) {
@@ -118,7 +130,7 @@ int WaitAndRunDescriptors(ThreadQueue& q, int timeoutMs) {
 
 bool HasDescriptors() {
     for (auto& r : platform::loop::t_registry.list)
-        if (!r->dead && r->events) return true;
+        if (!r->dead && r->events && !r->quiet) return true;
     return false;
 }
 

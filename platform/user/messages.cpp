@@ -490,6 +490,18 @@ LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
 LRESULT SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT, UINT uTimeout,
                             PDWORD_PTR lpdwResult) {
     Locked lock;
+    if (!Find(hWnd) && IsRemoteHandle(hWnd)) {
+        const WindowDirectoryBridge* d = Directory();
+        LRESULT r = 0;
+        bool timedOut = false;
+        int depth = Big().releaseAll();
+        bool ok = d->sendTimeout ? d->sendTimeout(hWnd, Msg, wParam, lParam, uTimeout, r, timedOut)
+                                 : d->send && d->send(hWnd, Msg, wParam, lParam, r);
+        Big().reacquire(depth);
+        if (!ok) return 0;
+        if (lpdwResult) *lpdwResult = static_cast<DWORD_PTR>(r);
+        return 1;
+    }
     Window* w = Need(hWnd);
     if (!w) return 0;
     LRESULT r;
@@ -527,6 +539,7 @@ BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             list = Desktop()->children;
         }
         for (HWND h : list) PostMessageA(h, Msg, wParam, lParam);
+        if (const WindowDirectoryBridge* d = Directory(); d->broadcast) d->broadcast(Msg, wParam, lParam);
         return TRUE;
     }
     DWORD thread = ThreadOfWindow(hWnd);

@@ -1,5 +1,7 @@
 #include "state.h"
 
+#include "windowdir.h"
+
 #include <platform/kernel.h>
 
 #include <dlfcn.h>
@@ -129,7 +131,9 @@ void Wake(DWORD threadId) {
 namespace platform::user {
 
 // ---- The window table -----------------------------------------------------------
-// A handle is (generation << 16) | slot. Slots are reused only after many
+// A handle is (tag << 24) | (generation << 16) | slot, where the tag names
+// this process in the shared window directory (windowdir.h), so no other
+// process's handle ever matches one of ours. Slots are reused only after many
 // others were freed, and each reuse bumps the generation, so a stale handle
 // finds either nothing or a different generation: never another window.
 
@@ -179,6 +183,7 @@ HWND AllocHandle(std::unique_ptr<Window> w) {
         return nullptr;
     }
     auto& s = t.slots[slot];
+    s.generation = static_cast<std::uint16_t>(ProcessTag() << 8 | (s.generation & 0xff));
     auto hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(s.generation) << 16 | slot);
     w->hwnd = hwnd;
     {
@@ -199,8 +204,9 @@ void FreeHandle(HWND hwnd) {
     {
         std::lock_guard lk(t.threadsMu);
         s.thread = 0;
-        // Generations stay below 0x8000: bit 31 marks other processes' windows.
-        s.generation = static_cast<std::uint16_t>(s.generation >= 0x7fff ? 1 : s.generation + 1);
+        // The generation takes the low 8 bits; the tag above it stays.
+        const unsigned next = (s.generation & 0xff) >= 0xff ? 1 : (s.generation & 0xff) + 1;
+        s.generation = static_cast<std::uint16_t>((s.generation & 0xff00) | next);
     }
     s.window.reset();
     t.freed.push_back(slot);
@@ -347,18 +353,34 @@ void SetWindowDirectoryBridge(const WindowDirectoryBridge* bridge) {
     g_directory = bridge;
 }
 
-const WindowDirectoryBridge* Directory() { return g_directory; }
+const WindowDirectoryBridge* Directory() { return g_directory ? g_directory : &SharedDirectory(); }
 
 bool IsRemoteHandle(HWND hwnd) {
     auto v = reinterpret_cast<std::uintptr_t>(hwnd);
-    return v <= 0xffffffffu && (v & kRemoteWindowBit) != 0 && hwnd != HWND_BROADCAST;
+    if (v > 0xffffffffu || hwnd == HWND_BROADCAST) return false;
+    if (v & kRemoteWindowBit) return true;
+    return TagOf(hwnd) != 0 && TagOf(hwnd) != ProcessTag();
+}
+
+void TopLevelShownOrHidden(HWND hwnd) {
+    if (Directory() != &SharedDirectory()) return;
+    Window* w = Find(hwnd);
+    if (!w || w->destroying || !IsTopLevel(w)) return;
+    SharedDirectory().topLevelChanged(hwnd, true, w->cls ? w->cls->name.c_str() : "", w->text.c_str());
+}
+
+bool DescribeRemote(HWND hwnd, RemoteWindowInfo& out) {
+    if (!IsRemoteHandle(hwnd)) return false;
+    const WindowDirectoryBridge* d = Directory();
+    return d->describe && d->describe(hwnd, out);
 }
 
 void TopLevelChanged(HWND hwnd, bool alive) {
-    if (!g_directory || !g_directory->topLevelChanged) return;
+    const WindowDirectoryBridge* d = Directory();
+    if (!d->topLevelChanged) return;
     Window* w = Find(hwnd);
     if (!w || !IsTopLevel(w)) return;
-    g_directory->topLevelChanged(hwnd, alive, w->cls ? w->cls->name.c_str() : "", w->text.c_str());
+    d->topLevelChanged(hwnd, alive, w->cls ? w->cls->name.c_str() : "", w->text.c_str());
 }
 
 // ---- Procedure tokens -------------------------------------------------------------
@@ -423,6 +445,14 @@ WNDPROC ProcFromValue(LONG_PTR value) {
 bool SameText(const char* a, const char* b) {
     if (!a || !b) return a == b;
     return strcasecmp(a, b) == 0;
+}
+
+int CopyText(const std::string& text, LPSTR out, int max) {
+    if (!out || max <= 0) return 0;
+    std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(max - 1));
+    std::memcpy(out, text.data(), n);
+    out[n] = 0;
+    return static_cast<int>(n);
 }
 
 std::string ClassNameOf(LPCSTR name) {

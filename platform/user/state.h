@@ -309,8 +309,14 @@ ATOM FindUserAtom(const std::string& name);
 
 // Windows of other processes.
 const WindowDirectoryBridge* Directory();
+const WindowDirectoryBridge& SharedDirectory();  // xprocess.cpp
 bool IsRemoteHandle(HWND hwnd);
+// Another process's window as the directory lists it (false for ours).
+bool DescribeRemote(HWND hwnd, RemoteWindowInfo& out);
 void TopLevelChanged(HWND hwnd, bool alive);
+// Keeps the shared directory's visible flag current (other bridges are told
+// only of titles).
+void TopLevelShownOrHidden(HWND hwnd);
 
 // Menus (messages to the menus part).
 const MenuBridge* Menus();
@@ -335,6 +341,8 @@ int Metric(int index);
 // Text helpers.
 bool SameText(const char* a, const char* b);
 std::string ClassNameOf(LPCSTR name);  // "#123" for atoms
+// Copies as much of `text` as fits with its terminator; the length copied.
+int CopyText(const std::string& text, LPSTR out, int max);
 
 // The window under a screen point as the mouse finds it (HTTRANSPARENT
 // windows pass the point on), with its hit-test code.

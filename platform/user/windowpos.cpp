@@ -251,6 +251,7 @@ bool SetPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
     bool visible = (w->style & WS_VISIBLE) != 0;
     bool topLevel = IsTopLevel(w);
     if (topLevel && sized) ResizeSurface(w);
+    if (topLevel && visible != wasVisible) TopLevelShownOrHidden(hwnd);
 
     if (!(wp.flags & SWP_NOREDRAW)) {
         if (wasVisible && !visible) {

@@ -353,6 +353,7 @@ BOOL IsChild(HWND hWndParent, HWND hWnd) {
 
 BOOL IsWindowVisible(HWND hWnd) {
     Locked lock;
+    if (RemoteWindowInfo info; DescribeRemote(hWnd, info)) return info.visible;
     Window* w = Find(hWnd);
     return w && IsReallyVisible(w);
 }
@@ -373,6 +374,10 @@ BOOL IsWindowUnicode(HWND) { return FALSE; }
 
 DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
     Locked lock;
+    if (RemoteWindowInfo info; DescribeRemote(hWnd, info)) {
+        if (lpdwProcessId) *lpdwProcessId = info.processId;
+        return info.threadId;
+    }
     Window* w = Need(hWnd);
     if (!w) return 0;
     if (lpdwProcessId) *lpdwProcessId = GetCurrentProcessId();
@@ -756,12 +761,14 @@ int GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
     Locked lock;
     if (!lpString || nMaxCount <= 0) return 0;
     lpString[0] = 0;
+    if (RemoteWindowInfo info; DescribeRemote(hWnd, info)) return CopyText(info.title, lpString, nMaxCount);
     if (!Need(hWnd)) return 0;
     return static_cast<int>(Send(hWnd, WM_GETTEXT, static_cast<WPARAM>(nMaxCount), reinterpret_cast<LPARAM>(lpString)));
 }
 
 int GetWindowTextLengthA(HWND hWnd) {
     Locked lock;
+    if (RemoteWindowInfo info; DescribeRemote(hWnd, info)) return static_cast<int>(info.title.size());
     if (!Need(hWnd)) return 0;
     return static_cast<int>(Send(hWnd, WM_GETTEXTLENGTH, 0, 0));
 }

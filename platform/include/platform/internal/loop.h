@@ -23,6 +23,12 @@ using FdCallback = std::function<void(int fd, short revents)>;
 // callback empty. One descriptor may be registered more than once.
 TV_INTERNAL int RegisterFd(int fd, short events, FdCallback callback);
 
+// The same for a descriptor that is no reason for a loop to wait: the floor's
+// own endpoint for other processes, which every window process has. A loop
+// under the simulated clock with nothing but quiet descriptors still counts
+// as stuck.
+TV_INTERNAL int RegisterQuietFd(int fd, short events, FdCallback callback);
+
 // Changes the events a registration waits for (0 pauses it).
 TV_INTERNAL bool SetFdEvents(int id, short events);
 

@@ -60,9 +60,18 @@ struct MenuBridge {
 TV_INTERNAL void SetMenuBridge(const MenuBridge* bridge);
 
 // ---- Windows of other processes ------------------------------------------------------
-// Handles of this process's windows always have bit 31 clear; the directory
-// of windows shared between processes hands out handles with bit 31 set for
-// windows of other processes. Every member may be null.
+// A window handle names one window in every process: bits 24..30 tell the
+// process that made it. Handles of another process's windows (and handles
+// with bit 31 set, which no process makes) go to the directory bridge. By
+// default the floor's own shared directory serves (docs/windowing.md); a
+// test may install another. Every member may be null.
+struct RemoteWindowInfo {
+    DWORD processId = 0;
+    DWORD threadId = 0;
+    bool visible = false;
+    std::string className;
+    std::string title;
+};
 struct WindowDirectoryBridge {
     // A top-level window appeared, changed its title, or went away.
     void (*topLevelChanged)(HWND hwnd, bool alive, const char* className, const char* title) = nullptr;
@@ -72,6 +81,13 @@ struct WindowDirectoryBridge {
     bool (*post)(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) = nullptr;
     bool (*send)(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) = nullptr;
     bool (*isWindow)(HWND hwnd) = nullptr;
+    // Owner, class, title and visibility of another process's window.
+    bool (*describe)(HWND hwnd, RemoteWindowInfo& out) = nullptr;
+    // SendMessageTimeout: false with timedOut set when no reply came in time.
+    bool (*sendTimeout)(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT timeoutMs, LRESULT& result,
+                        bool& timedOut) = nullptr;
+    // PostMessage(HWND_BROADCAST): every top-level window of other processes.
+    void (*broadcast)(UINT msg, WPARAM wParam, LPARAM lParam) = nullptr;
 };
 TV_INTERNAL void SetWindowDirectoryBridge(const WindowDirectoryBridge* bridge);
 constexpr std::uintptr_t kRemoteWindowBit = 0x80000000u;
