@@ -110,14 +110,6 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
     return FALSE;
 }
 
-UINT CDialog::GetDlgItemText(int nID, CString& rString) const {
-    HWND hCtl = ::GetDlgItem(m_hWnd, nID);
-    int nLen = hCtl ? ::GetWindowTextLengthA(hCtl) : 0;
-    UINT n = ::GetDlgItemTextA(m_hWnd, nID, rString.GetBufferSetLength(nLen), nLen + 1);
-    rString.ReleaseBuffer();
-    return n;
-}
-
 void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {

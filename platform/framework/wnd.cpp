@@ -3,7 +3,7 @@
 #include <framework/afxcmn.h>
 #include <framework/dialog.h>
 
-#include <unordered_map>
+#include "handlemap.h"
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
@@ -13,14 +13,8 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// One user-interface thread owns the windows, as on Windows; the maps are
-// touched only from it.
-std::unordered_map<HWND, CWnd*>& PermanentMap() {
-    static std::unordered_map<HWND, CWnd*> map;
-    return map;
-}
-std::unordered_map<HWND, CWnd*>& TemporaryMap() {
-    static std::unordered_map<HWND, CWnd*> map;
+CHandleMap<HWND, CWnd>& WndMap() {
+    static CHandleMap<HWND, CWnd> map([](CWnd* p) { p->m_hWnd = nullptr; });
     return map;
 }
 
@@ -133,54 +127,29 @@ CWnd::~CWnd() {
     if (m_hWnd != nullptr && !m_bTemporary) Detach();
 }
 
-CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
-    if (hWnd == nullptr) return nullptr;
-    auto it = PermanentMap().find(hWnd);
-    return it == PermanentMap().end() ? nullptr : it->second;
-}
+CWnd* CWnd::FromHandlePermanent(HWND hWnd) { return WndMap().LookupPermanent(hWnd); }
 
 CWnd* CWnd::FromHandle(HWND hWnd) {
-    if (hWnd == nullptr) return nullptr;
-    if (CWnd* p = FromHandlePermanent(hWnd)) return p;
-    auto& temp = TemporaryMap();
-    auto it = temp.find(hWnd);
-    if (it != temp.end()) return it->second;
-    CWnd* p = NewTemporaryWnd(hWnd);
-    p->m_hWnd = hWnd;
-    p->m_bTemporary = TRUE;
-    temp.emplace(hWnd, p);
-    return p;
+    return WndMap().FromHandle(hWnd, [](HWND h) {
+        CWnd* p = NewTemporaryWnd(h);
+        p->m_hWnd = h;
+        p->m_bTemporary = TRUE;
+        return p;
+    });
 }
 
-void CWnd::DeleteTempMap() {
-    auto& temp = TemporaryMap();
-    for (auto& [hWnd, p] : temp) {
-        p->m_hWnd = nullptr;
-        delete p;
-    }
-    temp.clear();
-}
+void CWnd::DeleteTempMap() { WndMap().DeleteTemp(); }
 
 BOOL CWnd::Attach(HWND hWndNew) {
     if (hWndNew == nullptr || m_hWnd != nullptr) return FALSE;
-    auto& temp = TemporaryMap();
-    auto it = temp.find(hWndNew);
-    if (it != temp.end()) {
-        it->second->m_hWnd = nullptr;
-        delete it->second;
-        temp.erase(it);
-    }
-    PermanentMap()[hWndNew] = this;
+    WndMap().SetPermanent(hWndNew, this);
     m_hWnd = hWndNew;
     return TRUE;
 }
 
 HWND CWnd::Detach() {
     HWND hWnd = m_hWnd;
-    if (hWnd != nullptr) {
-        auto it = PermanentMap().find(hWnd);
-        if (it != PermanentMap().end() && it->second == this) PermanentMap().erase(it);
-    }
+    WndMap().RemovePermanent(hWnd, this);
     m_hWnd = nullptr;
     return hWnd;
 }

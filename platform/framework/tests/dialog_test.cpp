@@ -147,3 +147,29 @@ TEST(Dialog, CancelLeavesTheValuesAndModelessDialogsWork) {
     modeless.DestroyWindow();
     EXPECT_EQ(modeless.m_hWnd, nullptr);
 }
+
+// A dialog reaches its controls through the window's helpers, the buffer
+// form of GetDlgItemText included.
+TEST(Dialog, ItemHelpersOfTheWindowServeTheDialog) {
+    platform::testing::Driver drive;
+    COrderDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_ORDER));
+    dlg.SetDlgItemInt(IDC_COUNT, static_cast<UINT>(-12), TRUE);
+    BOOL bTranslated = FALSE;
+    EXPECT_EQ(static_cast<int>(dlg.GetDlgItemInt(IDC_COUNT, &bTranslated, TRUE)), -12);
+    EXPECT_TRUE(bTranslated);
+    dlg.SetDlgItemText(IDC_NAME, "Carla");
+    char buf[4] = {};
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_NAME, buf, sizeof(buf)), 3);
+    EXPECT_STREQ(buf, "Car") << "cut to the buffer";
+    CString text("stale");
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_NAME, text), 5);
+    EXPECT_EQ(text, "Carla");
+    EXPECT_EQ(dlg.GetDlgItemText(9999, text), 0);
+    EXPECT_EQ(text, "");
+    dlg.CheckRadioButton(IDC_SMALL, IDC_LARGE, IDC_LARGE);
+    EXPECT_EQ(dlg.GetCheckedRadioButton(IDC_SMALL, IDC_LARGE), IDC_LARGE);
+    dlg.CheckDlgButton(IDC_GIFT, BST_UNCHECKED);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_GIFT), static_cast<UINT>(BST_UNCHECKED));
+    dlg.DestroyWindow();
+}
