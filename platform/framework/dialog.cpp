@@ -14,6 +14,7 @@ BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_COMMAND(IDOK, OnOKCommand)
     ON_COMMAND(IDCANCEL, OnCancelCommand)
     ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
+    ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 // The dialog's messages reach the object through its subclass; the dialog
@@ -93,6 +94,18 @@ BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
     CDataExchange dx(this, bSaveAndValidate);
     DoDataExchange(&dx);
     return !dx.Failed();
+}
+
+HBRUSH CDialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+    CWinApp* pApp = AfxGetApp();
+    const bool bDialogLook = nCtlColor == CTLCOLOR_DLG || nCtlColor == CTLCOLOR_STATIC || nCtlColor == CTLCOLOR_BTN ||
+                             nCtlColor == CTLCOLOR_MSGBOX;
+    if (pApp == nullptr || pApp->m_hDialogBrush == nullptr || !bDialogLook || pDC == nullptr) {
+        return CWnd::OnCtlColor(pDC, pWnd, nCtlColor);
+    }
+    ::SetTextColor(pDC->m_hDC, pApp->m_clrDialogText);
+    ::SetBkColor(pDC->m_hDC, pApp->m_clrDialogBk);
+    return pApp->m_hDialogBrush;
 }
 
 void CDialog::GotoDlgCtrl(CWnd* pWndCtrl) { GotoDlgCtrl(SafeHwnd(pWndCtrl)); }

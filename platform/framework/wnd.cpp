@@ -36,6 +36,13 @@ public:
     BOOL m_bEnabled = TRUE;
 };
 
+// A DC lent by the message being handled: wrapped, never released.
+class CBorrowedDC : public CDC {
+public:
+    explicit CBorrowedDC(HDC hDC) { m_hDC = m_hAttribDC = hDC; }
+    ~CBorrowedDC() override { m_hDC = m_hAttribDC = nullptr; }
+};
+
 // A temporary object is of the wrapper class of the window's own class, so
 // that callers may cast GetDlgItem's answer to the control they know it is.
 CWnd* NewTemporaryWnd(HWND hWnd) {
@@ -264,8 +271,30 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
             }
         }
         const AFX_MSGMAP_ENTRY* e = FindMessageEntry(GetMessageMap(), message, 0, 0);
-        if (e == nullptr) return FALSE;
-        lResult = DispatchEntry(e, wParam, lParam);
+        if (e != nullptr) {
+            lResult = DispatchEntry(e, wParam, lParam);
+        } else if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
+            // Without a handler of its own, every WM_CTLCOLOR* message has
+            // the one ON_WM_CTLCOLOR handler, told which it is.
+            e = FindMessageEntry(GetMessageMap(), WM_CTLCOLOR, 0, 0);
+            if (e == nullptr || e->nSig != AfxSig_hDWw) return FALSE;
+            // Painting asks often: the DC, and a control nobody attached,
+            // are wrapped for the call only, allocating nothing.
+            CBorrowedDC dc(reinterpret_cast<HDC>(wParam));
+            HWND hWndCtl = reinterpret_cast<HWND>(lParam);
+            CWnd* pWndCtl = FromHandlePermanent(hWndCtl);
+            CWnd wndCtl;
+            if (pWndCtl == nullptr && hWndCtl != nullptr) {
+                wndCtl.m_hWnd = hWndCtl;
+                wndCtl.m_bTemporary = TRUE;
+                pWndCtl = &wndCtl;
+            }
+            lResult = reinterpret_cast<LRESULT>((this->*AfxPmsgCast<HBRUSH (CWnd::*)(CDC*, CWnd*, UINT)>(e->pfn))(
+                &dc, pWndCtl, message - WM_CTLCOLORMSGBOX));
+            wndCtl.m_hWnd = nullptr;
+        } else {
+            return FALSE;
+        }
     }
     if (pResult) *pResult = lResult;
     return TRUE;
@@ -632,6 +661,7 @@ void CWnd::OnEndSession(BOOL) { Default(); }
 void CWnd::OnDrawClipboard() { Default(); }
 void CWnd::OnChangeCbChain(HWND, HWND) { Default(); }
 void CWnd::OnDestroyClipboard() { Default(); }
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
 void CWnd::OnWindowPosChanging(WINDOWPOS*) { Default(); }
 void CWnd::OnPaletteChanged(CWnd*) { Default(); }
 BOOL CWnd::OnQueryNewPalette() { return static_cast<BOOL>(Default()); }

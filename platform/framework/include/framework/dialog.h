@@ -82,6 +82,10 @@ public:
     CWnd* m_pParentWnd = nullptr;
 
 protected:
+    // The application's dialog colours (CWinApp::SetDialogBkColor), when it
+    // set them, for the dialog and its labels, check boxes, radio buttons,
+    // group boxes and read-only edits; fields that take typing keep theirs.
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     void OnOKCommand() { OnOK(); }
     void OnCancelCommand() { OnCancel(); }
     DECLARE_MESSAGE_MAP()
