@@ -89,6 +89,10 @@ protected:
     void OnOKCommand() { OnOK(); }
     void OnCancelCommand() { OnCancel(); }
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The window's own form of Create is not for this class's callers.
+    using CWnd::Create;
 };
 
 AFX_EXPORT INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);

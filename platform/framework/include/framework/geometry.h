@@ -16,6 +16,9 @@ public:
 
     BOOL operator==(SIZE size) const { return cx == size.cx && cy == size.cy; }
     BOOL operator!=(SIZE size) const { return !(*this == size); }
+    // Exact forms, so that C++20's reversed comparisons find one best match.
+    BOOL operator==(const CSize& size) const { return *this == static_cast<SIZE>(size); }
+    BOOL operator!=(const CSize& size) const { return !(*this == size); }
     void operator+=(SIZE size) { cx += size.cx; cy += size.cy; }
     void operator-=(SIZE size) { cx -= size.cx; cy -= size.cy; }
     void SetSize(int CX, int CY) { cx = CX; cy = CY; }
@@ -39,6 +42,8 @@ public:
     void SetPoint(int X, int Y) { x = X; y = Y; }
     BOOL operator==(POINT point) const { return x == point.x && y == point.y; }
     BOOL operator!=(POINT point) const { return !(*this == point); }
+    BOOL operator==(const CPoint& point) const { return *this == static_cast<POINT>(point); }
+    BOOL operator!=(const CPoint& point) const { return !(*this == point); }
     void operator+=(SIZE size) { Offset(size); }
     void operator-=(SIZE size) { Offset(-size.cx, -size.cy); }
     void operator+=(POINT point) { Offset(point); }
@@ -113,6 +118,8 @@ public:
     void operator=(const RECT& srcRect) { CopyRect(&srcRect); }
     BOOL operator==(const RECT& rect) const { return EqualRect(&rect); }
     BOOL operator!=(const RECT& rect) const { return !EqualRect(&rect); }
+    BOOL operator==(const CRect& rect) const { return EqualRect(&rect); }
+    BOOL operator!=(const CRect& rect) const { return !EqualRect(&rect); }
     void operator+=(POINT point) { OffsetRect(point); }
     void operator+=(SIZE size) { OffsetRect(size); }
     void operator+=(LPCRECT lpRect) { InflateRect(lpRect); }

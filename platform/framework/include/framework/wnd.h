@@ -304,7 +304,6 @@ private:
     friend LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
     friend LRESULT CALLBACK AfxCbtHook(int nCode, WPARAM wParam, LPARAM lParam);
     LRESULT DispatchEntry(const AFX_MSGMAP_ENTRY* e, WPARAM wParam, LPARAM lParam);
-    const MSG* m_pCurrentMsg = nullptr;
     BOOL m_bTemporary = FALSE;
 };
 
