@@ -68,6 +68,17 @@ protected:
         platform::user::InjectMouseButton(0, false, p);
     }
 
+    // The structure of a dialog that starts in the test folder and gives
+    // its answer in `file`.
+    OPENFILENAMEA Request(char (&file)[MAX_PATH]) const {
+        OPENFILENAMEA o{};
+        o.lStructSize = sizeof o;
+        o.lpstrFile = file;
+        o.nMaxFile = sizeof file;
+        o.lpstrInitialDir = root.c_str();
+        return o;
+    }
+
     platform::testing::Driver drive;
     std::string root;
 };
@@ -79,13 +90,9 @@ UINT_PTR CALLBACK RememberHook(HWND d, UINT msg, WPARAM, LPARAM) {
 
 TEST_F(FileDialogs, OpenListsFilesAndFoldersAndReturnsTheChosenFile) {
     char file[MAX_PATH] = "";
-    OPENFILENAMEA o{};
-    o.lStructSize = sizeof o;
+    OPENFILENAMEA o = Request(file);
     o.lpstrFilter = "Text files\0*.txt\0All files\0*.*\0";
     o.nFilterIndex = 1;
-    o.lpstrFile = file;
-    o.nMaxFile = sizeof file;
-    o.lpstrInitialDir = root.c_str();
     o.Flags = OFN_ENABLEHOOK | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
     o.lpfnHook = RememberHook;
     std::vector<std::string> files, folders, allFiles;
@@ -198,11 +205,7 @@ TEST_F(FileDialogs, DirectoryChooserHookByControlIds) {
 
 TEST_F(FileDialogs, SaveAsksBeforeReplacingAndFileOkCanRefuse) {
     char file[MAX_PATH] = "";
-    OPENFILENAMEA o{};
-    o.lStructSize = sizeof o;
-    o.lpstrFile = file;
-    o.nMaxFile = sizeof file;
-    o.lpstrInitialDir = root.c_str();
+    OPENFILENAMEA o = Request(file);
     o.lpstrDefExt = "txt";
     o.Flags = OFN_ENABLEHOOK | OFN_OVERWRITEPROMPT;
     static int refusals;
@@ -263,11 +266,7 @@ TEST_F(FileDialogs, ATypedNameWithoutExtensionTakesTheDefaultOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.save ? "save " : "open ") + c.typed);
         char file[MAX_PATH] = "";
-        OPENFILENAMEA o{};
-        o.lStructSize = sizeof o;
-        o.lpstrFile = file;
-        o.nMaxFile = sizeof file;
-        o.lpstrInitialDir = root.c_str();
+        OPENFILENAMEA o = Request(file);
         o.lpstrDefExt = "txt";
         // Left from an earlier use of the structure: the dialog says afresh.
         o.Flags = c.flags | OFN_ENABLEHOOK | OFN_HIDEREADONLY | (c.extensionDifferent ? 0 : OFN_EXTENSIONDIFFERENT);
