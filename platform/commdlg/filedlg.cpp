@@ -88,6 +88,14 @@ bool IsDirectory(const std::string& path) {
 }
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// The extension of the path's last step (after its last dot), or null.
+const char* Extension(const std::string& path) {
+    size_t slash = path.find_last_of('\\');
+    size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = path.find_last_of('.');
+    return dot != std::string::npos && dot > nameAt ? path.c_str() + dot + 1 : nullptr;
+}
+
 std::string Join(const std::string& dir, const std::string& name) {
     if (name.size() >= 2 && name[1] == ':') return name;
     if (!name.empty() && (name[0] == '\\' || name[0] == '/')) return dir.substr(0, 2) + name;
@@ -330,10 +338,11 @@ bool Fill(FileDialog* s, const std::string& path) {
     size_t slash = path.find_last_of('\\');
     size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
     o->nFileOffset = static_cast<WORD>(nameAt);
-    size_t dot = path.find_last_of('.');
-    o->nFileExtension = static_cast<WORD>(dot != std::string::npos && dot > nameAt ? dot + 1 : path.size());
+    const char* ext = Extension(path);
+    o->nFileExtension = static_cast<WORD>(ext ? ext - path.c_str() : static_cast<std::ptrdiff_t>(path.size()));
     if (o->lpstrFileTitle && o->nMaxFileTitle) lstrcpynA(o->lpstrFileTitle, path.c_str() + nameAt, static_cast<int>(o->nMaxFileTitle));
-    if (o->lpstrDefExt && o->nFileExtension == path.size()) o->Flags |= OFN_EXTENSIONDIFFERENT;
+    o->Flags &= ~static_cast<DWORD>(OFN_EXTENSIONDIFFERENT);
+    if (o->lpstrDefExt && lstrcmpiA(ext ? ext : "", o->lpstrDefExt) != 0) o->Flags |= OFN_EXTENSIONDIFFERENT;
     if (!(o->Flags & OFN_HIDEREADONLY) && s->hwnd && IsDlgButtonChecked(s->hwnd, chx1)) o->Flags |= OFN_READONLY;
     return true;
 }
@@ -367,8 +376,11 @@ void Ok(HWND d, FileDialog* s) {
         SetDlgItemTextA(d, edt1, s->pattern.c_str());
         return;
     }
-    if (s->save && s->ofn->lpstrDefExt && *s->ofn->lpstrDefExt && path.find('.', path.find_last_of('\\')) == std::string::npos)
-        path += std::string(".") + s->ofn->lpstrDefExt;
+    // A name typed without an extension takes the default one: always when
+    // saving; when opening, unless a file of the bare name is there.
+    const char* defExt = s->ofn->lpstrDefExt;
+    if (defExt && *defExt && Extension(path) == nullptr && (s->save || !Exists(path)))
+        path += std::string(".") + defExt;
     const char* title = s->save ? "Save As" : "Open";
     DWORD flags = s->ofn->Flags;
     if (!(flags & OFN_NOVALIDATE)) {

@@ -14,6 +14,7 @@ BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_COMMAND(IDOK, OnOKCommand)
     ON_COMMAND(IDCANCEL, OnCancelCommand)
     ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
+    ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 // The dialog's messages reach the object through its subclass; the dialog
@@ -95,6 +96,18 @@ BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
     return !dx.Failed();
 }
 
+HBRUSH CDialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+    CWinApp* pApp = AfxGetApp();
+    const bool bDialogLook = nCtlColor == CTLCOLOR_DLG || nCtlColor == CTLCOLOR_STATIC || nCtlColor == CTLCOLOR_BTN ||
+                             nCtlColor == CTLCOLOR_MSGBOX;
+    if (pApp == nullptr || pApp->m_hDialogBrush == nullptr || !bDialogLook || pDC == nullptr) {
+        return CWnd::OnCtlColor(pDC, pWnd, nCtlColor);
+    }
+    ::SetTextColor(pDC->m_hDC, pApp->m_clrDialogText);
+    ::SetBkColor(pDC->m_hDC, pApp->m_clrDialogBk);
+    return pApp->m_hDialogBrush;
+}
+
 void CDialog::GotoDlgCtrl(CWnd* pWndCtrl) { GotoDlgCtrl(SafeHwnd(pWndCtrl)); }
 
 void CDialog::GotoDlgCtrl(HWND hWndCtrl) {
@@ -108,14 +121,6 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
         return ::IsDialogMessageA(m_hWnd, pMsg);
     }
     return FALSE;
-}
-
-UINT CDialog::GetDlgItemText(int nID, CString& rString) const {
-    HWND hCtl = ::GetDlgItem(m_hWnd, nID);
-    int nLen = hCtl ? ::GetWindowTextLengthA(hCtl) : 0;
-    UINT n = ::GetDlgItemTextA(m_hWnd, nID, rString.GetBufferSetLength(nLen), nLen + 1);
-    rString.ReleaseBuffer();
-    return n;
 }
 
 void CButton::DrawItem(LPDRAWITEMSTRUCT) {}

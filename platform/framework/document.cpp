@@ -1,5 +1,6 @@
 // CDocument: views, title and path, loading and storing through Serialize.
 #include <framework/docview.h>
+#include <framework/winapp.h>
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
@@ -17,11 +18,13 @@ void CDocument::SetTitle(LPCSTR lpszTitle) {
     }
 }
 
-void CDocument::SetPathName(LPCSTR lpszPathName, BOOL) {
-    m_strPathName = lpszPathName;
+void CDocument::SetPathName(LPCSTR lpszPathName, BOOL bAddToMRU) {
+    m_strPathName = lpszPathName != nullptr ? lpszPathName : "";
     CString strTitle = m_strPathName;
     int n = std::max(strTitle.ReverseFind('\\'), strTitle.ReverseFind('/'));
     SetTitle(strTitle.Mid(n + 1));
+    CWinApp* pApp = AfxGetApp();
+    if (bAddToMRU && pApp != nullptr && !m_strPathName.IsEmpty()) pApp->AddToRecentFileList(m_strPathName);
 }
 
 void CDocument::AddView(CView* pView) {

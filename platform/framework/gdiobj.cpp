@@ -2,7 +2,7 @@
 #include <framework/afxwin.h>
 #include <framework/gdiobj.h>
 
-#include <unordered_map>
+#include "handlemap.h"
 
 IMPLEMENT_DYNCREATE(CGdiObject, CObject)
 IMPLEMENT_DYNAMIC(CPen, CGdiObject)
@@ -18,25 +18,17 @@ IMPLEMENT_DYNAMIC(CWindowDC, CDC)
 
 namespace {
 
-std::unordered_map<HGDIOBJ, CGdiObject*>& TempObjects() {
-    static std::unordered_map<HGDIOBJ, CGdiObject*> map;
+CHandleMap<HGDIOBJ, CGdiObject>& ObjectMap() {
+    static CHandleMap<HGDIOBJ, CGdiObject> map([](CGdiObject* p) { p->m_hObject = nullptr; });
     return map;
 }
-std::unordered_map<HDC, CDC*>& TempDCs() {
-    static std::unordered_map<HDC, CDC*> map;
+CHandleMap<HDC, CDC>& DCMap() {
+    static CHandleMap<HDC, CDC> map([](CDC* p) { p->m_hDC = p->m_hAttribDC = nullptr; });
     return map;
 }
 
-}  // namespace
-
-CGdiObject::~CGdiObject() { DeleteObject(); }
-
-CGdiObject* CGdiObject::FromHandle(HGDIOBJ hObject) {
-    if (hObject == nullptr) return nullptr;
-    auto& map = TempObjects();
-    auto it = map.find(hObject);
-    if (it != map.end()) return it->second;
-    // The wrapper is of the handle's own kind, so callers may cast it down.
+// The wrapper is of the handle's own kind, so callers may cast it down.
+CGdiObject* NewTemporaryObject(HGDIOBJ hObject) {
     CGdiObject* p = nullptr;
     switch (::GetObjectType(hObject)) {
     case OBJ_PEN: case OBJ_EXTPEN: p = new CPen; break;
@@ -48,17 +40,16 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ hObject) {
     default: p = new CGdiObject; break;
     }
     p->m_hObject = hObject;
-    map.emplace(hObject, p);
     return p;
 }
 
-void CGdiObject::DeleteTempMap() {
-    for (auto& [h, p] : TempObjects()) {
-        p->m_hObject = nullptr;
-        delete p;
-    }
-    TempObjects().clear();
-}
+}  // namespace
+
+CGdiObject::~CGdiObject() { DeleteObject(); }
+
+CGdiObject* CGdiObject::FromHandle(HGDIOBJ hObject) { return ObjectMap().FromHandle(hObject, NewTemporaryObject); }
+
+void CGdiObject::DeleteTempMap() { ObjectMap().DeleteTemp(); }
 
 BOOL CGdiObject::Attach(HGDIOBJ hObject) {
     if (hObject == nullptr) return FALSE;
@@ -108,24 +99,15 @@ CDC::~CDC() {
 }
 
 CDC* CDC::FromHandle(HDC hDC) {
-    if (hDC == nullptr) return nullptr;
-    auto& map = TempDCs();
-    auto it = map.find(hDC);
-    if (it != map.end()) return it->second;
-    auto* p = new CDC;
-    p->m_hDC = p->m_hAttribDC = hDC;
-    p->m_bTemporary = TRUE;
-    map.emplace(hDC, p);
-    return p;
+    return DCMap().FromHandle(hDC, [](HDC h) {
+        auto* p = new CDC;
+        p->m_hDC = p->m_hAttribDC = h;
+        p->m_bTemporary = TRUE;
+        return p;
+    });
 }
 
-void CDC::DeleteTempMap() {
-    for (auto& [h, p] : TempDCs()) {
-        p->m_hDC = p->m_hAttribDC = nullptr;
-        delete p;
-    }
-    TempDCs().clear();
-}
+void CDC::DeleteTempMap() { DCMap().DeleteTemp(); }
 
 BOOL CDC::Attach(HDC hDC) {
     if (hDC == nullptr || m_hDC != nullptr) return FALSE;

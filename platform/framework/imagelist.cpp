@@ -3,18 +3,14 @@
 #include <framework/afxcmn.h>
 #include <framework/resources.h>
 
-#include <unordered_map>
+#include "handlemap.h"
 
 IMPLEMENT_DYNCREATE(CImageList, CObject)
 
 namespace {
 
-std::unordered_map<HIMAGELIST, CImageList*>& PermanentLists() {
-    static std::unordered_map<HIMAGELIST, CImageList*> map;
-    return map;
-}
-std::unordered_map<HIMAGELIST, CImageList*>& TempLists() {
-    static std::unordered_map<HIMAGELIST, CImageList*> map;
+CHandleMap<HIMAGELIST, CImageList>& ListMap() {
+    static CHandleMap<HIMAGELIST, CImageList> map([](CImageList* p) { p->m_hImageList = nullptr; });
     return map;
 }
 
@@ -26,53 +22,29 @@ CImageList::~CImageList() {
     if (!m_bTemporary) DeleteImageList();
 }
 
-CImageList* CImageList::FromHandlePermanent(HIMAGELIST hImageList) {
-    auto it = PermanentLists().find(hImageList);
-    return it == PermanentLists().end() ? nullptr : it->second;
-}
+CImageList* CImageList::FromHandlePermanent(HIMAGELIST hImageList) { return ListMap().LookupPermanent(hImageList); }
 
 CImageList* CImageList::FromHandle(HIMAGELIST hImageList) {
-    if (hImageList == nullptr) return nullptr;
-    if (CImageList* p = FromHandlePermanent(hImageList)) return p;
-    auto& temp = TempLists();
-    auto it = temp.find(hImageList);
-    if (it != temp.end()) return it->second;
-    auto* p = new CImageList;
-    p->m_hImageList = hImageList;
-    p->m_bTemporary = TRUE;
-    temp.emplace(hImageList, p);
-    return p;
+    return ListMap().FromHandle(hImageList, [](HIMAGELIST h) {
+        auto* p = new CImageList;
+        p->m_hImageList = h;
+        p->m_bTemporary = TRUE;
+        return p;
+    });
 }
 
-void CImageList::DeleteTempMap() {
-    for (auto& [h, p] : TempLists()) {
-        p->m_hImageList = nullptr;
-        delete p;
-    }
-    TempLists().clear();
-}
+void CImageList::DeleteTempMap() { ListMap().DeleteTemp(); }
 
 BOOL CImageList::Attach(HIMAGELIST hImageList) {
     if (hImageList == nullptr || m_hImageList != nullptr) return FALSE;
-    // A temporary wrapper of the same list would otherwise outlive its meaning.
-    auto& temp = TempLists();
-    auto it = temp.find(hImageList);
-    if (it != temp.end()) {
-        it->second->m_hImageList = nullptr;
-        delete it->second;
-        temp.erase(it);
-    }
-    PermanentLists()[hImageList] = this;
+    ListMap().SetPermanent(hImageList, this);
     m_hImageList = hImageList;
     return TRUE;
 }
 
 HIMAGELIST CImageList::Detach() {
     HIMAGELIST h = m_hImageList;
-    if (h != nullptr) {
-        auto it = PermanentLists().find(h);
-        if (it != PermanentLists().end() && it->second == this) PermanentLists().erase(it);
-    }
+    ListMap().RemovePermanent(h, this);
     m_hImageList = nullptr;
     return h;
 }

@@ -2,13 +2,13 @@
 #include <framework/afxwin.h>
 #include <framework/menu.h>
 
-#include <unordered_map>
+#include "handlemap.h"
 
 IMPLEMENT_DYNCREATE(CMenu, CObject)
 
 namespace {
-std::unordered_map<HMENU, CMenu*>& TempMenus() {
-    static std::unordered_map<HMENU, CMenu*> map;
+CHandleMap<HMENU, CMenu>& MenuMap() {
+    static CHandleMap<HMENU, CMenu> map([](CMenu* p) { p->m_hMenu = nullptr; });
     return map;
 }
 }  // namespace
@@ -16,23 +16,14 @@ std::unordered_map<HMENU, CMenu*>& TempMenus() {
 CMenu::~CMenu() { DestroyMenu(); }
 
 CMenu* CMenu::FromHandle(HMENU hMenu) {
-    if (hMenu == nullptr) return nullptr;
-    auto& map = TempMenus();
-    auto it = map.find(hMenu);
-    if (it != map.end()) return it->second;
-    auto* p = new CMenu;
-    p->m_hMenu = hMenu;
-    map.emplace(hMenu, p);
-    return p;
+    return MenuMap().FromHandle(hMenu, [](HMENU h) {
+        auto* p = new CMenu;
+        p->m_hMenu = h;
+        return p;
+    });
 }
 
-void CMenu::DeleteTempMap() {
-    for (auto& [h, p] : TempMenus()) {
-        p->m_hMenu = nullptr;
-        delete p;
-    }
-    TempMenus().clear();
-}
+void CMenu::DeleteTempMap() { MenuMap().DeleteTemp(); }
 
 BOOL CMenu::Attach(HMENU hMenu) {
     if (hMenu == nullptr || m_hMenu != nullptr) return FALSE;

@@ -4,6 +4,8 @@
 #include <framework/docview.h>
 #include <framework/filedialog.h>
 
+#include "handlemap.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -211,11 +213,7 @@ BOOL CWinThread::OnIdle(LONG lCount) {
             pMain->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
         }
     } else if (lCount >= 1) {
-        CWnd::DeleteTempMap();
-        CGdiObject::DeleteTempMap();
-        CDC::DeleteTempMap();
-        CMenu::DeleteTempMap();
-        CImageList::DeleteTempMap();
+        AfxDeleteTempMaps();
     }
     return lCount < 1;
 }

@@ -3,7 +3,7 @@
 #include <framework/afxcmn.h>
 #include <framework/dialog.h>
 
-#include <unordered_map>
+#include "handlemap.h"
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
@@ -13,14 +13,8 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// One user-interface thread owns the windows, as on Windows; the maps are
-// touched only from it.
-std::unordered_map<HWND, CWnd*>& PermanentMap() {
-    static std::unordered_map<HWND, CWnd*> map;
-    return map;
-}
-std::unordered_map<HWND, CWnd*>& TemporaryMap() {
-    static std::unordered_map<HWND, CWnd*> map;
+CHandleMap<HWND, CWnd>& WndMap() {
+    static CHandleMap<HWND, CWnd> map([](CWnd* p) { p->m_hWnd = nullptr; });
     return map;
 }
 
@@ -40,6 +34,13 @@ public:
     void SetRadio(BOOL) override {}
     void SetText(LPCSTR) override {}
     BOOL m_bEnabled = TRUE;
+};
+
+// A DC lent by the message being handled: wrapped, never released.
+class CBorrowedDC : public CDC {
+public:
+    explicit CBorrowedDC(HDC hDC) { m_hDC = m_hAttribDC = hDC; }
+    ~CBorrowedDC() override { m_hDC = m_hAttribDC = nullptr; }
 };
 
 // A temporary object is of the wrapper class of the window's own class, so
@@ -133,54 +134,29 @@ CWnd::~CWnd() {
     if (m_hWnd != nullptr && !m_bTemporary) Detach();
 }
 
-CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
-    if (hWnd == nullptr) return nullptr;
-    auto it = PermanentMap().find(hWnd);
-    return it == PermanentMap().end() ? nullptr : it->second;
-}
+CWnd* CWnd::FromHandlePermanent(HWND hWnd) { return WndMap().LookupPermanent(hWnd); }
 
 CWnd* CWnd::FromHandle(HWND hWnd) {
-    if (hWnd == nullptr) return nullptr;
-    if (CWnd* p = FromHandlePermanent(hWnd)) return p;
-    auto& temp = TemporaryMap();
-    auto it = temp.find(hWnd);
-    if (it != temp.end()) return it->second;
-    CWnd* p = NewTemporaryWnd(hWnd);
-    p->m_hWnd = hWnd;
-    p->m_bTemporary = TRUE;
-    temp.emplace(hWnd, p);
-    return p;
+    return WndMap().FromHandle(hWnd, [](HWND h) {
+        CWnd* p = NewTemporaryWnd(h);
+        p->m_hWnd = h;
+        p->m_bTemporary = TRUE;
+        return p;
+    });
 }
 
-void CWnd::DeleteTempMap() {
-    auto& temp = TemporaryMap();
-    for (auto& [hWnd, p] : temp) {
-        p->m_hWnd = nullptr;
-        delete p;
-    }
-    temp.clear();
-}
+void CWnd::DeleteTempMap() { WndMap().DeleteTemp(); }
 
 BOOL CWnd::Attach(HWND hWndNew) {
     if (hWndNew == nullptr || m_hWnd != nullptr) return FALSE;
-    auto& temp = TemporaryMap();
-    auto it = temp.find(hWndNew);
-    if (it != temp.end()) {
-        it->second->m_hWnd = nullptr;
-        delete it->second;
-        temp.erase(it);
-    }
-    PermanentMap()[hWndNew] = this;
+    WndMap().SetPermanent(hWndNew, this);
     m_hWnd = hWndNew;
     return TRUE;
 }
 
 HWND CWnd::Detach() {
     HWND hWnd = m_hWnd;
-    if (hWnd != nullptr) {
-        auto it = PermanentMap().find(hWnd);
-        if (it != PermanentMap().end() && it->second == this) PermanentMap().erase(it);
-    }
+    WndMap().RemovePermanent(hWnd, this);
     m_hWnd = nullptr;
     return hWnd;
 }
@@ -295,8 +271,30 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
             }
         }
         const AFX_MSGMAP_ENTRY* e = FindMessageEntry(GetMessageMap(), message, 0, 0);
-        if (e == nullptr) return FALSE;
-        lResult = DispatchEntry(e, wParam, lParam);
+        if (e != nullptr) {
+            lResult = DispatchEntry(e, wParam, lParam);
+        } else if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
+            // Without a handler of its own, every WM_CTLCOLOR* message has
+            // the one ON_WM_CTLCOLOR handler, told which it is.
+            e = FindMessageEntry(GetMessageMap(), WM_CTLCOLOR, 0, 0);
+            if (e == nullptr || e->nSig != AfxSig_hDWw) return FALSE;
+            // Painting asks often: the DC, and a control nobody attached,
+            // are wrapped for the call only, allocating nothing.
+            CBorrowedDC dc(reinterpret_cast<HDC>(wParam));
+            HWND hWndCtl = reinterpret_cast<HWND>(lParam);
+            CWnd* pWndCtl = FromHandlePermanent(hWndCtl);
+            CWnd wndCtl;
+            if (pWndCtl == nullptr && hWndCtl != nullptr) {
+                wndCtl.m_hWnd = hWndCtl;
+                wndCtl.m_bTemporary = TRUE;
+                pWndCtl = &wndCtl;
+            }
+            lResult = reinterpret_cast<LRESULT>((this->*AfxPmsgCast<HBRUSH (CWnd::*)(CDC*, CWnd*, UINT)>(e->pfn))(
+                &dc, pWndCtl, message - WM_CTLCOLORMSGBOX));
+            wndCtl.m_hWnd = nullptr;
+        } else {
+            return FALSE;
+        }
     }
     if (pResult) *pResult = lResult;
     return TRUE;
@@ -663,6 +661,7 @@ void CWnd::OnEndSession(BOOL) { Default(); }
 void CWnd::OnDrawClipboard() { Default(); }
 void CWnd::OnChangeCbChain(HWND, HWND) { Default(); }
 void CWnd::OnDestroyClipboard() { Default(); }
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
 void CWnd::OnWindowPosChanging(WINDOWPOS*) { Default(); }
 void CWnd::OnPaletteChanged(CWnd*) { Default(); }
 BOOL CWnd::OnQueryNewPalette() { return static_cast<BOOL>(Default()); }

@@ -68,6 +68,17 @@ protected:
         platform::user::InjectMouseButton(0, false, p);
     }
 
+    // The structure of a dialog that starts in the test folder and gives
+    // its answer in `file`.
+    OPENFILENAMEA Request(char (&file)[MAX_PATH]) const {
+        OPENFILENAMEA o{};
+        o.lStructSize = sizeof o;
+        o.lpstrFile = file;
+        o.nMaxFile = sizeof file;
+        o.lpstrInitialDir = root.c_str();
+        return o;
+    }
+
     platform::testing::Driver drive;
     std::string root;
 };
@@ -79,13 +90,9 @@ UINT_PTR CALLBACK RememberHook(HWND d, UINT msg, WPARAM, LPARAM) {
 
 TEST_F(FileDialogs, OpenListsFilesAndFoldersAndReturnsTheChosenFile) {
     char file[MAX_PATH] = "";
-    OPENFILENAMEA o{};
-    o.lStructSize = sizeof o;
+    OPENFILENAMEA o = Request(file);
     o.lpstrFilter = "Text files\0*.txt\0All files\0*.*\0";
     o.nFilterIndex = 1;
-    o.lpstrFile = file;
-    o.nMaxFile = sizeof file;
-    o.lpstrInitialDir = root.c_str();
     o.Flags = OFN_ENABLEHOOK | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
     o.lpfnHook = RememberHook;
     std::vector<std::string> files, folders, allFiles;
@@ -198,11 +205,7 @@ TEST_F(FileDialogs, DirectoryChooserHookByControlIds) {
 
 TEST_F(FileDialogs, SaveAsksBeforeReplacingAndFileOkCanRefuse) {
     char file[MAX_PATH] = "";
-    OPENFILENAMEA o{};
-    o.lStructSize = sizeof o;
-    o.lpstrFile = file;
-    o.nMaxFile = sizeof file;
-    o.lpstrInitialDir = root.c_str();
+    OPENFILENAMEA o = Request(file);
     o.lpstrDefExt = "txt";
     o.Flags = OFN_ENABLEHOOK | OFN_OVERWRITEPROMPT;
     static int refusals;
@@ -229,6 +232,71 @@ TEST_F(FileDialogs, SaveAsksBeforeReplacingAndFileOkCanRefuse) {
     EXPECT_EQ(boxes.back().text, "C:\\fdtest\\one.txt already exists.\nDo you want to replace it?");
     EXPECT_EQ(refusals, 2);
     EXPECT_STREQ(file, "C:\\fdtest\\new.txt");
+}
+
+// A name typed without an extension: opening tries it with the default
+// extension when the bare name is not there, and only then checks that the
+// file exists; saving always takes the default extension.
+struct DefaultExtensionCase {
+    bool save;
+    DWORD flags;
+    const char* typed;
+    const char* chosen;        // what the dialog gives back
+    const char* complaint;     // the first message box's text, or null
+    bool extensionDifferent;
+};
+
+TEST_F(FileDialogs, ATypedNameWithoutExtensionTakesTheDefaultOne) {
+    HANDLE h = CreateFileA((root + "\\plain").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    const DefaultExtensionCase cases[] = {
+        {false, OFN_FILEMUSTEXIST, "one", "C:\\fdtest\\one.txt", nullptr, false},
+        {false, OFN_FILEMUSTEXIST, "ONE", "C:\\fdtest\\ONE.txt", nullptr, false},
+        {false, OFN_FILEMUSTEXIST, "plain", "C:\\fdtest\\plain", nullptr, true},
+        {false, OFN_FILEMUSTEXIST, "two.log", "C:\\fdtest\\two.log", nullptr, true},
+        {false, OFN_FILEMUSTEXIST, "alpha\\three", "C:\\fdtest\\alpha\\three.txt", nullptr, false},
+        {false, OFN_FILEMUSTEXIST, "missing", "C:\\fdtest\\one.txt",
+         "C:\\fdtest\\missing.txt\nFile not found.\nPlease verify the correct file name was given.", false},
+        {false, 0, "missing", "C:\\fdtest\\missing.txt", nullptr, false},
+        {true, 0, "plain", "C:\\fdtest\\plain.txt", nullptr, false},
+        {true, 0, "notes.md", "C:\\fdtest\\notes.md", nullptr, true},
+    };
+    drive.AnswerMessageBoxesWith(IDOK);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.save ? "save " : "open ") + c.typed);
+        char file[MAX_PATH] = "";
+        OPENFILENAMEA o = Request(file);
+        o.lpstrDefExt = "txt";
+        // Left from an earlier use of the structure: the dialog says afresh.
+        o.Flags = c.flags | OFN_ENABLEHOOK | OFN_HIDEREADONLY | (c.extensionDifferent ? 0 : OFN_EXTENSIONDIFFERENT);
+        o.lpfnHook = RememberHook;
+        drive.Later(100, [&] {
+            SetDlgItemTextA(Dialog(), edt1, c.typed);
+            Press(VK_RETURN);
+        });
+        if (c.complaint) {
+            drive.Later(1000, [&] {
+                SetDlgItemTextA(Dialog(), edt1, "one.txt");
+                Press(VK_RETURN);
+            });
+        }
+        size_t boxesBefore = drive.MessageBoxes().size();
+        ASSERT_TRUE(c.save ? GetSaveFileNameA(&o) : GetOpenFileNameA(&o)) << CommDlgExtendedError();
+        EXPECT_STREQ(file, c.chosen);
+        auto boxes = drive.MessageBoxes();
+        if (c.complaint) {
+            ASSERT_EQ(boxes.size(), boxesBefore + 1);
+            EXPECT_EQ(boxes.back().text, c.complaint);
+        } else {
+            EXPECT_EQ(boxes.size(), boxesBefore);
+        }
+        EXPECT_EQ((o.Flags & OFN_EXTENSIONDIFFERENT) != 0, c.extensionDifferent);
+        std::string chosen = c.chosen;
+        size_t dot = chosen.find_last_of('.');
+        size_t slash = chosen.find_last_of('\\');
+        EXPECT_EQ(o.nFileExtension, dot != std::string::npos && dot > slash + 1 ? dot + 1 : chosen.size());
+    }
 }
 
 TEST_F(FileDialogs, ErrorsAndCancel) {

@@ -223,6 +223,23 @@ TEST(RecentFiles, AFileThatCannotBeOpenedLeavesTheList) {
     app.ExitInstance();
 }
 
+TEST(RecentFiles, ADocumentNamedByItsPathJoinsTheList) {
+    CWinApp app("PathApp");
+    app.m_pszProfileName = "C:\\PATHAPP.INI";
+    app.LoadStdProfileSettings(4);
+    CDocument doc;
+    doc.SetPathName("C:\\DOCS\\FIRST.TXT");
+    EXPECT_EQ(doc.GetTitle(), "FIRST.TXT");
+    doc.SetPathName("C:\\DOCS\\QUIET.TXT", FALSE);
+    EXPECT_EQ(doc.GetPathName(), "C:\\DOCS\\QUIET.TXT");
+    doc.SetPathName("C:\\DOCS\\SECOND.TXT");
+    doc.SetPathName("");
+    EXPECT_EQ(Names(*app.m_pRecentFileList),
+              (std::vector<std::string>{"C:\\DOCS\\SECOND.TXT", "C:\\DOCS\\FIRST.TXT", "", ""}))
+        << "newest first; a path named without the list, or no path, stays out";
+    app.ExitInstance();
+}
+
 struct DisplayCase {
     const char* path;
     const char* curDir;

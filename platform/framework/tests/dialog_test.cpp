@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace {
 constexpr UINT IDD_ORDER = 2000;
 constexpr int IDC_NAME = 2001;
@@ -146,4 +148,96 @@ TEST(Dialog, CancelLeavesTheValuesAndModelessDialogsWork) {
     EXPECT_EQ(modeless.m_strName, "Way too long a name");  // exchanged, then refused by the check
     modeless.DestroyWindow();
     EXPECT_EQ(modeless.m_hWnd, nullptr);
+}
+
+// A dialog reaches its controls through the window's helpers, the buffer
+// form of GetDlgItemText included.
+TEST(Dialog, ItemHelpersOfTheWindowServeTheDialog) {
+    platform::testing::Driver drive;
+    COrderDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_ORDER));
+    dlg.SetDlgItemInt(IDC_COUNT, static_cast<UINT>(-12), TRUE);
+    BOOL bTranslated = FALSE;
+    EXPECT_EQ(static_cast<int>(dlg.GetDlgItemInt(IDC_COUNT, &bTranslated, TRUE)), -12);
+    EXPECT_TRUE(bTranslated);
+    dlg.SetDlgItemText(IDC_NAME, "Carla");
+    char buf[4] = {};
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_NAME, buf, sizeof(buf)), 3);
+    EXPECT_STREQ(buf, "Car") << "cut to the buffer";
+    CString text("stale");
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_NAME, text), 5);
+    EXPECT_EQ(text, "Carla");
+    EXPECT_EQ(dlg.GetDlgItemText(9999, text), 0);
+    EXPECT_EQ(text, "");
+    dlg.CheckRadioButton(IDC_SMALL, IDC_LARGE, IDC_LARGE);
+    EXPECT_EQ(dlg.GetCheckedRadioButton(IDC_SMALL, IDC_LARGE), IDC_LARGE);
+    dlg.CheckDlgButton(IDC_GIFT, BST_UNCHECKED);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_GIFT), static_cast<UINT>(BST_UNCHECKED));
+    dlg.DestroyWindow();
+}
+
+namespace {
+constexpr UINT IDD_COLOURS = 2050;
+constexpr int IDC_LABEL = 2051;
+constexpr int IDC_CHECK = 2052;
+constexpr int IDC_TYPED = 2053;
+constexpr int IDC_SHOWN = 2054;
+
+// The colour (a COLORREF) a window shows at a client point.
+COLORREF PixelAt(HWND hWnd, int x, int y) {
+    platform::Surface s = platform::testing::CapturePixels(hWnd);
+    if (x < 0) x += s.width;
+    if (y < 0) y += s.height;
+    std::uint32_t px = s.pixels[static_cast<size_t>(y * s.stride + x)];
+    return RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
+}
+
+struct ShownColours {
+    COLORREF dialog, label, check, readOnly, typed;
+};
+
+ShownColours ColoursOf(CDialog& dlg, platform::testing::Driver& drive) {
+    dlg.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    drive.Idle();
+    auto item = [&](int nID) { return dlg.GetDlgItem(nID)->m_hWnd; };
+    return {PixelAt(dlg.m_hWnd, 2, -2), PixelAt(item(IDC_LABEL), -2, -2), PixelAt(item(IDC_CHECK), -2, -2),
+            PixelAt(item(IDC_SHOWN), -4, 5), PixelAt(item(IDC_TYPED), -4, 5)};
+}
+}  // namespace
+
+// The application's dialog colours paint dialogs and their labels, check
+// boxes and read-only fields; a field that takes typing keeps its own.
+TEST(Dialog, TheApplicationsDialogColoursPaintTheDialogAndItsLabels) {
+    platform::testing::Driver drive;
+    CWinApp app("ColourApp");
+    CDialog dlg(IDD_COLOURS);
+    ASSERT_TRUE(dlg.Create(IDD_COLOURS));
+    dlg.ShowWindow(SW_SHOW);
+    const ShownColours before = ColoursOf(dlg, drive);
+    constexpr COLORREF kBack = RGB(10, 120, 200);
+    constexpr COLORREF kText = RGB(250, 250, 0);
+    ASSERT_NE(before.dialog, kBack);
+
+    app.SetDialogBkColor(kBack, kText);
+    const ShownColours after = ColoursOf(dlg, drive);
+    EXPECT_EQ(after.dialog, kBack);
+    EXPECT_EQ(after.label, kBack);
+    EXPECT_EQ(after.check, kBack);
+    EXPECT_EQ(after.readOnly, kBack);
+    EXPECT_EQ(after.typed, before.typed);
+    EXPECT_NE(after.typed, kBack);
+
+    // The text colours go into the control's DC with the brush.
+    HDC hDC = ::CreateCompatibleDC(nullptr);
+    HWND hLabel = dlg.GetDlgItem(IDC_LABEL)->m_hWnd;
+    EXPECT_EQ(reinterpret_cast<HBRUSH>(dlg.SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(hDC),
+                                                       reinterpret_cast<LPARAM>(hLabel))),
+              app.m_hDialogBrush);
+    EXPECT_EQ(::GetTextColor(hDC), kText);
+    EXPECT_EQ(::GetBkColor(hDC), kBack);
+    ::DeleteDC(hDC);
+
+    dlg.DestroyWindow();
+    app.ExitInstance();
+    CWnd::DeleteTempMap();
 }

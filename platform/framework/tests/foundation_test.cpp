@@ -267,6 +267,28 @@ TEST(Geometry, RectArithmetic) {
     EXPECT_EQ(CPoint(5, 5) - CPoint(2, 1), CSize(3, 4));
 }
 
+// Wrapped and plain values compare both ways, const or not.
+TEST(Geometry, ComparisonsOfWrappedAndPlainValues) {
+    CRect r(1, 2, 3, 4);
+    const CRect same(1, 2, 3, 4);
+    const RECT plain{1, 2, 3, 5};
+    EXPECT_TRUE(r == same);
+    EXPECT_TRUE(same == r);
+    EXPECT_FALSE(r != same);
+    EXPECT_FALSE(r == plain);
+    EXPECT_TRUE(r != plain);
+    CPoint p(7, 8);
+    const CPoint q(7, 9);
+    EXPECT_TRUE(p != q);
+    EXPECT_FALSE(q == p);
+    EXPECT_TRUE((p == POINT{7, 8}));
+    CSize z(2, 3);
+    const CSize w(2, 3);
+    EXPECT_TRUE(z == w);
+    EXPECT_FALSE(w != z);
+    EXPECT_TRUE((z != SIZE{3, 2}));
+}
+
 TEST(Times, PartsSpansAndFormats) {
     CTime t(2024, 2, 29, 13, 5, 9);
     EXPECT_EQ(t.GetYear(), 2024);

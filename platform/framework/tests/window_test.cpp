@@ -87,7 +87,7 @@ public:
         ++m_nRegistered;
         return 1;
     }
-    void OnChildNotify(NMHDR*, LRESULT* pResult) {
+    void OnChildNotification(NMHDR*, LRESULT* pResult) {
         ++m_nNotified;
         *pResult = 42;
     }
@@ -109,7 +109,7 @@ BEGIN_MESSAGE_MAP(CTestWnd, CWnd)
     ON_UPDATE_COMMAND_UI(ID_DISABLED, OnUpdateDisabled)
     ON_MESSAGE(WM_APP_PING, OnPing)
     ON_REGISTERED_MESSAGE(g_nRegistered, OnRegistered)
-    ON_NOTIFY(-2, ID_CHILD, OnChildNotify)
+    ON_NOTIFY(-2, ID_CHILD, OnChildNotification)
     ON_CONTROL(0x66, ID_CHILD, OnChildControl)
 END_MESSAGE_MAP()
 

@@ -165,6 +165,10 @@ public:
     }
     // A new image list of the item's picture; the caller deletes it.
     CImageList* CreateDragImage(HTREEITEM hItem);
+
+private:
+    // The window's own form of Create is not for this class's callers.
+    using CWnd::Create;
 };
 
 class AFX_EXPORT CToolTipCtrl : public CWnd {
@@ -199,6 +203,8 @@ public:
 
 private:
     static void FillInToolInfo(TOOLINFO& ti, CWnd* pWnd, UINT_PTR nIDTool);
+    // The window's own form of Create is not for this class's callers.
+    using CWnd::Create;
 };
 
 class AFX_EXPORT CTabCtrl : public CWnd {
@@ -243,4 +249,8 @@ public:
         return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(SendMessage(TCM_GETIMAGELIST)));
     }
     CImageList* SetImageList(CImageList* pImageList);
+
+private:
+    // The window's own form of Create is not for this class's callers.
+    using CWnd::Create;
 };

@@ -67,6 +67,7 @@ enum AfxSig : UINT {
     AfxSig_vm,          // void (HMENU)                        WM_INITMENU
     AfxSig_bWcds,       // BOOL (CWnd*, COPYDATASTRUCT*)       WM_COPYDATA
     AfxSig_vws,         // void (UINT, LPCSTR)                 WM_SETTINGCHANGE
+    AfxSig_hDWw,        // HBRUSH (CDC*, CWnd*, UINT)          WM_CTLCOLOR*
 };
 
 struct AFX_MSGMAP_ENTRY {

@@ -75,16 +75,6 @@ public:
     DWORD GetDefID() const { return static_cast<DWORD>(::SendMessageA(m_hWnd, DM_GETDEFID, 0, 0)); }
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
-    void SetDlgItemText(int nID, LPCSTR lpszString) { ::SetDlgItemTextA(m_hWnd, nID, lpszString); }
-    UINT GetDlgItemText(int nID, CString& rString) const;
-    void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE) { ::SetDlgItemInt(m_hWnd, nID, nValue, bSigned); }
-    UINT GetDlgItemInt(int nID, BOOL* lpTrans = nullptr, BOOL bSigned = TRUE) const {
-        return ::GetDlgItemInt(m_hWnd, nID, lpTrans, bSigned);
-    }
-    void CheckDlgButton(int nIDButton, UINT nCheck) { ::CheckDlgButton(m_hWnd, nIDButton, nCheck); }
-    UINT IsDlgButtonChecked(int nIDButton) const { return ::IsDlgButtonChecked(m_hWnd, nIDButton); }
-    void CheckRadioButton(int nIDFirst, int nIDLast, int nIDCheck) { ::CheckRadioButton(m_hWnd, nIDFirst, nIDLast, nIDCheck); }
-
     LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
 
     LPCSTR m_lpszTemplateName = nullptr;
@@ -92,9 +82,17 @@ public:
     CWnd* m_pParentWnd = nullptr;
 
 protected:
+    // The application's dialog colours (CWinApp::SetDialogBkColor), when it
+    // set them, for the dialog and its labels, check boxes, radio buttons,
+    // group boxes and read-only edits; fields that take typing keep theirs.
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     void OnOKCommand() { OnOK(); }
     void OnCancelCommand() { OnCancel(); }
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The window's own form of Create is not for this class's callers.
+    using CWnd::Create;
 };
 
 AFX_EXPORT INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);

@@ -16,7 +16,7 @@ public:
 
     BOOL operator==(SIZE size) const { return cx == size.cx && cy == size.cy; }
     BOOL operator!=(SIZE size) const { return !(*this == size); }
-    // Same-class forms, so C++20 does not find the reversed comparison equally good.
+    // Exact forms, so that C++20's reversed comparisons find one best match.
     BOOL operator==(const CSize& size) const { return *this == static_cast<SIZE>(size); }
     BOOL operator!=(const CSize& size) const { return !(*this == size); }
     void operator+=(SIZE size) { cx += size.cx; cy += size.cy; }

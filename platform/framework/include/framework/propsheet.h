@@ -149,4 +149,8 @@ protected:
     CTabCtrl m_tabCtrl;
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The window's own form of Create is not for this class's callers.
+    using CWnd::Create;
 };

@@ -185,4 +185,8 @@ protected:
     BOOL m_bLayoutAgain = FALSE;
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The window's own form of Create is not for this class's callers.
+    using CWnd::Create;
 };

@@ -61,4 +61,8 @@ protected:
     int m_cyBorder = 2;
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The window's own form of Create is not for this class's callers.
+    using CWnd::Create;
 };

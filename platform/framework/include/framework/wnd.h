@@ -12,6 +12,18 @@
 class CMenu;
 class CDC;
 
+// What a WM_CTLCOLOR* message asks the colours of (OnCtlColor's nCtlColor).
+#ifndef CTLCOLOR_MSGBOX
+#define CTLCOLOR_MSGBOX 0
+#define CTLCOLOR_EDIT 1
+#define CTLCOLOR_LISTBOX 2
+#define CTLCOLOR_BTN 3
+#define CTLCOLOR_DLG 4
+#define CTLCOLOR_SCROLLBAR 5
+#define CTLCOLOR_STATIC 6
+#define CTLCOLOR_MAX 7
+#endif
+
 class AFX_EXPORT CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
 public:
@@ -276,6 +288,11 @@ protected:
     BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct);
     void OnSettingChange(UINT uFlags, LPCSTR lpszSection);
     void OnDestroyClipboard();
+    // The brush (and the DC's colours) a child control, or this window when
+    // it is a dialog, paints its background with; ON_WM_CTLCOLOR takes
+    // every WM_CTLCOLOR* message here. pDC, and pWnd unless the control has
+    // an object of its own, are good for the call only.
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
 
     WNDPROC* GetSuperWndProcAddr() { return &m_pfnSuper; }
     WNDPROC m_pfnSuper = nullptr;
@@ -287,7 +304,6 @@ private:
     friend LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
     friend LRESULT CALLBACK AfxCbtHook(int nCode, WPARAM wParam, LPARAM lParam);
     LRESULT DispatchEntry(const AFX_MSGMAP_ENTRY* e, WPARAM wParam, LPARAM lParam);
-    const MSG* m_pCurrentMsg = nullptr;
     BOOL m_bTemporary = FALSE;
 };
 
@@ -369,3 +385,4 @@ AFX_EXPORT const MSG* AfxGetCurrentMessage();
 #define ON_WM_SYSCHAR() AFX_WM(WM_SYSCHAR, AfxSig_vwww, void (CWnd::*)(UINT, UINT, UINT), OnSysChar)
 #define ON_WM_COPYDATA() AFX_WM(WM_COPYDATA, AfxSig_bWcds, BOOL (CWnd::*)(CWnd*, COPYDATASTRUCT*), OnCopyData)
 #define ON_WM_SETTINGCHANGE() AFX_WM(WM_SETTINGCHANGE, AfxSig_vws, void (CWnd::*)(UINT, LPCSTR), OnSettingChange)
+#define ON_WM_CTLCOLOR() AFX_WM(WM_CTLCOLOR, AfxSig_hDWw, HBRUSH (CWnd::*)(CDC*, CWnd*, UINT), OnCtlColor)
