@@ -165,11 +165,11 @@ void Paint(HWND b) {
             RECT tr{r.left + 8, r.top, r.right - 8, r.top + 13};
             if (!text.empty()) {
                 RECT calc = tr;
-                DrawLabel(hdc, b, text, calc, DT_LEFT | DT_SINGLELINE | DT_CALCRECT, enabled, COLOR_BTNTEXT);
+                DrawLabel(hdc, b, text, calc, DT_LEFT | DT_SINGLELINE | DT_CALCRECT, enabled, kDcTextColor);
                 RECT gap{calc.left - 2, calc.top, calc.right + 2, calc.bottom};
                 FillRect(hdc, &gap, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
             }
-            DrawLabel(hdc, b, text, tr, DT_LEFT | DT_SINGLELINE, enabled, COLOR_BTNTEXT);
+            DrawLabel(hdc, b, text, tr, DT_LEFT | DT_SINGLELINE, enabled, kDcTextColor);
             return;
         }
         bool leftText = (style & BS_LEFTTEXT) != 0;
@@ -177,10 +177,10 @@ void Paint(HWND b) {
         RECT box = leftText ? RECT{r.right - 13, mid - 6, r.right, mid + 7} : RECT{r.left, mid - 6, r.left + 13, mid + 7};
         DrawCheckMark(hdc, box, st.check, IsRadio(t), enabled);
         RECT tr = leftText ? RECT{r.left, r.top, r.right - 17, r.bottom} : RECT{r.left + 17, r.top, r.right, r.bottom};
-        DrawLabel(hdc, b, text, tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE, enabled, COLOR_BTNTEXT);
+        DrawLabel(hdc, b, text, tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE, enabled, kDcTextColor);
         if (st.focus && !text.empty()) {
             RECT calc = tr;
-            DrawLabel(hdc, b, text, calc, DT_LEFT | DT_SINGLELINE | DT_CALCRECT, enabled, COLOR_BTNTEXT);
+            DrawLabel(hdc, b, text, calc, DT_LEFT | DT_SINGLELINE | DT_CALCRECT, enabled, kDcTextColor);
             int h = calc.bottom - calc.top;
             RECT f{calc.left - 1, mid - h / 2 - 1, calc.right + 1, mid - h / 2 + h + 1};
             DrawFocusRect(hdc, &f);

@@ -27,7 +27,7 @@ void DrawLabel(HDC hdc, HWND hwnd, const std::string& text, RECT r, UINT format,
         RECT shifted{r.left + 1, r.top + 1, r.right + 1, r.bottom + 1};
         DrawTextA(hdc, text.c_str(), static_cast<int>(text.size()), &shifted, format);
         SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
-    } else {
+    } else if (color != kDcTextColor) {
         SetTextColor(hdc, GetSysColor(color));
     }
     DrawTextA(hdc, text.c_str(), static_cast<int>(text.size()), &r, format);

@@ -61,7 +61,10 @@ void DrawItem(HWND control, UINT ctlType, UINT itemId, UINT action, UINT state, 
               ULONG_PTR data);
 
 // Drawing with the GDI floor (control_paint.cpp). The font is the one the
-// control was given (WM_SETFONT), else the system font; `color` a COLOR_*.
+// control was given (WM_SETFONT), else the system font; `color` a COLOR_*,
+// or kDcTextColor for the colour the parent's WM_CTLCOLOR* answer left in
+// the DC (labels, check boxes and edits take it; push buttons do not).
+constexpr int kDcTextColor = -1;
 HFONT ControlFont(HWND hwnd);
 void DrawLabel(HDC hdc, HWND hwnd, const std::string& text, RECT r, UINT format, bool enabled, int color);
 void DrawPushFace(HDC hdc, RECT r, bool pushed, bool isDefault, bool focus);

@@ -374,6 +374,7 @@ void Paint(HWND e) {
         if (!hdc) return;
         HGDIOBJ old = SelectObject(hdc, ControlFont(e));
         SetBkMode(hdc, TRANSPARENT);
+        const COLORREF textColor = GetTextColor(hdc);  // what the parent's WM_CTLCOLOR* answer chose
         RECT f = FormatRect(e, s);
         auto starts = multi ? LineStarts(s.text) : std::vector<std::size_t>{0};
         for (std::size_t line = static_cast<std::size_t>(s.firstLine); line < starts.size(); ++line) {
@@ -391,7 +392,9 @@ void Paint(HWND e) {
                     RECT cell{x, y, x + kCharWidth, y + kLineHeight};
                     FillRect(hdc, &cell, reinterpret_cast<HBRUSH>(COLOR_HIGHLIGHT + 1));
                 }
-                SetTextColor(hdc, GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+                SetTextColor(hdc, !enabled ? GetSysColor(COLOR_GRAYTEXT)
+                                  : selected ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                             : textColor);
                 TextOutA(hdc, x, y, &shown[i], 1);
             }
         }

@@ -86,7 +86,7 @@ void Paint(HWND s) {
         else format |= DT_SINGLELINE;
         if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
         if (style & SS_CENTERIMAGE) format |= DT_VCENTER | DT_SINGLELINE;
-        DrawLabel(hdc, s, text, r, format, enabled, COLOR_WINDOWTEXT);
+        DrawLabel(hdc, s, text, r, format, enabled, kDcTextColor);
     });
 }
 

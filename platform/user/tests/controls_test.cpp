@@ -512,6 +512,43 @@ TEST_F(MoreControls, ControlsAskTheirParentForColoursWhenPainting) {
                                                          {WM_CTLCOLORSTATIC, r}}));
 }
 
+// What a parent's WM_CTLCOLOR* answer puts in the DC is what labels, check
+// boxes and edits draw their text with; push buttons keep the button text.
+TEST_F(Controls, TextTakesTheColourTheParentChose) {
+    HWND parent = Parent();
+    constexpr COLORREF kRed = RGB(255, 0, 0);
+    HBRUSH brush = CreateSolidBrush(RGB(255, 255, 0));
+    Handlers()[parent] = [&](HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT& r) {
+        if (msg != WM_CTLCOLORSTATIC && msg != WM_CTLCOLOREDIT && msg != WM_CTLCOLORBTN) return false;
+        SetTextColor(reinterpret_cast<HDC>(wParam), kRed);
+        r = reinterpret_cast<LRESULT>(brush);
+        return true;
+    };
+    auto count = [](HWND h, COLORREF colour) {
+        RECT rc;
+        GetClientRect(h, &rc);
+        HDC dc = GetDC(h);
+        int n = 0;
+        for (int y = 0; y < rc.bottom; ++y)
+            for (int x = 0; x < rc.right; ++x) n += GetPixel(dc, x, y) == colour;
+        ReleaseDC(h, dc);
+        return n;
+    };
+    HWND label = Make(parent, "STATIC", SS_LEFT, 1, {10, 10, 110, 30}, "MMMM");
+    HWND check = Make(parent, "BUTTON", BS_AUTOCHECKBOX, 2, {10, 40, 110, 60}, "MMMM");
+    HWND edit = Make(parent, "EDIT", 0, 3, {10, 70, 110, 90}, "MMMM");
+    HWND push = Make(parent, "BUTTON", BS_PUSHBUTTON, 4, {120, 10, 220, 40}, "MMMM");
+    for (HWND h : {label, check, edit, push}) UpdateWindow(h);
+    EXPECT_GT(count(label, kRed), 0);
+    EXPECT_GT(count(check, kRed), 0);
+    EXPECT_GT(count(edit, kRed), 0);
+    EXPECT_EQ(count(push, kRed), 0);
+    EXPECT_GT(count(push, GetSysColor(COLOR_BTNTEXT)), 0);
+    Handlers().erase(parent);
+    DestroyWindow(parent);
+    DeleteObject(brush);
+}
+
 }  // namespace
 
 namespace {
