@@ -76,6 +76,22 @@ void Layout(HWND cb) {
     ComboState* s = Find(cb);
     if (!s) return;
     RECT r;
+    if (TypeOf(cb) != CBS_SIMPLE) {
+        // A drop-down combo box is as tall as its field; the height it was
+        // given beyond that is the height of its dropped list.
+        RECT outer;
+        GetWindowRect(cb, &outer);
+        GetClientRect(cb, &r);
+        const int frame = (outer.bottom - outer.top) - r.bottom;
+        const int height = outer.bottom - outer.top;
+        const int fieldHeight = s->fieldHeight + frame;
+        if (height != fieldHeight) {
+            if (height > fieldHeight) s->droppedHeight = std::max(height - fieldHeight, 40);
+            SetWindowPos(cb, nullptr, 0, 0, outer.right - outer.left, fieldHeight,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            if (!(s = Find(cb))) return;
+        }
+    }
     GetClientRect(cb, &r);
     int button = TypeOf(cb) == CBS_SIMPLE ? 0 : GetSystemMetrics(SM_CXVSCROLL);
     if (s->edit) MoveWindow(s->edit, 0, 0, r.right - button, s->fieldHeight, FALSE);

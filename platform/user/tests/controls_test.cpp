@@ -512,6 +512,37 @@ TEST_F(MoreControls, ControlsAskTheirParentForColoursWhenPainting) {
                                                          {WM_CTLCOLORSTATIC, r}}));
 }
 
+// A drop-down combo box is as tall as its field: the height it is given is
+// the height of the field with its dropped list, as dialog templates give it.
+TEST_F(Controls, DropDownComboBoxesAreAsTallAsTheirField) {
+    HWND parent = Parent();
+    auto height = [](HWND h) {
+        RECT r;
+        GetWindowRect(h, &r);
+        return static_cast<int>(r.bottom - r.top);
+    };
+    auto dropped = [](HWND h) {
+        RECT r{};
+        SendMessageA(h, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&r));
+        return static_cast<int>(r.bottom - r.top);
+    };
+    for (DWORD kind : {static_cast<DWORD>(CBS_DROPDOWN), static_cast<DWORD>(CBS_DROPDOWNLIST)}) {
+        HWND cb = Make(parent, "COMBOBOX", kind | WS_VSCROLL, 1, {10, 10, 150, 130});
+        ASSERT_NE(cb, nullptr);
+        const int field = static_cast<int>(SendMessageA(cb, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+        EXPECT_LT(height(cb), 40) << kind;
+        EXPECT_GE(height(cb), field) << kind;
+        EXPECT_GE(dropped(cb), 100) << "the template's height goes to the list";
+        MoveWindow(cb, 10, 10, 140, 220, TRUE);
+        EXPECT_LT(height(cb), 40) << "moving with a taller height keeps the field's";
+        EXPECT_GE(dropped(cb), 190);
+        DestroyWindow(cb);
+    }
+    HWND simple = Make(parent, "COMBOBOX", CBS_SIMPLE, 2, {10, 10, 150, 130});
+    EXPECT_EQ(height(simple), 120) << "a simple combo box shows its list in place";
+    DestroyWindow(parent);
+}
+
 // What a parent's WM_CTLCOLOR* answer puts in the DC is what labels, check
 // boxes and edits draw their text with; push buttons keep the button text.
 TEST_F(Controls, TextTakesTheColourTheParentChose) {
