@@ -528,3 +528,17 @@ void CString::FormatMessage(UINT nFormatID, ...) {
     *this = FormatInserts(strFormat, args);
     va_end(args);
 }
+
+BOOL AfxExtractSubString(CString& rString, LPCSTR lpszFullString, int iSubString, char chSep) {
+    rString.Empty();
+    if (lpszFullString == nullptr || iSubString < 0) return FALSE;
+    const char* p = lpszFullString;
+    for (int i = 0; i < iSubString; ++i) {
+        p = std::strchr(p, chSep);
+        if (p == nullptr) return FALSE;
+        ++p;
+    }
+    const char* end = std::strchr(p, chSep);
+    rString = end != nullptr ? CString(p, static_cast<int>(end - p)) : CString(p);
+    return TRUE;
+}

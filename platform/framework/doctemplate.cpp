@@ -13,18 +13,7 @@ void CDocTemplate::LoadTemplate() {
 }
 
 BOOL CDocTemplate::GetDocString(CString& rString, DocStringIndex index) const {
-    int iStart = 0;
-    for (int i = 0; i < index; ++i) {
-        int n = m_strDocStrings.Find('\n', iStart);
-        if (n < 0) {
-            rString.Empty();
-            return FALSE;
-        }
-        iStart = n + 1;
-    }
-    int nEnd = m_strDocStrings.Find('\n', iStart);
-    rString = nEnd < 0 ? m_strDocStrings.Mid(iStart) : m_strDocStrings.Mid(iStart, nEnd - iStart);
-    return TRUE;
+    return AfxExtractSubString(rString, m_strDocStrings, index);
 }
 
 void CDocTemplate::AddDocument(CDocument* pDoc) { pDoc->m_pDocTemplate = this; }

@@ -48,10 +48,9 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
 }
 
 BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
-    CString strFull;
+    CString strFull, strTitle;
     strFull.LoadString(nIDResource);
-    int nBreak = strFull.Find('\n');
-    CString strTitle = nBreak >= 0 ? strFull.Left(nBreak) : strFull;
+    AfxExtractSubString(strTitle, strFull, 0);
     m_nIDHelp = nIDResource;
     // The menu and accelerators of the same id, when the resource chain has them.
     LPCSTR lpszName = MAKEINTRESOURCE(nIDResource);
@@ -276,10 +275,9 @@ void CFrameWnd::SetMessageText(UINT nID) {
 }
 
 void CFrameWnd::GetMessageString(UINT nID, CString& rMessage) const {
-    rMessage.Empty();
-    if (!rMessage.LoadString(nID)) return;
-    int nBreak = rMessage.Find('\n');
-    if (nBreak >= 0) rMessage = rMessage.Left(nBreak);
+    CString strFull;
+    strFull.LoadString(nID);
+    AfxExtractSubString(rMessage, strFull, 0);
 }
 
 LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam) {

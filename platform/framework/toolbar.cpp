@@ -45,11 +45,10 @@ public:
 // The part of a command's string a tool tip (second part, after the line
 // break) or the status bar (first part) shows.
 CString CommandText(UINT nID, BOOL bTip) {
-    CString str;
+    CString str, part;
     if (nID == 0 || !str.LoadString(nID)) return CString();
-    int nBreak = str.Find('\n');
-    if (nBreak < 0) return bTip ? CString() : str;
-    return bTip ? str.Mid(nBreak + 1) : str.Left(nBreak);
+    AfxExtractSubString(part, str, bTip ? 1 : 0);
+    return part;
 }
 
 }  // namespace

@@ -245,3 +245,26 @@ TEST(OemText, AccentedLettersMoveBetweenTheCodePages) {
 }
 
 }  // namespace
+
+TEST(CStringParts, ExtractSubStringTakesThePartBetweenSeparators) {
+    struct Case {
+        const char* full;
+        int part;
+        BOOL found;
+        const char* text;
+    };
+    constexpr Case kCases[] = {
+        {"Open a file\nOpen", 0, TRUE, "Open a file"}, {"Open a file\nOpen", 1, TRUE, "Open"},
+        {"Open a file\nOpen", 2, FALSE, ""},           {"Title", 0, TRUE, "Title"},
+        {"Title", 1, FALSE, ""},                       {"A\n\nC", 1, TRUE, ""},
+        {"A\n\nC", 2, TRUE, "C"},                      {"", 0, TRUE, ""},
+    };
+    for (const Case& c : kCases) {
+        CString part = "stale";
+        EXPECT_EQ(AfxExtractSubString(part, c.full, c.part), c.found) << c.full << " " << c.part;
+        EXPECT_EQ(part, c.text) << c.full << " " << c.part;
+    }
+    CString part;
+    EXPECT_TRUE(AfxExtractSubString(part, "a|b", 1, '|'));
+    EXPECT_EQ(part, "b");
+}

@@ -146,3 +146,8 @@ inline bool operator>=(const CString& s1, LPCSTR s2) { return s1.Compare(s2) >= 
 
 // The printf-rule formatter behind CString::FormatV, for other callers.
 AFX_EXPORT CString AfxFormatV(LPCSTR lpszFormat, va_list argList);
+
+// Part iSubString (from 0) of a text whose parts are separated by chSep, as
+// resource strings pack a title, a prompt and a tip; FALSE (and an empty
+// rString) when the text has fewer parts.
+AFX_EXPORT BOOL AfxExtractSubString(CString& rString, LPCSTR lpszFullString, int iSubString, char chSep = '\n');
