@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +53,28 @@ int RunInChild(const std::function<int()>& body) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return -1;
+}
+
+pid_t StartSelf(const std::vector<std::string>& extraEnv) {
+    auto replaced = [&](const char* entry) {
+        for (const std::string& extra : extraEnv) {
+            const std::string name = extra.substr(0, extra.find('=') + 1);
+            if (!name.empty() && std::string(entry).rfind(name, 0) == 0) return true;
+        }
+        return false;
+    };
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        if (!replaced(*e)) env.emplace_back(*e);
+    }
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> envp;
+    for (std::string& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, nullptr};
+    pid_t pid = -1;
+    return posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()) == 0 ? pid : -1;
 }
 
 void WriteHostFile(const std::string& path, const std::string& text) {

@@ -2,15 +2,14 @@
 
 #include <platform/kernel.h>
 #include <platform/sync.h>
+#include <tvtest/sandbox.h>
 
 #include <cstdlib>
 #include <sched.h>
-#include <spawn.h>
 #include <sstream>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
 
 namespace synctest {
 namespace {
@@ -84,19 +83,9 @@ int Run(const std::string& action) {
 
 pid_t StartHelper(const std::string& action, const std::string& extraEnv) {
     std::vector<std::string> env;
-    const std::string overridden = extraEnv.substr(0, extraEnv.find('=') + 1);
-    for (char** e = environ; *e; ++e) {
-        if (overridden.empty() || std::string(*e).rfind(overridden, 0) != 0) env.emplace_back(*e);
-    }
     if (!extraEnv.empty()) env.push_back(extraEnv);
     env.push_back("TV_SYNC_HELPER=" + action);
-    std::vector<char*> envp;
-    for (auto& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    char self[] = "/proc/self/exe";
-    char* argv[] = {self, nullptr};
-    pid_t pid = -1;
-    return posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()) == 0 ? pid : -1;
+    return tvtest::StartSelf(env);
 }
 
 }  // namespace synctest

@@ -2,20 +2,19 @@
 // that owns a window of class kRemoteClass, and the test's own window.
 #include <platform/internal/loop.h>
 #include <platform/win32.h>
+#include <tvtest/sandbox.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <functional>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
 
 namespace {
 
@@ -115,18 +114,7 @@ int RunHelper() {
     return false;
 }();
 
-pid_t StartHelper() {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.emplace_back("TV_XPROCESS_HELPER=1");
-    std::vector<char*> envp;
-    for (auto& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    char self[] = "/proc/self/exe";
-    char* argv[] = {self, nullptr};
-    pid_t pid = -1;
-    return posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()) == 0 ? pid : -1;
-}
+pid_t StartHelper() { return tvtest::StartSelf({"TV_XPROCESS_HELPER=1"}); }
 
 // ---- The test's side ----------------------------------------------------------------------
 

@@ -3,8 +3,11 @@
 // run a piece of a test in a second process.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tvtest {
 
@@ -18,6 +21,13 @@ std::string DriveC();
 // Runs `body` in a forked child and returns its exit code (or 128 + signal
 // when it died). The child never returns into the test framework.
 int RunInChild(const std::function<int()>& body);
+
+// Starts this test executable again as a second process with this process's
+// environment (so the same sandbox and namespace) plus `extraEnv`
+// ("NAME=value" entries, which replace variables of the same name); the
+// program tells itself apart by those variables. Returns the child's pid, or
+// -1 when it could not be started.
+pid_t StartSelf(const std::vector<std::string>& extraEnv);
 
 // Writes `text` to the host file `path`, creating folders on the way.
 void WriteHostFile(const std::string& path, const std::string& text);
