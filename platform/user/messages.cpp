@@ -172,7 +172,7 @@ LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         int depth = Big().releaseAll();
         bool ok = Directory()->send(hwnd, msg, wParam, lParam, r);
         Big().reacquire(depth);
-        if (ok) return r;
+        return ok ? r : 0;  // the directory set the reason
     }
     if (!w) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -576,7 +576,7 @@ bool platform::user::PostFrom(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam,
     DWORD thread = ThreadOfWindow(hWnd);
     if (!thread && IsRemoteHandle(hWnd)) {
         const WindowDirectoryBridge* d = Directory();
-        if (d && d->post && d->post(hWnd, Msg, wParam, lParam)) return TRUE;
+        if (d && d->post) return d->post(hWnd, Msg, wParam, lParam);  // the directory sets the reason
     }
     if (!thread) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
