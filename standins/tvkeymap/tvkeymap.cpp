@@ -114,7 +114,6 @@ int KM_LoadMap(KMMAP* map) {
     if (!s) return 0;
     s->kindLetter = map->keyboardKind ? map->keyboardKind : 'h';
     s->fileMap = {};
-    s->slots.fill(0);
     s->badLines = 0;
     std::string text;
     map->mapFile[KM_FILE_SIZE - 1] = '\0';

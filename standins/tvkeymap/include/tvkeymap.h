@@ -94,11 +94,25 @@ struct INLCOUNTRY {
     BYTE nationalSet;  // national replacement set of the emulations, 0 none
 };
 
+// The block the keyboard-mapping window of tvkeycfg (KC_Config) is opened
+// with. When the window closes it sends WM_COMMAND (closeCommand,
+// closeCode) to the main window.
+struct KCCONFIG {
+    HWND mainWindow;
+    KMMAP* map;
+    WORD closeCommand;   // 2601
+    WORD closeCode;      // 101
+    WORD macroValue;     // 8, as the macro builders get it
+    DWORD helpId;        // 122
+    DWORD reserved;      // 0
+    DWORD macroHelpId;   // 123
+};
+
 // Start and end. KM_Init keeps the record's kind and file.
 TVKEYMAPAPI int KM_Init(KMMAP* map);
 TVKEYMAPAPI void KM_Release(KMMAP* map);
 // Loads the map of the record's kind letter, with the rows of its map file
-// over the built-in ones when the file exists; groups back to slot 0.
+// over the built-in ones when the file exists; the groups keep their slots.
 // 1 when a file was read, 0 when only the built-in map is in force.
 TVKEYMAPAPI int KM_LoadMap(KMMAP* map);
 // Writes the record's map (file rows, then host definitions) to its file.
