@@ -165,9 +165,11 @@ int KeyDown(HWND window, int caretX, int caretY, UINT message, WPARAM vk, UINT s
     } else if (s == kF4Scan && (GetKeyState(VK_MENU) & 0x8000)) {
         const int result = KEYBOARD_QueryKey(window, static_cast<int>(s), e, 1, 0);
         gKeys.consumed = result;
-        // The view never closes itself: the close goes to the main window
-        // the view belongs to.
-        if (result == 0 || !Connected()) PostMessageA(GetAncestor(window, GA_ROOT), WM_CLOSE, 0, 0);
+        // The view never closes itself: a mapped Alt+F4 without a session
+        // closes the main window the view belongs to. An unmapped one goes
+        // to the default processing, which closes that window itself; a
+        // second close request would ask the user twice.
+        if (result != 0 && !Connected()) PostMessageA(GetAncestor(window, GA_ROOT), WM_CLOSE, 0, 0);
         return result;
     }
     if (vk == VK_TAB && message == WM_SYSKEYDOWN) {
