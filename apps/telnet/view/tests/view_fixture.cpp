@@ -67,6 +67,17 @@ void ViewFixture::Feed(const std::string& bytes) {
     drive.Idle();
 }
 
+void ViewFixture::FeedOnly(const std::string& bytes) {
+    for (char c : bytes) emulator->ParseHostChar(static_cast<BYTE>(c), 1);
+}
+
+int ViewFixture::Post(int code, int count) {
+    DISPLAYOP op;
+    op.code = code;
+    op.count = count;
+    return Split().Dispatch(&op);
+}
+
 COLORREF ViewFixture::Pixel(CPSMgr* view, int x, int y) {
     platform::Surface s = platform::testing::CapturePixels(view->m_hWnd);
     if (x < 0 || y < 0 || x >= s.width || y >= s.height) return CLR_NONE;

@@ -71,6 +71,10 @@ protected:
     void Open(const SessionSettings& s = {}, int columns = 80, int rows = 24);
     void TearDown() override;
     void Feed(const std::string& bytes);
+    // The bytes without the end of the burst.
+    void FeedOnly(const std::string& bytes);
+    // One operation straight to the window.
+    int Post(int code, int count = 0);
     CSplitWnd& Split() { return *frame->m_pSplit; }
     CPSMgr* View() { return Split().ScreenView(); }
     // The colour of one pixel of the view, as a COLORREF.
