@@ -4,6 +4,8 @@
 
 #include "preferio.h"
 
+#include <tvtoolbox.h>
+
 #include <platform/win32.h>
 
 namespace kbtest {
@@ -156,6 +158,55 @@ TEST_F(Countries, TheCountryCodeChoosesTheCountryWhenNoAliasIsSet) {
     EXPECT_STREQ(KEYBOARD_MapRecord()->countryAlias, "deu");
     EXPECT_STREQ(PORTING_SettingText(68), "deu");
     ASSERT_NE(KEYBOARD_GetHostToWinTable(), nullptr);
+}
+
+}  // namespace
+}  // namespace kbtest
+
+namespace kbtest {
+namespace {
+
+using KeyConfigWindows = KeyboardTest;
+
+TEST_F(KeyConfigWindows, TheMappingWindowBlocksTheNationalDialogUntilItCloses) {
+    KEYBOARD_DoKeyboardConfig(mainWindow);
+    HWND window = KEYBOARD_ConfigWindow();
+    ASSERT_NE(window, nullptr);
+    KEYBOARD_DoInternational(mainWindow);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text,
+              "The Keyboard Mapping Window is open.\nYou must close it before changing International Settings.");
+    SendMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Log().commands, std::vector<UINT>{KEYBOARD_MAPWINDOW_CLOSED});
+    KEYBOARD_OnKeyMapWindowClosed(mainWindow);
+    EXPECT_EQ(KEYBOARD_ConfigWindow(), nullptr);
+    EXPECT_EQ(host.frees, 1);
+}
+
+TEST_F(KeyConfigWindows, TheNationalDialogStoresTheChosenCountry) {
+    drive.Later(10, [] {
+        HWND dialog = FindWindowA(nullptr, "International Settings");
+        ASSERT_NE(dialog, nullptr);
+        INLCOUNTRY c{};
+        int index = 0;
+        while (INL_GetCtyByIndex(index, &c) && std::string(c.alias) != "fra") ++index;
+        SendDlgItemMessageA(dialog, 100, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    KEYBOARD_DoInternational(mainWindow);
+    EXPECT_STREQ(PORTING_SettingText(71), "fra");
+    EXPECT_STREQ(KEYBOARD_MapRecord()->countryAlias, "fra");
+    EXPECT_EQ(host.loads[TVLIBID_KEYCFG], 1);
+    EXPECT_EQ(host.frees, 1);
+}
+
+TEST_F(KeyConfigWindows, AMissingConfigurationLibraryOpensNothing) {
+    host.missingLibraries = {TVLIBID_KEYCFG};
+    KEYBOARD_DoKeyboardConfig(mainWindow);
+    KEYBOARD_DoInternational(mainWindow);
+    EXPECT_EQ(KEYBOARD_ConfigWindow(), nullptr);
+    ASSERT_EQ(host.boxes.size(), 2u);
+    EXPECT_EQ(host.boxes[0].text, "TVKEYCFG.DLL DLL could not be loaded, rc = 126");
 }
 
 }  // namespace
