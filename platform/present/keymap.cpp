@@ -57,10 +57,27 @@ constexpr KeyRow kKeys[] = {
     {SDL_SCANCODE_KP_7, VK_NUMPAD7, 0x47, false}, {SDL_SCANCODE_KP_8, VK_NUMPAD8, 0x48, false},
     {SDL_SCANCODE_KP_9, VK_NUMPAD9, 0x49, false}, {SDL_SCANCODE_KP_0, VK_NUMPAD0, 0x52, false},
     {SDL_SCANCODE_KP_PERIOD, VK_DECIMAL, 0x53, false}, {SDL_SCANCODE_APPLICATION, VK_APPS, 0x5D, true},
-    {SDL_SCANCODE_LCTRL, VK_CONTROL, 0x1D, false}, {SDL_SCANCODE_LSHIFT, VK_SHIFT, 0x2A, false},
-    {SDL_SCANCODE_LALT, VK_MENU, 0x38, false}, {SDL_SCANCODE_RCTRL, VK_CONTROL, 0x1D, true},
-    {SDL_SCANCODE_RSHIFT, VK_SHIFT, 0x36, false}, {SDL_SCANCODE_RALT, VK_MENU, 0x38, true},
+    // Each side by its own key, so that the system knows which one is down.
+    {SDL_SCANCODE_LCTRL, VK_LCONTROL, 0x1D, false}, {SDL_SCANCODE_LSHIFT, VK_LSHIFT, 0x2A, false},
+    {SDL_SCANCODE_LALT, VK_LMENU, 0x38, false}, {SDL_SCANCODE_RCTRL, VK_RCONTROL, 0x1D, true},
+    {SDL_SCANCODE_RSHIFT, VK_RSHIFT, 0x36, false}, {SDL_SCANCODE_RALT, VK_RMENU, 0x38, true},
 };
+
+// The keypad's keys while Num Lock is off: the navigation keys, with the
+// keypad's scan codes and not extended.
+struct KeypadRow {
+    SDL_Scancode code;
+    UINT vk;
+};
+constexpr KeypadRow kKeypadNavigation[] = {
+    {SDL_SCANCODE_KP_0, VK_INSERT}, {SDL_SCANCODE_KP_1, VK_END},    {SDL_SCANCODE_KP_2, VK_DOWN},
+    {SDL_SCANCODE_KP_3, VK_NEXT},   {SDL_SCANCODE_KP_4, VK_LEFT},   {SDL_SCANCODE_KP_5, VK_CLEAR},
+    {SDL_SCANCODE_KP_6, VK_RIGHT},  {SDL_SCANCODE_KP_7, VK_HOME},   {SDL_SCANCODE_KP_8, VK_UP},
+    {SDL_SCANCODE_KP_9, VK_PRIOR},  {SDL_SCANCODE_KP_PERIOD, VK_DELETE},
+};
+
+// Print Screen's release carries scan field 1, as the keyboard driver reports it.
+constexpr UINT kPrintScreenReleaseScan = 1;
 
 }  // namespace
 
@@ -71,6 +88,31 @@ bool TranslateKey(SDL_Scancode code, KeyInfo& out) {
             return true;
         }
     return false;
+}
+
+int DesktopKeyEvents(SDL_Scancode code, bool down, bool numLock, bool altGr, KeyEvent out[2]) {
+    if (code == SDL_SCANCODE_PRINTSCREEN) {
+        if (down) return 0;
+        out[0] = KeyEvent{VK_SNAPSHOT, kPrintScreenReleaseScan, false, false};
+        return 1;
+    }
+    KeyInfo k;
+    if (!TranslateKey(code, k)) return 0;
+    const KeyEvent key{k.vk, k.scan, k.extended, down};
+    if (code == SDL_SCANCODE_RALT && altGr) {
+        const KeyEvent control{VK_LCONTROL, 0x1D, false, down};
+        out[0] = down ? control : key;
+        out[1] = down ? key : control;
+        return 2;
+    }
+    if (!numLock)
+        for (const KeypadRow& r : kKeypadNavigation)
+            if (r.code == code) {
+                out[0] = KeyEvent{r.vk, k.scan, false, down};
+                return 1;
+            }
+    out[0] = key;
+    return 1;
 }
 
 unsigned char ToCp1252(std::uint32_t ucs) {

@@ -721,6 +721,8 @@ BOOL TranslateMessage(const MSG* lpMsg) {
     int n = ToAscii(static_cast<UINT>(lpMsg->wParam), scan, state, &ch, 0);
     if (n == 0) return TRUE;
     bool sys = m == WM_SYSKEYDOWN;
+    if (g_layout == KeyboardLayout::Desktop && !sys && n == 1 && (ch & 0xff) >= 0x20 && (ch & 0xff) != 0x7f)
+        return TRUE;
     std::vector<MSG> out;
     MSG c = *lpMsg;
     if (n < 0) {

@@ -126,7 +126,11 @@ TV_INTERNAL void InjectMouseButton(int button, bool down, POINT screen);
 // The keyboard layout TranslateMessage and ToAscii follow: the US layout,
 // or the US-International one whose ' " ` ~ ^ keys are dead keys (they give
 // WM_DEADCHAR, and the next key a composed character).
-enum class KeyboardLayout { Us, UsInternational };
+// Desktop: the presenter's layout. The desktop turns keys into text in its
+// own layout, so TranslateMessage makes only the control characters (Enter,
+// Tab, Backspace, Escape, Ctrl+letter) and the system characters of Alt
+// combinations; the printable text comes as InjectChar.
+enum class KeyboardLayout { Us, UsInternational, Desktop };
 TV_INTERNAL void SetKeyboardLayout(KeyboardLayout layout);
 
 // Forgets every key and button held, the last click, the cursor clip and a
