@@ -14,6 +14,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <dlfcn.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/eventfd.h>
@@ -274,6 +275,25 @@ void ImportClipboard() {
     s.clipboardFromUs = false;
 }
 
+// Whether the desktop's layout makes the right Alt key AltGr. SDL reports
+// it as right Alt either way, so on X11 the layout's own symbol for the
+// key (evdev keycode 108) decides: ISO_Level3_Shift or Mode_switch.
+bool RightAltIsAltGr(Uint32 windowId) {
+    using KeycodeToKeysym = unsigned long (*)(void*, unsigned char, int, int);
+    static KeycodeToKeysym toKeysym = [] {
+        void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+        return x11 ? reinterpret_cast<KeycodeToKeysym>(dlsym(x11, "XkbKeycodeToKeysym")) : nullptr;
+    }();
+    SDL_Window* window = SDL_GetWindowFromID(windowId);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!toKeysym || !window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    constexpr unsigned char kRightAltKeycode = 108;
+    constexpr unsigned long kIsoLevel3Shift = 0xFE03, kModeSwitch = 0xFF7E;
+    const unsigned long sym = toKeysym(info.info.x11.display, kRightAltKeycode, 0, 0);
+    return sym == kIsoLevel3Shift || sym == kModeSwitch;
+}
+
 // The lock keys' toggles follow the desktop's: at the start and whenever a
 // window gains the focus (the desktop may have changed them meanwhile).
 void AdoptDesktopLocks() {
@@ -319,7 +339,8 @@ void HandleEvent(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const SDL_Keysym& key = e.key.keysym;
-            const bool altGr = key.sym == SDLK_MODE || (key.mod & KMOD_MODE) != 0;
+            const bool altGr = key.scancode == SDL_SCANCODE_RALT &&
+                               (key.sym == SDLK_MODE || (key.mod & KMOD_MODE) != 0 || RightAltIsAltGr(e.key.windowID));
             KeyEvent events[2];
             const int n = DesktopKeyEvents(key.scancode, e.type == SDL_KEYDOWN, (SDL_GetModState() & KMOD_NUM) != 0,
                                            altGr, events);
