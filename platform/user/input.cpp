@@ -459,8 +459,10 @@ void InjectKey(UINT vk, bool down, UINT scanCode, bool extended) {
     ev.kind = RawInput::Key;
     ev.vk = vk & 0xff;
     const ScanEntry* s = ScanOf(ev.vk);
+    // A caller that gives the scan code gives the extended bit with it (the
+    // keypad's navigation keys share virtual keys with the extended ones).
     ev.scan = scanCode ? scanCode : (s ? s->scan : 0);
-    ev.extended = extended || (s && s->extended);
+    ev.extended = scanCode ? extended : (extended || (s && s->extended));
     ev.down = down;
     ev.time = platform::loop::TickCount();
     {
@@ -577,6 +579,14 @@ BOOL SetKeyboardState(LPBYTE lpKeyState) {
     Locked lock;
     std::memcpy(MyQueue().keys, lpKeyState, 256);
     return TRUE;
+}
+
+bool platform::user::KeyScanCode(UINT vk, UINT* scan, bool* extended) {
+    const ScanEntry* s = ScanOf(vk);
+    if (!s) return false;
+    *scan = s->scan;
+    *extended = s->extended;
+    return true;
 }
 
 UINT MapVirtualKeyA(UINT uCode, UINT uMapType) {

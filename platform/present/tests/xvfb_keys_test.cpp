@@ -107,14 +107,11 @@ int Scenario(const std::string& display) {
     if (!Has(Keys("KP_End", 2), {WM_KEYDOWN, VK_NUMPAD1, 0x4F, false})) return 21;
     if (!Has(Keys("Num_Lock", 2), {WM_KEYDOWN, VK_NUMLOCK, 0x45, true})) return 22;
     if (GetKeyState(VK_NUMLOCK) & 1) return 23;
-    // Without Num Lock the desktop may already report the keypad's key as
-    // the navigation key itself (SDL under Xvfb does, extended).
-    const std::vector<KeyMessage> end = Keys("KP_End", 2);
-    if (!Has(end, {WM_KEYDOWN, VK_END, 0x4F, false}) && !Has(end, {WM_KEYDOWN, VK_END, 0x4F, true})) return 24;
+    if (!Has(Keys("KP_End", 2), {WM_KEYDOWN, VK_END, 0x4F, false})) return 24;
     if (!Has(Keys("Pause", 2), {WM_KEYDOWN, VK_PAUSE, 0x45, false})) return 25;
     // Print Screen: only its release.
     const std::vector<KeyMessage> print = Keys("Print", 1);
-    if (print.size() != 1 || print[0].message != WM_KEYUP || print[0].vk != VK_SNAPSHOT || print[0].scan != 1) return 26;
+    if (print != std::vector<KeyMessage>{{WM_KEYUP, VK_SNAPSHOT, 1, false}}) return 26;
 
     // A German layout: the key labelled Y types 'y'; AltGr+Q is left
     // Control, right Alt and '@'.

@@ -116,6 +116,10 @@ TV_INTERNAL void SetPaintBridge(const PaintBridge* bridge);
 // when the application retrieves it (focus, Alt state and repeat decided
 // then), as on Windows.
 TV_INTERNAL void InjectKey(UINT vk, bool down, UINT scanCode = 0, bool extended = false);
+// The scan code and extended bit of a virtual key on the US keyboard, the
+// one table that key injection and the presenter share; false for a key
+// without one.
+TV_INTERNAL bool KeyScanCode(UINT vk, UINT* scan, bool* extended);
 // A character that no key produces (text input of the desktop): WM_CHAR to
 // the focus window, posted after the queued input.
 TV_INTERNAL void InjectChar(BYTE ch);
