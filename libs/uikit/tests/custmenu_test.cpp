@@ -270,3 +270,23 @@ TEST_F(UikitTest, RenamesAndSeparatorsAroundItems) {
     engine->EnableMenuItem(202, FALSE);
     EXPECT_TRUE(::GetMenuState(::GetSubMenu(::GetMenu(frame.m_hWnd), 1), 1, MF_BYPOSITION) & MF_GRAYED);
 }
+
+TEST(UikitLibrary, ExportsByOrdinalAndJoinsTheResourceChain) {
+    HMODULE hLib = ::GetModuleHandleA("TVUIKIT.DLL");
+    ASSERT_NE(hLib, nullptr);
+    EXPECT_EQ(uikit::State().hLibInstance, hLib);
+    EXPECT_EQ(reinterpret_cast<void*>(::GetProcAddress(hLib, MAKEINTRESOURCE(2))),
+              reinterpret_cast<void*>(&CMT_SetCfgSectionName));
+    EXPECT_EQ(reinterpret_cast<void*>(::GetProcAddress(hLib, MAKEINTRESOURCE(4))),
+              reinterpret_cast<void*>(&CMT_SetAppInstance));
+    EXPECT_EQ(reinterpret_cast<void*>(::GetProcAddress(hLib, MAKEINTRESOURCE(5))),
+              reinterpret_cast<void*>(&CMT_SetAppVersion));
+    EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCE(129), RT_MENU), hLib);
+    EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCE(1086), RT_GROUP_CURSOR), hLib);
+    EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCE(183), RT_GROUP_ICON), hLib);
+    CMT_SetCfgSectionName("Telnet");
+    EXPECT_STREQ(uikit::State().szMnuSection, "MNU_Telnet");
+    EXPECT_STREQ(uikit::State().szTlbSection, "TLB_Telnet");
+    CMT_SetAppInstance(::GetModuleHandleA(nullptr), 3);
+    EXPECT_STREQ(uikit::State().szAppName, "Uikit Test");
+}
