@@ -124,6 +124,8 @@ void WINAPI CMT_SetAppInstance(HINSTANCE hInstance, UINT nStringID) {
 
 void WINAPI CMT_SetAppVersion(LPCSTR lpszVersion) {
     uikit::LibraryState& s = State();
+    // Before an engine named the profile there is no file to write to.
+    if (s.strProfile.IsEmpty() || s.szMnuSection[0] == 0) return;
     ::WritePrivateProfileStringA(s.szMnuSection, "version", lpszVersion, s.strProfile);
 }
 

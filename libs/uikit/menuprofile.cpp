@@ -313,6 +313,7 @@ BOOL CCustMenu::RestoreTmpMenu(LPCSTR lpszFile) {
 BOOL CCustMenu::SaveMenu(LPCSTR lpszFile) {
     uikit::LibraryState& s = State();
     CString strFile = uikit::ProfileFile(lpszFile);
+    if (strFile.IsEmpty()) return TRUE;
     for (const CString& key : SectionKeys(s.szMnuSection, strFile))
         if (IsItemKey(key) || key.CompareNoCase("Zephlo! init") == 0 || key.CompareNoCase("Zephlo! path") == 0)
             ::WritePrivateProfileStringA(s.szMnuSection, key, nullptr, strFile);

@@ -290,3 +290,32 @@ TEST(UikitLibrary, ExportsByOrdinalAndJoinsTheResourceChain) {
     CMT_SetAppInstance(::GetModuleHandleA(nullptr), 3);
     EXPECT_STREQ(uikit::State().szAppName, "Uikit Test");
 }
+
+TEST_F(UikitTest, BindingTakesOverFrameAndToolBarWindows) {
+    // A tool-bar window without an object of its own gets one made by the
+    // library, and loses it with the library's state.
+    HWND hBar = ::CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD, 0, 0, 10, 10, frame.m_hWnd, nullptr, nullptr,
+                                  nullptr);
+    ASSERT_NE(hBar, nullptr);
+    Bind(FALSE, hBar);
+    EXPECT_TRUE(uikit::State().bToolBarMade);
+    ASSERT_NE(uikit::State().pToolBar, nullptr);
+    EXPECT_EQ(uikit::State().pToolBar->m_hWnd, hBar);
+    EXPECT_EQ(uikit::State().pFrame, &frame);
+    EXPECT_FALSE(uikit::State().bFrameMade);
+    CMT_SetAppVersion("7.1");
+    EXPECT_EQ(Profile(kMnu, "version"), "7.1");
+    engine.reset();
+    UikitResetForTest();
+    EXPECT_EQ(uikit::State().pToolBar, nullptr);
+    EXPECT_TRUE(::IsWindow(hBar));
+}
+
+TEST(UikitLibrary, NoProfileBeforeBinding) {
+    UikitResetForTest();
+    CMT_SetCfgSectionName("Telnet");
+    CMT_SetAppVersion("7.1");
+    CCustMenu m;
+    EXPECT_EQ(m.ShowCustDialog(), 0);
+    EXPECT_TRUE(m.SaveMenu(nullptr));
+}
