@@ -92,6 +92,9 @@ public:
     void EnableWrapping(BOOL bOn);
     void Resize();
     void SetDockInfo(UINT nDockBarID, RECT rect);
+    void SetDockInfo(UINT nDockBarID, const RECT* pRect) {
+        if (pRect != nullptr) SetDockInfo(nDockBarID, *pRect);
+    }
     void SetFloatInfo(POINT pt);
     UINT GetDockPosition();
     BOOL IsDockToBottom();
