@@ -205,3 +205,27 @@ TEST_F(ToolBarTest, DockAndFloatPlaces) {
     EXPECT_EQ(keep.top, 50);
     EXPECT_FALSE(bar.PosChange(&keep));
 }
+
+TEST_F(ToolBarTest, WindowsEndSavesTheBar) {
+    BindBar();
+    Add(200, 1);
+    Sep();
+    bar.DestroyWindow();
+    EXPECT_EQ(Profile(kTlb, "button0"), "1 200 1 4 $$Tip of 200$");
+    EXPECT_EQ(Profile(kTlb, "button1"), "0 0 0 4 $$$");
+}
+
+TEST_F(ToolBarTest, DockedBarReturnsToItsDockBarAfterTheSwitch) {
+    BindBar();
+    Add(200, 1);
+    Add(201, 2);
+    frame.DockControlBar(&bar, AFX_IDW_DOCKBAR_BOTTOM);
+    frame.RecalcLayout();
+    ASSERT_TRUE(bar.IsDockToBottom());
+    bar.SmartButtons(TRUE);
+    EXPECT_FALSE(bar.IsFloating());
+    EXPECT_TRUE(bar.IsDockToBottom());
+    EXPECT_EQ(Layout(), "200 201");
+    bar.SmartButtons(FALSE);
+    EXPECT_TRUE(bar.IsDockToBottom());
+}
