@@ -250,6 +250,8 @@ private:
     void RedrawBar(int nDepth);
     void ClearMenu(CMenu& menu);
     void ClearMenu(HMENU hMenu);
+    BOOL StartRecord(CMenu* pMenu, int nPos, int nLevel, MenuItemProfileRecord& rec, int& nCounter,
+                     LPCSTR lpszFile);
     void WriteCommandRecord(MenuItemProfileRecord& rec, UINT nOwnID, int nKey, LPCSTR lpszFile);
     BOOL FillFromProfile(LPCSTR lpszFile, const CString& strFirst, int& nResult);
 };
