@@ -184,3 +184,56 @@ TEST(CustBarStock, TableIsCopiedAndTextsComeFromStrings) {
     UikitResetForTest();
     EXPECT_EQ(CTVCustDockToolBar::GetStockCount(), 0);
 }
+
+namespace {
+
+std::vector<UINT> g_dialogs;
+
+int EditProperties(UINT nWhich, CWnd*, uikit::ButtonProperties* pProps) {
+    g_dialogs.push_back(nWhich);
+    if (nWhich != uikit::kDialogButtonProperties || pProps == nullptr) return IDCANCEL;
+    EXPECT_STREQ(pProps->strTip, "Tip of 201");
+    pProps->strLabel = "Edited";
+    pProps->strTip = "Edited tip";
+    pProps->nBitmapID = 3;
+    return IDOK;
+}
+
+}  // namespace
+
+TEST_F(CustBarTest, PropertiesEditTheButtonAndItsStockTexts) {
+    _tagTButtonInfo stock[2];
+    stock[0].nID = 201;
+    stock[0].nLabelID = 9001;
+    stock[0].nTipID = 9002;
+    stock[1].nID = 202;
+    CTVCustDockToolBar::SetStock(stock, 2);
+    uikit::SetLibraryDialogForTest(EditProperties);
+    g_dialogs.clear();
+    // The context menu opened on 201 names the button.
+    ASSERT_TRUE(WithMenu([&] { drive.Click(bar.m_hWnd, Centre(1), 1); }));
+    bar.SendMessage(WM_COMMAND, ID_TB_PROPERTIES, 0);
+    bar.SendMessage(WM_COMMAND, ID_TB_TIPS, 0);
+    uikit::SetLibraryDialogForTest(nullptr);
+    ASSERT_EQ(g_dialogs.size(), 2u);
+    EXPECT_EQ(g_dialogs[0], uikit::kDialogButtonProperties);
+    EXPECT_EQ(g_dialogs[1], uikit::kDialogToolbarTips);
+    EXPECT_EQ(Layout(), "200 201 202");
+    EXPECT_EQ(Tips(), "Tip of 200;Edited tip;Tip of 202;");
+    EXPECT_EQ(bar.m_buttonInfos[1]->m_nBitmapID, 3u);
+    EXPECT_STREQ(CTVCustDockToolBar::GetStockLabel(0), "Edited");
+    EXPECT_STREQ(CTVCustDockToolBar::GetStockTip(0), "Edited tip");
+    EXPECT_EQ(CTVCustDockToolBar::GetStock(0)->nLabelID, 0u);
+    EXPECT_STREQ(CTVCustDockToolBar::GetStockTip(1), "");
+}
+
+TEST_F(CustBarTest, HelpOpensTheToolBarContext) {
+    BindBar();
+    engine->SetHelpFile("TELNET.HLP", 523, 530);
+    EXPECT_FALSE(bar.OnCommand(ID_TB_HELP, 0));
+    auto requests = platform::user::RecordedHelpRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].file, "TELNET.HLP");
+    EXPECT_EQ(requests[0].command, static_cast<UINT>(HELP_CONTEXT));
+    EXPECT_EQ(requests[0].data, 530u);
+}
