@@ -195,6 +195,7 @@ public:
     CPoint m_ptDrag;
 
 protected:
+    void LoadResources();
     void StartButtonDrag(CPoint point);
     void OnProperties();
     void ShowContextMenu(CPoint point);
