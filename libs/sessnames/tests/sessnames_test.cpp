@@ -321,6 +321,21 @@ TEST_F(SessionNames, MadeUpHandlesAreRefused) {
     EXPECT_EQ(SNS_DllSetSession(nullptr, NewHandle()), 0);
 }
 
+TEST_F(SessionNames, ProgramsLoadTheLibraryByItsFileNameAndBindTheExports) {
+    HMODULE m = LoadLibraryA("TVSESSNAMES.DLL");
+    ASSERT_TRUE(m);
+    for (const char* name : {"SNS_DllInit", "SNS_DllSetSession", "SNS_DllGetSession", "SNS_DllGetList",
+                             "SNS_DllRelease"})
+        EXPECT_TRUE(GetProcAddress(m, name)) << name;
+    auto init = reinterpret_cast<PFN_SNS_DllInit>(GetProcAddress(m, "SNS_DllInit"));
+    auto release = reinterpret_cast<PFN_SNS_DllRelease>(GetProcAddress(m, "SNS_DllRelease"));
+    SNS_HANDLE h = nullptr;
+    EXPECT_EQ(init(&h), 1);
+    EXPECT_EQ(release(&h), 0);
+    EXPECT_EQ(h, nullptr);
+    FreeLibrary(m);
+}
+
 TEST_F(SessionNames, ManagerWithoutWindowIsRefused) {
     SNS_HANDLE h = NewHandle();
     SNS_SESSION s = Record(6, "", nullptr);

@@ -284,6 +284,20 @@ TEST_F(Ipc, ExecuteProcessPassesArgumentsAndFindsTheWindow) {
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(started); }));
 }
 
+TEST_F(Ipc, ExecuteProcessSettlesForAVisibleWindowWhenNoneIsRegistered) {
+    const std::string line = "\"" + BinDir() + "/ipc-helper\" -U -T5000";
+    HWND started = IPC_ExecuteProcess(line.c_str(), SW_SHOWNORMAL);
+    ASSERT_TRUE(started);
+    char cls[64] = {};
+    GetClassNameA(started, cls, sizeof cls);
+    EXPECT_STREQ(cls, "IpcHelperWindow");
+    LRESULT r;
+    std::uint32_t block[2] = {8, 0};
+    EXPECT_FALSE(IPC_SendMessage(started, kPointer, 0, block, &r));  // shown, not registered
+    PostMessageA(started, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(started); }));
+}
+
 TEST_F(Ipc, ExecuteProcessOfAProgramWithoutWindowGivesNull) {
     const std::string line = "\"" + BinDir() + "/ipc-helper\" -N -T5600";
     const auto t0 = std::chrono::steady_clock::now();
