@@ -203,6 +203,7 @@ TEST_F(OtherProcessWindows, TopLevelWindowsOfEveryProcessInZOrder) {
 
     SendMessageA(remote, kRaise, 0, 0);
     EXPECT_EQ(GetTopWindow(nullptr), remote);
+    EXPECT_EQ(GetWindow(GetDesktopWindow(), GW_CHILD), remote);
 
     EXPECT_EQ(GetWindowLongA(remote, GWL_HINSTANCE), 0x00400000);
     EXPECT_EQ(GetWindowLongPtrA(remote, GWL_HINSTANCE), 0x00400000);
