@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -28,6 +30,7 @@ constexpr UINT kSender = WM_USER + 3;      // sent: MessageSenderProcessId()
 constexpr UINT kPosted = WM_USER + 4;      // posted: remembers MessageSenderProcessId()
 constexpr UINT kReport = WM_USER + 5;      // sent: what kPosted or the thread message remembered
 constexpr UINT kThreadPing = WM_USER + 6;  // posted to the thread: remembers lParam + the sender
+constexpr UINT kIdleThread = WM_USER + 7;  // sent: a thread of the helper that has no message queue
 
 DWORD g_remembered = 0;
 LPARAM g_threadValue = 0;
@@ -47,6 +50,17 @@ LRESULT CALLBACK RemoteProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case kReport:
         return static_cast<LRESULT>(g_remembered) << 32 | static_cast<std::uint32_t>(g_threadValue);
+    case kIdleThread: {
+        static std::atomic<DWORD> tid{0};
+        if (!tid) {
+            std::thread([] {
+                tid = static_cast<DWORD>(gettid());
+                for (;;) pause();
+            }).detach();
+            while (!tid) std::this_thread::yield();
+        }
+        return tid;
+    }
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
@@ -229,6 +243,11 @@ TEST_F(OtherProcessWindows, ThreadMessagesReachAnotherProcess) {
     EXPECT_FALSE(PostThreadMessageA(0x7ffffff0, kThreadPing, 0, 1));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
     EXPECT_FALSE(PostThreadMessageA(1, kThreadPing, 0, 1));  // a process without a place
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
+    const DWORD idle = static_cast<DWORD>(SendMessageA(remote, kIdleThread, 0, 0));
+    ASSERT_NE(idle, 0u);
+    SetLastError(0);
+    EXPECT_FALSE(PostThreadMessageA(idle, kThreadPing, 0, 1));  // it never made a queue
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
 }
 
