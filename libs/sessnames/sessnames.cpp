@@ -233,11 +233,9 @@ void RegisterClientOnly(SNS_SESSION* rec, SNS_HANDLE h, HeldCopy& held) {
         RunLockHook();
         View v;
         ClientEntry* entries = lock.Held() ? ClientTable(h, v) : nullptr;
+        if (entries) SweepDeadEntries(entries);
         if (lock.Held()) DropHeldName(h, before, entries);
-        if (entries) {
-            SweepDeadEntries(entries);
-            WriteEntry(entries, *held, previous);
-        }
+        if (entries) WriteEntry(entries, *held, previous);
     }
     h->registered = true;
     if (ValidWindow(rec->window)) NotifyManager();
@@ -246,14 +244,14 @@ void RegisterClientOnly(SNS_SESSION* rec, SNS_HANDLE h, HeldCopy& held) {
 // Registers kinds 1, 2 and 3 with the lock held; true when the change is to
 // be told to the manager.
 bool RegisterNamedLocked(SNS_SESSION* rec, SNS_HANDLE h, HeldCopy& held, const SectionLock& lock) {
+    if (!lock.Held()) {
+        rec->status = SNS_STATUS_REFUSED;
+        return false;
+    }
     {
         View clientsView;
         ClientEntry* entries = ClientTable(h, clientsView);
         if (entries) SweepDeadEntries(entries);
-        if (!lock.Held()) {
-            rec->status = SNS_STATUS_REFUSED;
-            return false;
-        }
         std::uint32_t previous = 0;
         if (h->registered && held) {
             previous = held->window;
