@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -194,6 +195,20 @@ TEST_F(Ipc, BlockReachesAnotherProcessAndComesBackChanged) {
     ASSERT_TRUE(IPC_SendMessage(remote_, kModify, 3, block.data(), &result));
     EXPECT_EQ(result, 77);
     for (std::size_t i = 4; i < kBig; ++i) ASSERT_EQ(block[i], Pattern(i, 2)) << i;
+}
+
+TEST_F(Ipc, AnotherThreadGetsItsAnswerWhileTheMainThreadIsBusy) {
+    StartRemote();
+    bool ok = false;
+    LRESULT result = 0;
+    std::vector<std::uint8_t> block(kBig);
+    std::memcpy(block.data(), &kBig, 4);
+    for (std::size_t i = 4; i < kBig; ++i) block[i] = Pattern(i, 1);
+    std::thread worker([&] { ok = IPC_SendMessage(remote_, kModify, 0, block.data(), &result); });
+    worker.join();  // this thread serves nothing meanwhile
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(result, 77);
+    EXPECT_EQ(block[100], Pattern(100, 2));
 }
 
 TEST_F(Ipc, NestedRequestsBetweenTwoProcessesAllAnswer) {
