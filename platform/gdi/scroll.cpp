@@ -3,6 +3,7 @@
 #include "gdi/objects.h"
 #include "gdi/raster.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace platform::gdi;
@@ -44,13 +45,13 @@ BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clipRect,
     if (!dest.Empty()) {
         int w = box.right - box.left, h = box.bottom - box.top;
         std::vector<std::uint32_t> buffer(static_cast<size_t>(w) * h);
-        for (int y = 0; y < h; ++y) {
-            int sy = box.top + y - dy;
-            for (int x = 0; x < w; ++x) {
-                int sx = box.left + x - dx;
-                if (sx >= 0 && sx < c.width && sy >= 0 && sy < c.height)
-                    buffer[static_cast<size_t>(y) * w + x] = c.Row(sy)[sx];
-            }
+        // Row by row: the part of each source row inside the surface.
+        const int x0 = std::max(0, box.left - dx), x1 = std::min(c.width, box.right - dx);
+        for (int y = 0; y < h && x1 > x0; ++y) {
+            const int sy = box.top + y - dy;
+            if (sy < 0 || sy >= c.height) continue;
+            std::memcpy(buffer.data() + static_cast<size_t>(y) * w + (x0 + dx - box.left), c.Row(sy) + x0,
+                        static_cast<size_t>(x1 - x0) * 4);
         }
         for (const RECT& r : dest.Rects())
             for (int y = r.top; y < r.bottom; ++y)
