@@ -195,7 +195,11 @@ void CSplitWnd::SetCharSize(int width, int height) {
     PSMGR_Frame().RecalcLayout();
     for (CPSMgr* v : {m_pLowerView, m_pUpperView})
         if (v) v->RecalcLayout();
-    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    InvalidateAll(false);
+}
+
+void CSplitWnd::InvalidateAll(bool now) {
+    if (m_hWnd) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | (now ? RDW_UPDATENOW : 0));
 }
 
 void CSplitWnd::AttachEmulator() {

@@ -45,6 +45,9 @@ public:
     void ShowStatusLineBar(int bottom, CEmulator* emulator);
     void RemoveStatusLineBar(int bottom);
     void SetFocusView(int which);
+    // The whole terminal window with its views, without erasing; drawn at
+    // once with `now`.
+    void InvalidateAll(bool now);
 
     BOOL CreateView(int row, int col, CRuntimeClass* viewClass, SIZE sizeInit, CCreateContext* context) override;
     void DeleteRow(int row) override;

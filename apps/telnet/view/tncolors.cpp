@@ -270,7 +270,7 @@ bool TNCOLORS_AnimateGraphicsPalette(HPALETTE palette) {
     if (changed) {
         RealizeIn(palette);
         // Animation changes the entries only: what shows them must be drawn again.
-        if (g_pSplitWnd && g_pSplitWnd->m_hWnd) ::InvalidateRect(g_pSplitWnd->m_hWnd, nullptr, FALSE);
+        if (g_pSplitWnd) g_pSplitWnd->InvalidateAll(false);
     }
     return changed;
 }
