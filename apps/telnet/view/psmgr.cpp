@@ -72,10 +72,27 @@ LRESULT CPSMgr::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CPSMgr::OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    POINT caret{};
-    ::GetCaretPos(&caret);
-    if (KEYBOARD_TranslateKey(m_hWnd, caret.x, caret.y, message, wParam, lParam, g_pCurrentEmulator != nullptr))
-        return 0;
+    if (m_role == PSROLE_BOTTOM_STATUS || m_role == PSROLE_TOP_STATUS) return 1;
+    if (CEmulator* e = g_pCurrentEmulator) {
+        // A host-locked keyboard (KAM) refuses keys unless the local mode
+        // word overrides the lock.
+        const bool locked = e->m_pModes && (e->Modes(0) & MODE_KAM) && !(e->Modes(1) & 0x10) && !(e->Modes(1) & 0x80);
+        if (locked) {
+            DISPLAYOP bell;
+            bell.code = DOP_BELL;
+            if (g_pSplitWnd) g_pSplitWnd->Dispatch(&bell);
+        } else {
+            POINT caret{};
+            if (m_pScreenPane && e->Page())
+                m_pScreenPane->CursorToPixel(&caret, POINT{e->Page()->m_cursor.column, e->Page()->m_cursor.row});
+            if (KEYBOARD_TranslateKey(m_hWnd, caret.x, caret.y, message, wParam, lParam, TRUE)) {
+                if (g_pSplitWnd) g_pSplitWnd->m_pSelection->Clear(0, 0, TRUE);
+                return 1;
+            }
+        }
+    } else if (KEYBOARD_TranslateKey(m_hWnd, 0, 0, message, wParam, lParam, FALSE)) {
+        return 1;
+    }
     return CView::WindowProc(message, wParam, lParam);
 }
 
