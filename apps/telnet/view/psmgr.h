@@ -124,5 +124,3 @@ protected:
 
 int PSMGR_GetViewPixelWidth();
 int PSMGR_GetViewPixelHeight();
-// The history shown in a split window's upper row (1) or in the one view.
-void PSMGR_SetSplitHistory(int on);

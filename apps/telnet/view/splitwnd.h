@@ -106,6 +106,9 @@ extern CSplitWnd* g_pSplitWnd;
 extern int g_splitWndDestroyed;
 // One while the window is split.
 extern int g_splitActive;
+// Sets the split-history switch; a made terminal window is split (history
+// above the screen) or joined to follow it.
+void PSMGR_SetSplitHistory(int on);
 // The cached scroll mode (setting 10), refreshed when the session window
 // starts and when the terminal preferences are accepted.
 extern BYTE g_nCachedScrollMode;
