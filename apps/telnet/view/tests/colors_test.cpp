@@ -104,3 +104,43 @@ TEST_F(Colors, TheAnsiNormalEntryBecomesWhiteOnBlackWhenAskedFor) {
 
 }  // namespace
 }  // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+class ColorCommand : public ViewFixture {};
+
+TEST_F(ColorCommand, EditingHistoryBoldsBackgroundChangesEntryNineOnly) {
+    Open();
+    TNCOLORS_ResetTables();
+    TNCOLORPAIR* text = nullptr;
+    TNCOLORS_SelectTables(0, &text, nullptr);
+    TNCOLORPAIR before[TNCOLORS_TEXT_ENTRIES];
+    std::copy(text, text + TNCOLORS_TEXT_ENTRIES, before);
+    drive.Later(10, [&] {
+        HWND dialog = GetActiveWindow();
+        ASSERT_NE(dialog, nullptr);
+        // "History Bold" is the eighth entry of the list; the background box
+        // 122 + 9 is the palette's bright blue.
+        SendDlgItemMessageA(dialog, 102, LB_SETSEL, FALSE, -1);
+        SendDlgItemMessageA(dialog, 102, LB_SETSEL, TRUE, 7);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(102, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, 102)));
+        SendDlgItemMessageA(dialog, 122 + 9, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(TNCOLORS_DoColorDialog(Split().m_hWnd), 1);
+    // Applied entries hold plain colours: system colours are resolved.
+    auto resolved = [](COLORREF c) { return c > 0xFFFFFF ? GetSysColor(static_cast<int>(c >> 24)) : c; };
+    for (int i = 0; i < TNCOLORS_TEXT_ENTRIES; ++i) {
+        if (i == 9) continue;
+        EXPECT_EQ(text[i].foreground, resolved(before[i].foreground)) << i;
+        EXPECT_EQ(text[i].background, resolved(before[i].background)) << i;
+    }
+    EXPECT_EQ(text[9].foreground, before[9].foreground);
+    EXPECT_NE(text[9].background, before[9].background);
+    TNCOLORS_ResetTables();
+}
+
+}  // namespace
+}  // namespace viewtest
