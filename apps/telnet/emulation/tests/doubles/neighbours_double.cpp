@@ -177,7 +177,7 @@ void CRecordingWindow::DoDisplayOp(DISPLAYOP* op) {
         return;
     }
     if (op->code == DOP_TO_HISTORY) historyRows += op->count;
-    ops.push_back(*op);
+    if (keepOps) ops.push_back(*op);
 }
 
 int CRecordingWindow::Count(int code) const {
