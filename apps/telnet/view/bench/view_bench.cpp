@@ -23,7 +23,7 @@
 #include <memory>
 #include <string>
 
-BOOL KEYBOARD_TranslateKey(HWND, int, int, UINT, WPARAM, LPARAM, BOOL) { return FALSE; }
+int KEYBOARD_TranslateKey(HWND, int, int, UINT, WPARAM, LPARAM, int) { return 0; }
 
 namespace {
 
