@@ -6,6 +6,9 @@
 #include "tncolors.h"
 
 #include <platform/internal/surface.h>
+#include <tvtest/reference.h>
+
+#include <cstdio>
 
 namespace viewtest {
 namespace {
@@ -157,6 +160,42 @@ TEST_F(Attributes, SizedLinesAreTheSingleSizeRowStretched) {
         EXPECT_EQ(mismatches, 0) << "line kind " << c.kind;
     }
     Snapshot("sized_lines");
+}
+
+}  // namespace
+}  // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+// The cells as a picture: one letter per pixel naming its colour.
+std::string Picture(CPSMgr* view, int columns, int rows, int cw, int ch) {
+    const platform::Surface s = platform::testing::CapturePixels(view->m_hWnd);
+    std::string out;
+    std::string legend;
+    std::vector<std::uint32_t> seen;
+    for (int y = 0; y < rows * ch; ++y) {
+        for (int x = 0; x < columns * cw; ++x) {
+            const std::uint32_t p = s.pixels[static_cast<size_t>(y * s.stride + x)] & 0xFFFFFF;
+            size_t i = 0;
+            while (i < seen.size() && seen[i] != p) ++i;
+            if (i == seen.size()) seen.push_back(p);
+            out += static_cast<char>('a' + i % 26);
+        }
+        out += '\n';
+    }
+    for (size_t i = 0; i < seen.size(); ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%c %06X\n", static_cast<char>('a' + i % 26), static_cast<unsigned>(seen[i]));
+        legend += line;
+    }
+    return legend + out;
+}
+
+TEST_F(Attributes, ARowOfRenditionsMatchesItsReferencePicture) {
+    Open();
+    Feed("N\x1b[1mB\x1b[0m\x1b[7mR\x1b[0m\x1b[4mU\x1b[0m\x1b[5mK\x1b[0m\x1b(0qx\x1b(B\x1b[1;7mZ\x1b[0m");
+    tvtest::ExpectReference(TV_VIEW_REFERENCE_DIR, "renditions_9x18", Picture(View(), 8, 1, CW(), CH()));
 }
 
 }  // namespace
