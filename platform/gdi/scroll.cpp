@@ -42,7 +42,18 @@ BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clipRect,
     Region dest = Region::Combine(Region::Combine(moved, limit, RGN_AND), visible, RGN_AND);
     // Copy through a buffer so overlapping source and destination work.
     RECT box = dest.Box();
-    if (!dest.Empty()) {
+    const auto& destRects = dest.Rects();
+    if (!dest.Empty() && dx == 0 && destRects.size() == 1 && box.top - dy >= 0 && box.bottom - dy <= c.height) {
+        // A vertical move of one rectangle (a terminal scrolling): rows move
+        // in place, in the order that reads each source row before it is
+        // overwritten.
+        const size_t bytes = static_cast<size_t>(box.right - box.left) * 4;
+        if (dy < 0)
+            for (int y = box.top; y < box.bottom; ++y) std::memmove(c.Row(y) + box.left, c.Row(y - dy) + box.left, bytes);
+        else
+            for (int y = box.bottom - 1; y >= box.top; --y)
+                std::memmove(c.Row(y) + box.left, c.Row(y - dy) + box.left, bytes);
+    } else if (!dest.Empty()) {
         int w = box.right - box.left, h = box.bottom - box.top;
         std::vector<std::uint32_t> buffer(static_cast<size_t>(w) * h);
         // Row by row: the part of each source row inside the surface.
