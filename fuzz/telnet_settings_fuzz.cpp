@@ -6,6 +6,7 @@
 // far fewer inputs a second and is kept apart from the readers.
 #include "alias.h"
 #include "fileio.h"
+#include "fuzz_drive.h"
 #include "porting.h"
 #include "preferio.h"
 #include "tnhost.h"
@@ -88,21 +89,10 @@ void ReadEverything() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Drive C in a folder of its own, never the developer's; in memory where
-    // there is a memory file system, since every rewrite is synced.
-    struct stat st;
-    std::string pattern = (stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp");
-    pattern += "/fuzz_telnet_settings.XXXXXX";
-    if (!mkdtemp(pattern.data())) std::abort();
-    gFolder = pattern;
+    gFolder = tvfuzz::MakeDriveC("fuzz_telnet_settings");
     gFile = gFolder + "/FUZZ.CFG";
-    setenv("TARVIC_DRIVE_C", gFolder.c_str(), 1);
     static FuzzHost host;
     TN_SetHost(&host);
-    std::atexit([] {
-        std::remove(gFile.c_str());
-        rmdir(gFolder.c_str());
-    });
     return 0;
 }
 
