@@ -86,6 +86,12 @@ std::size_t TelnetMachine::Receive(std::span<const BYTE> in, BYTE* out) {
             }
             copy(at, static_cast<std::size_t>(iac - at));
             at = iac;
+            if (end - at >= 2 && at[1] == kIAC) {
+                // A doubled 0xFF is data: the run goes on behind it.
+                *put++ = kIAC;
+                at += 2;
+                continue;
+            }
         }
         const BYTE b = *at++;
         if (o_.inSubnegotiation) {
