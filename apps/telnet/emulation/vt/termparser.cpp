@@ -1,5 +1,7 @@
 #include "termparser.h"
 
+#include <typeinfo>
+
 #include "core/charsets.h"
 #include "core/emulator.h"
 #include "core/neighbours/dbcs.h"
@@ -72,29 +74,68 @@ inline bool IsRunByte(BYTE b) {
 }
 }  // namespace
 
-bool CTermParser::RunsPossible() const {
-    if (IsSequenceOpen() || (m_pEmulator->Modes(0) & MODE_DBCS_HOST)) return false;
-    if (TN_IsRecorderActive() || DBCS_IsJapaneseSystem()) return false;
+bool CTermParser::FiltersIdle() const {
+    if (TN_IsRecorderActive()) return false;
     const CTermPrinter* printer = m_pEmulator->Printer();
     return !printer || (printer->GetJobKind() == PRINTJOB_NONE && !printer->IsOpen());
+}
+
+bool CTermParser::PlainParser() {
+    if (m_plainParser < 0) m_plainParser = typeid(*this) == typeid(CTermParser) ? 1 : 0;
+    return m_plainParser == 1;
+}
+
+bool CTermParser::RunsPossible() const {
+    if (IsSequenceOpen() || (m_pEmulator->Modes(0) & MODE_DBCS_HOST)) return false;
+    if (DBCS_IsJapaneseSystem()) return false;
+    return FiltersIdle();
 }
 
 int CTermParser::PutBytes(const BYTE* data, int count, int isData) {
     int result = 0;
     int runEnd = 0;  // end of the printable run found last
+    // Whether the recorder and the printer leave bytes alone, asked again
+    // after every byte that may have changed it: one that went through
+    // PutByte, or one that ended a sequence.
+    int idle = -1;
+    auto filtersIdle = [&] {
+        if (idle < 0) idle = FiltersIdle() ? 1 : 0;
+        return idle == 1;
+    };
     for (int i = 0; i < count;) {
-        if (m_takesRuns && IsRunByte(data[i]) && RunsPossible()) {
-            if (runEnd <= i) {
-                runEnd = i + 1;
-                while (runEnd < count && IsRunByte(data[runEnd])) ++runEnd;
-            }
-            const int taken = m_pEmulator->PutRun(data + i, runEnd - i);
-            if (taken > 0) {
-                i += taken;
-                continue;
+        const BYTE b = data[i];
+        if (m_takesRuns && IsRunByte(b)) {
+            if (IsSequenceOpen()) {
+                // The parameter bytes of a control sequence, collected in one
+                // loop by the plain parser (no family's DoCsi in between).
+                if (m_pState == &CTermParser::DoCsi && b >= 33 && b <= 63 && filtersIdle() && PlainParser()) {
+                    do {
+                        if (!Collect(data[i++])) break;
+                    } while (i < count && data[i] >= 33 && data[i] <= 63);
+                    continue;
+                }
+                // A 7-bit printable byte of an open sequence: what PutByte
+                // does with it when no filter wants it.
+                if (b < 0x7F && filtersIdle()) {
+                    if (ContinueSequence(b) != 0) result |= DispatchByte(b);
+                    if (!IsSequenceOpen()) idle = -1;
+                    ++i;
+                    continue;
+                }
+            } else if (!(m_pEmulator->Modes(0) & MODE_DBCS_HOST) && !DBCS_IsJapaneseSystem() && filtersIdle()) {
+                if (runEnd <= i) {
+                    runEnd = i + 1;
+                    while (runEnd < count && IsRunByte(data[runEnd])) ++runEnd;
+                }
+                const int taken = m_pEmulator->PutRun(data + i, runEnd - i);
+                if (taken > 0) {
+                    i += taken;
+                    continue;
+                }
             }
         }
-        result |= PutByte(data[i], isData);
+        result |= PutByte(b, isData);
+        idle = -1;
         ++i;
     }
     return result;

@@ -26,6 +26,9 @@ constexpr MODEBIT kModes[] = {
 // SGR 30-37 / 40-47 to the colour index.
 constexpr BYTE kSgrColors[8] = {0, 12, 10, 14, 9, 13, 11, 15};
 
+// A decimal digit (what std::isdigit says of these bytes, without its call).
+inline bool IsDigit(BYTE b) { return b >= '0' && b <= '9'; }
+
 // Attribute bits that SGR never touches: font selector and other uses.
 constexpr WORD kKeptAttrBits = 0xC300;
 
@@ -101,7 +104,7 @@ void CVTEmulator::SelectRendition() {
             ++p;
             continue;
         }
-        if (!std::isdigit(*p)) break;
+        if (!IsDigit(*p)) break;
         int n = 0;
         const int digits = CParamBuffer::ParseInt(p, &n, 0);
         const BYTE* after = p + digits;
