@@ -85,8 +85,11 @@ int CEmulator::PutRun(const BYTE* text, int count) {
     n = std::min(n, row->m_allocated - k);
     if (n <= 0) return 0;
 
-    m_pGlyphs->Validate(m_pCharSets, EMU_GetIntSetting(EMUSET_FULL_8BIT), TNFONT_GetFaceKind(),
-                        KEYBOARD_GetHostToWinTable());
+    if (!m_glyphsValid) {
+        m_pGlyphs->Validate(m_pCharSets, EMU_GetIntSetting(EMUSET_FULL_8BIT), TNFONT_GetFaceKind(),
+                            KEYBOARD_GetHostToWinTable());
+        m_glyphsValid = true;
+    }
     *m_pAttrCell = CScreenCell();
     ApplyRendition(r, k);
     const CScreenCell base = *m_pAttrCell;

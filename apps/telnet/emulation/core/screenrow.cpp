@@ -21,8 +21,7 @@ int CScreenRow::Capacity() const {
     return (m_pContext ? m_pContext : &g_defaultContext)->capacity;
 }
 
-void CScreenRow::AllocCells() {
-    if (m_pCells) return;
+void CScreenRow::MakeCells() {
     int capacity = std::max(1, Capacity());
     if (m_pSpare && m_spareSize == capacity) {
         // Fresh cells, as a new array would hold them.

@@ -96,14 +96,29 @@ int CTermParser::PutBytes(const BYTE* data, int count, int isData) {
     int runEnd = 0;  // end of the printable run found last
     // Whether the recorder and the printer leave bytes alone, asked again
     // after every byte that may have changed it: one that went through
-    // PutByte, or one that ended a sequence.
+    // PutByte, or the final of a media-copy sequence (which starts and ends
+    // printer jobs).
     int idle = -1;
     auto filtersIdle = [&] {
         if (idle < 0) idle = FiltersIdle() ? 1 : 0;
         return idle == 1;
     };
+    CEmulator* const e = m_pEmulator;
+    e->m_glyphsValid = false;
     for (int i = 0; i < count;) {
         const BYTE b = data[i];
+        if (b == 0x1B && m_takesRuns && filtersIdle() && PlainParser()) {
+            // ESC, as PutByte, ContinueSequence and DispatchByte take it
+            // when no filter wants it: an open sequence is abandoned and a
+            // new one begins.
+            if (IsSequenceOpen()) {
+                ContinueSequence(b);
+            }
+            // It only ends or begins sequences: the glyph table stays valid.
+            result |= DoControl(b);
+            ++i;
+            continue;
+        }
         if (m_takesRuns && IsRunByte(b)) {
             if (IsSequenceOpen()) {
                 // The parameter bytes of a control sequence, collected in one
@@ -117,8 +132,16 @@ int CTermParser::PutBytes(const BYTE* data, int count, int isData) {
                 // A 7-bit printable byte of an open sequence: what PutByte
                 // does with it when no filter wants it.
                 if (b < 0x7F && filtersIdle()) {
+                    // A byte that leaves the sequence open carries nothing
+                    // out, and a rendition (CSI ... m) leaves the character
+                    // sets, settings and font alone; any other sequence that
+                    // ends may change what the glyph table holds.
+                    const bool rendition = b == 'm' && m_pState == &CTermParser::DoCsi && PlainParser();
                     if (ContinueSequence(b) != 0) result |= DispatchByte(b);
-                    if (!IsSequenceOpen()) idle = -1;
+                    if (!IsSequenceOpen()) {
+                        if (b == 'i') idle = -1;
+                        if (!rendition) e->m_glyphsValid = false;
+                    }
                     ++i;
                     continue;
                 }
@@ -136,8 +159,10 @@ int CTermParser::PutBytes(const BYTE* data, int count, int isData) {
         }
         result |= PutByte(b, isData);
         idle = -1;
+        e->m_glyphsValid = false;
         ++i;
     }
+    e->m_glyphsValid = false;
     return result;
 }
 
@@ -239,26 +264,27 @@ void CTermParser::DoEscPercent(BYTE b) {
 void CTermParser::DoEscape(BYTE b) {
     CEmulator* e = m_pEmulator;
     CVTSequences* s = m_pSequences;
-    const bool japanese = DBCS_IsJapaneseSystem();
+    // Asked only of the bytes whose meaning it changes (not of every CSI).
+    auto japanese = [] { return DBCS_IsJapaneseSystem(); };
     switch (b) {
     case '#':
         m_pState = &CTermParser::DoEscHash;
         return;
     case '$':
-        if (japanese) {
+        if (japanese()) {
             m_pState = &CTermParser::DoJisDesignate;
             return;
         }
         break;
     case '&':
-        if (japanese) {
+        if (japanese()) {
             m_stateFlags |= PSTATE_JIS_REVISION;
             m_pState = &CTermParser::DoJisRevision;
             return;
         }
         break;
     case '(':
-        if (japanese) {
+        if (japanese()) {
             m_pState = &CTermParser::DoJisSingleByte;
             return;
         }

@@ -106,7 +106,18 @@ void CVTEmulator::SelectRendition() {
         }
         if (!IsDigit(*p)) break;
         int n = 0;
-        const int digits = CParamBuffer::ParseInt(p, &n, 0);
+        int digits;
+        // One or two digits, as nearly every rendition has, without the
+        // general parser's call.
+        if (!IsDigit(p[1])) {
+            n = p[0] - '0';
+            digits = 1;
+        } else if (!IsDigit(p[2])) {
+            n = (p[0] - '0') * 10 + (p[1] - '0');
+            digits = 2;
+        } else {
+            digits = CParamBuffer::ParseInt(p, &n, 0);
+        }
         const BYTE* after = p + digits;
         bool more = true;
         SetRenditionParam(n, &more, &after, digits);
