@@ -1,0 +1,118 @@
+// Stand-in for the parts of the session layer that are not in the tree yet:
+// the frame's calls answer as a session without a connection would. Drop
+// each function here as the session layer brings its own.
+#include "../session_calls.h"
+
+#include <platform/win32.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+std::string gMacroText;
+}
+
+int TN_BindSessionNameServer() { return 1; }
+void TN_ReleaseSessionNameServer() {}
+
+TNSESSION* TNINIT_CreateSession(HINSTANCE instance) {
+    TNSESSION* session = TNINIT_AllocSession(instance);
+    if (session == nullptr) return nullptr;
+    TN_SetSession(session);
+    PORTING_InitAppName(instance);
+    return session;
+}
+
+// Reads "-F file" and a host name with an optional port; a host asks for a
+// connection at once.
+int TNINIT_StartSession(HWND, TNSESSION*, const char* commandLine) {
+    if (commandLine == nullptr) return 0;
+    std::string line = commandLine;
+    std::string host;
+    size_t pos = 0;
+    auto next = [&]() {
+        while (pos < line.size() && line[pos] == ' ') ++pos;
+        size_t start = pos;
+        while (pos < line.size() && line[pos] != ' ') ++pos;
+        return line.substr(start, pos - start);
+    };
+    for (std::string word = next(); !word.empty(); word = next()) {
+        if (word == "-F" || word == "-f") {
+            std::string file = next();
+            if (!file.empty()) PORTING_SetTextDirect(1, file.c_str());
+        } else if (word[0] != '-' && host.empty()) {
+            host = word;
+            PORTING_SetTextDirect(2, host.c_str());
+        }
+    }
+    return host.empty() ? 0 : 1;
+}
+
+void TNRLOGIN_SetInstance(HINSTANCE) {}
+
+int TN_RegisterSessionName(HWND, char* name) {
+    if (name != nullptr && name[0] == '\0') std::strcpy(name, "AA");
+    return 0;
+}
+
+void TN_SetWindowTitle(HWND window, const char* title) {
+    SetWindowTextA(window, title != nullptr && title[0] != '\0' ? title : "Telnet");
+}
+
+LRESULT TN_OnConnectionMessage(HWND, WPARAM, LPARAM) { return 0; }
+void TN_OnCommNotify(HWND, WPARAM, LPARAM) {}
+int TN_OnIdleWork(HWND) {
+    TN_SessionFlags(nullptr, TNSF_CLEAR, TNS_DATAWAITING);
+    return 1;
+}
+int TN_QueryClose(HWND) { return 1; }
+void TN_OnDestroy(HWND frame) {
+    PREFERIO_SaveWindowState(frame);
+    TNSESSION* session = TN_GetSession();
+    TN_SetSession(nullptr);
+    if (session != nullptr) TNINIT_FreeSession(session);
+    PostQuitMessage(0);
+}
+void TN_OnDropFiles(HWND, HDROP) {}
+HICON TN_OnQueryDragIcon(HWND) { return nullptr; }
+void TN_OnSysColorChange(HWND) {}
+void TN_OnDrawClipboard(HWND) {}
+void TN_OnChangeCbChain(HWND, HWND, HWND) {}
+BOOL TN_OnSetCursor(HWND, HWND, UINT, UINT) { return FALSE; }
+LRESULT TN_OnClientRequest(HWND, WPARAM, LPARAM) { return 0; }
+LRESULT TN_OnAtapiRequest(HWND, WPARAM, LPARAM) { return 0; }
+LRESULT TN_OnTransferRequest(HWND, WPARAM, LPARAM) { return 0; }
+LRESULT TN_OnClientAttach(HWND, WPARAM, LPARAM) { return 0; }
+LRESULT TN_OnRecorderEvent(HWND, WPARAM, LPARAM) { return 0; }
+void TN_OnSerialPollTimer(HWND, UINT) {}
+void KEYBOARD_ExecuteMacro(HWND) {}
+void KEYBOARD_SetMacroText(const char* text) { gMacroText = text != nullptr ? text : ""; }
+void* KEYBOARD_MacroQuery() { return nullptr; }
+
+int TN_Connect(HWND, int) { return 0; }
+int TN_Disconnect(HWND, int, int) { return 0; }
+void TN_Hangup(HWND) {}
+void TN_SendAYT(HWND) {}
+void TN_SendBreak(HWND) {}
+void TN_PauseIO(HWND, int) {}
+void TN_SendModemString(HWND) {}
+void TN_ListenForConnection(HWND) {}
+void TN_StopListening(HWND) {}
+void TN_UpdateStatusMessage(HWND) {}
+int TN_AskOkCancel(HWND, UINT, UINT) { return 0; }
+void TN_CaptureControl(HWND, int, const char*) {}
+void TN_ApplyLogFlags(HWND) {}
+void TNDEBUG_StartTrace(HWND, const char*) {}
+void TNDEBUG_StopTrace(HWND) {}
+int TN_SendToHost(HWND, const BYTE*, int) { return 0; }
+void TNCFG_SaveConfiguration(HWND) {}
+void TNCFG_SaveConfigurationAs(HWND, int) {}
+void TNCFG_DoOptions(HWND) {}
+void KEYBOARD_SetGroupSlot(int, int) {}
+void KEYBOARD_RunSoftKey(int) {}
+void KEYBOARD_ShowNvtMode(HWND) {}
+void KEYBOARD_HideNvtMode(HWND) {}
+void KEYBOARD_EnterNvtMode(HWND) {}
+void KEYBOARD_LeaveNvtMode(HWND) {}
+void KEYBOARD_EnterLineMode(HWND) {}
+void KEYBOARD_LeaveLineMode(HWND) {}

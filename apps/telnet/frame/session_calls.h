@@ -1,0 +1,74 @@
+// What the frame calls of the session layer beyond the settings store and
+// the session record: start-up and shut-down, the connection's events, the
+// deferred work of message 1092 and the window messages the session layer
+// handles for the frame.
+#pragma once
+
+#include "porting.h"
+#include "preferio.h"
+#include "ptrsdefs.h"
+#include "tnsession.h"
+#include "tnsettings.h"
+
+#include <platform/types.h>
+#include <platform/user.h>
+
+TV_INTERNAL int TN_BindSessionNameServer();
+TV_INTERNAL void TN_ReleaseSessionNameServer();
+TV_INTERNAL TNSESSION* TNINIT_CreateSession(HINSTANCE instance);
+TV_INTERNAL int TNINIT_StartSession(HWND frame, TNSESSION* session, const char* commandLine);
+TV_INTERNAL void TNRLOGIN_SetInstance(HINSTANCE instance);
+TV_INTERNAL int TN_RegisterSessionName(HWND window, char* name);
+TV_INTERNAL void TN_SetWindowTitle(HWND window, const char* title);
+
+TV_INTERNAL LRESULT TN_OnConnectionMessage(HWND frame, WPARAM event, LPARAM data);
+TV_INTERNAL void TN_OnCommNotify(HWND frame, WPARAM wParam, LPARAM lParam);
+TV_INTERNAL int TN_OnIdleWork(HWND window);
+TV_INTERNAL int TN_QueryClose(HWND frame);
+TV_INTERNAL void TN_OnDestroy(HWND frame);
+TV_INTERNAL void TN_OnDropFiles(HWND frame, HDROP drop);
+TV_INTERNAL HICON TN_OnQueryDragIcon(HWND frame);
+TV_INTERNAL void TN_OnSysColorChange(HWND frame);
+TV_INTERNAL void TN_OnDrawClipboard(HWND frame);
+TV_INTERNAL void TN_OnChangeCbChain(HWND frame, HWND removed, HWND next);
+TV_INTERNAL BOOL TN_OnSetCursor(HWND frame, HWND under, UINT hitTest, UINT message);
+TV_INTERNAL LRESULT TN_OnClientRequest(HWND frame, WPARAM wParam, LPARAM lParam);
+TV_INTERNAL LRESULT TN_OnAtapiRequest(HWND frame, WPARAM wParam, LPARAM lParam);
+TV_INTERNAL LRESULT TN_OnTransferRequest(HWND frame, WPARAM wParam, LPARAM lParam);
+TV_INTERNAL LRESULT TN_OnClientAttach(HWND frame, WPARAM wParam, LPARAM lParam);
+TV_INTERNAL LRESULT TN_OnRecorderEvent(HWND frame, WPARAM wParam, LPARAM lParam);
+TV_INTERNAL void TN_OnSerialPollTimer(HWND frame, UINT timer);
+TV_INTERNAL void KEYBOARD_ExecuteMacro(HWND window);
+// The keyboard-map record's value field that a macro text goes to.
+TV_INTERNAL void KEYBOARD_SetMacroText(const char* text);
+TV_INTERNAL void* KEYBOARD_MacroQuery();
+
+TV_INTERNAL int TN_Connect(HWND window, int request);
+TV_INTERNAL int TN_Disconnect(HWND window, int ask, int flag);
+TV_INTERNAL void TN_Hangup(HWND window);
+TV_INTERNAL void TN_SendAYT(HWND window);
+TV_INTERNAL void TN_SendBreak(HWND window);
+TV_INTERNAL void TN_PauseIO(HWND window, int pause);
+TV_INTERNAL void TN_SendModemString(HWND window);
+TV_INTERNAL void TN_ListenForConnection(HWND window);
+TV_INTERNAL void TN_StopListening(HWND window);
+TV_INTERNAL void TN_UpdateStatusMessage(HWND window);
+TV_INTERNAL int TN_AskOkCancel(HWND window, UINT textId, UINT captionId);
+TV_INTERNAL void TN_CaptureControl(HWND window, int all, const char* file);
+TV_INTERNAL void TN_ApplyLogFlags(HWND frame);
+TV_INTERNAL void TNDEBUG_StartTrace(HWND frame, const char* file);
+TV_INTERNAL void TNDEBUG_StopTrace(HWND frame);
+// Sends bytes of the Telnet layer to the host as they stand (commands and
+// option negotiation); 0 when nothing could be sent.
+TV_INTERNAL int TN_SendToHost(HWND window, const BYTE* data, int length);
+TV_INTERNAL void TNCFG_SaveConfiguration(HWND window);
+TV_INTERNAL void TNCFG_SaveConfigurationAs(HWND window, int ask);
+TV_INTERNAL void TNCFG_DoOptions(HWND window);
+TV_INTERNAL void KEYBOARD_SetGroupSlot(int value, int slot);
+TV_INTERNAL void KEYBOARD_RunSoftKey(int key);
+TV_INTERNAL void KEYBOARD_ShowNvtMode(HWND window);
+TV_INTERNAL void KEYBOARD_HideNvtMode(HWND window);
+TV_INTERNAL void KEYBOARD_EnterNvtMode(HWND window);
+TV_INTERNAL void KEYBOARD_LeaveNvtMode(HWND window);
+TV_INTERNAL void KEYBOARD_EnterLineMode(HWND window);
+TV_INTERNAL void KEYBOARD_LeaveLineMode(HWND window);
