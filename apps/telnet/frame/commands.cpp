@@ -220,8 +220,9 @@ void CMainFrame::OnUpdateCommandRange(CCmdUI* pCmdUI) {
     if (id >= IDM_SOFTKEYS_FIRST && id <= IDM_SOFTKEYS_LAST) {
         if (m_pSoftKeyBar == nullptr) return;
         if (id == IDM_SOFTKEYS_FIRST && pCmdUI->m_hSubMenu != nullptr) return;
+        // Every group stays selectable; the current one is checked.
         const bool current = m_pSoftKeyBar->m_nGroup == id - IDM_SOFTKEYS_FIRST;
-        pCmdUI->Enable(current);
+        pCmdUI->Enable(TRUE);
         pCmdUI->SetCheck(current ? 1 : 0);
         return;
     }

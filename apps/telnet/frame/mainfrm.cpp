@@ -211,13 +211,13 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
     m_bSoftKeyItems = 1;
     PlaceControlBars();
 
-    if (CMenu* system = GetSystemMenu(FALSE)) {
+    if (HMENU system = ::GetSystemMenu(m_hWnd, FALSE)) {
         CString title, customize;
         title.LoadString(IDS_SESSION_TITLE_ITEM);
         customize.LoadString(IDS_MENU_CUSTOMIZATION);
-        system->AppendMenu(MF_SEPARATOR, 0, static_cast<LPCSTR>(nullptr));
-        system->AppendMenu(MF_STRING, IDM_SESSION_TITLE, title);
-        system->AppendMenu(MF_STRING, IDM_MENU_CUSTOMIZE, customize);
+        ::AppendMenuA(system, MF_SEPARATOR, 0, nullptr);
+        ::AppendMenuA(system, MF_STRING, IDM_SESSION_TITLE, title);
+        ::AppendMenuA(system, MF_STRING, IDM_MENU_CUSTOMIZE, customize);
     }
     TNAPP_RegisterClient(m_hWnd);
     return 0;

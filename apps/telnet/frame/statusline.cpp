@@ -52,7 +52,7 @@ int CStatusLineBar::CellHeight(CWnd* parent) {
 }
 
 CSize CStatusLineBar::CalcFixedLayout(BOOL, BOOL) {
-    if (!IsWindowVisible()) return CSize(0, 0);
+    if ((GetStyle() & WS_VISIBLE) == 0) return CSize(0, 0);
     CWnd* parent = GetParent();
     CRect client;
     if (parent != nullptr) parent->GetClientRect(&client);

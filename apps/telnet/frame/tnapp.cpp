@@ -129,6 +129,8 @@ BOOL CTnApp::InitInstance() {
     if (m_pMainWnd == nullptr || !::IsWindow(m_pMainWnd->m_hWnd)) return FALSE;
     m_pMainWnd->ShowWindow(TNAPP_HasMinimiseSwitch(m_lpCmdLine) ? SW_MINIMIZE : show);
     m_pMainWnd->ShowWindow(SW_SHOW);
+    // The bars take their room only once the frame shows them.
+    static_cast<CFrameWnd*>(m_pMainWnd)->RecalcLayout(TRUE);
     TN_SessionFlags(m_pMainWnd->m_hWnd, TNSF_CLEAR, 0x80000);
     TN_SetWindowTitle(m_pMainWnd->m_hWnd, nullptr);
     return TRUE;

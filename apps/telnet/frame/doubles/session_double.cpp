@@ -1,6 +1,8 @@
 // Stand-in for the parts of the session layer that are not in the tree yet:
 // the frame's calls answer as a session without a connection would. Drop
 // each function here as the session layer brings its own.
+#include "session_double.h"
+
 #include "../session_calls.h"
 
 #include <platform/win32.h>
@@ -10,7 +12,16 @@
 
 namespace {
 std::string gMacroText;
+void Note(const char* name) { SESSIONDOUBLE_Calls().push_back(name); }
+}  // namespace
+
+std::vector<std::string>& SESSIONDOUBLE_Calls() {
+    static std::vector<std::string> calls;
+    return calls;
 }
+std::function<void()> SESSIONDOUBLE_OnStart;
+int SESSIONDOUBLE_AllowClose = 1;
+int SESSIONDOUBLE_IdleWorkDone = 1;
 
 int TN_BindSessionNameServer() { return 1; }
 void TN_ReleaseSessionNameServer() {}
@@ -40,11 +51,14 @@ int TNINIT_StartSession(HWND, TNSESSION*, const char* commandLine) {
         if (word == "-F" || word == "-f") {
             std::string file = next();
             if (!file.empty()) PORTING_SetTextDirect(1, file.c_str());
+        } else if (word == "-S" || word == "-s" || word == "-E" || word == "-e") {
+            next();
         } else if (word[0] != '-' && host.empty()) {
             host = word;
             PORTING_SetTextDirect(2, host.c_str());
         }
     }
+    if (SESSIONDOUBLE_OnStart) SESSIONDOUBLE_OnStart();
     return host.empty() ? 0 : 1;
 }
 
@@ -62,10 +76,14 @@ void TN_SetWindowTitle(HWND window, const char* title) {
 LRESULT TN_OnConnectionMessage(HWND, WPARAM, LPARAM) { return 0; }
 void TN_OnCommNotify(HWND, WPARAM, LPARAM) {}
 int TN_OnIdleWork(HWND) {
-    TN_SessionFlags(nullptr, TNSF_CLEAR, TNS_DATAWAITING);
-    return 1;
+    Note("TN_OnIdleWork");
+    if (SESSIONDOUBLE_IdleWorkDone) TN_SessionFlags(nullptr, TNSF_CLEAR, TNS_DATAWAITING);
+    return SESSIONDOUBLE_IdleWorkDone;
 }
-int TN_QueryClose(HWND) { return 1; }
+int TN_QueryClose(HWND) {
+    Note("TN_QueryClose");
+    return SESSIONDOUBLE_AllowClose;
+}
 void TN_OnDestroy(HWND frame) {
     PREFERIO_SaveWindowState(frame);
     TNSESSION* session = TN_GetSession();
@@ -85,14 +103,20 @@ LRESULT TN_OnTransferRequest(HWND, WPARAM, LPARAM) { return 0; }
 LRESULT TN_OnClientAttach(HWND, WPARAM, LPARAM) { return 0; }
 LRESULT TN_OnRecorderEvent(HWND, WPARAM, LPARAM) { return 0; }
 void TN_OnSerialPollTimer(HWND, UINT) {}
-void KEYBOARD_ExecuteMacro(HWND) {}
+void KEYBOARD_ExecuteMacro(HWND) { Note("KEYBOARD_ExecuteMacro"); }
 void KEYBOARD_SetMacroText(const char* text) { gMacroText = text != nullptr ? text : ""; }
 void* KEYBOARD_MacroQuery() { return nullptr; }
 
-int TN_Connect(HWND, int) { return 0; }
-int TN_Disconnect(HWND, int, int) { return 0; }
+int TN_Connect(HWND, int) {
+    Note("TN_Connect");
+    return 0;
+}
+int TN_Disconnect(HWND, int ask, int) {
+    SESSIONDOUBLE_Calls().push_back("TN_Disconnect " + std::to_string(ask));
+    return 0;
+}
 void TN_Hangup(HWND) {}
-void TN_SendAYT(HWND) {}
+void TN_SendAYT(HWND) { Note("TN_SendAYT"); }
 void TN_SendBreak(HWND) {}
 void TN_PauseIO(HWND, int) {}
 void TN_SendModemString(HWND) {}
