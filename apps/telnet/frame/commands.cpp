@@ -152,7 +152,7 @@ MAINFRM_UPDATEINPUT MAINFRM_GatherUpdateInput() {
         in.toolBarExists = bar != nullptr;
         in.toolBarVisible = bar != nullptr && bar->IsWindowVisible();
         in.zoomed = frame->IsZoomed() != 0;
-        in.selection = frame->m_wndSplit.HasSelection() != FALSE;
+        in.selection = TNAPP_HasSelection(frame->m_wndSplit);
     }
     return in;
 }

@@ -164,6 +164,7 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
     ::SetClassLongPtrA(m_hWnd, GCLP_HICON, 0);
+    TNAPP_InstallFrameServices();
     m_pSoftKeyBar = nullptr;
     m_bAutoMenuEnable = FALSE;
     HINSTANCE instance = TNAPP_GetInstance();
@@ -187,7 +188,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
     StartSessionWindow(TNAPP_CommandLine());
     gCustMenu.SetMacroQry(KEYBOARD_MacroQuery(), 8, 123);
 
+    TNAPP_PrepareTerminalFont();
     if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
+    TNAPP_AttachEmulator(m_wndSplit);
 
     if (!PREFERIO_TestOption(TNOPT_SCRIPTMENU)) {
         MAINFRM_RemoveScriptMenu();

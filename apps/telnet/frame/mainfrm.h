@@ -5,7 +5,8 @@
 #pragma once
 
 #include "doubles/uikit_double.h"
-#include "doubles/view_double.h"
+#include "psmgr.h"
+#include "splitwnd.h"
 #include "statusline.h"
 
 #include <framework/afxwin.h>
@@ -79,6 +80,8 @@ public:
     CTVDockToolBar m_wndToolBar;
     CSplitWnd m_wndSplit;
     int m_bClosing = 0;
+    // Display operations 70 and 69 set and clear it: blinking text to rescan.
+    int m_bIdleRescan = 0;
     DWORD* m_pZephloCell = nullptr;
 
 protected:

@@ -78,7 +78,7 @@
 #define IDM_PAUSE_IO_SERIAL 297
 #define IDM_NVT_MODE 298
 #define IDM_BINARY_7BIT 400
-#define IDM_TELNET_OPTION 401
+// 401, line mode, is the keyboard's IDM_TELNET_OPTION.
 #define IDM_EMU_FLAG_TOGGLE 402
 #define IDM_EMU_FLAG_ON 800
 #define IDM_EMU_FLAG_OFF 801

@@ -6,6 +6,7 @@
 
 #include "porting.h"
 #include "preferio.h"
+#include "keyboard.h"
 #include "ptrsdefs.h"
 #include "tnsession.h"
 #include "tnsettings.h"
@@ -38,10 +39,6 @@ TV_INTERNAL LRESULT TN_OnTransferRequest(HWND frame, WPARAM wParam, LPARAM lPara
 TV_INTERNAL LRESULT TN_OnClientAttach(HWND frame, WPARAM wParam, LPARAM lParam);
 TV_INTERNAL LRESULT TN_OnRecorderEvent(HWND frame, WPARAM wParam, LPARAM lParam);
 TV_INTERNAL void TN_OnSerialPollTimer(HWND frame, UINT timer);
-TV_INTERNAL void KEYBOARD_ExecuteMacro(HWND window);
-// The keyboard-map record's value field that a macro text goes to.
-TV_INTERNAL void KEYBOARD_SetMacroText(const char* text);
-TV_INTERNAL void* KEYBOARD_MacroQuery();
 
 TV_INTERNAL int TN_Connect(HWND window, int request);
 TV_INTERNAL int TN_Disconnect(HWND window, int ask, int flag);
@@ -64,11 +61,3 @@ TV_INTERNAL int TN_SendToHost(HWND window, const BYTE* data, int length);
 TV_INTERNAL void TNCFG_SaveConfiguration(HWND window);
 TV_INTERNAL void TNCFG_SaveConfigurationAs(HWND window, int ask);
 TV_INTERNAL void TNCFG_DoOptions(HWND window);
-TV_INTERNAL void KEYBOARD_SetGroupSlot(int value, int slot);
-TV_INTERNAL void KEYBOARD_RunSoftKey(int key);
-TV_INTERNAL void KEYBOARD_ShowNvtMode(HWND window);
-TV_INTERNAL void KEYBOARD_HideNvtMode(HWND window);
-TV_INTERNAL void KEYBOARD_EnterNvtMode(HWND window);
-TV_INTERNAL void KEYBOARD_LeaveNvtMode(HWND window);
-TV_INTERNAL void KEYBOARD_EnterLineMode(HWND window);
-TV_INTERNAL void KEYBOARD_LeaveLineMode(HWND window);

@@ -2,6 +2,7 @@
 #include "softkeys.h"
 
 #include "mainfrm.h"
+#include "keymaps.h"
 #include "session_calls.h"
 
 #include <platform/win32.h>

@@ -35,7 +35,7 @@ BOOL CStatusLineBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID, int nLine
         view = m_pView->Create(nullptr, nullptr, 0x50800000, CRect(0, 0, 0, 0), this, 1, &m_context);
         if (view) {
             m_pView->SetViewRole(role);
-            m_pView->CreatePanes(nullptr);
+            m_pView->CreatePanes();
         }
     }
     if (!view) {
@@ -48,7 +48,7 @@ BOOL CStatusLineBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID, int nLine
 
 int CStatusLineBar::CellHeight(CWnd* parent) {
     auto* frame = dynamic_cast<CMainFrame*>(parent);
-    return frame != nullptr ? frame->m_wndSplit.m_cyChar : 16;
+    return frame != nullptr ? frame->m_wndSplit.CellHeight() : 16;
 }
 
 CSize CStatusLineBar::CalcFixedLayout(BOOL, BOOL) {

@@ -2,7 +2,7 @@
 // view sized to a few text lines, aligned to the frame's top or bottom edge.
 #pragma once
 
-#include "doubles/view_double.h"
+#include "psmgr.h"
 
 #include <framework/afxwin.h>
 #include <framework/docview.h>

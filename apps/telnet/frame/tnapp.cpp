@@ -8,6 +8,9 @@
 
 #include <platform/win32.h>
 
+// The terminal view's.
+int TNFONT_RemovePrivateFonts();
+
 #include <cstring>
 #include <string>
 
@@ -146,7 +149,7 @@ BOOL CTnApp::OnIdle(LONG lCount) {
     BOOL more = CWinApp::OnIdle(lCount);
     int mine = TN_OnIdle(lCount);
     CMainFrame* frame = MAINFRM_GetFrame();
-    if (frame != nullptr && frame->m_wndSplit.m_bIdleRescan && TNAPP_EmulatorExists()) TNAPP_RescanBlink();
+    if (frame != nullptr && frame->m_bIdleRescan && TNAPP_EmulatorExists()) TNAPP_RescanBlink();
     return more || mine;
 }
 

@@ -58,6 +58,15 @@ TV_INTERNAL void TNAPP_ReportSystemInfo(HWND window, HMODULE support, LPARAM tar
 TV_INTERNAL void TNAPP_SetOffLine(bool off);
 TV_INTERNAL bool TNAPP_IsOffLine();
 TV_INTERNAL bool TNAPP_EmulatorExists();
+class CSplitWnd;
+TV_INTERNAL bool TNAPP_HasSelection(CSplitWnd& window);
+// Makes the current emulator when the session has not (the type of setting
+// 6; one without a maker starts as VT100) and shows it in the window.
+TV_INTERNAL void TNAPP_AttachEmulator(CSplitWnd& window);
+// The view's services of the frame, put in place before the view exists.
+TV_INTERNAL void TNAPP_InstallFrameServices();
+// The terminal font, chosen once before the terminal window is made.
+TV_INTERNAL void TNAPP_PrepareTerminalFont();
 TV_INTERNAL int TNAPP_PrinterJobKind();
 TV_INTERNAL int TNAPP_HistoryLines();
 TV_INTERNAL void TNAPP_RescanBlink();

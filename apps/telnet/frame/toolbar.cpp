@@ -45,7 +45,7 @@ void MAINFRM_ResetWindowSize(CMainFrame* frame, int force) {
     if (PREFERIO_TestOption(TNOPT_TOOLBAR)) {
         if (CControlBar* bar = frame->ToolBar()) addHeight(*bar);
     }
-    const int cx = frame->m_wndSplit.m_cxChar, cy = frame->m_wndSplit.m_cyChar;
+    const int cx = frame->m_wndSplit.CellWidth(), cy = frame->m_wndSplit.CellHeight();
     height += TNAPP_ViewRows() * cy;
     width += TNAPP_ViewColumns() * cx;
     for (CWnd* bar : {static_cast<CWnd*>(&frame->m_wndStatusLineBottom), static_cast<CWnd*>(&frame->m_wndStatusLineTop),

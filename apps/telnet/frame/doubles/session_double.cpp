@@ -7,11 +7,13 @@
 
 #include <platform/win32.h>
 
+// The emulation core's (its header names emulations as the settings do).
+void EMINIT_DeleteEmulator();
+
 #include <cstring>
 #include <string>
 
 namespace {
-std::string gMacroText;
 void Note(const char* name) { SESSIONDOUBLE_Calls().push_back(name); }
 }  // namespace
 
@@ -86,6 +88,7 @@ int TN_QueryClose(HWND) {
 }
 void TN_OnDestroy(HWND frame) {
     PREFERIO_SaveWindowState(frame);
+    EMINIT_DeleteEmulator();
     TNSESSION* session = TN_GetSession();
     TN_SetSession(nullptr);
     if (session != nullptr) TNINIT_FreeSession(session);
@@ -103,9 +106,6 @@ LRESULT TN_OnTransferRequest(HWND, WPARAM, LPARAM) { return 0; }
 LRESULT TN_OnClientAttach(HWND, WPARAM, LPARAM) { return 0; }
 LRESULT TN_OnRecorderEvent(HWND, WPARAM, LPARAM) { return 0; }
 void TN_OnSerialPollTimer(HWND, UINT) {}
-void KEYBOARD_ExecuteMacro(HWND) { Note("KEYBOARD_ExecuteMacro"); }
-void KEYBOARD_SetMacroText(const char* text) { gMacroText = text != nullptr ? text : ""; }
-void* KEYBOARD_MacroQuery() { return nullptr; }
 
 int TN_Connect(HWND, int) {
     Note("TN_Connect");
@@ -132,11 +132,3 @@ int TN_SendToHost(HWND, const BYTE*, int) { return 0; }
 void TNCFG_SaveConfiguration(HWND) {}
 void TNCFG_SaveConfigurationAs(HWND, int) {}
 void TNCFG_DoOptions(HWND) {}
-void KEYBOARD_SetGroupSlot(int, int) {}
-void KEYBOARD_RunSoftKey(int) {}
-void KEYBOARD_ShowNvtMode(HWND) {}
-void KEYBOARD_HideNvtMode(HWND) {}
-void KEYBOARD_EnterNvtMode(HWND) {}
-void KEYBOARD_LeaveNvtMode(HWND) {}
-void KEYBOARD_EnterLineMode(HWND) {}
-void KEYBOARD_LeaveLineMode(HWND) {}

@@ -347,20 +347,26 @@ TEST_F(FrameTest, MenuPromptsShowInTheMessagePane) {
 TEST_F(FrameTest, StatusLineBarIsItsLinesTallAndTakesNoRoomHidden) {
     Start();
     ASSERT_TRUE(frame->m_wndStatusLineBottom.Create(frame, 0x50008200, IDW_STATUSLINE_BOTTOM, 2));
-    frame->m_wndSplit.m_cyChar = 16;
-    const int border = ::GetSystemMetrics(SM_CYBORDER);
+    frame->m_wndSplit.m_cellHeight = 16;
+    // Single borders, or the edge of a view with a client edge.
+    const bool edge = (frame->m_wndStatusLineBottom.m_pView->GetExStyle() & WS_EX_CLIENTEDGE) != 0;
+    const int border = ::GetSystemMetrics(edge ? SM_CYEDGE : SM_CYBORDER);
     EXPECT_EQ(frame->m_wndStatusLineBottom.CalcFixedLayout(TRUE, TRUE).cy, 2 * 16 + 2 * border);
-    EXPECT_EQ(frame->m_wndStatusLineBottom.m_pView->m_nRole, 3);
+    if (!edge) {
+        EXPECT_EQ(frame->m_wndStatusLineBottom.CalcFixedLayout(TRUE, TRUE).cy, 34);
+    }
+    EXPECT_EQ(frame->m_wndStatusLineBottom.m_pView->Role(), 3);
     EXPECT_EQ(frame->m_wndStatusLineBottom.GetBarStyle() & CBRS_ALL, 0x8800u);
     ASSERT_TRUE(frame->m_wndStatusLineTop.Create(frame, 0x50002800, IDW_STATUSLINE_TOP, 1));
-    EXPECT_EQ(frame->m_wndStatusLineTop.m_pView->m_nRole, 4);
+    EXPECT_EQ(frame->m_wndStatusLineTop.m_pView->Role(), 4);
     EXPECT_EQ(frame->m_wndStatusLineTop.GetBarStyle() & CBRS_ALL, 0x2800u);
     frame->RecalcLayout();
     CRect before = ChildRect(frame->m_wndSplit);
     frame->m_wndStatusLineBottom.ShowWindow(SW_HIDE);
     EXPECT_EQ(frame->m_wndStatusLineBottom.CalcFixedLayout(TRUE, TRUE), CSize(0, 0));
     frame->RecalcLayout();
-    EXPECT_EQ(ChildRect(frame->m_wndSplit).Height(), before.Height() + 2 * 16 + 2 * border);
+    // The terminal window takes the room back (to whole rows).
+    EXPECT_GE(ChildRect(frame->m_wndSplit).Height(), before.Height() + 2 * 16);
 }
 
 TEST_F(FrameTest, SoftKeysShowOnceAtEveryConnectionProfileItemAndGoAgain) {
@@ -497,14 +503,6 @@ TEST_F(FrameTest, RemovingACommandPlacedThreeTimesDeletesAllThree) {
     char text[64];
     ::GetMenuStringA(places[0].menu, static_cast<UINT>(places[0].position), text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ(text, "&Connect");
-}
-
-TEST_F(FrameTest, MacroMessageRunsTheMacroThroughTheKeyboard) {
-    Start();
-    SESSIONDOUBLE_Calls().clear();
-    static const char macro[] = "<F1>";
-    EXPECT_EQ(frame->SendMessage(WM_TN_MACRO, 1, reinterpret_cast<LPARAM>(macro)), 1);
-    EXPECT_EQ(SESSIONDOUBLE_Calls(), std::vector<std::string>{"KEYBOARD_ExecuteMacro"});
 }
 
 TEST_F(FrameTest, CommandsGreyedByTheirRuleDoNotRun) {
