@@ -14,6 +14,9 @@
 #include "termframe.h"
 #include "tnfont.h"
 
+#include <cstring>
+#include <string>
+
 #include "core/neighbours/session.h"
 #include "core/neighbours/settings.h"
 
@@ -163,4 +166,40 @@ void TNAPP_AttachEmulator(CSplitWnd& window) {
     }
     window.SetCharSize(g_tnFont.cellWidth, g_tnFont.cellHeight);
     window.AttachEmulator();
+}
+
+// The frame answers a test driver's text request for itself with what its
+// terminal window shows: the cell size, the screen view's origin in the
+// frame's client area, then each row as the view paints it (trailing blanks
+// dropped) and the cursor, as emu-replay --text writes them.
+int TNAPP_TerminalText(CMainFrame* frame, char* buffer, int size) {
+    if (frame == nullptr || size <= 0) return 0;
+    CSplitWnd& split = frame->m_wndSplit;
+    std::string out;
+    POINT origin{0, 0};
+    if (CPSMgr* view = split.m_hWnd != nullptr ? split.ScreenView() : nullptr) {
+        ::ClientToScreen(view->m_hWnd, &origin);
+        ::ScreenToClient(frame->m_hWnd, &origin);
+    }
+    out += "cell " + std::to_string(split.CellWidth()) + " " + std::to_string(split.CellHeight()) + " origin " +
+           std::to_string(origin.x) + " " + std::to_string(origin.y) + "\n";
+    CEmulator* e = g_pCurrentEmulator;
+    if (e != nullptr && e->Page() != nullptr && e->Ring() != nullptr) {
+        for (int r = 0; r < e->Page()->m_rows; ++r) {
+            CScreenRow* row = e->Ring()->RowAt(r);
+            std::string line(static_cast<size_t>(row->Capacity()) + 2, ' ');
+            const int n = row->GetPaddedText(line.data(), 0, row->Capacity(), false, false);
+            line.resize(static_cast<size_t>(n > 0 ? n : 0));
+            for (char& c : line) {
+                if (c == '\0') c = ' ';
+            }
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            out += line + "\n";
+        }
+        out += "cursor " + std::to_string(e->CursorRow()) + " " + std::to_string(e->CursorColumn()) + "\n";
+    }
+    const int length = static_cast<int>(out.size()) < size - 1 ? static_cast<int>(out.size()) : size - 1;
+    std::memcpy(buffer, out.data(), static_cast<size_t>(length));
+    buffer[length] = '\0';
+    return length;
 }

@@ -97,6 +97,7 @@ protected:
     LRESULT OnRecorderEvent(WPARAM wParam, LPARAM lParam);
     LRESULT OnMacroMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnTechSupportMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnTestText(WPARAM wParam, LPARAM lParam);
     void OnDropFiles(HDROP hDrop);
     HCURSOR OnQueryDragIcon();
     void OnPaint();

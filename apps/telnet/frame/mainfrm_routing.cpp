@@ -10,6 +10,7 @@
 #include "softkeys.h"
 #include "tnapp.h"
 
+#include <platform/testing/remote.h>
 #include <platform/win32.h>
 
 namespace {
@@ -17,6 +18,7 @@ namespace {
 RECT gRestoreRect{-1, -1, -1, -1};
 bool gMaximized = false;
 const UINT gTechSupportMessage = ::RegisterWindowMessageA("TV_TECH_SUPPORT_DLL");
+const UINT gTestTextMessage = platform::testing::RemoteTextMessage();
 HMODULE gSupportModule = nullptr;
 LPARAM gCommentTarget = 0;
 }  // namespace
@@ -49,6 +51,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_MESSAGE(WM_TN_RECORDER, OnRecorderEvent)
     ON_MESSAGE(WM_TN_MACRO, OnMacroMessage)
     ON_REGISTERED_MESSAGE(gTechSupportMessage, OnTechSupportMessage)
+    ON_REGISTERED_MESSAGE(gTestTextMessage, OnTestText)
     ON_COMMAND(IDM_BLOCK_SELECT, OnBlockSelect)
     ON_COMMAND(IDM_BLOCK_PASTE, OnBlockPaste)
     ON_COMMAND(IDM_PLAYER_DISCONNECT, OnPlayerDisconnect)
@@ -182,6 +185,13 @@ LRESULT CMainFrame::OnTechSupportMessage(WPARAM wParam, LPARAM lParam) {
         return 0;
     default: return 0;
     }
+}
+
+LRESULT CMainFrame::OnTestText(WPARAM, LPARAM lParam) {
+    auto* answer = reinterpret_cast<platform::testing::RemoteTextAnswer*>(lParam);
+    if (answer == nullptr || answer->buffer == nullptr) return 0;
+    answer->length = static_cast<DWORD>(TNAPP_TerminalText(this, answer->buffer, static_cast<int>(answer->size)));
+    return 1;
 }
 
 void CMainFrame::OnDropFiles(HDROP hDrop) { TN_OnDropFiles(m_hWnd, hDrop); }

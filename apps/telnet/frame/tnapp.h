@@ -67,6 +67,9 @@ TV_INTERNAL void TNAPP_AttachEmulator(CSplitWnd& window);
 TV_INTERNAL void TNAPP_InstallFrameServices();
 // The terminal font, chosen once before the terminal window is made.
 TV_INTERNAL void TNAPP_PrepareTerminalFont();
+class CMainFrame;
+// The terminal's rows for the test driver; the length written.
+TV_INTERNAL int TNAPP_TerminalText(CMainFrame* frame, char* buffer, int size);
 TV_INTERNAL int TNAPP_PrinterJobKind();
 TV_INTERNAL int TNAPP_HistoryLines();
 TV_INTERNAL void TNAPP_RescanBlink();

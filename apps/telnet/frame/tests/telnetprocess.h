@@ -27,6 +27,9 @@ public:
             } else {
                 setenv("DISPLAY", display.c_str(), 1);
                 unsetenv("TARVIC_PRESENTER");
+                // The desktop libraries (SDL, D-Bus) keep allocations until
+                // exit; the headless runs check for leaks.
+                setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
             }
             unsetenv("WAYLAND_DISPLAY");
             std::vector<char*> argv;
