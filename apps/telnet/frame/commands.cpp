@@ -346,7 +346,16 @@ void CMainFrame::OnCommandRange(UINT nID) {
         break;
     case IDM_MENU_CUSTOMIZE: MAINFRM_CustMenu().ShowCustDialog(); break;
     case IDM_TOOLBAR_DEFAULT:
-        if (CTVDockToolBar* bar = DockToolBar()) bar->RestoreDefaultTB();
+        // Only the customisable bar keeps a default to go back to.
+        if (m_bCustomToolBar && m_wndCustToolBar.m_hWnd != nullptr &&
+            ::MessageBoxA(m_hWnd, "By restoring the default settings\nall the changes will be lost.\nPress OK to confirm or CANCEL to abort",
+                          "Telnet", MB_OKCANCEL) == IDOK) {
+            m_wndCustToolBar.RestoreDefaultTB();
+            m_wndCustToolBar.SaveCurrentTB(nullptr);
+        }
+        break;
+    case IDM_TOOLBAR_TIPS:
+        if (m_bCustomToolBar && m_wndCustToolBar.m_hWnd != nullptr) m_wndCustToolBar.SendMessage(WM_COMMAND, 10001);
         break;
     default:
         // The dialogs and the rest of the commands answer as a cancel until

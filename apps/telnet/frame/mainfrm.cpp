@@ -16,11 +16,13 @@
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
-namespace {
-CCustMenu gCustMenu;
-}  // namespace
-
-CCustMenu& MAINFRM_CustMenu() { return gCustMenu; }
+// The engine would save the menu file when it is destroyed, which at exit
+// comes after the profile cache and the framework's maps are gone; it lives
+// as long as the process instead, and the frame saves the menu when it goes.
+CCustMenu& MAINFRM_CustMenu() {
+    static CCustMenu* menu = new CCustMenu;
+    return *menu;
+}
 
 CMainFrame* MAINFRM_GetFrame() {
     CWnd* main = AfxGetMainWnd();
@@ -34,8 +36,9 @@ const MAINFRM_BUTTON kDefaultButtons[16] = {
     {268, 41, 8040, 8040}, {312, 24, 8023, 8023}, {0, 0, 0, 0},          {0, 0, 0, 0},
 };
 
-#define STOCK(cmd, bmp, str, text) {cmd, bmp, str, str, 0, ""}
-const _tagTButtonInfo kStockButtons[74] = {
+// Stock records: command, bitmap, tip and label string (the same id).
+#define STOCK(cmd, bmp, str, text) {cmd, bmp, str, str}
+const MAINFRM_BUTTON kStockButtons[74] = {
     STOCK(200, 1, 8000, "New"),          STOCK(201, 2, 8001, "Open"),
     STOCK(202, 3, 8002, "Save"),         STOCK(203, 4, 8003, "Save As"),
     STOCK(205, 5, 8004, "Capture"),      STOCK(207, 6, 8005, "Print"),
@@ -163,12 +166,13 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
+    CCustMenu& gCustMenu = MAINFRM_CustMenu();
     ::SetClassLongPtrA(m_hWnd, GCLP_HICON, 0);
     TNAPP_InstallFrameServices();
     m_pSoftKeyBar = nullptr;
     m_bAutoMenuEnable = FALSE;
     HINSTANCE instance = TNAPP_GetInstance();
-    gCustMenu.InitZephlo(1, m_pZephloCell, nullptr);
+    gCustMenu.InitZephlo(TRUE, m_pZephloCell, nullptr);
     CMT_SetCfgSectionName("Telnet");
     CMT_SetAppInstance(instance, IDS_APPNAME);
 
@@ -186,7 +190,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
     if (!m_bCustomToolBar) MAINFRM_RemoveCommandItems(IDM_MENU_CUSTOMIZE, "Toolbar Customization...");
 
     StartSessionWindow(TNAPP_CommandLine());
-    gCustMenu.SetMacroQry(KEYBOARD_MacroQuery(), 8, 123);
+    gCustMenu.SetMacroQry(static_cast<QRYMAP_PRM*>(KEYBOARD_MacroQuery()), 8, 123);
 
     TNAPP_PrepareTerminalFont();
     if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
@@ -194,7 +198,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
 
     if (!PREFERIO_TestOption(TNOPT_SCRIPTMENU)) {
         MAINFRM_RemoveScriptMenu();
-        if (CTVDockToolBar* bar = DockToolBar()) bar->Remove(IDM_SCRIPT_EXECUTE);
+        if (CTVDockToolBar* bar = DockToolBar()) bar->Remove(IDM_SCRIPT_EXECUTE, FALSE);
     }
     TNINIT_SetFrameWindow(instance, m_hWnd);
     if (TNSESSION* session = TN_GetSession()) {
@@ -227,6 +231,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
 }
 
 void CMainFrame::CreateToolBarAndMenu() {
+    CCustMenu& gCustMenu = MAINFRM_CustMenu();
     char folder[MAX_PATH];
     TNAPP_InstallFolder(folder, sizeof folder);
     CString menuFile = folder;
@@ -240,8 +245,8 @@ void CMainFrame::CreateToolBarAndMenu() {
         m_wndToolBar.SmartButtons(TNAPP_SmartButtons());
     }
     CControlBar* bar = ToolBar();
-    if (gCustMenu.InitCustMenu(TNAPP_GetInstance(), this, IDR_MAINFRAME, IDR_MAINFRAME,
-                               bar != nullptr ? bar->m_hWnd : nullptr, menuFile, WM_TN_MACRO, this, 1)) {
+    if (gCustMenu.InitCustMenu(TNAPP_GetInstance(), m_hWnd, IDR_MAINFRAME, IDR_MAINFRAME,
+                               bar != nullptr ? bar->m_hWnd : nullptr, menuFile, WM_TN_MACRO, m_hWnd, TRUE)) {
         for (UINT id = IDM_SCRIPT_MRU_FIRST; id <= 327; ++id) gCustMenu.DontSaveID(id);
         gCustMenu.DontSaveID(IDM_RECORD_PAUSE);
         gCustMenu.DontSaveID(IDM_INSERT_WAIT);
@@ -269,7 +274,8 @@ namespace {
 template <class Bar>
 bool InsertDefaults(Bar& bar) {
     for (const MAINFRM_BUTTON& b : kDefaultButtons) {
-        if (!bar.InsertButton(b.command, b.bitmap, b.tipId, b.labelId, TNAPP_GetInstance(), 4, nullptr, -1)) {
+        if (bar.InsertButton(b.command, static_cast<UINT>(b.bitmap), b.labelId, b.tipId, TNAPP_GetInstance(), 4,
+                             nullptr, -1) < 0) {
             return false;
         }
     }
@@ -289,7 +295,14 @@ BOOL CMainFrame::CreatePlainToolBar() {
 BOOL CMainFrame::CreateCustomToolBar() {
     if (!m_wndCustToolBar.Create(this, 0x50002800, IDW_TOOLBAR)) return FALSE;
     if (!InsertDefaults(m_wndCustToolBar)) return FALSE;
-    m_wndCustToolBar.SetStock(kStockButtons, 74);
+    static _tagTButtonInfo stock[74];
+    for (int i = 0; i < 74; ++i) {
+        stock[i].nID = kStockButtons[i].command;
+        stock[i].nBitmapID = static_cast<UINT>(kStockButtons[i].bitmap);
+        stock[i].nLabelID = kStockButtons[i].labelId;
+        stock[i].nTipID = kStockButtons[i].tipId;
+    }
+    CTVCustDockToolBar::SetStock(stock, 74);
     m_wndCustToolBar.StoreDefaultTB();
     return TRUE;
 }
@@ -361,7 +374,7 @@ void CMainFrame::PlaceControlBars() {
             m_wndCustToolBar.SetFloatInfo(CPoint(record[0], record[1]));
         } else {
             if (!saved.IsRectEmpty()) DockControlBar(&m_wndCustToolBar, dockBar, &saved);
-            m_wndCustToolBar.SetDockInfo(dockBar, &saved);
+            m_wndCustToolBar.SetDockInfo(dockBar, saved);
         }
         m_wndCustToolBar.SmartButtons(TNAPP_SmartButtons());
         ShowControlBar(&m_wndCustToolBar, showToolBar, FALSE);
@@ -392,7 +405,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         LRESULT result = TNAPP_OfferToZephlo(this, *m_pZephloCell, message, wParam, lParam, &handled);
         if (handled) return result;
     }
-    if (message == WM_COMMAND && gCustMenu.HandleMacroMessage(LOWORD(wParam))) return 0;
+    if (message == WM_COMMAND && MAINFRM_CustMenu().HandleMacroMessage(LOWORD(wParam))) return 0;
     LRESULT result = CFrameWnd::WindowProc(message, wParam, lParam);
     if (message == WM_COMMAND && m_bCustomToolBar && m_wndCustToolBar.m_hWnd != nullptr &&
         PREFERIO_TestOption(TNOPT_SMARTBUTTONS)) {

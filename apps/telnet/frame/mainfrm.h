@@ -4,7 +4,9 @@
 // message from outside the menus arrives.
 #pragma once
 
-#include "doubles/uikit_double.h"
+#include <uikit/custmenu.h>
+#include <uikit/custstatusbar.h>
+#include <uikit/docktoolbar.h>
 #include "psmgr.h"
 #include "splitwnd.h"
 #include "statusline.h"
@@ -44,7 +46,7 @@ struct MAINFRM_BUTTON {
     UINT labelId;
 };
 TV_INTERNAL extern const MAINFRM_BUTTON kDefaultButtons[16];
-TV_INTERNAL extern const _tagTButtonInfo kStockButtons[74];
+TV_INTERNAL extern const MAINFRM_BUTTON kStockButtons[74];
 
 class TV_INTERNAL CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)

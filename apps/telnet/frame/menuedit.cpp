@@ -1,4 +1,4 @@
-// Menu editing through the custom menu engine's current menu.
+// Menu editing through the custom menu engine.
 #include "menuedit.h"
 
 #include "mainfrm.h"
@@ -9,46 +9,7 @@
 
 namespace {
 
-HMENU CurrentMenu() {
-    HMENU menu = MAINFRM_CustMenu().Menu();
-    if (menu == nullptr) {
-        if (CMainFrame* frame = MAINFRM_GetFrame()) menu = ::GetMenu(frame->m_hWnd);
-    }
-    return menu;
-}
-
-void Collect(HMENU menu, UINT command, std::vector<MENUPLACE>& places) {
-    const int count = ::GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i) {
-        if (HMENU sub = ::GetSubMenu(menu, i)) {
-            Collect(sub, command, places);
-        } else if (::GetMenuItemID(menu, i) == command) {
-            places.push_back({menu, i});
-        }
-    }
-}
-
-std::string ItemText(HMENU menu, int position) {
-    char text[260] = "";
-    ::GetMenuStringA(menu, static_cast<UINT>(position), text, sizeof text, MF_BYPOSITION);
-    std::string plain;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (*p != '&') plain.push_back(*p);
-    }
-    return plain;
-}
-
-bool FindByText(HMENU menu, const std::string& text, MENUPLACE& place) {
-    const int count = ::GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i) {
-        if (ItemText(menu, i) == text) {
-            place = {menu, i};
-            return true;
-        }
-        if (HMENU sub = ::GetSubMenu(menu, i); sub != nullptr && FindByText(sub, text, place)) return true;
-    }
-    return false;
-}
+constexpr size_t kMaxPlaces = 261;
 
 std::string TextOf(int stringId, const char* text) {
     if (stringId == -1) return text != nullptr ? text : "";
@@ -57,110 +18,90 @@ std::string TextOf(int stringId, const char* text) {
     return buffer;
 }
 
-void Redraw() {
-    if (CMainFrame* frame = MAINFRM_GetFrame()) frame->DrawMenuBar();
-}
-
-// Places are deleted from the last to the first, so earlier positions of
-// the same menu stay right.
-void DeletePlaces(std::vector<MENUPLACE> places) {
-    for (auto it = places.rbegin(); it != places.rend(); ++it) ::DeleteMenu(it->menu, it->position, MF_BYPOSITION);
+// The places of items named `name`.
+std::vector<int> PlacesByName(const char* name) {
+    CCustMenu& menu = MAINFRM_CustMenu();
+    std::vector<int> places;
+    int path[CUSTMENU_MAX_DEPTH + 1];
+    int depth = 0;
+    for (int uid = menu.GetFirstPathByName(name, path, depth); uid >= 0 && places.size() < kMaxPlaces;
+         uid = menu.GetNextPathByName(name, path, depth, uid)) {
+        places.push_back(uid);
+    }
+    return places;
 }
 
 }  // namespace
 
-std::vector<MENUPLACE> MAINFRM_FindPlaces(HMENU menu, UINT command) {
-    std::vector<MENUPLACE> places;
-    if (menu != nullptr) Collect(menu, command, places);
+std::vector<int> MAINFRM_FindPlaces(UINT command) {
+    CCustMenu& menu = MAINFRM_CustMenu();
+    std::vector<int> places;
+    int path[CUSTMENU_MAX_DEPTH + 1];
+    int depth = 0;
+    for (int uid = menu.GetFirstPathByID(command, path, depth); uid >= 0 && places.size() < kMaxPlaces;
+         uid = menu.GetNextPathByID(command, path, depth, uid)) {
+        places.push_back(uid);
+    }
     return places;
 }
 
 void MAINFRM_SetMenuItem(UINT oldCommand, UINT newCommand, UINT stringId) {
-    std::string text = TextOf(static_cast<int>(stringId), nullptr);
-    for (const MENUPLACE& p : MAINFRM_FindPlaces(CurrentMenu(), oldCommand)) {
-        ::ModifyMenuA(p.menu, p.position, MF_BYPOSITION | MF_STRING, newCommand, text.c_str());
+    const std::string text = TextOf(static_cast<int>(stringId), nullptr);
+    MAINFRM_CustMenu().ModifyMenuItem(oldCommand, newCommand, text.c_str());
+    CMenu& defaults = MAINFRM_CustMenu().m_menuDefault;
+    if (defaults.m_hMenu != nullptr) {
+        ::ModifyMenuA(defaults.m_hMenu, oldCommand, MF_BYCOMMAND | MF_STRING, newCommand, text.c_str());
     }
-    Redraw();
 }
 
-int MAINFRM_RemoveMenuItems(UINT command, int, int redraw) {
-    std::vector<MENUPLACE> places = MAINFRM_FindPlaces(CurrentMenu(), command);
-    DeletePlaces(places);
-    if (redraw) Redraw();
+int MAINFRM_RemoveMenuItems(UINT command, int alsoDefault, int redraw) {
+    CMenu& defaults = MAINFRM_CustMenu().m_menuDefault;
+    if (alsoDefault && defaults.m_hMenu != nullptr) ::DeleteMenu(defaults.m_hMenu, command, MF_BYCOMMAND);
+    // Every place is found first and deleted afterwards, so that deleting
+    // does not disturb the search.
+    const std::vector<int> places = MAINFRM_FindPlaces(command);
+    for (int uid : places) MAINFRM_CustMenu().DeleteMenuItem(uid, redraw);
     return places.empty() ? 0 : 1;
 }
 
-void MAINFRM_AddMenuItem(UINT newCommand, int stringId, const char* text, UINT anchor, UINT) {
-    std::string item = TextOf(stringId, text);
-    std::vector<MENUPLACE> places = MAINFRM_FindPlaces(CurrentMenu(), anchor);
-    for (auto it = places.rbegin(); it != places.rend(); ++it) {
-        ::InsertMenuA(it->menu, it->position, MF_BYPOSITION | MF_STRING, newCommand, item.c_str());
+void MAINFRM_AddMenuItem(UINT newCommand, int stringId, const char* text, UINT anchor, UINT flag) {
+    const std::string item = TextOf(stringId, text);
+    CCustMenu& menu = MAINFRM_CustMenu();
+    for (int uid : MAINFRM_FindPlaces(anchor)) {
+        int path[CUSTMENU_MAX_DEPTH + 1];
+        int depth = 0;
+        if (menu.GetPathByUniqueID(uid, path, depth)) {
+            menu.AddMenuItem(newCommand, item.c_str(), path, depth, static_cast<BOOL>(flag), TRUE);
+        }
     }
-    Redraw();
 }
 
-void MAINFRM_AddMenuItemAfter(UINT newCommand, int stringId, const char* text, UINT anchor, UINT) {
-    std::string item = TextOf(stringId, text);
-    std::vector<MENUPLACE> places = MAINFRM_FindPlaces(CurrentMenu(), anchor);
-    for (auto it = places.rbegin(); it != places.rend(); ++it) {
-        ::InsertMenuA(it->menu, it->position + 1, MF_BYPOSITION | MF_STRING, newCommand, item.c_str());
+void MAINFRM_AddMenuItemAfter(UINT newCommand, int stringId, const char* text, UINT anchor, UINT flag) {
+    const std::string item = TextOf(stringId, text);
+    for (int uid : MAINFRM_FindPlaces(anchor)) {
+        MAINFRM_CustMenu().AddMenuItemAfter(newCommand, item.c_str(), static_cast<BOOL>(flag), uid, TRUE);
     }
-    Redraw();
 }
 
 void MAINFRM_RemoveCommandItems(UINT command, const char* text) {
     MAINFRM_RemoveMenuItems(command, 0, 1);
-    MENUPLACE place{};
-    if (HMENU menu = CurrentMenu(); menu != nullptr && FindByText(menu, text, place)) {
-        ::DeleteMenu(place.menu, place.position, MF_BYPOSITION);
-    }
-    Redraw();
+    const std::vector<int> named = PlacesByName(text);
+    if (!named.empty()) MAINFRM_CustMenu().DeleteMenuItem(named.front(), TRUE);
 }
 
 void MAINFRM_RemoveScriptMenu() {
-    HMENU menu = CurrentMenu();
-    if (menu == nullptr) return;
-    std::vector<MENUPLACE> places;
-    MENUPLACE place{};
-    // Every item named "Script" goes, each found anew after a deletion.
-    while (FindByText(menu, "Script", place)) ::DeleteMenu(place.menu, place.position, MF_BYPOSITION);
-    Redraw();
+    for (int uid : PlacesByName("Script")) MAINFRM_CustMenu().DeleteMenuItem(uid, TRUE);
+    CMenu& defaults = MAINFRM_CustMenu().m_menuDefault;
+    if (defaults.m_hMenu != nullptr) ::DeleteMenu(defaults.m_hMenu, 3, MF_BYPOSITION);
 }
 
-std::vector<HMENU> MAINFRM_AddPopupAfter(UINT anchor, const char* name, HMENU items) {
-    std::vector<HMENU> made;
-    std::vector<MENUPLACE> places = MAINFRM_FindPlaces(CurrentMenu(), anchor);
-    for (auto it = places.rbegin(); it != places.rend(); ++it) {
-        HMENU popup = ::CreatePopupMenu();
-        const int count = items != nullptr ? ::GetMenuItemCount(items) : 0;
-        for (int i = 0; i < count; ++i) {
-            char text[260] = "";
-            ::GetMenuStringA(items, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-            ::AppendMenuA(popup, MF_STRING, ::GetMenuItemID(items, i), text);
-        }
-        ::InsertMenuA(it->menu, it->position + 1, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup), name);
-        made.push_back(popup);
+std::vector<int> MAINFRM_AddPopupAfter(UINT anchor, const char* name, HMENU items) {
+    std::vector<int> made;
+    for (int uid : MAINFRM_FindPlaces(anchor)) {
+        const int popup = MAINFRM_CustMenu().AddPopupMenuAfter(items, name, FALSE, uid, TRUE);
+        if (popup >= 0) made.push_back(popup);
     }
-    Redraw();
     return made;
 }
 
-namespace {
-bool DeletePopupIn(HMENU menu, HMENU popup) {
-    const int count = ::GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i) {
-        HMENU sub = ::GetSubMenu(menu, i);
-        if (sub == popup) {
-            ::DeleteMenu(menu, i, MF_BYPOSITION);
-            return true;
-        }
-        if (sub != nullptr && DeletePopupIn(sub, popup)) return true;
-    }
-    return false;
-}
-}  // namespace
-
-void MAINFRM_DeletePopup(HMENU popup) {
-    if (HMENU menu = CurrentMenu()) DeletePopupIn(menu, popup);
-    Redraw();
-}
+void MAINFRM_DeleteMenuPlace(int uniqueId) { MAINFRM_CustMenu().DeleteMenuItem(uniqueId, TRUE); }

@@ -235,7 +235,7 @@ void CSoftKeyBar::SetLabelLineText(int line, const char* text) {
 // ---- the frame's side -----------------------------------------------------
 
 namespace {
-std::vector<HMENU> gSoftKeyPopups;
+std::vector<int> gSoftKeyPopups;
 }
 
 #include "menuedit.h"
@@ -264,7 +264,7 @@ void CMainFrame::ShowSoftKeys(int show) {
     } else {
         if (m_pSoftKeyBar != nullptr && current != 0) m_pSoftKeyBar->SelectGroup(current);
         while (!gSoftKeyPopups.empty()) {
-            MAINFRM_DeletePopup(gSoftKeyPopups.back());
+            MAINFRM_DeleteMenuPlace(gSoftKeyPopups.back());
             gSoftKeyPopups.pop_back();
         }
         if (m_pSoftKeyBar != nullptr) m_pSoftKeyBar->ShowWindow(SW_HIDE);

@@ -12,7 +12,8 @@ int TOOLBAR_ReplaceButton(HWND, UINT oldCommand, UINT newCommand, int bitmap, UI
     CMainFrame* frame = MAINFRM_GetFrame();
     if (frame == nullptr) return 1;
     if (CTVDockToolBar* bar = frame->DockToolBar()) {
-        bar->Replace(oldCommand, newCommand, bitmap, tipId, labelId, TNAPP_GetInstance(), 4, nullptr, 1);
+        bar->Replace(oldCommand, newCommand, static_cast<UINT>(bitmap), labelId, tipId, TNAPP_GetInstance(), 4, nullptr,
+                     1);
     }
     return 1;
 }

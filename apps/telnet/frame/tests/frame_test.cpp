@@ -10,6 +10,7 @@
 #include "../tnapp.h"
 #include "../exitdlg.h"
 #include "../tvstatus.h"
+#include "telnetprocess.h"
 
 #include <platform/internal/user_internal.h>
 #include <platform/testing/driver.h>
@@ -175,6 +176,7 @@ protected:
     std::string commandLine;
 
     void Start(const std::string& line = "") {
+        tntest::UseSandboxInstallFolder();
         commandLine = line;
         app = std::make_unique<CTnApp>();
         app->m_lpCmdLine = commandLine.data();
@@ -221,10 +223,10 @@ TEST_F(FrameTest, OpensAtTheDefaultPlaceWithStatusBarToolBarAndTerminal) {
     EXPECT_EQ(ChildRect(frame->m_wndSplit).bottom, status.top);
     // Without the CustMenu key the customisable bar with its stock buttons.
     EXPECT_EQ(frame->m_bCustomToolBar, 1);
-    EXPECT_EQ(frame->m_wndCustToolBar.Stock().size(), 74u);
-    EXPECT_EQ(frame->m_wndCustToolBar.Buttons().size(), 16u);
-    // The first command is the connect command's place.
-    EXPECT_EQ(frame->m_wndCustToolBar.Buttons()[2].command, IDM_CONNECT);
+    EXPECT_EQ(CTVCustDockToolBar::GetStockCount(), 74);
+    EXPECT_EQ(frame->m_wndCustToolBar.GetCount(), 16);
+    EXPECT_EQ(frame->m_wndCustToolBar.GetItemID(2), static_cast<UINT>(IDM_CONNECT));
+    EXPECT_EQ(frame->m_wndCustToolBar.GetItemID(13), static_cast<UINT>(IDM_SCRIPT_EXECUTE));
     // The system menu offers the title and the menu customisation.
     HMENU system = ::GetSystemMenu(frame->m_hWnd, FALSE);
     ASSERT_NE(system, nullptr);
@@ -242,11 +244,12 @@ TEST_F(FrameTest, CustMenuKeyGivesThePlainBarWithoutToolbarCustomisation) {
     EXPECT_EQ(frame->m_bCustomToolBar, 0);
     EXPECT_EQ(frame->m_wndCustToolBar.m_hWnd, nullptr);
     ASSERT_NE(frame->m_wndToolBar.m_hWnd, nullptr);
-    EXPECT_EQ(frame->m_wndToolBar.Buttons().size(), 16u);
+    EXPECT_EQ(frame->m_wndToolBar.GetCount(), 16);
+    EXPECT_TRUE(MAINFRM_FindPlaces(IDM_MENU_CUSTOMIZE).empty());
+    EXPECT_TRUE(MAINFRM_FindPlaces(IDM_TOOLBAR_DEFAULT).empty());
     HMENU menu = ::GetMenu(frame->m_hWnd);
     ASSERT_NE(menu, nullptr);
-    EXPECT_TRUE(MAINFRM_FindPlaces(menu, IDM_MENU_CUSTOMIZE).empty());
-    EXPECT_TRUE(MAINFRM_FindPlaces(menu, IDM_TOOLBAR_DEFAULT).empty());
+    EXPECT_EQ(::GetMenuState(menu, IDM_MENU_CUSTOMIZE, MF_BYCOMMAND), static_cast<UINT>(-1));
     EXPECT_NE(::GetMenuState(::GetSystemMenu(frame->m_hWnd, FALSE), IDM_MENU_CUSTOMIZE, MF_BYCOMMAND),
               static_cast<UINT>(-1));
 }
@@ -254,12 +257,12 @@ TEST_F(FrameTest, CustMenuKeyGivesThePlainBarWithoutToolbarCustomisation) {
 TEST_F(FrameTest, WithoutTheScriptOptionTheScriptMenuAndButtonGo) {
     SESSIONDOUBLE_OnStart = [] { SetOptions(0, TNOPT_SCRIPTMENU); };
     Start();
-    HMENU menu = ::GetMenu(frame->m_hWnd);
-    ASSERT_NE(menu, nullptr);
-    EXPECT_TRUE(MAINFRM_FindPlaces(menu, IDM_SCRIPT_EXECUTE).empty());
-    EXPECT_TRUE(MAINFRM_FindPlaces(menu, IDM_RECORD).empty());
-    for (const auto& b : frame->m_wndCustToolBar.Buttons()) EXPECT_NE(b.command, IDM_SCRIPT_EXECUTE);
-    EXPECT_FALSE(MAINFRM_FindPlaces(menu, IDM_FONTS).empty());
+    EXPECT_TRUE(MAINFRM_FindPlaces(IDM_SCRIPT_EXECUTE).empty());
+    EXPECT_TRUE(MAINFRM_FindPlaces(IDM_RECORD).empty());
+    EXPECT_EQ(::GetMenuState(::GetMenu(frame->m_hWnd), IDM_SCRIPT_EXECUTE, MF_BYCOMMAND), static_cast<UINT>(-1));
+    EXPECT_EQ(frame->m_wndCustToolBar.CommandToIndex(IDM_SCRIPT_EXECUTE), -1);
+    EXPECT_EQ(frame->m_wndCustToolBar.GetCount(), 15);
+    EXPECT_FALSE(MAINFRM_FindPlaces(IDM_FONTS).empty());
 }
 
 TEST_F(FrameTest, StartUpPostsConnectForAHostAndScriptOnlyWithoutOne) {
@@ -271,6 +274,7 @@ TEST_F(FrameTest, StartUpPostsConnectForAHostAndScriptOnlyWithoutOne) {
     // Each start is a fresh process: the program runs once per process.
     const Case cases[] = {{"host.example", true, false}, {"-S x.scr", false, true}, {"-S x.scr host", true, false}};
     for (const Case& c : cases) {
+        tntest::UseSandboxInstallFolder();
         int code = tvtest::RunInChild([&] {
             platform::testing::Driver d;
             std::vector<UINT> posted;
@@ -371,22 +375,22 @@ TEST_F(FrameTest, StatusLineBarIsItsLinesTallAndTakesNoRoomHidden) {
 
 TEST_F(FrameTest, SoftKeysShowOnceAtEveryConnectionProfileItemAndGoAgain) {
     Start();
-    HMENU menu = ::GetMenu(frame->m_hWnd);
     // The user placed Connection Profile a second time.
-    auto places = MAINFRM_FindPlaces(menu, IDM_CONN_PROFILE);
-    ASSERT_EQ(places.size(), 1u);
-    ::AppendMenuA(::GetSubMenu(menu, 0), MF_STRING, IDM_CONN_PROFILE, "C&onnection Profile...");
+    ASSERT_EQ(MAINFRM_FindPlaces(IDM_CONN_PROFILE).size(), 1u);
+    MAINFRM_AddMenuItemAfter(IDM_CONN_PROFILE, -1, "C&onnection Profile...", IDM_EXIT, 0);
+    ASSERT_EQ(MAINFRM_FindPlaces(IDM_CONN_PROFILE).size(), 2u);
     frame->ShowSoftKeys(1);
     frame->ShowSoftKeys(1);
     ASSERT_NE(frame->m_pSoftKeyBar, nullptr);
-    EXPECT_EQ(MAINFRM_FindPlaces(menu, 703).size(), 2u);
+    EXPECT_EQ(MAINFRM_FindPlaces(703).size(), 2u);
+    EXPECT_NE(::GetMenuState(::GetMenu(frame->m_hWnd), 703, MF_BYCOMMAND), static_cast<UINT>(-1));
     frame->SendMessage(WM_COMMAND, 703);
     EXPECT_EQ(frame->m_pSoftKeyBar->m_nGroup, 3);
     EXPECT_EQ(PORTING_GetInt(70) & 0xFF, 3u);
     EXPECT_TRUE(frame->m_pSoftKeyBar->IsWindowVisible());
     frame->ShowSoftKeys(0);
     EXPECT_EQ(frame->m_pSoftKeyBar, nullptr);
-    EXPECT_TRUE(MAINFRM_FindPlaces(menu, 703).empty());
+    EXPECT_TRUE(MAINFRM_FindPlaces(703).empty());
 }
 
 TEST_F(FrameTest, SoftKeyBarLaysOutEightKeysAroundAGap) {
@@ -486,22 +490,21 @@ TEST_F(FrameTest, RefusedCloseKeepsTheFrameAndResumesDeferredWork) {
 
 TEST_F(FrameTest, RemovingACommandPlacedThreeTimesDeletesAllThree) {
     Start();
-    HMENU menu = ::GetMenu(frame->m_hWnd);
-    HMENU file = ::GetSubMenu(menu, 0);
-    ::AppendMenuA(file, MF_STRING, IDM_FONTS, "&Fonts...");
-    ::AppendMenuA(::GetSubMenu(menu, 1), MF_STRING, IDM_FONTS, "&Fonts...");
-    ASSERT_EQ(MAINFRM_FindPlaces(menu, IDM_FONTS).size(), 3u);
+    MAINFRM_AddMenuItemAfter(IDM_FONTS, -1, "&Fonts...", IDM_EXIT, 0);
+    MAINFRM_AddMenuItemAfter(IDM_FONTS, -1, "&Fonts...", IDM_COPY, 0);
+    ASSERT_EQ(MAINFRM_FindPlaces(IDM_FONTS).size(), 3u);
     EXPECT_EQ(MAINFRM_RemoveMenuItems(IDM_FONTS, 0, 1), 1);
-    EXPECT_TRUE(MAINFRM_FindPlaces(menu, IDM_FONTS).empty());
+    EXPECT_TRUE(MAINFRM_FindPlaces(IDM_FONTS).empty());
+    EXPECT_EQ(::GetMenuState(::GetMenu(frame->m_hWnd), IDM_FONTS, MF_BYCOMMAND), static_cast<UINT>(-1));
     EXPECT_EQ(MAINFRM_RemoveMenuItems(IDM_FONTS, 0, 1), 0);
-    // Adding after an anchor placed twice adds twice.
+    // A change of text and command reaches every place.
     MAINFRM_AddMenuItemAfter(IDM_RECORD_PAUSE, -1, "&Pause", IDM_CONN_PROFILE, 0);
-    EXPECT_EQ(MAINFRM_FindPlaces(menu, IDM_RECORD_PAUSE).size(), 1u);
-    MAINFRM_SetMenuItem(IDM_RECORD_PAUSE, IDM_RECORD_PAUSE, IDS_CONNECT);
-    auto places = MAINFRM_FindPlaces(menu, IDM_RECORD_PAUSE);
-    ASSERT_EQ(places.size(), 1u);
-    char text[64];
-    ::GetMenuStringA(places[0].menu, static_cast<UINT>(places[0].position), text, sizeof text, MF_BYPOSITION);
+    ASSERT_EQ(MAINFRM_FindPlaces(IDM_RECORD_PAUSE).size(), 1u);
+    MAINFRM_SetMenuItem(IDM_RECORD_PAUSE, IDM_INSERT_WAIT, IDS_CONNECT);
+    EXPECT_TRUE(MAINFRM_FindPlaces(IDM_RECORD_PAUSE).empty());
+    ASSERT_EQ(MAINFRM_FindPlaces(IDM_INSERT_WAIT).size(), 1u);
+    char text[64] = "";
+    ::GetMenuStringA(::GetMenu(frame->m_hWnd), IDM_INSERT_WAIT, text, sizeof text, MF_BYCOMMAND);
     EXPECT_STREQ(text, "&Connect");
 }
 

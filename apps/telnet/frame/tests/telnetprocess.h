@@ -2,6 +2,7 @@
 #pragma once
 
 #include <platform/testing/remote.h>
+#include <platform/win32.h>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,10 +15,23 @@
 
 namespace tntest {
 
+// The installation folder (menu and help files) inside the test's drive C,
+// never the build's program folder.
+inline void UseSandboxInstallFolder() {
+    HKEY key = nullptr;
+    if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Tarvic\\TCPIP", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                          nullptr) == ERROR_SUCCESS) {
+        static const char path[] = "C:\\";
+        ::RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path), sizeof path);
+        ::RegCloseKey(key);
+    }
+}
+
 class TelnetProcess {
 public:
     // Starts the program with `args`, headless unless `display` is given.
     bool Start(const std::vector<std::string>& args, const std::string& display = "") {
+        UseSandboxInstallFolder();
         pid_ = fork();
         if (pid_ < 0) return false;
         if (pid_ == 0) {
