@@ -16,12 +16,22 @@
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
-// The engine would save the menu file when it is destroyed, which at exit
-// comes after the profile cache and the framework's maps are gone; it lives
-// as long as the process instead, and the frame saves the menu when it goes.
+// The engine saves the menu file when it goes (or its library does at
+// exit, after the profile files and the framework's maps are gone): it is
+// made on first use and released once the frame is gone, while they live.
+namespace {
+CCustMenu* gCustMenuEngine = nullptr;
+}
+
 CCustMenu& MAINFRM_CustMenu() {
-    static CCustMenu* menu = new CCustMenu;
-    return *menu;
+    if (gCustMenuEngine == nullptr) gCustMenuEngine = new CCustMenu;
+    return *gCustMenuEngine;
+}
+
+void MAINFRM_ReleaseCustMenu() {
+    delete gCustMenuEngine;
+    gCustMenuEngine = nullptr;
+    CMenu::DeleteTempMap();
 }
 
 CMainFrame* MAINFRM_GetFrame() {

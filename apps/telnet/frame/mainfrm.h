@@ -144,6 +144,8 @@ private:
 
 // The custom menu engine, one per process.
 TV_INTERNAL CCustMenu& MAINFRM_CustMenu();
+// Saves the menu and lets the engine go; after the frame is destroyed.
+TV_INTERNAL void MAINFRM_ReleaseCustMenu();
 // The frame's creation rectangle from section "Window" of the configuration
 // file, kept on a screen of `width` x `height` with at least a usable size.
 TV_INTERNAL void MAINFRM_ReadWindowRect(CWnd* frame, RECT* rect);

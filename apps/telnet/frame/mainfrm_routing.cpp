@@ -228,8 +228,6 @@ void CMainFrame::OnDestroy() {
         TNAPP_ReleaseZephlo(handle);
         MAINFRM_CustMenu().InitZephlo(0, nullptr, nullptr);
     }
-    MAINFRM_CustMenu().SaveMenu(nullptr);
-    CMenu::DeleteTempMap();  // no idle pass follows to clear what saving wrapped
     TN_OnDestroy(m_hWnd);
     PTRSDEFS_UnbindAll();
     KillTimer(TIMER_IDLE_PASS);

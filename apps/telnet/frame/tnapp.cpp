@@ -6,6 +6,7 @@
 #include "resource.h"
 #include "session_calls.h"
 
+#include <platform/internal/user_internal.h>
 #include <platform/win32.h>
 
 // The terminal view's.
@@ -96,6 +97,14 @@ void TNAPP_InstallFolder(char* buffer, int size) {
     }
 }
 
+bool TNAPP_FromThisProcess() { return platform::user::MessageSenderProcessId() == 0; }
+
+bool TNAPP_IsLoadedModule(HMODULE module) {
+    if (module == nullptr) return false;
+    char path[MAX_PATH];
+    return ::GetModuleFileNameA(module, path, sizeof path) != 0;
+}
+
 bool TNAPP_DeferralExpired() {
     const DWORD now = ::GetTickCount();
     if (!gDeferring) {
@@ -140,6 +149,7 @@ BOOL CTnApp::InitInstance() {
 }
 
 int CTnApp::ExitInstance() {
+    MAINFRM_ReleaseCustMenu();
     TNFONT_RemovePrivateFonts();
     TN_ReleaseSessionNameServer();
     return CWinApp::ExitInstance();

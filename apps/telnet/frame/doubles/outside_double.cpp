@@ -1,6 +1,6 @@
 // Stand-ins for what the frame reaches beyond the session layer until those
-// pieces are in the tree: the messaging and internet-links libraries, the
-// sender of a message and the version report.
+// pieces are in the tree: the messaging and internet-links libraries and
+// the version report.
 // Drop each as its owner lands.
 #include "../tnapp.h"
 #include "../session_calls.h"
@@ -14,14 +14,6 @@ LRESULT TNAPP_OfferToZephlo(CWnd*, DWORD, UINT, WPARAM, LPARAM, BOOL* handled) {
     return 0;
 }
 void TNAPP_ReleaseZephlo(DWORD) {}
-// Until the platform tells a message's sender, every message counts as this
-// process's own.
-bool TNAPP_FromThisProcess() { return true; }
-bool TNAPP_IsLoadedModule(HMODULE module) {
-    if (module == nullptr) return false;
-    char path[MAX_PATH];
-    return ::GetModuleFileNameA(module, path, sizeof path) != 0;
-}
 void TNAPP_ReportSystemInfo(HWND, HMODULE, LPARAM) {}
 void TNAPP_RetryWrite(HWND, TNSESSION*) {}
 DWORD TNAPP_TelnetConnectionId() { return 0; }

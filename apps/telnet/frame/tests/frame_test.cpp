@@ -189,6 +189,7 @@ protected:
         SESSIONDOUBLE_OnStart = nullptr;
         if (frame != nullptr && ::IsWindow(frame->m_hWnd)) frame->DestroyWindow();
         drive.Idle();
+        MAINFRM_ReleaseCustMenu();
         if (app) app->CWinApp::OnIdle(1);  // the temporary window objects go
     }
     CRect ChildRect(CWnd& wnd) const {
@@ -289,6 +290,9 @@ TEST_F(FrameTest, StartUpPostsConnectForAHostAndScriptOnlyWithoutOne) {
             d.Idle();
             bool connect = std::find(posted.begin(), posted.end(), IDM_CONNECT) != posted.end();
             bool script = std::find(posted.begin(), posted.end(), IDM_SCRIPT_EXECUTE) != posted.end();
+            a.m_pMainWnd->DestroyWindow();
+            d.Idle();
+            MAINFRM_ReleaseCustMenu();
             return (connect == c.connect && script == c.script) ? 0 : 2;
         });
         EXPECT_EQ(code, 0) << c.line;

@@ -49,4 +49,22 @@ TEST(TelnetProcess, OpensItsFrameWhereNoWindowSectionPutsItAndClosesCleanly) {
     EXPECT_NE(saved.find("Top=96"), std::string::npos) << saved;
 }
 
+TEST(TelnetProcess, AddressesFromAnotherProcessAreNotFollowed) {
+    TelnetProcess telnet;
+    ASSERT_TRUE(telnet.Start({}));
+    HWND frame = telnet.Remote().WaitForMainWindow();
+    ASSERT_NE(frame, nullptr);
+    // A macro text and a support module handle that mean nothing there.
+    DWORD_PTR result = 99;
+    ASSERT_TRUE(::SendMessageTimeoutA(frame, 1071, 1, 0x1234, SMTO_NORMAL, 5000, &result));
+    EXPECT_EQ(result, 0u);
+    const UINT support = ::RegisterWindowMessageA("TV_TECH_SUPPORT_DLL");
+    ASSERT_TRUE(::SendMessageTimeoutA(frame, support, 8, 0x5678, SMTO_NORMAL, 5000, &result));
+    ASSERT_TRUE(::SendMessageTimeoutA(frame, support, 4, 0x9abc, SMTO_NORMAL, 5000, &result));
+    EXPECT_EQ(result, 0u);
+    ASSERT_TRUE(telnet.Remote().WaitIdle());
+    ::PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(telnet.WaitExit(), 0);
+}
+
 }  // namespace
