@@ -8,6 +8,7 @@
 
 #include <platform/internal/user_internal.h>
 #include <platform/win32.h>
+#include <tvipc.h>
 
 // The terminal view's.
 int TNFONT_RemovePrivateFonts();
@@ -96,6 +97,10 @@ void TNAPP_InstallFolder(char* buffer, int size) {
         buffer[length + 1] = '\0';
     }
 }
+
+// Other programs reach the frame through the messaging library.
+void TNAPP_RegisterClient(HWND frame) { RegisterClient(frame); }
+void TNAPP_UnRegisterClient(HWND frame) { UnRegisterClient(frame); }
 
 bool TNAPP_FromThisProcess() { return platform::user::MessageSenderProcessId() == 0; }
 

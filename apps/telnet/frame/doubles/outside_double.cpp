@@ -1,14 +1,12 @@
 // Stand-ins for what the frame reaches beyond the session layer until those
-// pieces are in the tree: the messaging and internet-links libraries and
-// the version report.
+// pieces are in the tree: the internet-links library and the version
+// report.
 // Drop each as its owner lands.
 #include "../tnapp.h"
 #include "../session_calls.h"
 
 #include <platform/win32.h>
 
-void TNAPP_RegisterClient(HWND) {}
-void TNAPP_UnRegisterClient(HWND) {}
 LRESULT TNAPP_OfferToZephlo(CWnd*, DWORD, UINT, WPARAM, LPARAM, BOOL* handled) {
     *handled = FALSE;
     return 0;
