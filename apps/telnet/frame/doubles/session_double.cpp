@@ -24,6 +24,7 @@ std::vector<std::string>& SESSIONDOUBLE_Calls() {
 std::function<void()> SESSIONDOUBLE_OnStart;
 int SESSIONDOUBLE_AllowClose = 1;
 int SESSIONDOUBLE_IdleWorkDone = 1;
+int SESSIONDOUBLE_RegisterStatus = 0;
 
 int TN_BindSessionNameServer() { return 1; }
 void TN_ReleaseSessionNameServer() {}
@@ -68,7 +69,7 @@ void TNRLOGIN_SetInstance(HINSTANCE) {}
 
 int TN_RegisterSessionName(HWND, char* name) {
     if (name != nullptr && name[0] == '\0') std::strcpy(name, "AA");
-    return 0;
+    return SESSIONDOUBLE_RegisterStatus;
 }
 
 void TN_SetWindowTitle(HWND window, const char* title) {

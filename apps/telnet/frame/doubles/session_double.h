@@ -14,3 +14,5 @@ extern std::function<void()> SESSIONDOUBLE_OnStart;
 extern int SESSIONDOUBLE_AllowClose;
 // What TN_OnIdleWork answers (0: more data remains).
 extern int SESSIONDOUBLE_IdleWorkDone;
+// What TN_RegisterSessionName answers.
+extern int SESSIONDOUBLE_RegisterStatus;

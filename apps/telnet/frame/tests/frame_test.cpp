@@ -299,6 +299,32 @@ TEST_F(FrameTest, StartUpPostsConnectForAHostAndScriptOnlyWithoutOne) {
     }
 }
 
+TEST_F(FrameTest, SavedTopOffTheScreenResetsTopOnly) {
+    // The default configuration file, read before the frame is made.
+    tvtest::WriteHostFile(tvtest::DriveC() + "/TARVIC/TELNET.CFG",
+                          "[Window]\nTop=760\nLeft=100\nBottom=900\nRight=900\n");
+    Start();
+    CRect rc;
+    frame->GetWindowRect(&rc);
+    EXPECT_EQ(rc, CRect(100, 96, 700, 672)) << rc.left << "," << rc.top << " " << rc.Width() << "x" << rc.Height();
+}
+
+TEST_F(FrameTest, RefusedShortNameWarnsAndCloses) {
+    SESSIONDOUBLE_RegisterStatus = 2;
+    drive.AnswerMessageBoxesWith(IDOK);
+    app = std::make_unique<CTnApp>();
+    app->m_lpCmdLine = commandLine.data();
+    app->InitInstance();
+    drive.Idle();
+    SESSIONDOUBLE_RegisterStatus = 0;
+    auto boxes = drive.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Telnet");
+    EXPECT_EQ(boxes[0].text, "AA : The session cannot be opened.\nTelnet application will stop executing and exit.");
+    frame = MAINFRM_GetFrame();
+    EXPECT_TRUE(frame == nullptr || !::IsWindow(frame->m_hWnd));
+}
+
 TEST_F(FrameTest, MinimiseSwitchStartsMinimised) {
     Start("-i");
     EXPECT_TRUE(frame->IsIconic());
