@@ -248,11 +248,11 @@ void CMainFrame::OnCommandRange(UINT nID) {
     case IDM_EXIT: PostMessage(WM_CLOSE); break;
     case IDM_CONFIG_SAVE: TNCFG_SaveConfiguration(w); break;
     case IDM_CONFIG_SAVEAS: TNCFG_SaveConfigurationAs(w, 1); break;
-    case IDM_CAPTURE_TEXT: TN_CaptureControl(w, 0, nullptr); break;
-    case IDM_CAPTURE_ALL: TN_CaptureControl(w, 1, nullptr); break;
+    case IDM_CAPTURE_TEXT: TN_CaptureControl(w, 0, 0); break;
+    case IDM_CAPTURE_ALL: TN_CaptureControl(w, 1, 0); break;
     case IDM_COPY_OPTIONS: TNCFG_DoOptions(w); break;
     case IDM_CONNECT:
-        if (TN_Connect(w, static_cast<int>(lParam))) {
+        if (TN_Connect(w, lParam)) {
             DrawMenuBar();
             Invalidate(TRUE);
             UpdateWindow();

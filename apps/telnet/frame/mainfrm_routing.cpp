@@ -114,7 +114,9 @@ LRESULT CMainFrame::OnAtapiRequest(WPARAM wParam, LPARAM lParam) { return TN_OnA
 LRESULT CMainFrame::OnTransferRequest(WPARAM wParam, LPARAM lParam) {
     return TN_OnTransferRequest(m_hWnd, wParam, lParam);
 }
-LRESULT CMainFrame::OnClientAttach(WPARAM wParam, LPARAM lParam) { return TN_OnClientAttach(m_hWnd, wParam, lParam); }
+LRESULT CMainFrame::OnClientAttach(WPARAM wParam, LPARAM lParam) {
+    return TN_OnClientAttach(m_hWnd, reinterpret_cast<HWND>(wParam), LOWORD(lParam));
+}
 LRESULT CMainFrame::OnRecorderEvent(WPARAM wParam, LPARAM lParam) { return TN_OnRecorderEvent(m_hWnd, wParam, lParam); }
 
 LRESULT CMainFrame::OnClientClose(WPARAM, LPARAM) {

@@ -18,7 +18,7 @@ TV_INTERNAL int TN_BindSessionNameServer();
 TV_INTERNAL void TN_ReleaseSessionNameServer();
 TV_INTERNAL TNSESSION* TNINIT_CreateSession(HINSTANCE instance);
 TV_INTERNAL int TNINIT_StartSession(HWND frame, TNSESSION* session, const char* commandLine);
-TV_INTERNAL void TNRLOGIN_SetInstance(HINSTANCE instance);
+TV_INTERNAL int TNRLOGIN_SetInstance(HINSTANCE instance);
 TV_INTERNAL int TN_RegisterSessionName(HWND window, char* name);
 TV_INTERNAL void TN_SetWindowTitle(HWND window, const char* title);
 
@@ -36,28 +36,29 @@ TV_INTERNAL BOOL TN_OnSetCursor(HWND frame, HWND under, UINT hitTest, UINT messa
 TV_INTERNAL LRESULT TN_OnClientRequest(HWND frame, WPARAM wParam, LPARAM lParam);
 TV_INTERNAL LRESULT TN_OnAtapiRequest(HWND frame, WPARAM wParam, LPARAM lParam);
 TV_INTERNAL LRESULT TN_OnTransferRequest(HWND frame, WPARAM wParam, LPARAM lParam);
-TV_INTERNAL LRESULT TN_OnClientAttach(HWND frame, WPARAM wParam, LPARAM lParam);
+TV_INTERNAL LRESULT TN_OnClientAttach(HWND frame, HWND client, WORD clientId);
 TV_INTERNAL LRESULT TN_OnRecorderEvent(HWND frame, WPARAM wParam, LPARAM lParam);
 TV_INTERNAL void TN_OnSerialPollTimer(HWND frame, UINT timer);
 
-TV_INTERNAL int TN_Connect(HWND window, int request);
+TV_INTERNAL int TN_Connect(HWND window, LPARAM request);
 TV_INTERNAL int TN_Disconnect(HWND window, int ask, int flag);
 TV_INTERNAL void TN_Hangup(HWND window);
 TV_INTERNAL void TN_SendAYT(HWND window);
-TV_INTERNAL void TN_SendBreak(HWND window);
+void TN_SendBreak(HWND window);
 TV_INTERNAL void TN_PauseIO(HWND window, int pause);
 TV_INTERNAL void TN_SendModemString(HWND window);
 TV_INTERNAL void TN_ListenForConnection(HWND window);
 TV_INTERNAL void TN_StopListening(HWND window);
 TV_INTERNAL void TN_UpdateStatusMessage(HWND window);
 TV_INTERNAL int TN_AskOkCancel(HWND window, UINT textId, UINT captionId);
-TV_INTERNAL void TN_CaptureControl(HWND window, int all, const char* file);
+// request 1: asked by a program (nothing is asked of the user); 0 from the menu.
+TV_INTERNAL int TN_CaptureControl(HWND window, int all, int request, const char* file = nullptr, int mode = 0);
 TV_INTERNAL void TN_ApplyLogFlags(HWND frame);
 TV_INTERNAL void TNDEBUG_StartTrace(HWND frame, const char* file);
 TV_INTERNAL void TNDEBUG_StopTrace(HWND frame);
 // Sends bytes of the Telnet layer to the host as they stand (commands and
 // option negotiation); 0 when nothing could be sent.
-TV_INTERNAL int TN_SendToHost(HWND window, const BYTE* data, int length);
+int TN_SendToHost(HWND window, const BYTE* data, int length);
 TV_INTERNAL void TNCFG_SaveConfiguration(HWND window);
 TV_INTERNAL void TNCFG_SaveConfigurationAs(HWND window, int ask);
 TV_INTERNAL void TNCFG_DoOptions(HWND window);

@@ -1,17 +1,21 @@
 // Stand-in for the parts of the session layer that are not in the tree yet:
-// the frame's calls answer as a session without a connection would. Drop
-// each function here as the session layer brings its own.
+// the frame's calls answer as a session without a connection would. Every
+// definition is weak, so the session layer's own take their place as it
+// lands; drop this file then (the end-to-end test runs without it).
 #include "session_double.h"
 
 #include "../session_calls.h"
 
 #include <platform/win32.h>
 
+#include <cstring>
+#include <string>
+
 // The emulation core's (its header names emulations as the settings do).
 void EMINIT_DeleteEmulator();
 
-#include <cstring>
-#include <string>
+// Weak, so that the session layer's own definitions take their place.
+#define TV_WEAK __attribute__((weak))
 
 namespace {
 void Note(const char* name) { SESSIONDOUBLE_Calls().push_back(name); }
@@ -26,10 +30,10 @@ int SESSIONDOUBLE_AllowClose = 1;
 int SESSIONDOUBLE_IdleWorkDone = 1;
 int SESSIONDOUBLE_RegisterStatus = 0;
 
-int TN_BindSessionNameServer() { return 1; }
-void TN_ReleaseSessionNameServer() {}
+TV_WEAK int TN_BindSessionNameServer() { return 1; }
+TV_WEAK void TN_ReleaseSessionNameServer() {}
 
-TNSESSION* TNINIT_CreateSession(HINSTANCE instance) {
+TV_WEAK TNSESSION* TNINIT_CreateSession(HINSTANCE instance) {
     TNSESSION* session = TNINIT_AllocSession(instance);
     if (session == nullptr) return nullptr;
     TN_SetSession(session);
@@ -39,7 +43,7 @@ TNSESSION* TNINIT_CreateSession(HINSTANCE instance) {
 
 // Reads "-F file" and a host name with an optional port; a host asks for a
 // connection at once.
-int TNINIT_StartSession(HWND, TNSESSION*, const char* commandLine) {
+TV_WEAK int TNINIT_StartSession(HWND, TNSESSION*, const char* commandLine) {
     if (commandLine == nullptr) return 0;
     std::string line = commandLine;
     std::string host;
@@ -65,29 +69,29 @@ int TNINIT_StartSession(HWND, TNSESSION*, const char* commandLine) {
     return host.empty() ? 0 : 1;
 }
 
-void TNRLOGIN_SetInstance(HINSTANCE) {}
+TV_WEAK int TNRLOGIN_SetInstance(HINSTANCE) { return 1; }
 
-int TN_RegisterSessionName(HWND, char* name) {
+TV_WEAK int TN_RegisterSessionName(HWND, char* name) {
     if (name != nullptr && name[0] == '\0') std::strcpy(name, "AA");
     return SESSIONDOUBLE_RegisterStatus;
 }
 
-void TN_SetWindowTitle(HWND window, const char* title) {
+TV_WEAK void TN_SetWindowTitle(HWND window, const char* title) {
     SetWindowTextA(window, title != nullptr && title[0] != '\0' ? title : "Telnet");
 }
 
-LRESULT TN_OnConnectionMessage(HWND, WPARAM, LPARAM) { return 0; }
-void TN_OnCommNotify(HWND, WPARAM, LPARAM) {}
-int TN_OnIdleWork(HWND) {
+TV_WEAK LRESULT TN_OnConnectionMessage(HWND, WPARAM, LPARAM) { return 0; }
+TV_WEAK void TN_OnCommNotify(HWND, WPARAM, LPARAM) {}
+TV_WEAK int TN_OnIdleWork(HWND) {
     Note("TN_OnIdleWork");
     if (SESSIONDOUBLE_IdleWorkDone) TN_SessionFlags(nullptr, TNSF_CLEAR, TNS_DATAWAITING);
     return SESSIONDOUBLE_IdleWorkDone;
 }
-int TN_QueryClose(HWND) {
+TV_WEAK int TN_QueryClose(HWND) {
     Note("TN_QueryClose");
     return SESSIONDOUBLE_AllowClose;
 }
-void TN_OnDestroy(HWND frame) {
+TV_WEAK void TN_OnDestroy(HWND frame) {
     PREFERIO_SaveWindowState(frame);
     EMINIT_DeleteEmulator();
     TNSESSION* session = TN_GetSession();
@@ -95,41 +99,41 @@ void TN_OnDestroy(HWND frame) {
     if (session != nullptr) TNINIT_FreeSession(session);
     PostQuitMessage(0);
 }
-void TN_OnDropFiles(HWND, HDROP) {}
-HICON TN_OnQueryDragIcon(HWND) { return nullptr; }
-void TN_OnSysColorChange(HWND) {}
-void TN_OnDrawClipboard(HWND) {}
-void TN_OnChangeCbChain(HWND, HWND, HWND) {}
-BOOL TN_OnSetCursor(HWND, HWND, UINT, UINT) { return FALSE; }
-LRESULT TN_OnClientRequest(HWND, WPARAM, LPARAM) { return 0; }
-LRESULT TN_OnAtapiRequest(HWND, WPARAM, LPARAM) { return 0; }
-LRESULT TN_OnTransferRequest(HWND, WPARAM, LPARAM) { return 0; }
-LRESULT TN_OnClientAttach(HWND, WPARAM, LPARAM) { return 0; }
-LRESULT TN_OnRecorderEvent(HWND, WPARAM, LPARAM) { return 0; }
-void TN_OnSerialPollTimer(HWND, UINT) {}
+TV_WEAK void TN_OnDropFiles(HWND, HDROP) {}
+TV_WEAK HICON TN_OnQueryDragIcon(HWND) { return nullptr; }
+TV_WEAK void TN_OnSysColorChange(HWND) {}
+TV_WEAK void TN_OnDrawClipboard(HWND) {}
+TV_WEAK void TN_OnChangeCbChain(HWND, HWND, HWND) {}
+TV_WEAK BOOL TN_OnSetCursor(HWND, HWND, UINT, UINT) { return FALSE; }
+TV_WEAK LRESULT TN_OnClientRequest(HWND, WPARAM, LPARAM) { return 0; }
+TV_WEAK LRESULT TN_OnAtapiRequest(HWND, WPARAM, LPARAM) { return 0; }
+TV_WEAK LRESULT TN_OnTransferRequest(HWND, WPARAM, LPARAM) { return 0; }
+TV_WEAK LRESULT TN_OnClientAttach(HWND, HWND, WORD) { return 0; }
+TV_WEAK LRESULT TN_OnRecorderEvent(HWND, WPARAM, LPARAM) { return 0; }
+TV_WEAK void TN_OnSerialPollTimer(HWND, UINT) {}
 
-int TN_Connect(HWND, int) {
+TV_WEAK int TN_Connect(HWND, LPARAM) {
     Note("TN_Connect");
     return 0;
 }
-int TN_Disconnect(HWND, int ask, int) {
+TV_WEAK int TN_Disconnect(HWND, int ask, int) {
     SESSIONDOUBLE_Calls().push_back("TN_Disconnect " + std::to_string(ask));
     return 0;
 }
-void TN_Hangup(HWND) {}
-void TN_SendAYT(HWND) { Note("TN_SendAYT"); }
-void TN_SendBreak(HWND) {}
-void TN_PauseIO(HWND, int) {}
-void TN_SendModemString(HWND) {}
-void TN_ListenForConnection(HWND) {}
-void TN_StopListening(HWND) {}
-void TN_UpdateStatusMessage(HWND) {}
-int TN_AskOkCancel(HWND, UINT, UINT) { return 0; }
-void TN_CaptureControl(HWND, int, const char*) {}
-void TN_ApplyLogFlags(HWND) {}
-void TNDEBUG_StartTrace(HWND, const char*) {}
-void TNDEBUG_StopTrace(HWND) {}
-int TN_SendToHost(HWND, const BYTE*, int) { return 0; }
-void TNCFG_SaveConfiguration(HWND) {}
-void TNCFG_SaveConfigurationAs(HWND, int) {}
-void TNCFG_DoOptions(HWND) {}
+TV_WEAK void TN_Hangup(HWND) {}
+TV_WEAK void TN_SendAYT(HWND) { Note("TN_SendAYT"); }
+TV_WEAK void TN_SendBreak(HWND) {}
+TV_WEAK void TN_PauseIO(HWND, int) {}
+TV_WEAK void TN_SendModemString(HWND) {}
+TV_WEAK void TN_ListenForConnection(HWND) {}
+TV_WEAK void TN_StopListening(HWND) {}
+TV_WEAK void TN_UpdateStatusMessage(HWND) {}
+TV_WEAK int TN_AskOkCancel(HWND, UINT, UINT) { return 0; }
+TV_WEAK int TN_CaptureControl(HWND, int, int, const char*, int) { return 0; }
+TV_WEAK void TN_ApplyLogFlags(HWND) {}
+TV_WEAK void TNDEBUG_StartTrace(HWND, const char*) {}
+TV_WEAK void TNDEBUG_StopTrace(HWND) {}
+TV_WEAK int TN_SendToHost(HWND, const BYTE*, int) { return 0; }
+TV_WEAK void TNCFG_SaveConfiguration(HWND) {}
+TV_WEAK void TNCFG_SaveConfigurationAs(HWND, int) {}
+TV_WEAK void TNCFG_DoOptions(HWND) {}
