@@ -14,6 +14,8 @@
 
 #include <platform/win32.h>
 
+#include <cstdio>
+
 namespace {
 
 const UINT kCommandIds[] = {
@@ -155,6 +157,19 @@ MAINFRM_UPDATEINPUT MAINFRM_GatherUpdateInput() {
         in.selection = TNAPP_HasSelection(frame->m_wndSplit);
     }
     return in;
+}
+
+int MAINFRM_ConfirmDisconnect(HWND window, int) {
+    char format[256] = "", caption[64] = "";
+    ::LoadStringA(AfxGetResourceHandle(), 10004, format, sizeof format);
+    ::LoadStringA(AfxGetResourceHandle(), 7800, caption, sizeof caption);
+    // Telnet names its host, rlogin's block begins with it, a serial line is
+    // named by its port.
+    const DWORD type = PORTING_GetInt(38);
+    const char* host = type == 2 ? PORTING_SettingText(101) : PORTING_SettingText(type == 4 ? 51 : 2);
+    char text[600];
+    std::snprintf(text, sizeof text, format, host != nullptr ? host : "");
+    return ::MessageBoxA(window, text, caption, MB_ICONINFORMATION | MB_YESNO);
 }
 
 int MAINFRM_DisconnectAsks(DWORD options, int connectionType, LPARAM lParam) {

@@ -40,5 +40,7 @@ TV_INTERNAL MAINFRM_UPDATEINPUT MAINFRM_GatherUpdateInput();
 // (400), as the connection library sends them.
 TV_INTERNAL int MAINFRM_ToggleLineMode(HWND window);
 TV_INTERNAL int MAINFRM_ToggleBinary(HWND window);
+// "You are currently connected to< host >..." with Yes and No: IDYES or IDNO.
+TV_INTERNAL int MAINFRM_ConfirmDisconnect(HWND window, int unused);
 // The Disconnect command's question: 0 no dialog, 1 the Disconnect dialog.
 TV_INTERNAL int MAINFRM_DisconnectAsks(DWORD options, int connectionType, LPARAM lParam);

@@ -179,6 +179,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
     CCustMenu& gCustMenu = MAINFRM_CustMenu();
     ::SetClassLongPtrA(m_hWnd, GCLP_HICON, 0);
     TNAPP_InstallFrameServices();
+    TNAPP_InstallSessionFrame();
     m_pSoftKeyBar = nullptr;
     m_bAutoMenuEnable = FALSE;
     HINSTANCE instance = TNAPP_GetInstance();

@@ -65,6 +65,8 @@ TV_INTERNAL bool TNAPP_HasSelection(CSplitWnd& window);
 TV_INTERNAL void TNAPP_AttachEmulator(CSplitWnd& window);
 // The view's services of the frame, put in place before the view exists.
 TV_INTERNAL void TNAPP_InstallFrameServices();
+// The frame as the session layer asks for it, put in place at creation.
+TV_INTERNAL void TNAPP_InstallSessionFrame();
 // The terminal font, chosen once before the terminal window is made.
 TV_INTERNAL void TNAPP_PrepareTerminalFont();
 class CMainFrame;
