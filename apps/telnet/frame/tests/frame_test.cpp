@@ -553,6 +553,20 @@ TEST_F(FrameTest, CommandsGreyedByTheirRuleDoNotRun) {
     TN_SessionFlags(frame->m_hWnd, TNSF_CLEAR, TNS_CONNECTED);
 }
 
+TEST_F(FrameTest, DisconnectQuestionNamesTheHost) {
+    Start();
+    PORTING_SetTextDirect(2, "h.example");
+    DWORD telnet = 1;
+    PORTING_SetSetting(38, &telnet);
+    drive.AnswerMessageBoxesWith(IDNO);
+    EXPECT_EQ(MAINFRM_ConfirmDisconnect(frame->m_hWnd, 0), IDNO);
+    auto boxes = drive.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "You are currently connected to< h.example >.\nAre you sure you want to disconnect?");
+    EXPECT_EQ(boxes[0].caption, "Telnet");
+    EXPECT_EQ(boxes[0].type & 0xF, static_cast<UINT>(MB_YESNO));
+}
+
 TEST_F(FrameTest, DisconnectDialogAnswersByItsButtons) {
     Start();
     struct Case {
