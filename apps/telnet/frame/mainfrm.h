@@ -17,8 +17,12 @@
 class CSoftKeyBar;
 
 // Private messages of the frame (WM_USER based).
+#if __has_include("tnconn.h")
+#include "tnconn.h"  // the connection events (1047) and deferred session work (1092)
+#else
 constexpr UINT WM_TN_CONNECTION = 1047;   // connection library events
 constexpr UINT WM_TN_IDLEWORK = 1092;     // deferred session work
+#endif
 constexpr UINT WM_TN_MACRO = 1071;        // macro items of the custom menu and the pad
 constexpr UINT WM_TN_CLIENTREQUEST = 1224;
 constexpr UINT WM_TN_ATAPIREQUEST = 1324;

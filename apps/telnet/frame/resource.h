@@ -2,6 +2,20 @@
 // the ones the menu files, macros, other programs and the session layer use.
 #pragma once
 
+// Exit, Connect and Disconnect are the session layer's as well: its own
+// constants stand once it is in the tree.
+#ifdef RC_INVOKED
+#define IDM_EXIT 204
+#define IDM_CONNECT 250
+#define IDM_DISCONNECT 251
+#elif __has_include("tnconn.h")
+#include "tnconn.h"
+#else
+#define IDM_EXIT 204
+#define IDM_CONNECT 250
+#define IDM_DISCONNECT 251
+#endif
+
 // Resources.
 #define IDR_MAINFRAME 100
 #define IDD_SESSION_TITLE 200
@@ -41,7 +55,6 @@
 #define IDM_CONFIG_OPEN 201
 #define IDM_CONFIG_SAVE 202
 #define IDM_CONFIG_SAVEAS 203
-#define IDM_EXIT 204
 #define IDM_CAPTURE_TEXT 205
 #define IDM_CAPTURE_ALL 206
 #define IDM_PRINT_SCREEN 207
@@ -64,8 +77,6 @@
 #define IDM_BLOCK_SELECT 308
 #define IDM_BLOCK_PASTE 309
 // Connection and session.
-#define IDM_CONNECT 250
-#define IDM_DISCONNECT 251
 #define IDM_ABORT_DIAL 252
 #define IDM_COMM_TYPE 261
 #define IDM_SEND_AYT 290

@@ -1,7 +1,8 @@
 // Stand-in for the parts of the session layer that are not in the tree yet:
-// the frame's calls answer as a session without a connection would. Every
-// definition is weak, so the session layer's own take their place as it
-// lands; drop this file then (the end-to-end test runs without it).
+// the frame's calls answer as a session without a connection would. The
+// functions of the session layer's connection work are compiled only while
+// its headers are missing; the rest are weak, so that their owners'
+// definitions take their place as they land.
 #include "session_double.h"
 
 #include "../session_calls.h"
@@ -14,12 +15,9 @@
 // The emulation core's (its header names emulations as the settings do).
 void EMINIT_DeleteEmulator();
 
-// Weak, so that the session layer's own definitions take their place.
+// Weak, so that their owners' definitions take their place.
 #define TV_WEAK __attribute__((weak))
 
-namespace {
-void Note(const char* name) { SESSIONDOUBLE_Calls().push_back(name); }
-}  // namespace
 
 std::vector<std::string>& SESSIONDOUBLE_Calls() {
     static std::vector<std::string> calls;
@@ -29,6 +27,11 @@ std::function<void()> SESSIONDOUBLE_OnStart;
 int SESSIONDOUBLE_AllowClose = 1;
 int SESSIONDOUBLE_IdleWorkDone = 1;
 int SESSIONDOUBLE_RegisterStatus = 0;
+
+#ifndef TN_SESSION_LAYER
+namespace {
+void Note(const char* name) { SESSIONDOUBLE_Calls().push_back(name); }
+}  // namespace
 
 TV_WEAK int TN_BindSessionNameServer() { return 1; }
 TV_WEAK void TN_ReleaseSessionNameServer() {}
@@ -81,7 +84,6 @@ TV_WEAK void TN_SetWindowTitle(HWND window, const char* title) {
 }
 
 TV_WEAK LRESULT TN_OnConnectionMessage(HWND, WPARAM, LPARAM) { return 0; }
-TV_WEAK void TN_OnCommNotify(HWND, WPARAM, LPARAM) {}
 TV_WEAK int TN_OnIdleWork(HWND) {
     Note("TN_OnIdleWork");
     if (SESSIONDOUBLE_IdleWorkDone) TN_SessionFlags(nullptr, TNSF_CLEAR, TNS_DATAWAITING);
@@ -99,19 +101,10 @@ TV_WEAK void TN_OnDestroy(HWND frame) {
     if (session != nullptr) TNINIT_FreeSession(session);
     PostQuitMessage(0);
 }
-TV_WEAK void TN_OnDropFiles(HWND, HDROP) {}
 TV_WEAK HICON TN_OnQueryDragIcon(HWND) { return nullptr; }
-TV_WEAK void TN_OnSysColorChange(HWND) {}
 TV_WEAK void TN_OnDrawClipboard(HWND) {}
 TV_WEAK void TN_OnChangeCbChain(HWND, HWND, HWND) {}
-TV_WEAK BOOL TN_OnSetCursor(HWND, HWND, UINT, UINT) { return FALSE; }
-TV_WEAK LRESULT TN_OnClientRequest(HWND, WPARAM, LPARAM) { return 0; }
-TV_WEAK LRESULT TN_OnAtapiRequest(HWND, WPARAM, LPARAM) { return 0; }
-TV_WEAK LRESULT TN_OnTransferRequest(HWND, WPARAM, LPARAM) { return 0; }
 TV_WEAK LRESULT TN_OnClientAttach(HWND, HWND, WORD) { return 0; }
-TV_WEAK LRESULT TN_OnRecorderEvent(HWND, WPARAM, LPARAM) { return 0; }
-TV_WEAK void TN_OnSerialPollTimer(HWND, UINT) {}
-
 TV_WEAK int TN_Connect(HWND, LPARAM) {
     Note("TN_Connect");
     return 0;
@@ -124,7 +117,6 @@ TV_WEAK void TN_Hangup(HWND) {}
 TV_WEAK void TN_SendAYT(HWND) { Note("TN_SendAYT"); }
 TV_WEAK void TN_SendBreak(HWND) {}
 TV_WEAK void TN_PauseIO(HWND, int) {}
-TV_WEAK void TN_SendModemString(HWND) {}
 TV_WEAK void TN_ListenForConnection(HWND) {}
 TV_WEAK void TN_StopListening(HWND) {}
 TV_WEAK void TN_UpdateStatusMessage(HWND) {}
@@ -134,6 +126,19 @@ TV_WEAK void TN_ApplyLogFlags(HWND) {}
 TV_WEAK void TNDEBUG_StartTrace(HWND, const char*) {}
 TV_WEAK void TNDEBUG_StopTrace(HWND) {}
 TV_WEAK int TN_SendToHost(HWND, const BYTE*, int) { return 0; }
+#endif  // TN_SESSION_LAYER
+
+TV_WEAK void TN_OnCommNotify(HWND, WPARAM, LPARAM) {}
+TV_WEAK void TN_OnDropFiles(HWND, HDROP) {}
+TV_WEAK void TN_OnSysColorChange(HWND) {}
+TV_WEAK BOOL TN_OnSetCursor(HWND, HWND, UINT, UINT) { return FALSE; }
+TV_WEAK LRESULT TN_OnClientRequest(HWND, WPARAM, LPARAM) { return 0; }
+TV_WEAK LRESULT TN_OnAtapiRequest(HWND, WPARAM, LPARAM) { return 0; }
+TV_WEAK LRESULT TN_OnTransferRequest(HWND, WPARAM, LPARAM) { return 0; }
+TV_WEAK LRESULT TN_OnRecorderEvent(HWND, WPARAM, LPARAM) { return 0; }
+TV_WEAK void TN_OnSerialPollTimer(HWND, UINT) {}
+
+TV_WEAK void TN_SendModemString(HWND) {}
 TV_WEAK void TNCFG_SaveConfiguration(HWND) {}
 TV_WEAK void TNCFG_SaveConfigurationAs(HWND, int) {}
 TV_WEAK void TNCFG_DoOptions(HWND) {}
