@@ -133,7 +133,9 @@ BOOL CTnApp::InitApplication() {
 BOOL CTnApp::InitInstance() {
     if (!TN_BindSessionNameServer()) return FALSE;
     TNAPP_SetInstance(m_hInstance);
-    if (TNINIT_CreateSession(m_hInstance) == nullptr) return FALSE;
+    TNSESSION* session = TNINIT_CreateSession(m_hInstance);
+    if (session == nullptr) return FALSE;
+    TN_SetSession(session);
     TNAPP_SetCommandLine(m_lpCmdLine);
     if (!CWinApp::InitInstance()) return FALSE;
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CTelDoc), RUNTIME_CLASS(CMainFrame),
@@ -183,12 +185,15 @@ int TN_OnIdle(LONG) {
     return 0;
 }
 
+#ifndef TN_SESSION_LAYER
+// The session layer retries held data itself once its connection work is in.
 void TN_PollConnection(HWND window) {
     TNSESSION* session = TN_GetSession();
     if (session == nullptr || (session->state & 0x400000) != 0) return;
     if ((session->state & TNS_SENDBLOCKED) == 0 || (session->state & TNS_CONNECTED) == 0) return;
     TNAPP_RetryWrite(window, session);
 }
+#endif
 
 BOOL TN_PumpMessage() {
     CWinApp* app = AfxGetApp();

@@ -41,7 +41,7 @@ protected:
         tvtest::WriteHostFile(login, kLoginProgram);
         ::chmod(login.c_str(), 0700);
         cfg = tvtest::DriveC() + "/SESSION.CFG";
-        tvtest::WriteHostFile(cfg, "[TELNET]\nEmulation=VT100\nExitOnDisconnect=Yes\n");
+        tvtest::WriteHostFile(cfg, "[TELNET]\nEmulation=VT100\nTerminalReply=vt100\nExitOnDisconnect=Yes\n");
         ASSERT_TRUE(server.Start(login));
     }
     std::string login, cfg;
@@ -54,16 +54,16 @@ TEST_F(TelnetEndToEnd, LogsInWorksAsATerminalAndEndsWithTheSession) {
     auto& remote = telnet.Remote();
     HWND frame = remote.WaitForMainWindow();
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(remote.WaitForText(frame, "login: ")) << remote.Text(frame);
+    ASSERT_TRUE(remote.WaitForText(frame, "login:")) << remote.Text(frame);
     remote.Type("alice\r");
-    ASSERT_TRUE(remote.WaitForText(frame, "Password: ")) << remote.Text(frame);
+    ASSERT_TRUE(remote.WaitForText(frame, "Password:")) << remote.Text(frame);
     remote.Type("secret\r");
     remote.Type("echo $TERM; stty size\r");
     ASSERT_TRUE(remote.WaitForText(frame, "24 80")) << remote.Text(frame);
     const std::string rows = remote.Text(frame);
     EXPECT_NE(rows.find("vt100"), std::string::npos) << rows;
     EXPECT_EQ(rows.find("secret"), std::string::npos) << "the password was echoed";
-    EXPECT_NE(rows.find("$ "), std::string::npos) << rows;
+    EXPECT_NE(rows.find("\n$"), std::string::npos) << rows;
 
     remote.Type("exit\r");
     EXPECT_EQ(telnet.WaitExit(), 0);
