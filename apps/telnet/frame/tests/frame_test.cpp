@@ -309,9 +309,11 @@ TEST_F(FrameTest, StartUpPostsConnectForAHostAndScriptOnlyWithoutOne) {
 }
 
 TEST_F(FrameTest, SavedTopOffTheScreenResetsTopOnly) {
-    // The default configuration file, read before the frame is made.
-    tvtest::WriteHostFile(tvtest::DriveC() + "/TARVIC/TELNET.CFG",
-                          "[Window]\nTop=760\nLeft=100\nBottom=900\nRight=900\n");
+    // The default configuration file, read before the frame is made: in the
+    // installation folder, or the common library's default folder.
+    for (const char* file : {"/TELNET.CFG", "/TARVIC/TELNET.CFG"}) {
+        tvtest::WriteHostFile(tvtest::DriveC() + file, "[Window]\nTop=760\nLeft=100\nBottom=900\nRight=900\n");
+    }
     Start();
     CRect rc;
     frame->GetWindowRect(&rc);
