@@ -569,6 +569,33 @@ TEST_F(FrameTest, CommandsGreyedByTheirRuleDoNotRun) {
     TN_SessionFlags(frame->m_hWnd, TNSF_CLEAR, TNS_CONNECTED);
 }
 
+TEST_F(FrameTest, LineModeAndBinaryToggleTheirOptionsOnTelnetOnly) {
+    Start();
+    TN_SessionFlags(frame->m_hWnd, TNSF_SET, TNS_CONNECTED);
+    DWORD type = 1;
+    PORTING_SetSetting(38, &type);
+    const DWORD before = PORTING_GetInt(5);
+    // Line mode twice: back to where it was, the settings marked modified.
+    PREFERIO_ClearOption(TNOPT_MODIFIED);
+    ASSERT_EQ(MAINFRM_ToggleLineMode(frame->m_hWnd), 1);
+    EXPECT_NE(PORTING_GetInt(5) & TNOPT_LINEMODE, before & TNOPT_LINEMODE);
+    EXPECT_TRUE(PREFERIO_TestOption(TNOPT_MODIFIED));
+    PREFERIO_ClearOption(TNOPT_MODIFIED);
+    ASSERT_EQ(MAINFRM_ToggleLineMode(frame->m_hWnd), 1);
+    EXPECT_EQ(PORTING_GetInt(5) & TNOPT_LINEMODE, before & TNOPT_LINEMODE);
+    EXPECT_TRUE(PREFERIO_TestOption(TNOPT_MODIFIED));
+    // Binary connection on Telnet switches; on rlogin nothing is negotiated.
+    ASSERT_EQ(MAINFRM_ToggleBinary(frame->m_hWnd), 1);
+    EXPECT_NE(PORTING_GetInt(5) & TNOPT_BINARY, before & TNOPT_BINARY);
+    type = 4;
+    PORTING_SetSetting(38, &type);
+    const DWORD rlogin = PORTING_GetInt(5);
+    EXPECT_EQ(MAINFRM_ToggleBinary(frame->m_hWnd), 0);
+    EXPECT_EQ(MAINFRM_ToggleLineMode(frame->m_hWnd), 0);
+    EXPECT_EQ(PORTING_GetInt(5), rlogin);
+    TN_SessionFlags(frame->m_hWnd, TNSF_CLEAR, TNS_CONNECTED);
+}
+
 TEST_F(FrameTest, DisconnectQuestionNamesTheHost) {
     Start();
     PORTING_SetTextDirect(2, "h.example");
