@@ -18,7 +18,10 @@ enum TnConnFunction {
     TNCONN_InitConnectionData, TNCONN_TelnetState, TNCONN_Startup, TNCONN_GetCaps, TNCONN_Read,
     TNCONN_SetFlag, TNCONN_TCPAccept, TNCONN_ClearFlag, TNCONN_Connect, TNCONN_TCPListen,
     TNCONN_Disconnect, TNCONN_TelnetCmdBreak, TNCONN_TelnetCmdTransmitBinary, TNCONN_GetErrorStr,
-    TNCONN_Write, TNCONN_InvalidID, TNCONN_TelnetCmdCommand, TNCONN_TelnetCmdCmd, TNCONN_COUNT
+    TNCONN_Write, TNCONN_InvalidID, TNCONN_TelnetCmdCommand, TNCONN_TelnetCmdCmd,
+    // Passwords leave through the write that keeps them out of the log;
+    // a resized terminal tells the host its new size.
+    TNCONN_WriteSecret, TNCONN_TelnetCmdWindowSize, TNCONN_COUNT
 };
 TV_INTERNAL extern TNPROC pCONN[TNCONN_COUNT];
 

@@ -217,6 +217,9 @@ CONNAPI int CONNTelnetCmdTransmitBinary(DWORD id, int ourSide, int on);
 // Sends the window size again (the terminal was resized); 0 when sent, 1 when
 // the host has not agreed to window-size negotiation, 3 for an unknown id.
 CONNAPI int CONNTelnetCmdWindowSize(DWORD id);
+// Option bits: 0x02 the host echoes, 0x04/0x08 suppress-go-ahead ours/the
+// host's, 0x10/0x20 end-of-record ours/the host's, 0x40/0x80 binary
+// transmission ours/the host's.
 CONNAPI DWORD CONNTelnetState(DWORD id);
 
 // ---- Log and texts -----------------------------------------------------------------

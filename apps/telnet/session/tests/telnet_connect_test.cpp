@@ -1,0 +1,125 @@
+// The session connects for real: against the Telnet server on loopback it
+// logs in by itself from the profile's prompts, works as a terminal and
+// follows the host's close back to the Connect item.
+#include "testframe.h"
+
+#include "peer/peers.h"
+
+#include <sys/stat.h>
+
+#include <tvcore32.h>
+
+namespace {
+
+class TelnetConnect : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        if (!peers::IsExecutable(peers::TelnetServer::kProgram))
+            GTEST_SKIP() << "no Telnet server: " << peers::TelnetServer::kProgram
+                         << " is missing (Debian package inetutils-telnetd, tools/setup installs it)";
+        record = tvtest::SandboxDir() + "/login-input";
+        const std::string login = tvtest::SandboxDir() + "/login.sh";
+        tvtest::WriteHostFile(login,
+                              "#!/bin/sh\n"
+                              "printf 'localhost login: '\n"
+                              "read user\n"
+                              "stty -echo\n"
+                              "printf 'Password: '\n"
+                              "read pass\n"
+                              "stty echo\n"
+                              "printf '\\r\\n'\n"
+                              "printf '%s\\n%s\\n' \"$user\" \"$pass\" > " +
+                                  record +
+                                  "\n"
+                                  "PS1='$ ' exec /bin/sh -i\n");
+        ASSERT_EQ(chmod(login.c_str(), 0755), 0);
+        ASSERT_TRUE(server.Start(login));
+    }
+
+    // The settings a profile with user, password and prompts leaves.
+    void UseProfile(bool async) {
+        UseConfigFile("TELNET.CFG", async ? "[Connection]\r\n" : "[Connection]\r\nWSAAsyncConnection=no\r\n");
+        SetInt(TNSET_CONNECTIONTYPE, 1);
+        SetText(TNSET_HOST, "127.0.0.1");
+        SetInt(TNSET_PORT, server.port());
+        SetText(TNSET_TERMINALREPLY, "vt100");
+        const int vt100 = EMU_VT100;
+        PORTING_SetSetting(TNSET_EMULATION, &vt100);
+        SetText(TNSET_USER, "tester");
+        SetText(TNSET_PASSWORD, tv_code(0, "s3cret"));
+        TNPROFILETEXTS& texts = PORTING_ProfileTexts();
+        lstrcpynA(texts.loginPrompt, "login:", sizeof texts.loginPrompt);
+        lstrcpynA(texts.passwordPrompt, "Password:", sizeof texts.passwordPrompt);
+        PREFERIO_SetOption(TNOPT_CONNECTNOW);
+    }
+
+    std::string Recorded() {
+        std::string text;
+        Pump([&] {
+            text = tvtest::ReadHostFile(record);
+            return text.find('\n', text.find('\n') + 1) != std::string::npos;
+        });
+        return text;
+    }
+
+    void LogInAndWork() {
+        EXPECT_EQ(Recorded(), "tester\ns3cret\n") << "the login program gets the user and the unscrambled password";
+        ASSERT_TRUE(Connected());
+        const std::string command = "echo T=$TERM; stty size\r\n";
+        ASSERT_EQ(TN_SendToHost(window, reinterpret_cast<const BYTE*>(command.data()), static_cast<int>(command.size())),
+                  static_cast<int>(command.size()));
+        EXPECT_TRUE(Pump([&] { return ScreenHas("T=vt100") && ScreenHas("24 80"); })) << TNEMU_ScreenText();
+    }
+
+    void ExitTearsDown() {
+        const std::string command = "exit\r\n";
+        TN_SendToHost(window, reinterpret_cast<const BYTE*>(command.data()), static_cast<int>(command.size()));
+        ASSERT_TRUE(Pump([&] { return !Connected() && session->connection == nullptr; })) << TNEMU_ScreenText();
+        EXPECT_TRUE(FileMenuHas(IDM_CONNECT));
+        EXPECT_FALSE(FileMenuHas(IDM_DISCONNECT));
+        EXPECT_EQ(GetMenuItemCount(GetMenu(window)), 3) << "the session menu is gone";
+        EXPECT_FALSE(TNEMU_Exists());
+    }
+
+    peers::TelnetServer server;
+    std::string record;
+};
+
+TEST_F(TelnetConnect, SynchronousConnectLogsInWorksAndFollowsTheHostsClose) {
+    UseProfile(false);
+    ASSERT_EQ(TN_Connect(window, 0), 1);
+    ASSERT_TRUE(Connected()) << "a synchronous connect is up when it returns";
+    EXPECT_TRUE(FileMenuHas(IDM_DISCONNECT));
+    EXPECT_EQ(PopupText(3), "Sessio&n");
+    EXPECT_EQ(Items(Popup(3)), (std::vector<UINT>{290, 291, 292, 401, 400, 402}));
+    LogInAndWork();
+    ExitTearsDown();
+}
+
+TEST_F(TelnetConnect, AsynchronousConnectTurnsConnectIntoAbortThenDisconnect) {
+    UseProfile(true);
+    ASSERT_EQ(TN_Connect(window, 0), 1);
+    EXPECT_TRUE(FileMenuHas(IDM_ABORT)) << "pending: the item is Abort";
+    EXPECT_EQ(TN_SessionFlags(nullptr, TNSF_TEST, TNS_CONNECTPENDING), 1u);
+    ASSERT_TRUE(Pump([&] { return Connected(); }));
+    EXPECT_TRUE(FileMenuHas(IDM_DISCONNECT));
+    EXPECT_EQ(TN_SessionFlags(nullptr, TNSF_TEST, TNS_CONNECTPENDING), 0u);
+    LogInAndWork();
+    ExitTearsDown();
+}
+
+TEST_F(TelnetConnect, HostCloseUnderExitOnDisconnectPostsExitWithoutQuestions) {
+    UseProfile(false);
+    PREFERIO_SetOption(TNOPT_EXITONDISCONNECT);
+    ASSERT_EQ(TN_Connect(window, 0), 1);
+    Recorded();
+    const std::string command = "exit\r\n";
+    TN_SendToHost(window, reinterpret_cast<const BYTE*>(command.data()), static_cast<int>(command.size()));
+    ASSERT_TRUE(Pump([&] { return TheFrameLog().exits > 0; }));
+    EXPECT_EQ(session->quietClose, 1);
+    EXPECT_EQ(TN_EndSession(window), 1);
+    EXPECT_EQ(frame.saveQuestions, 0) << "a quiet close asks nothing";
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// Binding the short-name server and asking it for names.
+#include "tnsessnames.h"
+
+#include <platform/kernel.h>
+#include <platform/strings.h>
+
+#include <cstring>
+
+namespace {
+
+using PFN_SNS_DllInit = int(WINAPI*)(void** handle);
+using PFN_SNS_DllRelease = int(WINAPI*)(void** handle);
+using PFN_SNS_DllSetSession = int(WINAPI*)(SNS_SESSION* session, void* handle);
+using PFN_SNS_DllGetSession = int(WINAPI*)(SNS_SESSION* session, void* handle);
+using PFN_SNS_DllGetList = int(WINAPI*)(void* request, void* handle);
+
+HMODULE gModule;
+void* gClient;
+PFN_SNS_DllInit pInit;
+PFN_SNS_DllRelease pRelease;
+PFN_SNS_DllSetSession pSetSession;
+PFN_SNS_DllGetSession pGetSession;
+PFN_SNS_DllGetList pGetList;
+
+template <typename T>
+T Bind(const char* name) {
+    return reinterpret_cast<T>(GetProcAddress(gModule, name));
+}
+
+void Forget() {
+    if (gModule) FreeLibrary(gModule);
+    gModule = nullptr;
+    gClient = nullptr;
+    pInit = nullptr;
+    pRelease = nullptr;
+    pSetSession = nullptr;
+    pGetSession = nullptr;
+    pGetList = nullptr;
+}
+
+}  // namespace
+
+int TN_BindSessionNameServer() {
+    if (gModule) return 1;
+    gModule = LoadLibraryA("tvsessnames.dll");
+    if (!gModule) return 0;
+    pSetSession = Bind<PFN_SNS_DllSetSession>("SNS_DllSetSession");
+    pGetSession = Bind<PFN_SNS_DllGetSession>("SNS_DllGetSession");
+    pGetList = Bind<PFN_SNS_DllGetList>("SNS_DllGetList");
+    pInit = Bind<PFN_SNS_DllInit>("SNS_DllInit");
+    pRelease = Bind<PFN_SNS_DllRelease>("SNS_DllRelease");
+    // The server's start answers 1 with a handle; anything else is a failure.
+    if (!pInit || !pSetSession || pInit(&gClient) <= 0 || !gClient) {
+        Forget();
+        return 0;
+    }
+    return 1;
+}
+
+void TN_ReleaseSessionNameServer() {
+    if (gClient && pRelease) pRelease(&gClient);
+    Forget();
+}
+
+int TN_RegisterSessionName(HWND window, char* name) {
+    if (!pSetSession || !name) return 2;
+    SNS_SESSION record{};
+    record.kind = SNS_KIND_TELNET;
+    // Telnet sessions have two-letter names.
+    const char* wanted = name[0] ? name : "AA";
+    std::strncpy(record.name, wanted, 2);
+    record.name[2] = '\0';
+    record.window = static_cast<uint32_t>(reinterpret_cast<DWORD_PTR>(window));
+    pSetSession(&record, gClient);
+    record.name[2] = '\0';
+    lstrcpynA(name, record.name, 3);
+    return record.status;
+}
+
+const char* ATAPISNAMEGetName(HWND window) {
+    static char name[4];
+    if (!pGetSession || !window) return nullptr;
+    SNS_SESSION record{};
+    record.kind = SNS_KIND_TELNET;
+    record.window = static_cast<uint32_t>(reinterpret_cast<DWORD_PTR>(window));
+    pGetSession(&record, gClient);
+    if (record.status != 0 || !record.name[0]) return nullptr;
+    std::memcpy(name, record.name, 3);
+    name[3] = '\0';
+    return name;
+}
+
+void ATAPIIncomingData(HWND, const char*, int) {}
