@@ -24,9 +24,11 @@ struct Globals {
     std::string className;
 };
 
+// A plain static: a program that frees the library (the Telnet program does
+// at every session end) gets its memory back.
 Globals& G() {
-    static Globals* g = new Globals;
-    return *g;
+    static Globals g;
+    return g;
 }
 
 WORD AllocID(ControlBlock* r) {

@@ -18,7 +18,9 @@ protected:
         if (!peers::IsExecutable(peers::TelnetServer::kProgram))
             GTEST_SKIP() << "no Telnet server: " << peers::TelnetServer::kProgram
                          << " is missing (Debian package inetutils-telnetd, tools/setup installs it)";
-        record = tvtest::SandboxDir() + "/login-input";
+        // Each test's login program records into a file of its own.
+        static int run;
+        record = tvtest::SandboxDir() + "/login-input-" + std::to_string(++run);
         const std::string login = tvtest::SandboxDir() + "/login.sh";
         tvtest::WriteHostFile(login,
                               "#!/bin/sh\n"
