@@ -84,8 +84,12 @@ void CRowRing::DeleteChars(int row, int column, int count, int end, const CScree
     if (count <= 0) return;
     CScreenRow* r = RowUnclamped(row);
     r->ShiftCells(column + count, -count, end, false);
+    // Only the cells that the shift vacated are blanked: when fewer than
+    // `count` written cells lay right of the cursor, the vacated part starts
+    // at the cursor, never left of it.
     const int e = std::min(end, r->m_used);
-    if (e - count <= e - 1) FillCells(std::max(e - count, 0), row, e - 1, row, cell);
+    const int first = std::max(e - count, column);
+    if (first <= e - 1) FillCells(first, row, e - 1, row, cell);
 }
 
 void CRowRing::InsertChars(int row, int column, int count, int end, const CScreenCell* cell) {
