@@ -2,20 +2,16 @@
 #include "tnsessnames.h"
 
 #include <platform/kernel.h>
+
+#include <tvsessnames.h>
 #include <platform/strings.h>
 
 #include <cstring>
 
 namespace {
 
-using PFN_SNS_DllInit = int(WINAPI*)(void** handle);
-using PFN_SNS_DllRelease = int(WINAPI*)(void** handle);
-using PFN_SNS_DllSetSession = int(WINAPI*)(SNS_SESSION* session, void* handle);
-using PFN_SNS_DllGetSession = int(WINAPI*)(SNS_SESSION* session, void* handle);
-using PFN_SNS_DllGetList = int(WINAPI*)(void* request, void* handle);
-
 HMODULE gModule;
-void* gClient;
+SNS_HANDLE gClient;
 PFN_SNS_DllInit pInit;
 PFN_SNS_DllRelease pRelease;
 PFN_SNS_DllSetSession pSetSession;
@@ -68,12 +64,12 @@ int TN_RegisterSessionName(HWND window, char* name) {
     record.kind = SNS_KIND_TELNET;
     // Telnet sessions have two-letter names.
     const char* wanted = name[0] ? name : "AA";
-    std::strncpy(record.name, wanted, 2);
-    record.name[2] = '\0';
+    std::strncpy(record.shortName, wanted, 2);
+    record.shortName[2] = '\0';
     record.window = static_cast<uint32_t>(reinterpret_cast<DWORD_PTR>(window));
     pSetSession(&record, gClient);
-    record.name[2] = '\0';
-    lstrcpynA(name, record.name, 3);
+    record.shortName[2] = '\0';
+    lstrcpynA(name, record.shortName, 3);
     return record.status;
 }
 
@@ -84,8 +80,8 @@ const char* ATAPISNAMEGetName(HWND window) {
     record.kind = SNS_KIND_TELNET;
     record.window = static_cast<uint32_t>(reinterpret_cast<DWORD_PTR>(window));
     pGetSession(&record, gClient);
-    if (record.status != 0 || !record.name[0]) return nullptr;
-    std::memcpy(name, record.name, 3);
+    if (record.status != 0 || !record.shortName[0]) return nullptr;
+    std::memcpy(name, record.shortName, 3);
     name[3] = '\0';
     return name;
 }

@@ -5,31 +5,6 @@
 
 #include <platform/types.h>
 
-#include <cstddef>
-#include <cstdint>
-
-// The record of a session registration.
-#pragma pack(push, 1)
-struct SNS_SESSION {
-    uint16_t reserved0;
-    uint16_t kind;
-    char name[3];
-    char reserved1[2];
-    char text[83];
-    uint32_t window;
-    int16_t status;
-    uint16_t reserved2;
-    uint32_t id;
-    int16_t secondId;
-    uint16_t reserved3;
-};
-#pragma pack(pop)
-static_assert(sizeof(SNS_SESSION) == 108);
-static_assert(offsetof(SNS_SESSION, window) == 92);
-static_assert(offsetof(SNS_SESSION, status) == 96);
-
-constexpr uint16_t SNS_KIND_TELNET = 3;
-
 // Binds the server by its file name and opens the client handle; 1 when
 // usable. A server whose start fails (0 or less, or no handle) is not.
 TV_INTERNAL int TN_BindSessionNameServer();
