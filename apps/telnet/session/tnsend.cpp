@@ -42,6 +42,7 @@ void ClearFlags(DWORD bits) { TN_SessionFlags(nullptr, TNSF_CLEAR, bits); }
 // Hands the queue's front to the connection until it takes no more.
 void FlushQueue(HWND window, TNCONNECTION* c) {
     char chunk[4096];
+    int stalls = 0;
     while (!gQueue.empty()) {
         const int n = static_cast<int>(std::min(gQueue.size(), sizeof chunk));
         std::copy(gQueue.begin(), gQueue.begin() + n, chunk);
@@ -50,7 +51,15 @@ void FlushQueue(HWND window, TNCONNECTION* c) {
         if (taken < 0) taken = 0;
         if (taken > n) taken = n;
         gQueue.erase(gQueue.begin(), gQueue.begin() + taken);
-        if (taken < n) break;
+        if (taken < n) {
+            // The ring is full: let the connection send from it, and go on
+            // while that made room.
+            int none = 0;
+            c->Write(window, c, nullptr, &none);
+            if (taken == 0 && ++stalls > 1) break;
+        } else {
+            stalls = 0;
+        }
     }
     if (gQueue.empty()) {
         ClearFlags(TNS_SENDBLOCKED);
@@ -73,9 +82,11 @@ int Send(HWND window, const BYTE* text, int length, bool secret) {
     if (gQueue.empty()) {
         taken = length;
         int ok = 0;
-        if (secret && (c->type == TNCT_TELNET || c->type == TNCT_RLOGIN))
-            ok = tnconn::WriteSecret(TN_ConnectionId(), text, &taken);
-        else
+        if (secret && (c->type == TNCT_TELNET || c->type == TNCT_RLOGIN)) {
+            const WORD id = TN_ConnectionId();
+            ok = id && tnconn::IsValidID(id);
+            if (ok && !tnconn::WriteSecret(id, text, &taken) && taken < 0) taken = 0;
+        } else
             ok = c->Write(window, c, text, &taken);
         if (!ok) {
             // The connection refused the write (it is gone): nothing is queued.
@@ -135,13 +146,10 @@ void TN_SendAnswerback() {
 void TN_PollConnection(HWND window) {
     TNCONNECTION* c = Connection();
     if (!c || !c->Write || !Test(TNS_CONNECTED)) return;
-    if (gQueue.empty()) {
-        // Let the connection push what its own ring still holds.
-        int none = 0;
-        c->Write(window, c, nullptr, &none);
-        ClearFlags(TNS_SENDBLOCKED);
-        return;
-    }
+    // Let the connection push what its own ring still holds, then hand it
+    // the queue's front.
+    int none = 0;
+    c->Write(window, c, nullptr, &none);
     FlushQueue(window, c);
 }
 

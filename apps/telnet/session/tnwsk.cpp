@@ -144,8 +144,16 @@ int Read(HWND, TNCONNECTION* c) {
     return n;
 }
 
+// A full send ring takes nothing (the library answers 0 then too); only a
+// connection that is gone refuses.
 int Write(HWND, TNCONNECTION* c, const BYTE* data, int* count) {
-    return tnconn::Write(Data(c)->id, data, count);
+    const WORD id = Data(c)->id;
+    if (!id || !tnconn::IsValidID(id)) {
+        *count = 0;
+        return 0;
+    }
+    if (!tnconn::Write(id, data, count) && *count < 0) *count = 0;
+    return 1;
 }
 
 int Close(HWND, TNCONNECTION* c, int) {
