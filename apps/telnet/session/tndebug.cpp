@@ -5,6 +5,7 @@
 #include "tnframe.h"
 #include "tnsession.h"
 
+#include <platform/kernel.h>
 #include <platform/strings.h>
 #include <platform/user.h>
 
@@ -115,7 +116,8 @@ void TNDEBUG_StartTrace(HWND window, const char* logFile) {
         return;
     }
     TVLogStartInfo info{};
-    info.module = static_cast<uint32_t>(reinterpret_cast<DWORD_PTR>(PORTING_GetInstance()));
+    HINSTANCE instance = PORTING_GetInstance() ? PORTING_GetInstance() : GetModuleHandleA(nullptr);
+    info.module = static_cast<uint32_t>(reinterpret_cast<DWORD_PTR>(instance));
     info.titleId = 3;
     info.commandId = 7000;
     info.optionsEnabled = 1;

@@ -3,6 +3,8 @@
 // follows the host's close back to the Connect item.
 #include "testframe.h"
 
+#include "tndebug.h"
+
 #include "peer/peers.h"
 
 #include <sys/stat.h>
@@ -122,6 +124,36 @@ TEST_F(TelnetConnect, HostCloseUnderExitOnDisconnectPostsExitWithoutQuestions) {
     EXPECT_EQ(session->quietClose, 1);
     EXPECT_EQ(TN_EndSession(window), 1);
     EXPECT_EQ(frame.saveQuestions, 0) << "a quiet close asks nothing";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TelnetConnect, TraceToFileHoldsTheConnectAndTheHostsCloseButNeverThePassword) {
+    UseProfile(false);
+    const std::string traceFile = tvtest::DriveC() + "/TEST/trace.log";
+    const std::string connectionLog = tvtest::DriveC() + "/TEST/conn.log";
+    lstrcpynA(session->logFile, "C:\\TEST\\conn.log", sizeof session->logFile);
+    TNDEBUG_StartTrace(window, "C:\\TEST\\trace.log");
+    ASSERT_EQ(TN_SessionFlags(nullptr, TNSF_TEST, TNS_TRACE), 1u);
+    ASSERT_NE(session->traceWindow, nullptr);
+    ASSERT_EQ(TN_Connect(window, 0), 1);
+    EXPECT_EQ(Recorded(), "tester\ns3cret\n");
+    ExitTearsDown();
+    DestroyWindow(session->traceWindow);
+    TNDEBUG_StopTrace(window);
+
+    const std::string trace = tvtest::ReadHostFile(traceFile);
+    EXPECT_NE(trace.find("] Connecting to 127.0.0.1 on port " + std::to_string(server.port())), std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find("] Host requested disconnection."), std::string::npos) << trace;
+    EXPECT_NE(trace.find("] Disconnecting"), std::string::npos) << trace;
+    // The connection's own log lines (its packets) come into the trace too.
+    EXPECT_NE(trace.find("Packet Length"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("tester"), std::string::npos) << "the user is traced as sent";
+    EXPECT_EQ(trace.find("s3cret"), std::string::npos) << "the password never reaches the trace";
+    EXPECT_EQ(tvtest::ReadHostFile(connectionLog).find("s3cret"), std::string::npos);
 }
 
 }  // namespace
