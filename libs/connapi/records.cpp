@@ -292,6 +292,7 @@ LRESULT CONNHandleTaskEvent(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case FD_ACCEPT: OnAcceptEvent(r); break;
         case FD_CONNECT: OnConnectEvent(r, WSAGETSELECTERROR(lParam)); break;
         case FD_CLOSE: OnCloseEvent(r); break;
+        case FD_OOB: OnUrgentEvent(r); break;
         default: break;
         }
         return 1;

@@ -28,7 +28,7 @@ constexpr const char* kConnNames[TNCONN_COUNT] = {
     "CONNTelnetState", "CONNStartup", "CONNGetCaps", "CONNRead", "CONNSetFlag", "CONNTCPAccept", "CONNClearFlag",
     "CONNConnect", "CONNTCPListen", "CONNDisconnect", "CONNTelnetCmdBreak", "CONNTelnetCmdTransmitBinary",
     "CONNGetErrorStr", "CONNWrite", "CONNInvalidID", "CONNTelnetCmdCommand", "CONNTelnetCmdCmd",
-    "CONNWriteSecret", "CONNTelnetCmdWindowSize",
+    "CONNWriteSecret", "CONNTelnetCmdWindowSize", "CONNReadUrgent",
 };
 constexpr const char* kXferNames[] = {"SetDefaultBufferSizeTVI", "PortOpenMSWin32", "GetCd", "WriteBufferTimed",
                                       "CompuServeBPlusRespond"};

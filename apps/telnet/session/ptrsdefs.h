@@ -21,7 +21,9 @@ enum TnConnFunction {
     TNCONN_Write, TNCONN_InvalidID, TNCONN_TelnetCmdCommand, TNCONN_TelnetCmdCmd,
     // Passwords leave through the write that keeps them out of the log;
     // a resized terminal tells the host its new size.
-    TNCONN_WriteSecret, TNCONN_TelnetCmdWindowSize, TNCONN_COUNT
+    TNCONN_WriteSecret, TNCONN_TelnetCmdWindowSize,
+    // Urgent data of plain connections (the rlogin window-size request).
+    TNCONN_ReadUrgent, TNCONN_COUNT
 };
 TV_INTERNAL extern TNPROC pCONN[TNCONN_COUNT];
 

@@ -498,6 +498,12 @@ LRESULT TN_OnConnectionMessage(HWND window, WPARAM event, LPARAM value) {
             PostMessageA(window, WM_TN_IDLEWORK, 0, 0);
         }
         break;
+    case CONN_NOTIFY_URGENT: {
+        if (!c || c->type != TNCT_RLOGIN) break;
+        BYTE urgent = 0;
+        while (tnconn::ReadUrgent(TN_ConnectionId(), &urgent)) TNRLOGIN_OnUrgentByte(window, urgent);
+        break;
+    }
     case CONN_NOTIFY_NEGOTIATION: {
         if (!c || c->type != TNCT_TELNET) break;
         const DWORD state = tnconn::TelnetState(TN_ConnectionId());

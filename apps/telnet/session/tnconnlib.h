@@ -37,6 +37,7 @@ inline int Write(DWORD id, const void* data, int* length) { return TN_CONN_CALL(
 inline int WriteSecret(DWORD id, const void* data, int* length) {
     return TN_CONN_CALL(WriteSecret, 0, id, data, length);
 }
+inline int ReadUrgent(DWORD id, BYTE* urgent) { return TN_CONN_CALL(ReadUrgent, 0, id, urgent); }
 inline int TelnetCmdAYT(DWORD id) { return TN_CONN_CALL(TelnetCmdAYT, 3, id); }
 inline int TelnetCmdBreak(DWORD id) { return TN_CONN_CALL(TelnetCmdBreak, 3, id); }
 inline int TelnetCmdCmd(DWORD id, BYTE first, BYTE second, DWORD* count) {

@@ -100,6 +100,7 @@ int WINAPI FCmd(DWORD, BYTE, BYTE, DWORD*) { return 0; }
 int WINAPI FCommand(DWORD, BYTE, BYTE) { return 0; }
 int WINAPI FBinary(DWORD, int, int) { return 0; }
 DWORD WINAPI FState(DWORD) { return 0; }
+int WINAPI FReadUrgent(DWORD, BYTE*) { return 0; }
 
 const std::map<std::string, void*>& FakeExports() {
     static const std::map<std::string, void*> exports = {
@@ -128,6 +129,7 @@ const std::map<std::string, void*>& FakeExports() {
         {"CONNTelnetCmdCommand", reinterpret_cast<void*>(FCommand)},
         {"CONNTelnetCmdCmd", reinterpret_cast<void*>(FCmd)},
         {"CONNTelnetCmdWindowSize", reinterpret_cast<void*>(FZero1)},
+        {"CONNReadUrgent", reinterpret_cast<void*>(FReadUrgent)},
     };
     return exports;
 }

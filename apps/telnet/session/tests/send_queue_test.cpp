@@ -2,7 +2,7 @@
 // a peer that stops reading fills every buffer on the way, then reads.
 #include "testframe.h"
 
-#include "stallpeer.h"
+#include "sessionpeers.h"
 
 namespace {
 

@@ -59,6 +59,7 @@ CONNAPI int CBUF_Free(CBUF* ring);
 #define CONN_NOTIFY_CONNECTED 0x0004
 #define CONN_NOTIFY_HOST_CLOSED 0x0008
 #define CONN_NOTIFY_DATA 0x0010
+#define CONN_NOTIFY_URGENT 0x0020  // a plain connection received urgent data (CONNReadUrgent)
 #define CONN_NOTIFY_NEGOTIATION 0x0040
 #define CONN_NOTIFY_STATE 0x0100
 #define CONN_NOTIFY_CALLER 0x0200
@@ -198,6 +199,9 @@ CONNAPI int CONNWrite(DWORD id, const void* data, int* length);
 // A write whose bytes must not reach the connection log in the clear (a
 // password typed by the auto-login): the packet dump shows them masked.
 CONNAPI int CONNWriteSecret(DWORD id, const void* data, int* length);
+// The urgent byte a plain (non-Telnet) connection received last; 1 when one
+// was waiting, which the read then takes.
+CONNAPI int CONNReadUrgent(DWORD id, BYTE* urgent);
 CONNAPI int CONNWriteXFER(DWORD id, const void* data, int* length, CBUF* staging);
 CONNAPI int CONNBeginXFER(DWORD id);
 CONNAPI int CONNEndXFER(DWORD id);
