@@ -1,0 +1,56 @@
+// The short-name server for real: the session registers under the name it
+// wants or the next free one, and finds its name by its window.
+#include "testframe.h"
+
+#include "tnsessnames.h"
+
+#include <platform/kernel.h>
+
+#include <tvsessnames.h>
+
+#include <cstring>
+
+namespace {
+
+class SessionNames : public FrameTest {
+protected:
+    void TearDown() override {
+        TN_ReleaseSessionNameServer();
+        FrameTest::TearDown();
+    }
+};
+
+TEST_F(SessionNames, TwoSessionsWantingAaGetAaAndAb) {
+    ASSERT_EQ(TN_BindSessionNameServer(), 1);
+    EXPECT_EQ(TN_BindSessionNameServer(), 1) << "bound once";
+    char name[80] = "";
+    EXPECT_EQ(TN_RegisterSessionName(window, name), 0);
+    EXPECT_STREQ(name, "AA") << "an empty wish is AA";
+    const char* found = ATAPISNAMEGetName(window);
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(found, "AA");
+
+    // Another process's session wanting AA gets the next free name.
+    const int child = tvtest::RunInChild([] {
+        HMODULE module = LoadLibraryA("tvsessnames.dll");
+        if (!module) return 10;
+        auto init = reinterpret_cast<PFN_SNS_DllInit>(GetProcAddress(module, "SNS_DllInit"));
+        auto set = reinterpret_cast<PFN_SNS_DllSetSession>(GetProcAddress(module, "SNS_DllSetSession"));
+        SNS_HANDLE handle = nullptr;
+        if (!init || !set || init(&handle) != 1) return 11;
+        SNS_SESSION record{};
+        record.kind = SNS_KIND_TELNET;
+        std::memcpy(record.shortName, "AA", 3);
+        set(&record, handle);
+        return record.status == 1 && std::strcmp(record.shortName, "AB") == 0 ? 0 : 12;
+    });
+    EXPECT_EQ(child, 0);
+}
+
+TEST_F(SessionNames, WithoutTheServerNothingRegisters) {
+    char name[80] = "AA";
+    EXPECT_EQ(TN_RegisterSessionName(window, name), 2) << "not bound: refused";
+    EXPECT_EQ(ATAPISNAMEGetName(window), nullptr);
+}
+
+}  // namespace
