@@ -8,9 +8,17 @@ if(CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT TV_FUZZ)
   add_link_options(${TV_SANITIZE_FLAGS})
 endif()
 
+# Fuzz builds stop at the first undefined behaviour too: a report that only
+# scrolls past in a log finds nothing.
 if(TV_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
+  # tools/fuzz --coverage: counters for the report of what each target reaches.
+  if(TV_FUZZ_COVERAGE)
+    add_compile_options(-fprofile-instr-generate -fcoverage-mapping)
+    add_link_options(-fprofile-instr-generate)
+  endif()
 endif()
 
 find_program(CCACHE_PROGRAM ccache)

@@ -1,11 +1,22 @@
 // The Telnet program's configuration file and recorded files: any bytes read
-// as settings, as connection profiles and as lines without a crash, and the
-// settings written back read again the same way.
+// as settings, option bits, the window rectangle, connection profiles and
+// lines without a crash. Built a second time as telnet_settings_write
+// (TV_FUZZ_WRITE_BACK), where the settings read are written back and must
+// read again the same: every write rewrites the file, so that target runs
+// far fewer inputs a second and is kept apart from the readers.
 #include "alias.h"
 #include "fileio.h"
 #include "porting.h"
 #include "preferio.h"
+#include "tnhost.h"
 #include "tvcode.h"
+
+#include <platform/profile.h>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -14,38 +25,93 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+// The profile cache keeps only files older than a second, so that two
+// versions written within one clock tick are never taken for each other.
+// Every input is a new file, so each of the few hundred reads of one input
+// would parse it again. The fuzz binary therefore runs the wall clock two
+// seconds ahead: the cache keeps each version it parses, and still never
+// serves a stale one, since every input and every rewrite of the file is a
+// new inode, and the harness drops the cached file before each input.
+extern "C" __attribute__((visibility("default"))) int clock_gettime(clockid_t clock, struct timespec* time) {
+    using Real = int (*)(clockid_t, struct timespec*);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "clock_gettime"));
+    const int result = real(clock, time);
+    if (result == 0 && clock == CLOCK_REALTIME) time->tv_sec += 2;
+    return result;
+}
 
 namespace {
 
-std::string gFolder;
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
 
-void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    FILE* file = std::fopen(path.c_str(), "wb");
+// Every question is answered yes, so foreign and damaged files are read and
+// rewritten too; a restored window must land on the screen.
+class FuzzHost : public TnHost {
+public:
+    int MessageBox(HWND, const char*, const char*, UINT) override { return IDYES; }
+    void GetScreenSize(int* width, int* height) override {
+        *width = kScreenWidth;
+        *height = kScreenHeight;
+    }
+    void MoveWindow(HWND, int x, int y, int width, int height) override {
+        if (x < 0 || y < 0 || width <= 0 || height <= 0 || width > kScreenWidth - x || height > kScreenHeight - y)
+            std::abort();
+    }
+};
+
+std::string gFolder;
+std::string gFile;
+
+void WriteInput(const std::uint8_t* data, std::size_t size) {
+    const std::string temporary = gFile + ".new";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
     if (!file) std::abort();
-    if (size) std::fwrite(data, 1, size, file);
+    if (size && std::fwrite(data, 1, size, file) != size) std::abort();
     std::fclose(file);
+    if (std::rename(temporary.c_str(), gFile.c_str()) != 0) std::abort();
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, "C:\\FUZZ.CFG");
+}
+
+void UseFile() {
+    PORTING_ResetStore();
+    PORTING_InitAppName(nullptr);
+    std::strcpy(PORTING_Record().configFile, "C:\\FUZZ.CFG");
+}
+
+void ReadEverything() {
+    PREFERIO_ReadSettings(nullptr);
+    PREFERIO_ReadBarSettings(nullptr, nullptr);
+    PREFERIO_ReadOptionBits();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Drive C in a folder of its own, never the developer's.
-    char pattern[] = "/tmp/fuzz_telnet_settings.XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
+    // Drive C in a folder of its own, never the developer's; in memory where
+    // there is a memory file system, since every rewrite is synced.
+    struct stat st;
+    std::string pattern = (stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp");
+    pattern += "/fuzz_telnet_settings.XXXXXX";
+    if (!mkdtemp(pattern.data())) std::abort();
     gFolder = pattern;
+    gFile = gFolder + "/FUZZ.CFG";
     setenv("TARVIC_DRIVE_C", gFolder.c_str(), 1);
+    static FuzzHost host;
+    TN_SetHost(&host);
+    std::atexit([] {
+        std::remove(gFile.c_str());
+        rmdir(gFolder.c_str());
+    });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    WriteFile(gFolder + "/FUZZ.CFG", data, size);
-    PORTING_ResetStore();
-    PORTING_InitAppName(nullptr);
-    std::strcpy(PORTING_Record().configFile, "C:\\FUZZ.CFG");
+    WriteInput(data, size);
+    UseFile();
     PREFERIO_CheckConfigFile(nullptr, nullptr);
-    PREFERIO_ReadSettings(nullptr);
-    PREFERIO_ReadBarSettings(nullptr, nullptr);
+    ReadEverything();
+    PREFERIO_RestoreWindowRect(nullptr);
     (void)tv_code(1, PORTING_SettingText(TNSET_PASSWORD));
 
     std::vector<char> names(32640);
@@ -67,5 +133,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         FILEIO_Close(&reader);
     }
+
+#ifdef TV_FUZZ_WRITE_BACK
+    // What was read, written and read again is what was read.
+    TNSETTINGS read{};
+    PORTING_GetSettingsSnapshot(&read);
+    if (!PREFERIO_WriteSettings(nullptr)) return 0;
+    UseFile();
+    ReadEverything();
+    TNSETTINGS again{};
+    PORTING_GetSettingsSnapshot(&again);
+    if (std::memcmp(&read, &again, sizeof read) != 0) std::abort();
+#endif
     return 0;
 }

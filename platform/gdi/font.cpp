@@ -9,6 +9,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_SYNTHESIS_H
+#include FT_WINFONTS_H
 
 #include <strings.h>
 
@@ -24,6 +25,8 @@ struct FontFaceImpl {
     bool unicode = true;
     bool emboldenSynthetic = false;
     bool mono = false;
+    // A symbol cmap: byte b sits at U+F000 + b.
+    bool symbol = false;
     int baselineShift = 0;
     std::array<std::unique_ptr<Glyph>, 256> glyphs;
 };
@@ -45,6 +48,9 @@ struct PrivateFont {
     int index = 0;
     bool bold = false;
     bool italic = false;
+    // A bitmap face's one strike: its cell; 0 for scalable faces.
+    int height = 0;
+    int width = 0;
     int count = 1;  // AddFontResource calls not yet undone
 };
 
@@ -79,12 +85,20 @@ struct Match {
     bool boldFace = false;
 };
 
-const PrivateFont* FindPrivate(const char* face, bool bold, bool italic) {
+// The private face of a family closest to the request: style first, then,
+// among the strikes of a bitmap family, the cell height nearest the one
+// asked for and, at equal height, the nearest width.
+const PrivateFont* FindPrivate(const char* face, bool bold, bool italic, int height, int width) {
     const PrivateFont* best = nullptr;
-    int bestScore = -1;
+    long long bestScore = -1;
     for (const PrivateFont& p : PrivateFonts()) {
         if (strcasecmp(p.family.c_str(), face) != 0) continue;
-        int score = (p.bold == bold) * 2 + (p.italic == italic);
+        long long score = ((p.bold == bold) * 2 + (p.italic == italic)) * 1000000LL;
+        if (p.height > 0) {
+            const int dh = height > 0 ? std::abs(p.height - height) : 0;
+            const int dw = width > 0 ? std::abs(p.width - width) : 0;
+            score += 999999LL - std::min(dh, 999) * 1000LL - std::min(dw, 999);
+        }
         if (score > bestScore) {
             best = &p;
             bestScore = score;
@@ -144,7 +158,8 @@ bool Resolve(const LOGFONTA& lf, Match& out) {
     char face[LF_FACESIZE + 1] = {};
     std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
     bool bold = lf.lfWeight >= FW_SEMIBOLD;
-    if (const PrivateFont* p = FindPrivate(face, bold, lf.lfItalic != 0)) {
+    const int height = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
+    if (const PrivateFont* p = FindPrivate(face, bold, lf.lfItalic != 0, height, lf.lfWidth)) {
         out.path = p->hostPath;
         out.index = p->index;
         out.family = p->family;
@@ -184,8 +199,20 @@ FontFace* RealizeFont(Font& font) {
     ff->impl->mono = lf.lfQuality == NONANTIALIASED_QUALITY;
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
         ff->impl->unicode = false;
-        if (face->num_charmaps > 0) FT_Set_Charmap(face, face->charmaps[0]);
+        if (FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0)
+            ff->impl->symbol = true;
+        else if (face->num_charmaps > 0)
+            FT_Set_Charmap(face, face->charmaps[0]);
     }
+    // The face's own character set: a bitmap font's from its header, a
+    // symbol face's SYMBOL.
+    // A Unicode face serves the set asked for.
+    BYTE nativeCharSet = lf.lfCharSet;
+    FT_WinFNT_HeaderRec fnt{};
+    if (FT_Get_WinFNT_Header(face, &fnt) == 0)
+        nativeCharSet = fnt.charset;
+    else if (ff->impl->symbol)
+        nativeCharSet = SYMBOL_CHARSET;
     TEXTMETRICA& tm = ff->tm;
     int requested = lf.lfHeight;
     if (requested == 0) requested = -12;
@@ -246,7 +273,7 @@ FontFace* RealizeFont(Font& font) {
     for (int c = 0; c < 256; ++c) {
         std::uint32_t code = ff->impl->oem ? Cp437ToUnicode(static_cast<unsigned char>(c))
                                            : Cp1252ToUnicode(static_cast<unsigned char>(c));
-        if (!ff->impl->unicode) code = static_cast<std::uint32_t>(c);
+        if (!ff->impl->unicode) code = static_cast<std::uint32_t>(c) + (ff->impl->symbol ? 0xF000u : 0u);
         FT_UInt gi = FT_Get_Char_Index(face, code);
         int advance = 0;
         if (FT_Load_Glyph(face, gi, FT_LOAD_DEFAULT) == 0) advance = Round26(face->glyph->advance.x);
@@ -279,7 +306,7 @@ FontFace* RealizeFont(Font& font) {
     tm.tmItalic = lf.lfItalic;
     tm.tmUnderlined = lf.lfUnderline;
     tm.tmStruckOut = lf.lfStrikeOut;
-    tm.tmCharSet = lf.lfCharSet;
+    tm.tmCharSet = nativeCharSet;
     // The pitch bit of TEXTMETRIC is set for variable-pitch fonts.
     tm.tmPitchAndFamily = static_cast<BYTE>((fixed ? 0 : TMPF_FIXED_PITCH) | (scalable ? TMPF_TRUETYPE | TMPF_VECTOR : 0) |
                                             (lf.lfPitchAndFamily & 0xF0));
@@ -295,7 +322,7 @@ const Glyph& FontFace::GlyphOf(unsigned char c) {
     slot = std::make_unique<Glyph>();
     FT_Face face = impl->face;
     std::uint32_t code = impl->oem ? Cp437ToUnicode(c) : Cp1252ToUnicode(c);
-    if (!impl->unicode) code = c;
+    if (!impl->unicode) code = c + (impl->symbol ? 0xF000u : 0u);
     FT_UInt gi = FT_Get_Char_Index(face, code);
     FT_Int32 flags = FT_LOAD_DEFAULT | (impl->mono ? FT_LOAD_TARGET_MONO : 0);
     if (FT_Load_Glyph(face, gi, flags) != 0) return *slot;
@@ -349,6 +376,10 @@ TV_INTERNAL int AddPrivateFont(const std::string& hostPath) {
             p.index = i;
             p.bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
             p.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+            if (!FT_IS_SCALABLE(face) && face->num_fixed_sizes > 0) {
+                p.height = face->available_sizes[0].height;
+                p.width = face->available_sizes[0].width;
+            }
             PrivateFonts().push_back(p);
             ++added;
         }

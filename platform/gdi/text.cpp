@@ -331,6 +331,7 @@ int EnumOne(HDC hdc, const std::string& family, FONTENUMPROCA proc, LPARAM lPara
     if (!hdc) DeleteDC(probe);
     DeleteObject(font);
     lf.lfHeight = tm.tmHeight;
+    lf.lfCharSet = tm.tmCharSet;
     lf.lfPitchAndFamily = static_cast<BYTE>((tm.tmPitchAndFamily & TMPF_FIXED_PITCH) ? VARIABLE_PITCH : FIXED_PITCH);
     lf.lfPitchAndFamily |= tm.tmPitchAndFamily & 0xF0;
     DWORD type = (tm.tmPitchAndFamily & TMPF_TRUETYPE) ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE;

@@ -2,8 +2,10 @@
 
 #include <platform/kernel.h>
 
-#include <mutex>
+#include <pthread.h>
 #include <unistd.h>
+
+#include <mutex>
 #include <unordered_map>
 
 namespace platform::kernel {
@@ -111,4 +113,15 @@ BOOL DuplicateHandle(HANDLE hSourceProcessHandle, HANDLE hSourceHandle, HANDLE h
 HANDLE GetCurrentProcess(void) { return kCurrentProcess; }
 HANDLE GetCurrentThread(void) { return kCurrentThread; }
 DWORD GetCurrentProcessId(void) { return static_cast<DWORD>(getpid()); }
-DWORD GetCurrentThreadId(void) { return static_cast<DWORD>(gettid()); }
+namespace {
+// gettid is a system call and a thread's id never changes: each thread asks
+// once. A forked child's thread is a new thread, so the fork forgets it.
+thread_local pid_t t_threadId = 0;
+const int g_forgetOnFork = pthread_atfork(nullptr, nullptr, [] { t_threadId = 0; });
+}  // namespace
+
+DWORD GetCurrentThreadId(void) {
+    (void)g_forgetOnFork;
+    if (t_threadId == 0) t_threadId = gettid();
+    return static_cast<DWORD>(t_threadId);
+}

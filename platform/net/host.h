@@ -54,6 +54,9 @@ long RecvFrom(int fd, char* buf, std::size_t len, int flags, bool datagram, Addr
 int Shutdown(int fd, int how);                // 0 receive, 1 send, 2 both
 int SetOption(int fd, Option o, int value);
 int GetOption(int fd, Option o, int& value);
+// The system's default buffer of a TCP socket in bytes (receive or send),
+// read once from the kernel's TCP memory settings.
+int DefaultTcpBuffer(bool receive);
 int SetLinger(int fd, bool on, int seconds);
 int GetLinger(int fd, bool& on, int& seconds);
 int SockName(int fd, Address& a);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace platform::net::host {
@@ -229,6 +230,22 @@ int SetOption(int fd, Option o, int value) {
         return ::setsockopt(fd, m->level, m->name, &tv, sizeof tv) < 0 ? Fail() : 0;
     }
     return ::setsockopt(fd, m->level, m->name, &value, sizeof value) < 0 ? Fail() : 0;
+}
+
+int DefaultTcpBuffer(bool receive) {
+    // The middle of "min default max" is what a new socket starts with and
+    // what the kernel's automatic sizing grows from.
+    auto read = [](const char* path, int fallback) {
+        int low = 0, middle = 0;
+        if (FILE* f = std::fopen(path, "r")) {
+            if (std::fscanf(f, "%d %d", &low, &middle) != 2) middle = 0;
+            std::fclose(f);
+        }
+        return middle > 0 ? middle : fallback;
+    };
+    static const int rmem = read("/proc/sys/net/ipv4/tcp_rmem", 131072);
+    static const int wmem = read("/proc/sys/net/ipv4/tcp_wmem", 16384);
+    return receive ? rmem : wmem;
 }
 
 int GetOption(int fd, Option o, int& value) {

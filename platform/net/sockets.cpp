@@ -384,6 +384,21 @@ int setsockopt(SOCKET s, int level, int optname, const char* optval, int optlen)
     }
     host::Option o;
     if (!MapOption(level, optname, o)) return Failed(WSAENOPROTOOPT);
+    if ((o == host::Option::RcvBuf || o == host::Option::SndBuf) && p->type == SOCK_STREAM) {
+        // WinSock's buffer sizes only bound what it copies; on Linux a fixed
+        // size also turns off the kernel's automatic sizing, which slows a
+        // stream many times. A TCP socket keeps at least the default buffers;
+        // the value set is what getsockopt answers.
+        const bool receive = o == host::Option::RcvBuf;
+        if (v < 0) return Failed(WSAEINVAL);
+        if (v > host::DefaultTcpBuffer(receive)) {
+            int r = host::SetOption(p->fd, o, v);
+            if (r < 0) return Failed(-r);
+        }
+        std::lock_guard lk(TableLock());
+        (receive ? p->rcvBufSet : p->sndBufSet) = v;
+        return 0;
+    }
     int r = host::SetOption(p->fd, o, v);
     if (r < 0) return Failed(-r);
     if (o == host::Option::OobInline) {
@@ -421,6 +436,9 @@ int getsockopt(SOCKET s, int level, int optname, char* optval, int* optlen) {
         if (!MapOption(level, optname, o)) return Failed(WSAENOPROTOOPT);
         int r = host::GetOption(p->fd, o, v);
         if (r < 0) return Failed(-r);
+        std::lock_guard lk(TableLock());
+        if (o == host::Option::RcvBuf && p->rcvBufSet >= 0) v = p->rcvBufSet;
+        if (o == host::Option::SndBuf && p->sndBufSet >= 0) v = p->sndBufSet;
     }
     std::memcpy(optval, &v, sizeof v);
     *optlen = sizeof v;

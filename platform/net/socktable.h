@@ -43,6 +43,10 @@ struct Socket {
     bool peerClosed = false;
     bool closeDone = false;
     bool stalled = false;   // nothing to say for a descriptor in error: wait for a call
+    // SO_RCVBUF and SO_SNDBUF as the caller set them (-1: never set); a TCP
+    // socket keeps at least the system's default buffers.
+    int rcvBufSet = -1;
+    int sndBufSet = -1;
 };
 
 using SocketPtr = std::shared_ptr<Socket>;

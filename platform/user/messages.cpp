@@ -78,12 +78,20 @@ LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 
 namespace {
 
+// The process whose message this thread's procedure handles now (0: ours),
+// and the one the next Send delivers for.
+thread_local DWORD t_inboundFrom = 0;
+thread_local DWORD t_nextSendFrom = 0;
+
 void HandleSent(ThreadQueue& q, const std::shared_ptr<SentMessage>& sm) {
     auto saved = q.inSend;
+    const DWORD savedFrom = t_inboundFrom;
     q.inSend = sm;
+    t_inboundFrom = sm->from;
     LRESULT r = 0;
     if (Window* w = Find(sm->msg.hwnd)) r = CallProc(w->proc, sm->msg.hwnd, sm->msg.message, sm->msg.wParam, sm->msg.lParam);
     q.inSend = saved;
+    t_inboundFrom = savedFrom;
     std::lock_guard lk(q.mu);
     if (!sm->done) {
         sm->result = r;
@@ -114,11 +122,12 @@ int ProcessSentMessages(ThreadQueue& q) {
 namespace {
 
 LRESULT SendToOtherThread(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD thread, bool notify,
-                          int timeoutMs, bool* timedOut) {
+                          int timeoutMs, bool* timedOut, DWORD from = 0) {
     auto q = QueueOf(thread);
     if (!q) return 0;
     auto sm = std::make_shared<SentMessage>();
     sm->msg = {hwnd, msg, wParam, lParam, platform::loop::TickCount(), {}};
+    sm->from = from;
     sm->notify = notify;
     {
         std::lock_guard lk(q->mu);
@@ -145,27 +154,43 @@ LRESULT SendToOtherThread(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWO
 
 }  // namespace
 
+void SendNextFrom(DWORD from) { t_nextSendFrom = from; }
+
+DWORD MessageSenderProcessId() {
+    if (t_inboundFrom) return t_inboundFrom;
+    Locked lock;
+    auto& q = MyQueue();
+    return q.inSend ? q.inSend->from : q.lastFrom;
+}
+
 LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const DWORD from = t_nextSendFrom;
+    t_nextSendFrom = 0;
     Window* w = Find(hwnd);
     if (!w && IsRemoteHandle(hwnd) && Directory() && Directory()->send) {
         LRESULT r = 0;
         int depth = Big().releaseAll();
         bool ok = Directory()->send(hwnd, msg, wParam, lParam, r);
         Big().reacquire(depth);
-        if (ok) return r;
+        return ok ? r : 0;  // the directory set the reason
     }
     if (!w) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     if (w->thread && w->thread != GetCurrentThreadId())
-        return SendToOtherThread(hwnd, msg, wParam, lParam, w->thread, false, -1, nullptr);
+        return SendToOtherThread(hwnd, msg, wParam, lParam, w->thread, false, -1, nullptr, from);
     if (HasHooks(WH_CALLWNDPROC)) {
         CWPSTRUCT cwp{lParam, wParam, msg, hwnd};
         RunHooks(WH_CALLWNDPROC, HC_ACTION, 0, reinterpret_cast<LPARAM>(&cwp), nullptr);
         if (!(w = Find(hwnd))) return 0;
     }
-    return CallProc(w->proc, hwnd, msg, wParam, lParam);
+    if (!from) return CallProc(w->proc, hwnd, msg, wParam, lParam);
+    const DWORD saved = t_inboundFrom;
+    t_inboundFrom = from;
+    LRESULT r = CallProc(w->proc, hwnd, msg, wParam, lParam);
+    t_inboundFrom = saved;
+    return r;
 }
 
 // ---- Timers -------------------------------------------------------------------------------
@@ -288,6 +313,7 @@ bool TakePosted(ThreadQueue& q, MSG& out, HWND filter, UINT low, UINT high, bool
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
         if (!Matches(*it, filter, low, high)) continue;
         out = *it;
+        if (remove) q.lastFrom = it->from;
         if (remove) q.posted.erase(it);
         return true;
     }
@@ -376,6 +402,7 @@ bool Retrieve(MSG& out, HWND filter, UINT low, UINT high, UINT flags) {
     ProcessSentMessages(q);
     while (RunScheduled(q)) ProcessSentMessages(q);
     if (TakePosted(q, out, filter, low, high, remove)) return true;
+    if (remove) q.lastFrom = 0;
     if (TakeInput(q, out, filter, low, high, remove)) return true;
     {
         std::unique_lock lk(q.mu);
@@ -532,6 +559,10 @@ BOOL SendNotifyMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
 
 BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     if (!hWnd) return PostThreadMessageA(GetCurrentThreadId(), Msg, wParam, lParam);
+    return PostFrom(hWnd, Msg, wParam, lParam, 0);
+}
+
+bool platform::user::PostFrom(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, DWORD from) {
     if (hWnd == HWND_BROADCAST) {
         std::vector<HWND> list;
         {
@@ -545,7 +576,7 @@ BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     DWORD thread = ThreadOfWindow(hWnd);
     if (!thread && IsRemoteHandle(hWnd)) {
         const WindowDirectoryBridge* d = Directory();
-        if (d && d->post && d->post(hWnd, Msg, wParam, lParam)) return TRUE;
+        if (d && d->post) return d->post(hWnd, Msg, wParam, lParam);  // the directory sets the reason
     }
     if (!thread) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -564,18 +595,18 @@ BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             SetLastError(ERROR_NOT_ENOUGH_QUOTA);
             return FALSE;
         }
-        q->posted.push_back(m);
+        q->posted.emplace_back(m, from);
         ++q->changes;
     }
     WakeQueue(*q);
     return TRUE;
 }
 
-BOOL PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
+bool platform::user::PostThreadFrom(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam, DWORD from) {
     auto q = QueueOf(idThread);
     if (!q) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
+        SetLastError(ERROR_INVALID_THREAD_ID);
+        return false;
     }
     MSG m{nullptr, Msg, wParam, lParam, platform::loop::TickCount(), {}};
     GetCursorPos(&m.pt);
@@ -583,13 +614,22 @@ BOOL PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) 
         std::lock_guard lk(q->mu);
         if (q->posted.size() >= 10000) {
             SetLastError(ERROR_NOT_ENOUGH_QUOTA);
-            return FALSE;
+            return false;
         }
-        q->posted.push_back(m);
+        q->posted.emplace_back(m, from);
         ++q->changes;
     }
     WakeQueue(*q);
-    return TRUE;
+    return true;
+}
+
+BOOL PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    if (QueueOf(idThread)) return PostThreadFrom(idThread, Msg, wParam, lParam, 0);
+    // Another process's thread, or a thread without a queue (as on Windows).
+    const WindowDirectoryBridge* d = Directory();
+    if (d && d->postThread && d->postThread(idThread, Msg, wParam, lParam)) return TRUE;
+    if (GetLastError() != ERROR_MESSAGE_SYNC_ONLY) SetLastError(ERROR_INVALID_THREAD_ID);
+    return FALSE;
 }
 
 void PostQuitMessage(int nExitCode) {
@@ -738,6 +778,7 @@ DWORD GetMessagePos(void) {
 LPARAM GetMessageExtraInfo(void) { return 0; }
 
 BOOL InSendMessage(void) {
+    if (t_inboundFrom) return TRUE;
     Locked lock;
     return MyQueue().inSend != nullptr;
 }

@@ -143,7 +143,8 @@ constexpr std::size_t kSlots = 0x10000;
 constexpr std::size_t kReuseAfter = 4096;
 
 struct Slot {
-    std::uint16_t generation = 1;
+    std::uint16_t generation = 0;  // tag << 8 | the 8-bit generation; 0: never used
+    unsigned advance = 0;          // reuses of the slot: the generation's distance from the epoch
     DWORD thread = 0;  // mirrored for posting without the big lock
     std::unique_ptr<Window> window;
 };
@@ -183,7 +184,10 @@ HWND AllocHandle(std::unique_ptr<Window> w) {
         return nullptr;
     }
     auto& s = t.slots[slot];
-    s.generation = static_cast<std::uint16_t>(ProcessTag() << 8 | (s.generation & 0xff));
+    // Generations start at the tag's epoch, past those of the tag's earlier
+    // owners, so their handles stay dead in this process.
+    const unsigned low = (TagEpoch() - 1 + s.advance) % 255 + 1;
+    s.generation = static_cast<std::uint16_t>(ProcessTag() << 8 | low);
     auto hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(s.generation) << 16 | slot);
     w->hwnd = hwnd;
     {
@@ -205,11 +209,13 @@ void FreeHandle(HWND hwnd) {
         std::lock_guard lk(t.threadsMu);
         s.thread = 0;
         // The generation takes the low 8 bits; the tag above it stays.
-        const unsigned next = (s.generation & 0xff) >= 0xff ? 1 : (s.generation & 0xff) + 1;
+        ++s.advance;
+        const unsigned next = (TagEpoch() - 1 + s.advance) % 255 + 1;
         s.generation = static_cast<std::uint16_t>((s.generation & 0xff00) | next);
     }
     s.window.reset();
     t.freed.push_back(slot);
+    NoteGenerationAdvance(s.advance);
 }
 
 Window* Find(HWND hwnd) {

@@ -121,6 +121,7 @@ struct Window {
     bool destroying = false;
     bool flashed = false;
     HWND lastActivePopup = nullptr;
+    std::int64_t raised = 0;           // top-level windows: z-order stamp shared with other processes
     std::shared_ptr<Surface> surface;  // top-level windows only
 };
 
@@ -156,6 +157,7 @@ struct RawInput {
 
 struct SentMessage {
     MSG msg{};
+    DWORD from = 0;  // the process that sent it, when another one
     LRESULT result = 0;
     bool done = false;
     bool notify = false;  // nobody waits
@@ -173,12 +175,18 @@ struct Caret {
     DWORD nextToggle = 0;
 };
 
+// A posted message and the process that posted it (0: this one).
+struct PostedMessage : MSG {
+    DWORD from = 0;
+    PostedMessage(const MSG& m, DWORD f = 0) : MSG(m), from(f) {}
+};
+
 struct ThreadQueue {
     DWORD thread = 0;
     int wakeFd = -1;
     // Guarded by mu (any thread may post).
     std::mutex mu;
-    std::deque<MSG> posted;
+    std::deque<PostedMessage> posted;
     std::deque<std::shared_ptr<SentMessage>> sent;
     std::deque<RawInput> input;
     bool quit = false;
@@ -194,6 +202,7 @@ struct ThreadQueue {
     Caret caret;
     BYTE keys[256]{};
     MSG last{};
+    DWORD lastFrom = 0;  // the process that posted the message retrieved last (0: this one)
     struct {
         int button = -1;
         HWND hwnd = nullptr;
@@ -282,6 +291,12 @@ void DestroyCaretOf(HWND hwnd);
 
 // Messages (messages.cpp).
 int ProcessSentMessages(ThreadQueue& q);
+// Posting on behalf of another process (`from`); PostThreadFrom posts only
+// to this process's threads.
+bool PostFrom(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD from);
+bool PostThreadFrom(DWORD thread, UINT msg, WPARAM wParam, LPARAM lParam, DWORD from);
+// The next Send on this thread delivers a message of process `from`.
+void SendNextFrom(DWORD from);
 bool RetrieveForDriver(MSG& out);
 bool NextDueForDriver(DWORD& due);
 
@@ -347,5 +362,8 @@ int CopyText(const std::string& text, LPSTR out, int max);
 // The window under a screen point as the mouse finds it (HTTRANSPARENT
 // windows pass the point on), with its hit-test code.
 HWND MouseTarget(POINT pt, LRESULT& hit);
+
+// Every process's top-level windows, topmost first (windows.cpp).
+std::vector<HWND> TopLevelZOrder();
 
 }  // namespace platform::user

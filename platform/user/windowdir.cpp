@@ -7,6 +7,8 @@
 #include <platform/kernel.h>
 #include <platform/sync.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -18,7 +20,7 @@ namespace {
 namespace registry = platform::kernel::registry;
 
 constexpr std::uint32_t kMagic = 0x52494457;  // "WDIR"
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
 constexpr std::uint32_t kMaxProcesses = kTagMask;  // tags 1..127
 constexpr std::uint32_t kMaxListed = 2048;
 constexpr std::size_t kTextField = 256;
@@ -28,16 +30,27 @@ struct ListedEntry {
     std::int32_t pid;
     std::uint32_t tid;
     std::uint32_t visible;
+    std::uint32_t instance;
+    std::uint32_t reserved;
+    std::int64_t raised;
     char className[kTextField];
     char title[kTextField];
 };
-static_assert(sizeof(ListedEntry) == 16 + 2 * kTextField);
+static_assert(sizeof(ListedEntry) == 32 + 2 * kTextField);
+
+struct TagHistory {
+    std::uint32_t nextEpoch;  // where the next owner's generations start (0: 1)
+    std::uint32_t reserved;
+    std::uint64_t lastTaken;  // DirectorySegment::takes when it was last taken
+};
 
 struct DirectorySegment {
     std::uint32_t magic;
     std::uint32_t version;
-    std::uint32_t reserved[2];
+    std::uint64_t takes;       // tags taken so far
+    std::int64_t zClock;       // the last z-order stamp given
     registry::ProcessId processes[kMaxProcesses];  // index tag - 1; pid 0: free
+    TagHistory history[kMaxProcesses];
     ListedEntry windows[kMaxListed];
 };
 
@@ -47,7 +60,10 @@ struct Attachment {
     HANDLE mutex = nullptr;
     DirectorySegment* segment = nullptr;
     unsigned tag = 0;
+    unsigned epoch = 1;
+    unsigned advance = 0;  // the furthest a generation moved past the epoch
     pid_t owner = 0;  // a forked child inherits the tag but not the entries
+    std::int64_t localZ = 0;  // stamps when the directory is not there
 };
 
 Attachment& Att() {
@@ -133,19 +149,42 @@ void Attach() {
         return;
     }
     Sweep(*s);
-    for (unsigned tag = 1; tag <= kMaxProcesses; ++tag) {
-        if (s->processes[tag - 1].pid) continue;
-        s->processes[tag - 1] = registry::Self();
-        a.tag = tag;
-        a.owner = getpid();
-        std::atexit(LeaveAtExit);
-        return;
+    // The free tag taken least recently goes first, so a handle of a process
+    // that just ended stays unmatched as long as possible; tests may ask for
+    // a particular free tag.
+    unsigned chosen = 0;
+    if (const char* wanted = std::getenv("TARVIC_WINDOW_TAG")) {
+        const unsigned long t = std::strtoul(wanted, nullptr, 10);
+        if (t >= 1 && t <= kMaxProcesses && !s->processes[t - 1].pid) chosen = static_cast<unsigned>(t);
     }
+    if (!chosen) {
+        std::uint64_t oldest = UINT64_MAX;
+        for (unsigned t = 1; t <= kMaxProcesses; ++t)
+            if (!s->processes[t - 1].pid && s->history[t - 1].lastTaken < oldest) {
+                oldest = s->history[t - 1].lastTaken;
+                chosen = t;
+            }
+    }
+    if (!chosen) return;
+    TagHistory& h = s->history[chosen - 1];
+    s->processes[chosen - 1] = registry::Self();
+    h.lastTaken = ++s->takes;
+    a.epoch = h.nextEpoch >= 1 && h.nextEpoch <= 255 ? h.nextEpoch : 1;
+    h.nextEpoch = a.epoch % 255 + 1;
+    a.tag = chosen;
+    a.owner = getpid();
+    std::atexit(LeaveAtExit);
 }
 
 bool Mine() {
     auto& a = Att();
     return a.tag && a.owner == getpid();
+}
+
+ListedEntry* EntryOf(DirectorySegment& s, std::uint32_t h) {
+    for (auto& e : s.windows)
+        if (e.hwnd == h) return &e;
+    return nullptr;
 }
 
 // Another process may have left anything in the mapping: text ends at the
@@ -158,6 +197,8 @@ ListedWindow FromEntry(const ListedEntry& e) {
     w.pid = static_cast<DWORD>(e.pid);
     w.tid = e.tid;
     w.visible = e.visible != 0;
+    w.instance = e.instance;
+    w.raised = e.raised;
     w.className = Field(e.className);
     w.title = Field(e.title);
     return w;
@@ -174,6 +215,60 @@ unsigned ProcessTag() {
 bool InDirectory() {
     ProcessTag();
     return Mine();
+}
+
+unsigned TagEpoch() {
+    ProcessTag();
+    return Att().epoch;
+}
+
+void NoteGenerationAdvance(unsigned advance) {
+    auto& a = Att();
+    if (!Mine() || advance <= a.advance) return;
+    a.advance = std::min(advance, 254u);
+    DirLock s;
+    if (!s || !registry::SameProcess(s->processes[a.tag - 1], registry::Self())) return;
+    s->history[a.tag - 1].nextEpoch = (a.epoch - 1 + a.advance + 1) % 255 + 1;
+}
+
+std::int64_t StampZOrder(HWND hwnd, bool top) {
+    auto& a = Att();
+    ProcessTag();
+    DirLock s;
+    std::int64_t stamp;
+    if (s) {
+        stamp = ++s->zClock;
+        if (ListedEntry* e = Mine() ? EntryOf(*s, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(hwnd)))
+                                    : nullptr)
+            e->raised = top ? stamp : -stamp;
+    } else {
+        stamp = ++a.localZ;
+    }
+    return top ? stamp : -stamp;
+}
+
+DWORD ListedProcessOfThread(DWORD tid) {
+    // Threads are tasks of their process: its id is the thread group's.
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%u/status", static_cast<unsigned>(tid));
+    FILE* f = std::fopen(path, "r");
+    if (!f) return 0;
+    char line[256];
+    long tgid = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "Tgid:", 5) == 0) {
+            tgid = std::strtol(line + 5, nullptr, 10);
+            break;
+        }
+    std::fclose(f);
+    if (tgid <= 0) return 0;
+    ProcessTag();
+    DirLock s;
+    if (!s) return 0;
+    for (unsigned tag = 1; tag <= kMaxProcesses; ++tag)
+        if (s->processes[tag - 1].pid == tgid && registry::ProcessAlive(s->processes[tag - 1]))
+            return static_cast<DWORD>(tgid);
+    return 0;
 }
 
 void ListWindow(const ListedWindow& w) {
@@ -202,6 +297,8 @@ void ListWindow(const ListedWindow& w) {
     slot->pid = static_cast<std::int32_t>(getpid());
     slot->tid = w.tid;
     slot->visible = w.visible ? 1 : 0;
+    slot->instance = w.instance;
+    slot->raised = w.raised;
     Copy(slot->className, w.className);
     Copy(slot->title, w.title);
 }

@@ -31,9 +31,27 @@ struct ListedWindow {
     DWORD pid = 0;
     DWORD tid = 0;
     bool visible = false;
+    std::uint32_t instance = 0;  // GWL_HINSTANCE
+    std::int64_t raised = 0;     // z-order stamp: higher is nearer the top
     std::string className;
     std::string title;
 };
+
+// The generation handles of this process start at (1..255). A process that
+// takes a tag starts past every generation its earlier owners used, so a
+// handle of an ended process never names a window of the next one.
+unsigned TagEpoch();
+// A slot's generation moved `advance` steps past the epoch (slots are reused
+// only after tens of thousands of windows); later owners start past it.
+void NoteGenerationAdvance(unsigned advance);
+
+// Z-order stamps shared by every process: a raised window gets a stamp above
+// all earlier ones, one sent to the bottom one below all earlier ones. The
+// stamp is recorded in the window's entry when it is listed.
+std::int64_t StampZOrder(HWND hwnd, bool top);
+
+// The process listed under a window tag whose thread `tid` is (0: none).
+DWORD ListedProcessOfThread(DWORD tid);
 
 // This process's own top-level windows.
 void ListWindow(const ListedWindow& w);

@@ -1,6 +1,7 @@
 // Creating and destroying windows, the window tree, window longs, text and
 // properties.
 #include "state.h"
+#include "windowdir.h"
 
 #include <platform/kernel.h>
 
@@ -109,6 +110,18 @@ void ZOrderInsert(Window* parent, HWND child, HWND after) {
             list.insert(list.begin(), child);
         else
             list.insert(it + 1, child);
+    }
+    if (topLevel && c) {
+        // The stamp orders this window among other processes' windows: a
+        // window that went in above every ordinary one was raised, one that
+        // went last was lowered; a place in between keeps its stamp.
+        const auto pos = std::find(list.begin(), list.end(), child);
+        const bool raised = std::all_of(list.begin(), pos, [](HWND h) {
+            Window* w = Find(h);
+            return w && (w->exStyle & WS_EX_TOPMOST);
+        });
+        if (raised) c->raised = StampZOrder(child, true);
+        else if (pos + 1 == list.end()) c->raised = StampZOrder(child, false);
     }
 }
 
@@ -414,6 +427,17 @@ void ChangeStyle(HWND hwnd, int index, DWORD value) {
 // The one implementation of Get/SetWindowLong(Ptr); `wide` is the Ptr form.
 bool WindowLong(HWND hWnd, int nIndex, bool set, LONG_PTR value, bool wide, LONG_PTR& old) {
     Locked lock;
+    RemoteWindowInfo remote;
+    if (!Find(hWnd) && DescribeRemote(hWnd, remote)) {
+        // Another process's window: its instance can be read, nothing set.
+        if (set || nIndex != GWL_HINSTANCE) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        old = static_cast<LONG_PTR>(remote.instance);
+        SetLastError(ERROR_SUCCESS);
+        return true;
+    }
     Window* w = Need(hWnd);
     if (!w) return false;
     if (set && w->thread != GetCurrentThreadId() && nIndex == GWL_WNDPROC) {
@@ -583,8 +607,55 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent) {
     return old;
 }
 
+namespace platform::user {
+
+// Every top-level window of every process, topmost first: this process's in
+// their own order, other processes' by their z-order stamps between them.
+std::vector<HWND> TopLevelZOrder() {
+    std::vector<HWND> local;
+    for (HWND h : Desktop()->children)
+        if (Find(h)) local.push_back(h);
+    if (Directory() != &SharedDirectory()) return local;
+    std::vector<ListedWindow> foreign = OtherProcessesWindows();
+    if (foreign.empty()) return local;
+    std::stable_sort(foreign.begin(), foreign.end(),
+                     [](const ListedWindow& a, const ListedWindow& b) { return a.raised > b.raised; });
+    std::vector<HWND> out;
+    out.reserve(local.size() + foreign.size());
+    std::size_t j = 0;
+    for (HWND h : local) {
+        Window* w = Find(h);
+        const bool topmost = w->exStyle & WS_EX_TOPMOST;
+        while (!topmost && j < foreign.size() && foreign[j].raised > w->raised) out.push_back(foreign[j++].hwnd);
+        out.push_back(h);
+    }
+    for (; j < foreign.size(); ++j) out.push_back(foreign[j].hwnd);
+    return out;
+}
+
+}  // namespace platform::user
+
 HWND GetWindow(HWND hWnd, UINT uCmd) {
     Locked lock;
+    const bool foreign = !Find(hWnd) && IsWindow(hWnd);
+    if (foreign || (Find(hWnd) && IsTopLevel(Find(hWnd)))) {
+        if (uCmd <= GW_HWNDPREV) {  // first, last, next, previous among every process's top-level windows
+            std::vector<HWND> all = TopLevelZOrder();
+            auto it = std::find(all.begin(), all.end(), hWnd);
+            if (it == all.end() || all.empty()) return nullptr;
+            switch (uCmd) {
+            case GW_HWNDFIRST: return all.front();
+            case GW_HWNDLAST: return all.back();
+            case GW_HWNDNEXT: return it + 1 == all.end() ? nullptr : *(it + 1);
+            default: return it == all.begin() ? nullptr : *(it - 1);
+            }
+        }
+        if (foreign) {
+            if (uCmd == GW_OWNER || uCmd == GW_CHILD || uCmd == GW_ENABLEDPOPUP) return nullptr;
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+    }
     Window* w = Need(hWnd);
     if (!w) return nullptr;
     auto siblings = [&]() -> const std::vector<HWND>* {
@@ -620,7 +691,11 @@ HWND GetWindow(HWND hWnd, UINT uCmd) {
 
 HWND GetTopWindow(HWND hWnd) {
     Locked lock;
-    Window* w = hWnd ? Need(hWnd) : Desktop();
+    if (!hWnd || hWnd == DesktopHandle()) {
+        std::vector<HWND> all = TopLevelZOrder();
+        return all.empty() ? nullptr : all.front();
+    }
+    Window* w = Need(hWnd);
     if (!w || w->children.empty()) return nullptr;
     return w->children.front();
 }
@@ -671,9 +746,9 @@ void CollectDescendants(HWND parent, std::vector<HWND>& out) {
 BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
     Locked lock;
     if (!lpEnumFunc) return FALSE;
-    std::vector<HWND> list = Desktop()->children;
+    std::vector<HWND> list = TopLevelZOrder();
     for (HWND h : list) {
-        if (!Find(h)) continue;
+        if (!IsWindow(h)) continue;
         if (!lpEnumFunc(h, lParam)) return FALSE;
     }
     return TRUE;

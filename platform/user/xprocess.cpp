@@ -36,7 +36,7 @@ namespace registry = platform::kernel::registry;
 
 constexpr std::uint32_t kWireMagic = 0x4D575654;  // "TVWM"
 constexpr std::uint32_t kMaxCopyData = 16u << 20;
-enum : std::uint32_t { kPost = 1, kSend = 2 };
+enum : std::uint32_t { kPost = 1, kSend = 2, kPostThread = 3 };  // kPostThread: hwnd holds the thread
 
 struct Request {
     std::uint32_t magic;
@@ -68,10 +68,38 @@ socklen_t EndpointAddress(DWORD pid, sockaddr_un& a) {
     return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
 }
 
-bool PeerIsSameUser(int fd) {
+bool PeerIsSameUser(int fd, pid_t* pid = nullptr) {
     ucred cred{};
     socklen_t len = sizeof cred;
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == geteuid();
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != geteuid()) return false;
+    if (pid) *pid = cred.pid;
+    return true;
+}
+
+// Standard messages whose parameters point at memory (text, structures,
+// procedures) mean nothing in another process and must not be taken from
+// one: the receiver would read or write wherever the number points.
+bool CarriesPointer(UINT msg) {
+    switch (msg) {
+    case WM_CREATE: case WM_SETTEXT: case WM_GETTEXT: case 0x001A /* WM_WININICHANGE */:
+    case 0x001B /* WM_DEVMODECHANGE */: case WM_GETMINMAXINFO: case WM_DRAWITEM: case WM_MEASUREITEM:
+    case WM_DELETEITEM: case WM_COMPAREITEM: case WM_WINDOWPOSCHANGING: case WM_WINDOWPOSCHANGED:
+    case 0x004E /* WM_NOTIFY */: case 0x0053 /* WM_HELP */: case 0x007C /* WM_STYLECHANGING */:
+    case 0x007D /* WM_STYLECHANGED */: case WM_NCCREATE: case WM_NCCALCSIZE: case WM_GETDLGCODE:
+    case WM_TIMER: case 0x0213 /* WM_NEXTMENU */: case 0x0214 /* WM_SIZING */: case 0x0216 /* WM_MOVING */:
+    case 0x0220 /* WM_MDICREATE */: case 0x0229 /* WM_MDIGETACTIVE */: case 0x0233 /* WM_DROPFILES */:
+    case 0x0309 /* WM_PAINTCLIPBOARD */: case 0x030B /* WM_SIZECLIPBOARD */: case 0x030C /* WM_ASKCBFORMATNAME */:
+    // Edit, scroll bar, combo box and list box messages that take or fill a buffer or structure.
+    case 0x00B0: case 0x00B2: case 0x00B3: case 0x00B4: case 0x00C2: case 0x00C4: case 0x00CB:
+    case 0x00E3: case 0x00E9: case 0x00EA:
+    case 0x0140: case 0x0143: case 0x0145: case 0x0148: case 0x014A: case 0x014C: case 0x014D: case 0x0152:
+    case 0x0158:
+    case 0x0180: case 0x0181: case 0x0189: case 0x018C: case 0x018D: case 0x018F: case 0x0191: case 0x0192:
+    case 0x0198: case 0x01A2:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Connects to the endpoint of `pid`; -1 with the last error set.
@@ -113,6 +141,7 @@ thread_local pid_t t_watching = 0;  // the process whose endpoint this thread's 
 
 struct Inbound {
     pid_t owner = getpid();  // a forked child's copy of the loop leaves the parent's callers alone
+    pid_t peer = 0;          // the process at the other end
     int fd = -1;
     int id = 0;
     bool busy = false;  // a request is being handled (nested loops leave it alone)
@@ -120,12 +149,19 @@ struct Inbound {
     std::vector<char> data;
 };
 
-Reply Deliver(const Request& r, const char* bytes) {
+Reply Deliver(const Request& r, const char* bytes, pid_t peer) {
     Reply reply{kWireMagic, 0, 0};
+    if (CarriesPointer(r.msg)) return reply;
+    const auto from = static_cast<DWORD>(peer);
+    if (r.kind == kPostThread) {
+        reply.delivered = PostThreadFrom(r.hwnd, r.msg, static_cast<WPARAM>(r.wParam), static_cast<LPARAM>(r.lParam),
+                                         from);
+        return reply;
+    }
     HWND h = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(r.hwnd));
     if (!IsOurs(h)) return reply;
     if (r.kind == kPost) {
-        reply.delivered = PostMessageA(h, r.msg, static_cast<WPARAM>(r.wParam), static_cast<LPARAM>(r.lParam));
+        reply.delivered = PostFrom(h, r.msg, static_cast<WPARAM>(r.wParam), static_cast<LPARAM>(r.lParam), from);
         return reply;
     }
     Locked lock;
@@ -138,6 +174,7 @@ Reply Deliver(const Request& r, const char* bytes) {
         cds.lpData = r.dataLength ? const_cast<char*>(bytes) : nullptr;
         lParam = r.hasCopyData ? reinterpret_cast<LPARAM>(&cds) : 0;
     }
+    SendNextFrom(from);
     reply.result = SendMessageA(h, r.msg, static_cast<WPARAM>(r.wParam), lParam);
     reply.delivered = 1;
     return reply;
@@ -173,8 +210,8 @@ void Progress(const std::shared_ptr<Inbound>& c) {
     while (c->data.size() >= sizeof(Request)) {
         Request r;
         std::memcpy(&r, c->data.data(), sizeof r);
-        if (r.magic != kWireMagic || (r.kind != kPost && r.kind != kSend) || r.dataLength > kMaxCopyData ||
-            (r.kind == kPost && r.dataLength)) {
+        if (r.magic != kWireMagic || (r.kind != kPost && r.kind != kSend && r.kind != kPostThread) ||
+            r.dataLength > kMaxCopyData || (r.kind != kSend && r.dataLength)) {
             CloseInbound(*c);  // not one of ours: nothing on it can be trusted
             return;
         }
@@ -183,12 +220,12 @@ void Progress(const std::shared_ptr<Inbound>& c) {
         std::vector<char> bytes(c->data.begin() + sizeof r, c->data.begin() + static_cast<std::ptrdiff_t>(size));
         c->data.erase(c->data.begin(), c->data.begin() + static_cast<std::ptrdiff_t>(size));
         if (r.kind == kPost) {
-            Deliver(r, nullptr);
+            Deliver(r, nullptr, c->peer);
             continue;
         }
         c->busy = true;
         platform::loop::SetFdEvents(c->id, 0);
-        Reply reply = Deliver(r, bytes.data());
+        Reply reply = Deliver(r, bytes.data(), c->peer);
         c->busy = false;
         if (c->closed) return;
         platform::loop::SetFdEvents(c->id, POLLIN);
@@ -207,12 +244,14 @@ void Accept(int listener) {
             if (errno == EINTR) continue;
             return;
         }
-        if (!PeerIsSameUser(fd)) {
+        pid_t peer = 0;
+        if (!PeerIsSameUser(fd, &peer)) {
             close(fd);
             continue;
         }
         auto c = std::make_shared<Inbound>();
         c->fd = fd;
+        c->peer = peer;
         // The registration keeps the connection alive until it is closed.
         c->id = platform::loop::RegisterQuietFd(fd, POLLIN, [c](int, short) { Progress(c); });
         Progress(c);
@@ -303,6 +342,10 @@ Request MakeRequest(std::uint32_t kind, HWND h, UINT msg, WPARAM wParam, LPARAM 
 }
 
 bool RemotePost(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (CarriesPointer(msg)) {
+        SetLastError(ERROR_MESSAGE_SYNC_ONLY);
+        return false;
+    }
     ListedWindow target;
     if (!LookUpListed(h, target)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -365,35 +408,17 @@ std::uint64_t NowMs() {
     return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
-// Sends and waits for the reply, handling what others send to this thread
-// meanwhile (from this process and from others), so two processes that send
-// to each other at once do not wait for ever. timeoutMs < 0: no limit.
-bool RemoteSend(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, int timeoutMs, LRESULT& result, bool& timedOut) {
+// Sends one request on a connection of its own and waits for the reply,
+// handling what others send to this thread meanwhile (from this process and
+// from others), so two processes that send to each other at once do not wait
+// for ever. timeoutMs < 0: no limit.
+bool Exchange(DWORD pid, const Request& r, const char* bytes, int timeoutMs, Reply& reply, bool& timedOut) {
     timedOut = false;
-    ListedWindow target;
-    if (!LookUpListed(h, target)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return false;
-    }
-    Request r = MakeRequest(kSend, h, msg, wParam, lParam);
-    const char* bytes = nullptr;
-    if (msg == WM_COPYDATA && lParam) {
-        const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        if (cds->cbData > kMaxCopyData || (cds->cbData && !cds->lpData)) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return false;
-        }
-        r.copyDataTag = cds->dwData;
-        r.dataLength = cds->cbData;
-        r.hasCopyData = 1;
-        r.lParam = 0;
-        bytes = static_cast<const char*>(cds->lpData);
-    }
     auto s = std::make_shared<Outbound>();
     s->out.resize(sizeof r + r.dataLength);
     std::memcpy(s->out.data(), &r, sizeof r);
     if (r.dataLength) std::memcpy(s->out.data() + sizeof r, bytes, r.dataLength);
-    const int fd = Connect(target.pid);
+    const int fd = Connect(pid);
     if (fd < 0) return false;
 
     Locked lock;
@@ -421,13 +446,73 @@ bool RemoteSend(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, int timeoutMs, L
         SetLastError(ERROR_TIMEOUT);
         return false;
     }
-    Reply reply{};
     std::memcpy(&reply, s->reply, sizeof reply);
-    if (s->got != sizeof reply || reply.magic != kWireMagic || !reply.delivered) {
+    return s->got == sizeof reply && reply.magic == kWireMagic;
+}
+
+bool RemoteSend(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, int timeoutMs, LRESULT& result, bool& timedOut) {
+    timedOut = false;
+    if (CarriesPointer(msg)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    ListedWindow target;
+    if (!LookUpListed(h, target)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    Request r = MakeRequest(kSend, h, msg, wParam, lParam);
+    const char* bytes = nullptr;
+    if (msg == WM_COPYDATA && lParam) {
+        const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        if (cds->cbData > kMaxCopyData || (cds->cbData && !cds->lpData)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return false;
+        }
+        r.copyDataTag = cds->dwData;
+        r.dataLength = cds->cbData;
+        r.hasCopyData = 1;
+        r.lParam = 0;
+        bytes = static_cast<const char*>(cds->lpData);
+    }
+    Reply reply{};
+    if (!Exchange(target.pid, r, bytes, timeoutMs, reply, timedOut)) {
+        if (!timedOut) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    if (!reply.delivered) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
     result = static_cast<LRESULT>(reply.result);
+    return true;
+}
+
+// A thread of another listed process: the post is answered, so a thread
+// without a queue there fails the call as on Windows.
+bool RemotePostThread(DWORD thread, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (CarriesPointer(msg)) {
+        SetLastError(ERROR_MESSAGE_SYNC_ONLY);
+        return false;
+    }
+    const DWORD pid = ListedProcessOfThread(thread);
+    if (!pid || pid == GetCurrentProcessId()) {
+        SetLastError(ERROR_INVALID_THREAD_ID);
+        return false;
+    }
+    Request r{};
+    r.magic = kWireMagic;
+    r.kind = kPostThread;
+    r.hwnd = thread;
+    r.msg = msg;
+    r.wParam = static_cast<std::uint64_t>(wParam);
+    r.lParam = static_cast<std::int64_t>(lParam);
+    Reply reply{};
+    bool timedOut = false;
+    if (!Exchange(pid, r, nullptr, 5000, reply, timedOut) || !reply.delivered) {
+        SetLastError(ERROR_INVALID_THREAD_ID);
+        return false;
+    }
     return true;
 }
 
@@ -445,6 +530,8 @@ void OnTopLevelChanged(HWND hwnd, bool alive, const char* className, const char*
     entry.pid = GetCurrentProcessId();
     entry.tid = w->thread ? w->thread : GetCurrentThreadId();
     entry.visible = (w->style & WS_VISIBLE) != 0;
+    entry.instance = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(w->instance));
+    entry.raised = w->raised;
     entry.className = className ? className : "";
     entry.title = title ? title : "";
     ListWindow(entry);
@@ -471,6 +558,7 @@ bool OnDescribe(HWND h, RemoteWindowInfo& out) {
     out.processId = w.pid;
     out.threadId = w.tid;
     out.visible = w.visible;
+    out.instance = w.instance;
     out.className = w.className;
     out.title = w.title;
     return true;
@@ -493,6 +581,7 @@ const WindowDirectoryBridge& SharedDirectory() {
         b.describe = OnDescribe;
         b.sendTimeout = OnSendTimeout;
         b.broadcast = OnBroadcast;
+        b.postThread = RemotePostThread;
         return b;
     }();
     return bridge;

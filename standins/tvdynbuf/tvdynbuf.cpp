@@ -3,17 +3,54 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace {
+
+// Records added wait in memory and reach the file in blocks of this many
+// (fewer when the ring is smaller), so that a scrolling screen costs one
+// write per block instead of one per row.
+constexpr int kBlockRecords = 64;
 
 struct BUFFER {
     int fd;
     int capacity;
     int recordSize;
     unsigned long long added;
+    // The records not yet written: those added from `firstPending` on.
+    std::vector<char> pending;
+    unsigned long long firstPending = 0;
+    int BlockRecords() const { return std::min(kBlockRecords, capacity); }
 };
+
+off_t Offset(const BUFFER& b, unsigned long long k) {
+    return static_cast<off_t>(k % static_cast<unsigned>(b.capacity)) * b.recordSize;
+}
+
+// Writes the waiting records, in at most two writes when they wrap round
+// the end of the ring. False when the file took fewer bytes.
+bool Flush(BUFFER& b) {
+    const char* p = b.pending.data();
+    unsigned long long k = b.firstPending;
+    while (k < b.added) {
+        const unsigned long long untilWrap = static_cast<unsigned>(b.capacity) - k % static_cast<unsigned>(b.capacity);
+        const unsigned long long n = std::min(b.added - k, untilWrap);
+        const size_t bytes = static_cast<size_t>(n) * static_cast<size_t>(b.recordSize);
+        if (pwrite(b.fd, p, bytes, Offset(b, k)) != static_cast<ssize_t>(bytes)) {
+            b.pending.clear();
+            b.firstPending = b.added;
+            return false;
+        }
+        p += bytes;
+        k += n;
+    }
+    b.pending.clear();
+    b.firstPending = b.added;
+    return true;
+}
 
 std::mutex g_lock;
 std::map<int, BUFFER> g_buffers;
@@ -35,7 +72,12 @@ int VBUF_Create(const VBUFPARAMS* params) {
     if (fd < 0) return -1;
     std::lock_guard<std::mutex> lock(g_lock);
     const int handle = g_nextHandle++;
-    g_buffers[handle] = BUFFER{fd, params->capacity, params->recordSize, 0};
+    BUFFER& b = g_buffers[handle];
+    b.fd = fd;
+    b.capacity = params->capacity;
+    b.recordSize = params->recordSize;
+    b.added = 0;
+    b.pending.reserve(static_cast<size_t>(b.BlockRecords()) * static_cast<size_t>(b.recordSize));
     return handle;
 }
 
@@ -45,9 +87,9 @@ int VBUF_Add(int handle, int count, const void* records, int size) {
     if (!b || !records || count < 0 || size != b->recordSize) return -1;
     const char* p = static_cast<const char*>(records);
     for (int i = 0; i < count; ++i) {
-        const off_t at = static_cast<off_t>(b->added % static_cast<unsigned>(b->capacity)) * b->recordSize;
-        if (pwrite(b->fd, p + static_cast<size_t>(i) * size, static_cast<size_t>(size), at) != size) return -1;
+        b->pending.insert(b->pending.end(), p + static_cast<size_t>(i) * size, p + static_cast<size_t>(i + 1) * size);
         ++b->added;
+        if (b->added - b->firstPending >= static_cast<unsigned>(b->BlockRecords()) && !Flush(*b)) return -1;
     }
     return count;
 }
@@ -57,6 +99,17 @@ int VBUF_Read(int handle, int, int slot, void* destination, int size) {
     BUFFER* b = Find(handle);
     if (!b || !destination || slot < 1 || slot > b->capacity || size <= 0 || size > b->recordSize) return -1;
     if (static_cast<unsigned long long>(slot) > b->added) return -1;
+    // The record last added to the slot may still be waiting in memory.
+    if (b->added > b->firstPending) {
+        const unsigned long long cap = static_cast<unsigned>(b->capacity);
+        const unsigned long long last = b->added - 1;
+        const unsigned long long k = last - (last % cap + cap - static_cast<unsigned long long>(slot - 1)) % cap;
+        if (k >= b->firstPending && k <= last) {
+            const char* src = b->pending.data() + static_cast<size_t>(k - b->firstPending) * b->recordSize;
+            std::copy(src, src + size, static_cast<char*>(destination));
+            return size;
+        }
+    }
     const off_t at = static_cast<off_t>(slot - 1) * b->recordSize;
     const ssize_t n = pread(b->fd, destination, static_cast<size_t>(size), at);
     return n == size ? size : -1;
@@ -66,7 +119,8 @@ int VBUF_Destroy(int handle) {
     std::lock_guard<std::mutex> lock(g_lock);
     BUFFER* b = Find(handle);
     if (!b) return -1;
+    const bool written = Flush(*b);
     close(b->fd);
     g_buffers.erase(handle);
-    return 0;
+    return written ? 0 : -1;
 }

@@ -152,10 +152,12 @@ void PREFERIO_WriteColorSections() {
 void PREFERIO_RestoreWindowRect(HWND window) {
     int width = 0, height = 0;
     TN_Host().GetScreenSize(&width, &height);
-    int top = PREFERIO_GetProfileInt("Window", "Top", height / 8);
-    int bottom = PREFERIO_GetProfileInt("Window", "Bottom", height * 7 / 8);
-    int left = PREFERIO_GetProfileInt("Window", "Left", width / 8);
-    int right = PREFERIO_GetProfileInt("Window", "Right", width * 7 / 8);
+    // The file may hold any int: widths and shifts are worked out in 64
+    // bits, and what comes out lies on the screen, so it fits an int again.
+    long long top = PREFERIO_GetProfileInt("Window", "Top", height / 8);
+    long long bottom = PREFERIO_GetProfileInt("Window", "Bottom", height * 7 / 8);
+    long long left = PREFERIO_GetProfileInt("Window", "Left", width / 8);
+    long long right = PREFERIO_GetProfileInt("Window", "Right", width * 7 / 8);
     // A rectangle saved on a larger screen is brought back onto this one.
     if (right - left > width) {
         left = 0;
@@ -187,7 +189,8 @@ void PREFERIO_RestoreWindowRect(HWND window) {
         top -= bottom - height;
         bottom = height;
     }
-    TN_Host().MoveWindow(window, left, top, right - left, bottom - top);
+    TN_Host().MoveWindow(window, static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                         static_cast<int>(bottom - top));
 }
 
 void PREFERIO_RestoreWindowState(HWND window) {

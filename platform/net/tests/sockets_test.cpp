@@ -98,6 +98,9 @@ TEST_F(Sockets, OptionsReadBackWhatWasSet) {
     const Case cases[] = {
         {SOL_SOCKET, SO_KEEPALIVE, 1}, {SOL_SOCKET, SO_REUSEADDR, 1}, {SOL_SOCKET, SO_OOBINLINE, 1},
         {IPPROTO_TCP, TCP_NODELAY, 1}, {SOL_SOCKET, SO_RCVBUF, 8192}, {SOL_SOCKET, SO_SNDBUF, 8192},
+        // Sizes below the system's default leave the kernel's buffers alone
+        // and still read back as set; one above it reaches the kernel.
+        {SOL_SOCKET, SO_RCVBUF, 4096}, {SOL_SOCKET, SO_SNDBUF, 512}, {SOL_SOCKET, SO_RCVBUF, 4 << 20},
     };
     for (auto& c : cases) {
         int v = c.value;

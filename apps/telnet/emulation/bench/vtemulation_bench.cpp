@@ -1,17 +1,23 @@
 // Bytes per second of host output through the VT100 emulation (parser, VT
 // layer, screen model, a display sink that does nothing but count) and,
-// in the same run, through libvterm with its screen layer, for four
-// payloads: plain text, SGR-heavy coloured text, full-screen redraws by
+// interleaved in the same run, through libvterm with its screen layer, for
+// four payloads: plain text, SGR-heavy coloured text, full-screen redraws by
 // cursor addressing, and scrolling text kept in a 10 MB scroll-back
-// history. Prints both figures, their ratio, and the display operations
-// the emulation posts per KB of input.
+// history. Prints the median and range of each, their ratio, and the
+// display operations (and paints) the emulation posts per KB of input.
+// Before timing, each payload's final screens are compared; a difference
+// fails the bench (exit 1). The optional argument is the number of passes.
 #include <vterm.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/emuinit.h"
@@ -28,6 +34,7 @@ class CCountingWindow : public CDisplayWindow {
 public:
     void DoDisplayOp(DISPLAYOP* op) override {
         ++ops;
+        if (op->code == DOP_PAINT_RECT) ++paints;
         if (op->code == DOP_TO_HISTORY && history && g_pCurrentEmulator) {
             CEmulator* e = g_pCurrentEmulator;
             for (int r = op->firstRow; r < op->firstRow + op->count && r < e->Page()->m_rows; ++r)
@@ -39,6 +46,7 @@ public:
     void ResetScrollPositions() override {}
     CHistoryBuffer* History() override { return history; }
     long long ops = 0;
+    long long paints = 0;
     CHistoryBuffer* history = nullptr;
 };
 
@@ -76,41 +84,6 @@ std::string Redraws() {
     return s;
 }
 
-double Seconds(const std::chrono::steady_clock::time_point& since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-struct RESULT {
-    double mbps;
-    double opsPerKb;
-};
-
-// Runs the payload repeatedly for at least the given time.
-RESULT OurEmulator(const std::string& payload, bool history) {
-    emutest::ResetNeighbours();
-    emutest::SetIntSetting(EMUSET_SCREEN_ROWS, 24);
-    emutest::SetIntSetting(EMUSET_VT_WITH_COLORS, 1);
-    emutest::SetIntSetting(EMUSET_HISTORY_SIZE, history ? 10 * 1024 : 0);
-    CCountingWindow window;
-    CHistoryBuffer buffer;
-    if (history) window.history = &buffer;
-    CEmulator* made = nullptr;
-    EMINIT_CreateEmulator(&made, EMU_VT100);
-    made->Create(&window);
-    long long bytes = 0;
-    window.ops = 0;
-    const auto start = std::chrono::steady_clock::now();
-    do {
-        for (char c : payload) made->ParseHostChar(static_cast<BYTE>(c), 1);
-        made->ParseHostChar(255, 0);
-        bytes += static_cast<long long>(payload.size());
-    } while (Seconds(start) < 1.0);
-    const double s = Seconds(start);
-    const long long ops = window.ops;
-    delete made;
-    return {static_cast<double>(bytes) / s / 1e6, static_cast<double>(ops) / (static_cast<double>(bytes) / 1024.0)};
-}
-
 // libvterm's scroll-back: rows copied into a ring of the same budget.
 struct VTERMHISTORY {
     std::vector<char> ring;
@@ -132,35 +105,176 @@ int PushLine(int cols, const VTermScreenCell* cells, void* user) {
     return 1;
 }
 
-double Libvterm(const std::string& payload, bool history) {
-    VTerm* vt = vterm_new(24, 80);
-    vterm_set_utf8(vt, 0);
-    VTermScreen* screen = vterm_obtain_screen(vt);
+double Seconds(const std::chrono::steady_clock::time_point& since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The received block the session hands the emulator at once: the size of
+// the connection's receive ring.
+constexpr size_t kBlock = 4096;
+// Each timed pass feeds at least this many bytes.
+constexpr long long kPassBytes = 8ll << 20;
+
+struct OURS {
+    explicit OURS(bool withHistory) {
+        emutest::ResetNeighbours();
+        emutest::SetIntSetting(EMUSET_SCREEN_ROWS, 24);
+        emutest::SetIntSetting(EMUSET_VT_WITH_COLORS, 1);
+        emutest::SetIntSetting(EMUSET_HISTORY_SIZE, withHistory ? 10 * 1024 : 0);
+        history = std::make_unique<CHistoryBuffer>();
+        if (withHistory) window.history = history.get();
+        EMINIT_CreateEmulator(&emulator, EMU_VT100);
+        emulator->Create(&window);
+    }
+    ~OURS() { delete emulator; }
+    // The payload as the session delivers it: blocks, each ended by 255.
+    void Feed(const std::string& payload) {
+        const BYTE* p = reinterpret_cast<const BYTE*>(payload.data());
+        for (size_t i = 0; i < payload.size(); i += kBlock) {
+            emulator->ParseHostData(p + i, static_cast<int>(std::min(kBlock, payload.size() - i)), 1);
+            emulator->ParseHostChar(255, 0);
+        }
+    }
+    CCountingWindow window;
+    std::unique_ptr<CHistoryBuffer> history;
+    CEmulator* emulator = nullptr;
+};
+
+struct THEIRS {
+    explicit THEIRS(bool withHistory) {
+        vt = vterm_new(24, 80);
+        vterm_set_utf8(vt, 0);
+        screen = vterm_obtain_screen(vt);
+        if (withHistory) {
+            h.rowBytes = HISTORY_RECORD_SIZE;
+            h.rows = 10u * 1024u * 1024u / h.rowBytes;
+            h.ring.assign(h.rows * h.rowBytes, 0);
+            callbacks.sb_pushline = PushLine;
+        }
+        vterm_screen_set_callbacks(screen, &callbacks, &h);
+        vterm_screen_reset(screen, 1);
+    }
+    ~THEIRS() { vterm_free(vt); }
+    void Feed(const std::string& payload) {
+        for (size_t i = 0; i < payload.size(); i += kBlock)
+            vterm_input_write(vt, payload.data() + i, std::min(kBlock, payload.size() - i));
+        vterm_screen_flush_damage(screen);
+    }
+    VTerm* vt = nullptr;
+    VTermScreen* screen = nullptr;
     VTERMHISTORY h;
     VTermScreenCallbacks callbacks{};
-    if (history) {
-        h.rowBytes = HISTORY_RECORD_SIZE;
-        h.rows = 10u * 1024u * 1024u / h.rowBytes;
-        h.ring.assign(h.rows * h.rowBytes, 0);
-        callbacks.sb_pushline = PushLine;
-    }
-    vterm_screen_set_callbacks(screen, &callbacks, &h);
-    vterm_screen_reset(screen, 1);
+};
+
+// One timed pass on a fresh terminal, after one untimed warm-up payload.
+template <typename TERMINAL>
+double Pass(const std::string& payload, bool history, long long* ops, long long* paints) {
+    TERMINAL t(history);
+    t.Feed(payload);
+    if constexpr (std::is_same_v<TERMINAL, OURS>) t.window.ops = t.window.paints = 0;
     long long bytes = 0;
     const auto start = std::chrono::steady_clock::now();
-    do {
-        vterm_input_write(vt, payload.data(), payload.size());
-        vterm_screen_flush_damage(screen);
+    while (bytes < kPassBytes) {
+        t.Feed(payload);
         bytes += static_cast<long long>(payload.size());
-    } while (Seconds(start) < 1.0);
+    }
     const double s = Seconds(start);
-    vterm_free(vt);
+    if constexpr (std::is_same_v<TERMINAL, OURS>) {
+        *ops = t.window.ops;
+        *paints = t.window.paints;
+    }
+    (void)ops;
+    (void)paints;
     return static_cast<double>(bytes) / s / 1e6;
+}
+
+struct FIGURES {
+    double median, low, high;
+};
+
+FIGURES Summary(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.front(), v.back()};
+}
+
+// Compares the final screens of one payload on fresh terminals: text and
+// cursor always; underline and blink always; bold and reverse where our
+// cell has no colour (colour cells keep the colour pair in those bits);
+// colours as a consistent mapping of libvterm's colour to ours. Answers the
+// differences found (empty when equal).
+std::string CompareScreens(const std::string& payload, bool history) {
+    OURS ours(history);
+    THEIRS theirs(history);
+    ours.Feed(payload);
+    theirs.Feed(payload);
+    std::string out;
+    auto differ = [&](const std::string& what) {
+        if (out.size() < 2000) out += "  " + what + "\n";
+    };
+    CEmulator* e = ours.emulator;
+    VTermPos cursor;
+    vterm_state_get_cursorpos(vterm_obtain_state(theirs.vt), &cursor);
+    if (cursor.row != e->CursorRow() || cursor.col != e->CursorColumn())
+        differ("cursor ours " + std::to_string(e->CursorRow()) + "," + std::to_string(e->CursorColumn()) +
+               " libvterm " + std::to_string(cursor.row) + "," + std::to_string(cursor.col));
+    std::map<int, int> fg, bg;
+    for (int r = 0; r < 24; ++r) {
+        const CScreenRow* row = e->Ring()->RowAt(r);
+        std::string a, b;
+        for (int c = 0; c < 80; ++c) {
+            const CScreenCell* cell = c < row->m_used ? row->CellAt(c) : nullptr;
+            const BYTE host = cell ? cell->host : 0;
+            a += host ? static_cast<char>(host) : ' ';
+            VTermScreenCell v;
+            vterm_screen_get_cell(theirs.screen, VTermPos{r, c}, &v);
+            b += v.chars[0] ? static_cast<char>(v.chars[0]) : ' ';
+            if (!cell || !host || v.chars[0] == 0) continue;
+            const WORD attr = cell->attr;
+            const std::string where = " at " + std::to_string(r) + "," + std::to_string(c);
+            if (!!(attr & ATTR_UNDERLINE) != !!v.attrs.underline) differ("underline" + where);
+            if (!!(attr & ATTR_BLINK) != !!v.attrs.blink) differ("blink" + where);
+            if (attr & ATTR_COLOR) {
+                const int theirFg = VTERM_COLOR_IS_DEFAULT_FG(&v.fg) ? -1 : v.fg.indexed.idx;
+                const int theirBg = VTERM_COLOR_IS_DEFAULT_BG(&v.bg) ? -1 : v.bg.indexed.idx;
+                if (fg.emplace(theirFg, attr & 0x0F).first->second != (attr & 0x0F)) differ("foreground" + where);
+                if (bg.emplace(theirBg, (attr >> 4) & 0x0F).first->second != ((attr >> 4) & 0x0F))
+                    differ("background" + where);
+            } else {
+                if (!!(attr & ATTR_BOLD) != !!v.attrs.bold) differ("bold" + where);
+                if (!!(attr & ATTR_REVERSE) != !!v.attrs.reverse) differ("reverse" + where);
+            }
+        }
+        if (a != b) differ("row " + std::to_string(r) + " ours \"" + a + "\" libvterm \"" + b + "\"");
+    }
+    if (history) {
+        // Ours keeps the full history record (cells with attributes) in the
+        // history buffer; libvterm hands each line to its scroll-back
+        // callback, which copies it into a memory ring of the same line
+        // count. Both must hold the same last lines.
+        CHistoryBuffer& h = *ours.history;
+        const size_t theirRows = std::min(theirs.h.next, theirs.h.rows);
+        const int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(h.m_count), theirRows));
+        if (n == 0) differ("no history kept");
+        for (int k = 1; k <= n && k <= 200; ++k) {
+            char text[HISTORY_COLUMNS + 1];
+            const int len = h.GetRowText(h.m_count - k, text);
+            std::string a(text, static_cast<size_t>(len));
+            const char* src = theirs.h.ring.data() + ((theirs.h.next - static_cast<size_t>(k)) % theirs.h.rows) *
+                                                         theirs.h.rowBytes;
+            std::string b;
+            for (int c = 0; c < 80; ++c) b += src[c * 3] ? src[c * 3] : ' ';
+            while (!a.empty() && a.back() == ' ') a.pop_back();
+            while (!b.empty() && b.back() == ' ') b.pop_back();
+            if (a != b) differ("history line -" + std::to_string(k) + " ours \"" + a + "\" libvterm \"" + b + "\"");
+        }
+    }
+    return out;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     struct PAYLOAD {
         const char* name;
         std::string bytes;
@@ -172,13 +286,36 @@ int main() {
         {"full-screen cursor-addressed redraws", Redraws(), false},
         {"scrolling with a 10 MB history", PlainText(), true},
     };
-    std::printf("%-38s %12s %12s %8s %14s\n", "payload", "VT100 MB/s", "libvterm MB/s", "ratio", "ops per KB");
+    bool equal = true;
+    std::printf("%d timed passes of at least %lld MB each, ours and libvterm interleaved, %zu-byte blocks\n",
+                repetitions, kPassBytes >> 20, kBlock);
+    std::printf("%-38s %22s %22s %8s %10s %10s\n", "payload", "VT100 MB/s (range)", "libvterm MB/s (range)",
+                "ratio", "ops/KB", "paints/KB");
     for (const auto& p : payloads) {
-        const RESULT ours = OurEmulator(p.bytes, p.history);
-        const double theirs = Libvterm(p.bytes, p.history);
-        std::printf("%-38s %12.2f %12.2f %8.2f %14.1f\n", p.name, ours.mbps, theirs, ours.mbps / theirs,
-                    ours.opsPerKb);
+        const std::string differences = CompareScreens(p.bytes, p.history);
+        std::vector<double> ours, theirs;
+        long long ops = 0, paints = 0;
+        for (int i = 0; i < repetitions; ++i) {
+            ours.push_back(Pass<OURS>(p.bytes, p.history, &ops, &paints));
+            theirs.push_back(Pass<THEIRS>(p.bytes, p.history, nullptr, nullptr));
+        }
+        const FIGURES a = Summary(ours);
+        const FIGURES b = Summary(theirs);
+        long long bytes = 0;
+        while (bytes < kPassBytes) bytes += static_cast<long long>(p.bytes.size());
+        const double kb = static_cast<double>(bytes) / 1024.0;
+        std::printf("%-38s %8.2f (%5.1f-%5.1f) %8.2f (%5.1f-%5.1f) %8.2f %10.1f %10.1f\n", p.name, a.median, a.low,
+                    a.high, b.median, b.low, b.high, a.median / b.median, static_cast<double>(ops) / kb,
+                    static_cast<double>(paints) / kb);
+        if (differences.empty()) {
+            std::printf("  final screens equal%s\n",
+                        p.history ? "; last history lines equal (ours: history records, libvterm: scroll-back ring)"
+                                  : "");
+        } else {
+            equal = false;
+            std::printf("  final screens differ:\n%s", differences.c_str());
+        }
     }
-    std::printf("ratio: VT100 emulation bytes per second / libvterm bytes per second\n");
-    return 0;
+    std::printf("ratio: median VT100 emulation bytes per second / median libvterm bytes per second\n");
+    return equal ? 0 : 1;
 }

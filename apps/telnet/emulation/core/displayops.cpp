@@ -47,7 +47,9 @@ void CEmulator::PaintRectNow(int left, int top, int right, int bottom) {
     PostDisplayOp(DOP_PAINT_RECT);
 }
 
-void CEmulator::NotifyView() { PostDisplayOp(DOP_NOP); }
+// The window ignores cursor-move notifications; one per flush says as much
+// as one per move did.
+void CEmulator::NotifyView() { m_viewNotePending = true; }
 
 void CEmulator::PostGraphicsMetrics(int a, int b, int c, int d) {
     m_pOp->metric1 = a;
@@ -135,6 +137,10 @@ void CEmulator::PostScreenLines() {
 
 void CEmulator::FlushDisplay() {
     m_pDirty->Flush(true);
+    if (m_viewNotePending) {
+        m_viewNotePending = false;
+        PostDisplayOp(DOP_NOP);
+    }
     PostDisplayOp(DOP_FLUSH);
 }
 

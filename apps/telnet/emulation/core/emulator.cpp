@@ -5,6 +5,7 @@
 
 #include "blocksend.h"
 #include "charsets.h"
+#include "glyphtable.h"
 #include "keyoutput.h"
 #include "neighbours/display.h"
 #include "neighbours/printer.h"
@@ -13,7 +14,8 @@
 
 CEmulator* g_pCurrentEmulator = nullptr;
 
-CEmulator::CEmulator() : m_pContext(std::make_shared<CScreenModelContext>()) {}
+CEmulator::CEmulator()
+    : m_pContext(std::make_shared<CScreenModelContext>()), m_pGlyphs(std::make_unique<CGlyphTable>()) {}
 
 CEmulator::~CEmulator() {
     if (m_bound && m_initialised) {

@@ -10,6 +10,7 @@
 #include "screenpage.h"
 
 class CDisplayWindow;
+class CGlyphTable;
 class CParamBuffer;
 class CCharSets;
 class CBlockSend;
@@ -76,6 +77,10 @@ public:
     virtual void Activate() = 0;
     virtual void Deactivate() = 0;
     virtual int ParseHostChar(BYTE b, int isData) = 0;
+    // A block of host bytes, as if each went through ParseHostChar in turn;
+    // an emulation whose parser takes runs of printable bytes at once
+    // overrides it. Non-zero when any byte answered non-zero.
+    virtual int ParseHostData(const BYTE* data, int count, int isData);
     virtual int GetColorClass() { return 1; }
     virtual void ApplyRendition(int row, int column);
     virtual void SetDbcsHalf(BYTE c);
@@ -136,6 +141,13 @@ public:
 
     // Character output and cursor movement.
     void PutChar(BYTE c);
+    // Writes printable host bytes (each taken to 7 bits and through the
+    // host-to-window table, as the parser's printable path does) at the
+    // cursor as PutChar would one by one, up to the byte that would reach
+    // the row's last column. Answers how many it wrote; 0 when the state
+    // (insert mode, double-byte host, pending wrap, a row out of view, a
+    // mapping that is not a plain one) needs the per-character path.
+    int PutRun(const BYTE* text, int count);
     virtual void TabForward(int n);
     void TabBackward(int n);
     void Backspace();
@@ -218,6 +230,10 @@ private:
     // Values shared by every row of this emulator's rings; shared with the
     // emulator that takes the page set over in a switch.
     std::shared_ptr<CScreenModelContext> m_pContext;
+    // The run path's mapping of host bytes in the current character sets.
+    std::unique_ptr<CGlyphTable> m_pGlyphs;
+    // A cursor move not yet told to the window; told once per flush.
+    bool m_viewNotePending = false;
 };
 
 // The one current emulator.

@@ -10,7 +10,10 @@ void CopyGlyphs(char* dst, int& n, const CScreenCell& cell) {
 }
 }  // namespace
 
-CScreenRow::~CScreenRow() { delete[] m_pCells; }
+CScreenRow::~CScreenRow() {
+    delete[] m_pCells;
+    delete[] m_pSpare;
+}
 
 int CScreenRow::Capacity() const {
     if (m_pCells) return m_allocated;
@@ -20,12 +23,24 @@ int CScreenRow::Capacity() const {
 void CScreenRow::AllocCells() {
     if (m_pCells) return;
     int capacity = std::max(1, Capacity());
-    m_pCells = new CScreenCell[capacity];
+    if (m_pSpare && m_spareSize == capacity) {
+        // Fresh cells, as a new array would hold them.
+        std::fill(m_pSpare, m_pSpare + capacity, CScreenCell());
+        m_pCells = m_pSpare;
+        m_pSpare = nullptr;
+        m_spareSize = 0;
+    } else {
+        m_pCells = new CScreenCell[capacity];
+    }
     m_allocated = capacity;
 }
 
 void CScreenRow::Empty() {
-    delete[] m_pCells;
+    if (m_pCells) {
+        delete[] m_pSpare;
+        m_pSpare = m_pCells;
+        m_spareSize = m_allocated;
+    }
     m_pCells = nullptr;
     m_allocated = 0;
     m_used = 0;

@@ -58,6 +58,10 @@ public:
 
     CScreenModelContext* m_pContext;
     CScreenCell* m_pCells = nullptr;
+    // The cells of the row before it was emptied, kept so that a row that
+    // scrolls off and is written again reuses them instead of allocating.
+    CScreenCell* m_pSpare = nullptr;
+    int m_spareSize = 0;
     BYTE m_flags = 0;
     int m_used = 0;
     int m_width = 0;

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -23,8 +22,7 @@
 
 #include "core/keyoutput.h"
 #include "core/neighbours/settings.h"
-#include "doubles/coreemulator.h"
-#include "doubles/neighbours_double.h"
+#include "tooling.h"
 
 namespace {
 
@@ -53,41 +51,29 @@ void Usage(FILE* out) {
                  "  --answerback T   the answerback text sent for ENQ (default empty)\n"
                  "  --help           this text\n"
                  "A snapshot is the screen's rows as the characters the host sent (trailing\n"
-                 "blanks removed) and 'cursor ROW COL'. Exit status 0, 4 when a wait timed\n"
-                 "out (the screen is printed to standard error), 2 for bad arguments.\n");
+                 "blanks removed) and 'cursor ROW COL'. A size the emulation does not offer is\n"
+                 "refused with the sizes it offers. When the script is done the program is hung\n"
+                 "up, then terminated, then killed, each after a moment.\n"
+                 "Exit status 0; 1 when PROGRAM cannot be started; 2 for bad arguments or a bad\n"
+                 "script; 4 when a wait or end timed out or a wait found the program gone (the\n"
+                 "screen is printed to standard error); 5 when PROGRAM exited with a non-zero\n"
+                 "status or was killed by a signal before the script was done.\n");
 }
 
-std::string Unescape(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\' || i + 1 >= s.size()) {
-            out += s[i];
-            continue;
-        }
-        const char c = s[++i];
-        switch (c) {
-        case 'e': out += '\x1b'; break;
-        case 'r': out += '\r'; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'b': out += '\b'; break;
-        case 'x':
-            if (i + 2 < s.size() + 1) {
-                out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
-                i += 2;
-            }
-            break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-bool Quoted(const std::string& line, std::string* out) {
+// The quoted argument of a script line; false with `error` set when there
+// is none or it holds a bad escape.
+bool Quoted(const std::string& line, std::string* out, std::string* error) {
     const size_t a = line.find('"');
     const size_t b = line.rfind('"');
-    if (a == std::string::npos || b == a) return false;
-    *out = Unescape(line.substr(a + 1, b - a - 1));
+    if (a == std::string::npos || b == a) {
+        *error = "no quoted text";
+        return false;
+    }
+    std::string bad;
+    if (!emutool::Unescape(line.substr(a + 1, b - a - 1), out, &bad)) {
+        *error = "bad escape " + bad;
+        return false;
+    }
     return true;
 }
 
@@ -95,19 +81,47 @@ class CPtySession {
 public:
     CPtySession(emutest::EmuSession& emu, int timeoutSeconds) : m_emu(emu), m_timeout(timeoutSeconds) {}
 
+    // False after a message when there is no pseudo-terminal or the program
+    // cannot be run: the child tells an exec failure through a pipe that a
+    // successful exec closes.
     bool Start(char** argv, const std::string& term, int rows, int cols) {
         struct winsize ws{};
         ws.ws_row = static_cast<unsigned short>(rows);
         ws.ws_col = static_cast<unsigned short>(cols);
+        int report[2];
+        if (pipe2(report, O_CLOEXEC) != 0) {
+            std::fprintf(stderr, "emu-pty: cannot make a pipe: %s\n", std::strerror(errno));
+            return false;
+        }
         m_pid = forkpty(&m_master, nullptr, nullptr, &ws);
-        if (m_pid < 0) return false;
+        if (m_pid < 0) {
+            std::fprintf(stderr, "emu-pty: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
+            close(report[0]);
+            close(report[1]);
+            return false;
+        }
         if (m_pid == 0) {
+            close(report[0]);
             setenv("TERM", term.c_str(), 1);
             unsetenv("COLUMNS");
             unsetenv("LINES");
             execvp(argv[0], argv);
-            std::fprintf(stderr, "emu-pty: cannot run %s: %s\n", argv[0], std::strerror(errno));
+            const int error = errno;
+            if (write(report[1], &error, sizeof error) < 0) {
+            }
             _exit(127);
+        }
+        close(report[1]);
+        int error = 0;
+        ssize_t n;
+        while ((n = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+        }
+        close(report[0]);
+        if (n > 0) {
+            std::fprintf(stderr, "emu-pty: cannot run %s: %s\n", argv[0], std::strerror(error));
+            waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+            return false;
         }
         return true;
     }
@@ -127,6 +141,7 @@ public:
         for (ssize_t i = 0; i < n; ++i) m_emu.emulator->ParseHostChar(static_cast<BYTE>(buf[i]), 1);
         m_emu.emulator->ParseHostChar(255, 0);
         Answer();
+        emutool::DropCollected(false);
         m_lastOutput = Now();
         m_outputSinceSend = true;
         return true;
@@ -175,23 +190,43 @@ public:
     }
 
     std::string Screen() const { return emutest::ScreenText(*m_emu.emulator); }
+    bool Closed() const { return m_closed; }
 
+    // Ends the program: a program still running is hung up, then terminated,
+    // then killed (its whole process group, so nothing it started keeps the
+    // terminal), each after a moment. The status of a program that had
+    // exited by itself, or -1 when it had to be ended.
     int Finish() {
         if (m_master >= 0) close(m_master);
+        m_master = -1;
+        if (m_pid <= 0) return 0;
         int status = 0;
-        if (m_pid > 0) {
-            if (waitpid(m_pid, &status, WNOHANG) == 0) {
-                kill(m_pid, SIGHUP);
-                waitpid(m_pid, &status, 0);
-            }
+        // A program that closed the terminal is given a moment to exit.
+        if (Reap(&status, m_closed ? 2000 : 0)) return status;
+        for (int signal : {SIGHUP, SIGTERM, SIGKILL}) {
+            kill(-m_pid, signal);
+            kill(m_pid, signal);
+            if (Reap(&status, signal == SIGKILL ? 5000 : 300)) break;
         }
-        return status;
+        m_pid = -1;
+        return -1;
     }
 
 private:
     static long long Now() {
         using namespace std::chrono;
         return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+
+    // Waits up to `ms` for the program to exit.
+    bool Reap(int* status, int ms) {
+        const auto deadline = Now() + ms;
+        for (;;) {
+            const pid_t r = waitpid(m_pid, status, WNOHANG);
+            if (r == m_pid || (r < 0 && errno != EINTR)) return true;
+            if (Now() >= deadline) return false;
+            usleep(10000);
+        }
     }
 
     void Answer() {
@@ -220,12 +255,54 @@ private:
     long long m_lastOutput = 0;
 };
 
-bool ParseCount(const char* text, int low, int high, int* out) {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!text[0] || *end || v < low || v > high) return false;
-    *out = static_cast<int>(v);
+struct Command {
+    std::string word;
+    std::string arg;  // the unescaped text, or the snapshot's name
+    int line;
+};
+
+// Reads and checks the whole script before the program starts; false after
+// a message naming the bad line.
+bool ReadScript(const std::string& script, std::vector<Command>* commands) {
+    const int fd = emutool::OpenInput("emu-pty", script.c_str());
+    if (fd < 0) return false;
+    std::string text;
+    char block[4096];
+    ssize_t n;
+    while ((n = read(fd, block, sizeof block)) > 0) text.append(block, static_cast<size_t>(n));
+    if (fd != STDIN_FILENO) close(fd);
+    std::istringstream in(text);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const size_t a = line.find_first_not_of(" \t");
+        if (a == std::string::npos || line[a] == '#') continue;
+        line = line.substr(a);
+        std::istringstream w(line);
+        Command c{"", "", number};
+        w >> c.word;
+        std::string error;
+        if (c.word == "send" || c.word == "key" || c.word == "wait") {
+            if (!Quoted(line, &c.arg, &error)) {
+                std::fprintf(stderr, "emu-pty: %s line %d: %s: %s\n", script.c_str(), number, error.c_str(),
+                             line.c_str());
+                return false;
+            }
+        } else if (c.word == "snap" || c.word == "attrs") {
+            std::getline(w, c.arg);
+            const size_t b = c.arg.find_first_not_of(' ');
+            c.arg = b == std::string::npos ? "" : c.arg.substr(b);
+        } else if (c.word != "quiet" && c.word != "end") {
+            std::fprintf(stderr, "emu-pty: %s line %d: bad script line: %s\n", script.c_str(), number, line.c_str());
+            return false;
+        }
+        commands->push_back(c);
+    }
     return true;
+}
+
+void TimedOut(const std::string& what, CPtySession& pty) {
+    std::cout.flush();
+    std::fprintf(stderr, "emu-pty: %s; the screen:\n%s", what.c_str(), pty.Screen().c_str());
 }
 
 }  // namespace
@@ -258,17 +335,17 @@ int main(int argc, char** argv) {
         } else if (a == "--script") {
             script = value("--script");
         } else if (a == "--rows") {
-            if (!ParseCount(value("--rows"), 1, 144, &rows)) {
+            if (!emutool::ParseCount(value("--rows"), 1, 144, &rows)) {
                 std::fprintf(stderr, "emu-pty: --rows must be 1 to 144\n");
                 return 2;
             }
         } else if (a == "--cols") {
-            if (!ParseCount(value("--cols"), 1, 132, &cols)) {
+            if (!emutool::ParseCount(value("--cols"), 1, 132, &cols)) {
                 std::fprintf(stderr, "emu-pty: --cols must be 1 to 132\n");
                 return 2;
             }
         } else if (a == "--timeout") {
-            if (!ParseCount(value("--timeout"), 1, 3600, &timeout)) {
+            if (!emutool::ParseCount(value("--timeout"), 1, 3600, &timeout)) {
                 std::fprintf(stderr, "emu-pty: --timeout must be 1 to 3600 seconds\n");
                 return 2;
             }
@@ -286,25 +363,8 @@ int main(int argc, char** argv) {
         for (char& c : term) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
 
-    std::vector<std::string> commands;
-    if (!script.empty()) {
-        std::ifstream file;
-        std::istream* in = &std::cin;
-        if (script != "-") {
-            file.open(script);
-            if (!file) {
-                std::fprintf(stderr, "emu-pty: cannot read %s\n", script.c_str());
-                return 2;
-            }
-            in = &file;
-        }
-        std::string line;
-        while (std::getline(*in, line)) {
-            const size_t a = line.find_first_not_of(" \t");
-            if (a == std::string::npos || line[a] == '#') continue;
-            commands.push_back(line.substr(a));
-        }
-    }
+    std::vector<Command> commands;
+    if (!script.empty() && !ReadScript(script, &commands)) return 2;
 
     emutest::ResetNeighbours();
     emutest::SetTextSetting(EMUSET_ANSWERBACK, answerback);
@@ -313,55 +373,54 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "emu-pty: emulation type %s is not built (see emu-replay --help)\n", type.c_str());
         return 2;
     }
+    // The program is told the size the screen really has, or none at all.
+    if (!emutool::HasAskedSize("emu-pty", type, *emu.emulator, rows, cols)) return 2;
+    emu.window.keepOps = false;
     CPtySession pty(emu, timeout);
-    if (!pty.Start(argv + i, term, rows, cols)) {
-        std::fprintf(stderr, "emu-pty: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
-        return 1;
-    }
+    if (!pty.Start(argv + i, term, rows, cols)) return 1;
     int result = 0;
     if (commands.empty()) {
-        pty.End();
+        if (!pty.End()) {
+            TimedOut("timed out waiting for the program to exit", pty);
+            result = 4;
+        }
         std::cout << pty.Screen();
     }
     for (const auto& c : commands) {
-        std::istringstream w(c);
-        std::string word;
-        w >> word;
-        std::string arg;
-        if (word == "send" && Quoted(c, &arg)) {
-            pty.Send(arg);
-        } else if (word == "key" && Quoted(c, &arg)) {
-            pty.Key(arg);
-        } else if (word == "wait" && Quoted(c, &arg)) {
-            if (!pty.WaitFor(arg)) {
-                std::cout.flush();
-                std::fprintf(stderr, "emu-pty: timed out waiting for \"%s\"; the screen:\n%s", arg.c_str(),
-                             pty.Screen().c_str());
+        if (c.word == "send") {
+            pty.Send(c.arg);
+        } else if (c.word == "key") {
+            pty.Key(c.arg);
+        } else if (c.word == "wait") {
+            if (!pty.WaitFor(c.arg)) {
+                TimedOut(pty.Closed() ? "the program has exited without showing \"" + c.arg + "\""
+                                      : "timed out waiting for \"" + c.arg + "\"",
+                         pty);
                 result = 4;
                 break;
             }
-        } else if (word == "snap") {
-            std::string name;
-            std::getline(w, name);
-            const size_t a = name.find_first_not_of(' ');
-            std::cout << "=== " << (a == std::string::npos ? "" : name.substr(a)) << "\n" << pty.Screen();
-        } else if (word == "attrs") {
-            std::string name;
-            std::getline(w, name);
-            const size_t a = name.find_first_not_of(' ');
-            std::cout << "=== " << (a == std::string::npos ? "" : name.substr(a)) << "\n"
-                      << emutest::AttributeRuns(*emu.emulator);
-        } else if (word == "quiet") {
+        } else if (c.word == "snap") {
+            std::cout << "=== " << c.arg << "\n" << pty.Screen();
+        } else if (c.word == "attrs") {
+            std::cout << "=== " << c.arg << "\n" << emutest::AttributeRuns(*emu.emulator);
+        } else if (c.word == "quiet") {
             pty.Quiet(200);
-        } else if (word == "end") {
-            pty.End();
-        } else {
-            std::fprintf(stderr, "emu-pty: bad script line: %s\n", c.c_str());
-            result = 2;
+        } else if (!pty.End()) {
+            TimedOut("timed out waiting for the program to exit", pty);
+            result = 4;
             break;
         }
     }
     std::cout.flush();
-    pty.Finish();
+    const int status = pty.Finish();
+    if (result == 0 && status > 0) {
+        if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "emu-pty: %s exited with status %d\n", argv[i], WEXITSTATUS(status));
+            result = 5;
+        } else if (WIFSIGNALED(status)) {
+            std::fprintf(stderr, "emu-pty: %s was killed by signal %d\n", argv[i], WTERMSIG(status));
+            result = 5;
+        }
+    }
     return result;
 }

@@ -1,16 +1,16 @@
 // emu-replay: feeds a byte file (or standard input) through an emulation and
 // prints the final screen, for tests, benchmarks and conformance checks.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
-#include "doubles/coreemulator.h"
-#include "doubles/neighbours_double.h"
+#include "tooling.h"
 
 namespace {
 
@@ -54,15 +54,10 @@ void Usage(FILE* out) {
                  "  --ops          the display-operation trace: 'op NAME ...' (cursor-moved\n"
                  "                 notifications counted in one 'op NOP count N' line)\n"
                  "  --answers      what the emulation sent to the host: 'answer \"...\"'\n"
-                 "  --help         this text\n");
-}
-
-bool ParseCount(const char* text, int low, int high, int* out) {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!text[0] || *end || v < low || v > high) return false;
-    *out = static_cast<int>(v);
-    return true;
+                 "  --help         this text\n"
+                 "A size the emulation does not offer is refused with the sizes it offers.\n"
+                 "Exit status 0, 2 for bad arguments or an input that cannot be read, 3 for an\n"
+                 "emulation type not built yet.\n");
 }
 
 std::string Escape(const std::string& s) {
@@ -110,12 +105,12 @@ int main(int argc, char** argv) {
         } else if (a == "--type") {
             type = value("--type");
         } else if (a == "--rows") {
-            if (!ParseCount(value("--rows"), 1, 144, &rows)) {
+            if (!emutool::ParseCount(value("--rows"), 1, 144, &rows)) {
                 std::fprintf(stderr, "emu-replay: --rows must be 1 to 144\n");
                 return 2;
             }
         } else if (a == "--cols") {
-            if (!ParseCount(value("--cols"), 1, 132, &cols)) {
+            if (!emutool::ParseCount(value("--cols"), 1, 132, &cols)) {
                 std::fprintf(stderr, "emu-replay: --cols must be 1 to 132\n");
                 return 2;
             }
@@ -158,17 +153,10 @@ int main(int argc, char** argv) {
     }
     if (!text && !attrs && !ops && !answers) text = true;
 
-    std::string input;
-    if (!file || std::strcmp(file, "-") == 0) {
-        input.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "emu-replay: cannot read %s\n", file);
-            return 1;
-        }
-        input.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    // Read and fed a block at a time, so that memory stays flat however
+    // long the stream; display operations are kept only for --ops.
+    const int fd = emutool::OpenInput("emu-replay", file);
+    if (fd < 0) return 2;
 
     emutest::ResetNeighbours();
     {
@@ -177,7 +165,21 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "emu-replay: emulation type %s cannot be made\n", type.c_str());
             return 3;
         }
-        session.Feed(input);
+        if (!emutool::HasAskedSize("emu-replay", type, *session.emulator, rows, cols)) return 2;
+        session.window.keepOps = ops;
+        char block[65536];
+        for (;;) {
+            const ssize_t n = read(fd, block, sizeof block);
+            if (n == 0) break;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                std::fprintf(stderr, "emu-replay: cannot read %s: %s\n", file ? file : "standard input",
+                             std::strerror(errno));
+                return 2;
+            }
+            session.Feed(std::string(block, static_cast<size_t>(n)));
+            emutool::DropCollected(answers);
+        }
         session.emulator->ParseHostChar(255, 0);
         if (text) std::cout << emutest::ScreenText(*session.emulator);
         if (attrs) PrintLines("attr ", emutest::AttributeRuns(*session.emulator));

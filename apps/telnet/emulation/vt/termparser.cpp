@@ -63,6 +63,43 @@ int CTermParser::PutByte(BYTE b, int isData) {
     return DispatchByte(b);
 }
 
+namespace {
+// A byte that, taken to 7 bits, is printable text (neither a control, DEL,
+// nor a byte the filters drop).
+inline bool IsRunByte(BYTE b) {
+    const BYTE c = b & 0x7F;
+    return c >= 0x20 && c < 0x7F;
+}
+}  // namespace
+
+bool CTermParser::RunsPossible() const {
+    if (IsSequenceOpen() || (m_pEmulator->Modes(0) & MODE_DBCS_HOST)) return false;
+    if (TN_IsRecorderActive() || DBCS_IsJapaneseSystem()) return false;
+    const CTermPrinter* printer = m_pEmulator->Printer();
+    return !printer || (printer->GetJobKind() == PRINTJOB_NONE && !printer->IsOpen());
+}
+
+int CTermParser::PutBytes(const BYTE* data, int count, int isData) {
+    int result = 0;
+    int runEnd = 0;  // end of the printable run found last
+    for (int i = 0; i < count;) {
+        if (m_takesRuns && IsRunByte(data[i]) && RunsPossible()) {
+            if (runEnd <= i) {
+                runEnd = i + 1;
+                while (runEnd < count && IsRunByte(data[runEnd])) ++runEnd;
+            }
+            const int taken = m_pEmulator->PutRun(data + i, runEnd - i);
+            if (taken > 0) {
+                i += taken;
+                continue;
+            }
+        }
+        result |= PutByte(data[i], isData);
+        ++i;
+    }
+    return result;
+}
+
 int CTermParser::DispatchByte(BYTE b) {
     // DEL is a fill character the terminal ignores; it must not take a cell.
     if (IsControl(b) || b == 127) return DoControl(b);

@@ -23,6 +23,12 @@ public:
     ~CTermParser() override = default;
 
     int PutByte(BYTE b, int isData) override;
+    // A block of received bytes with the result of PutByte for each in
+    // turn (non-zero when any answered non-zero). While the parser takes
+    // runs, a run of plain printable bytes outside any sequence goes to the
+    // emulator's PutRun in one step when no filter needs it byte by byte
+    // (recorder, printer, double-byte host or Japanese system).
+    int PutBytes(const BYTE* data, int count, int isData);
     void Reset() override {}
     virtual int DispatchByte(BYTE b);
     virtual int DoControl(BYTE b);
@@ -54,8 +60,15 @@ public:
 
     CEmulator* m_pEmulator;
     CVTSequences* m_pSequences;
+    // Set by an emulator whose printable path is the base's own (no parser
+    // or emulator step of a family between the byte and PutChar); a family
+    // that changes that path leaves it clear and gets every byte one by one.
+    bool m_takesRuns = false;
 
 protected:
+    // True when the byte filters of PutByte would pass a printable byte on
+    // unchanged to PutPrintable.
+    bool RunsPossible() const;
     // Opens a sequence with the routine for its next byte.
     void BeginSequence(StateRoutine state);
     // Completes or abandons the open sequence.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "core/charsets.h"
 #include "core/composekeyoutput.h"
@@ -95,6 +96,9 @@ void CVTEmulator::CreateCharSets() {
 
 void CVTEmulator::CreateParser() {
     m_pTermParser = new CTermParser(this, this);
+    // The VT100 and TTY emulations are this class itself; a family derived
+    // from it takes runs only once it says its printable path is ours.
+    m_pTermParser->m_takesRuns = typeid(*this) == typeid(CVTEmulator);
     m_pParser = m_pTermParser;
 }
 
@@ -137,6 +141,12 @@ void CVTEmulator::ResetScreen() {
 }
 
 int CVTEmulator::ParseHostChar(BYTE b, int isData) { return m_pTermParser->PutByte(b, isData); }
+
+int CVTEmulator::ParseHostData(const BYTE* data, int count, int isData) {
+    // A family that overrides ParseHostChar gets its bytes through it.
+    if (!m_pTermParser->m_takesRuns) return CEmulator::ParseHostData(data, count, isData);
+    return m_pTermParser->PutBytes(data, count, isData);
+}
 
 void CVTEmulator::InitModes() {
     CEmulator::InitModes();

@@ -55,6 +55,7 @@ public:
     void Activate() override {}
     void Deactivate() override {}
     int ParseHostChar(BYTE b, int isData) override;
+    int ParseHostData(const BYTE* data, int count, int isData) override;
     void InitModes() override;
     BOOL IsLocalEcho() override;
 

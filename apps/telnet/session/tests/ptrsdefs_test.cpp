@@ -58,10 +58,10 @@ TEST_F(Binding, FileNamesComeFromTheSharedIdTable) {
 }
 
 TEST_F(Binding, ALibraryThatIsNotInstalledIsReportedWithTheLoadersError) {
-    // No key-map library is part of this build: the real loader refuses it.
-    EXPECT_EQ(TN_LoadLibraryById(nullptr, TVLIBID_KEYMAP), nullptr);
+    // Id 2 names a library that no build makes: the real loader refuses it.
+    EXPECT_EQ(TN_LoadLibraryById(nullptr, 2), nullptr);
     ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].text, "TVKEYMAP.DLL DLL could not be loaded, rc = 126");
+    EXPECT_EQ(host.boxes[0].text, "TVLIB002.DLL DLL could not be loaded, rc = 126");
 
     // An id without a file name is never handed to the loader.
     EXPECT_EQ(TN_LoadLibraryById(nullptr, 52), nullptr);

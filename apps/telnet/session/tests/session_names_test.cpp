@@ -8,12 +8,36 @@
 
 #include <tvsessnames.h>
 
+#include <unistd.h>
+
 #include <cstring>
 
 namespace {
 
+int RegisterInOtherProcess() {
+    HMODULE module = LoadLibraryA("tvsessnames.dll");
+    if (!module) return 10;
+    auto init = reinterpret_cast<PFN_SNS_DllInit>(GetProcAddress(module, "SNS_DllInit"));
+    auto set = reinterpret_cast<PFN_SNS_DllSetSession>(GetProcAddress(module, "SNS_DllSetSession"));
+    SNS_HANDLE handle = nullptr;
+    if (!init || !set || init(&handle) != 1) return 11;
+    SNS_SESSION record{};
+    record.kind = SNS_KIND_TELNET;
+    std::memcpy(record.shortName, "AA", 3);
+    set(&record, handle);
+    return record.status == 1 && std::strcmp(record.shortName, "AB") == 0 ? 0 : 12;
+}
+
 class SessionNames : public FrameTest {
 protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        // The library keeps process-wide tables that it does not free when
+        // it is unloaded; one reference held for the process keeps them
+        // reachable, so the session's own release is what is checked.
+        static HMODULE kept = LoadLibraryA("tvsessnames.dll");
+        ASSERT_NE(kept, nullptr);
+    }
     void TearDown() override {
         TN_ReleaseSessionNameServer();
         FrameTest::TearDown();
@@ -31,19 +55,9 @@ TEST_F(SessionNames, TwoSessionsWantingAaGetAaAndAb) {
     EXPECT_STREQ(found, "AA");
 
     // Another process's session wanting AA gets the next free name.
-    const int child = tvtest::RunInChild([] {
-        HMODULE module = LoadLibraryA("tvsessnames.dll");
-        if (!module) return 10;
-        auto init = reinterpret_cast<PFN_SNS_DllInit>(GetProcAddress(module, "SNS_DllInit"));
-        auto set = reinterpret_cast<PFN_SNS_DllSetSession>(GetProcAddress(module, "SNS_DllSetSession"));
-        SNS_HANDLE handle = nullptr;
-        if (!init || !set || init(&handle) != 1) return 11;
-        SNS_SESSION record{};
-        record.kind = SNS_KIND_TELNET;
-        std::memcpy(record.shortName, "AA", 3);
-        set(&record, handle);
-        return record.status == 1 && std::strcmp(record.shortName, "AB") == 0 ? 0 : 12;
-    });
+    // The child leaves at once: what it inherited of this process (the
+    // server's handle) is this process's to free.
+    const int child = tvtest::RunInChild([]() -> int { _exit(RegisterInOtherProcess()); });
     EXPECT_EQ(child, 0);
 }
 

@@ -1,6 +1,7 @@
 #include "testhost.h"
 #include "tnsession.h"
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -117,6 +118,11 @@ constexpr RectCase kRectCases[] = {
     {"larger than the screen", {-50, -40, 3000, 2000}, {0, 0, 1024, 768}},
     {"above the top", {100, -300, 600, 200}, {100, 0, 600, 500}},
     {"empty", {500, 500, 400, 400}, {128, 96, 896, 672}},
+    // Any int a file holds, without overflow on the way.
+    {"widest ints", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {0, 0, 1024, 768}},
+    {"far left and up", {INT_MIN, INT_MIN, INT_MIN + 300, INT_MIN + 200}, {0, 0, 300, 200}},
+    {"far right and down", {INT_MAX - 300, INT_MAX - 200, INT_MAX, INT_MAX}, {724, 568, 1024, 768}},
+    {"reversed ints", {INT_MAX, INT_MAX, INT_MIN, INT_MIN}, {128, 96, 896, 672}},
 };
 
 TEST_F(WindowSections, RestoredRectangleIsClampedToTheScreen) {

@@ -69,6 +69,7 @@ struct RemoteWindowInfo {
     DWORD processId = 0;
     DWORD threadId = 0;
     bool visible = false;
+    std::uint32_t instance = 0;  // GWL_HINSTANCE
     std::string className;
     std::string title;
 };
@@ -88,8 +89,13 @@ struct WindowDirectoryBridge {
                         bool& timedOut) = nullptr;
     // PostMessage(HWND_BROADCAST): every top-level window of other processes.
     void (*broadcast)(UINT msg, WPARAM wParam, LPARAM lParam) = nullptr;
+    // PostThreadMessage to a thread that is not one of this process's.
+    bool (*postThread)(DWORD thread, UINT msg, WPARAM wParam, LPARAM lParam) = nullptr;
 };
 TV_INTERNAL void SetWindowDirectoryBridge(const WindowDirectoryBridge* bridge);
+// The process that sent the message being handled, or that posted the
+// message this thread retrieved last; 0 when it is this process.
+TV_INTERNAL DWORD MessageSenderProcessId();
 constexpr std::uintptr_t kRemoteWindowBit = 0x80000000u;
 
 // ---- Hooks for painting defaults ------------------------------------------------------

@@ -21,7 +21,7 @@ void KEYBOARD_SendKeyText(const char* text, int length, int a, int b);
 // key it belongs to and its definition text.
 struct TVKEYRECORD {
     int terminalKey;
-    BYTE length;
+    int length;  // host definitions may be longer than 255
     const char* text;
 };
 // Terminal keys of the numeric keypad's minus and comma keys.

@@ -55,12 +55,17 @@ TEST_F(EmulatorTest, DirtyRunWidensBothEndsAndFlushesOnARowChange) {
     EXPECT_EQ(s.emulator->Dirty()->m_row, 7);
 }
 
-TEST_F(EmulatorTest, CursorMovesOnlyCountNops) {
+TEST_F(EmulatorTest, CursorMovesAreToldOnceAtTheFlush) {
     CoreSession s;
     s.window.ops.clear();
+    s.window.nopCount = 0;
     for (int i = 0; i < 1000; ++i) s.emulator->SetCursorPos(i % 24, i % 80);
-    EXPECT_EQ(s.window.nopCount, 1000);
+    EXPECT_EQ(s.window.nopCount, 0);
     EXPECT_TRUE(s.window.ops.empty());
+    s.emulator->FlushDisplay();
+    EXPECT_EQ(s.window.nopCount, 1);
+    s.emulator->FlushDisplay();
+    EXPECT_EQ(s.window.nopCount, 1);
 }
 
 TEST_F(EmulatorTest, DestroyingABoundEmulatorPostsItsClosingOperations) {

@@ -167,3 +167,32 @@ TEST_F(History, TheBufferLibraryRefusesBadCalls) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records wait in memory and reach the file in blocks: every record reads
+// back the same whether it still waits, was written, or wrapped round the
+// ring, for rings smaller and larger than one block.
+TEST_F(History, RecordsReadBackWhetherWaitingWrittenOrWrapped) {
+    struct CASE {
+        DWORD kb;
+        int added;
+    };
+    const CASE cases[] = {{10, 3}, {10, 25}, {10, 100}, {100, 63}, {100, 64}, {100, 65}, {100, 300}, {100, 517}};
+    for (const auto& c : cases) {
+        emutest::SetIntSetting(EMUSET_HISTORY_SIZE, static_cast<int>(c.kb));
+        CHistoryBuffer h;
+        CScreenRow row;
+        for (int i = 0; i < c.added; ++i) {
+            Fill(&row, "row " + std::to_string(i));
+            h.AddRow(&row);
+            const int newest = h.m_count - 1;
+            ASSERT_EQ(Text(h, newest), "row " + std::to_string(i)) << c.kb << " KB after " << i;
+        }
+        const int first = c.added - h.m_count;
+        for (int n = 0; n < h.m_count; ++n)
+            EXPECT_EQ(Text(h, n), "row " + std::to_string(first + n)) << c.kb << " KB, " << c.added << " added, " << n;
+    }
+}
+
+}  // namespace

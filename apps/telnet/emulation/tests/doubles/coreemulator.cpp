@@ -19,12 +19,20 @@ int CCoreEmulator::CreateFromCurrent(DWORD) {
                       m_initRows, nullptr);
 }
 
-void CCoreEmulator::CreateParser() { m_pParser = new CTermParser(this, nullptr); }
+void CCoreEmulator::CreateParser() {
+    auto* parser = new CTermParser(this, nullptr);
+    parser->m_takesRuns = true;
+    m_pParser = parser;
+}
 
 int CCoreEmulator::ParseHostChar(BYTE b, int isData) { return m_pParser->PutByte(b, isData); }
 
+int CCoreEmulator::ParseHostData(const BYTE* data, int count, int isData) {
+    return static_cast<CTermParser*>(m_pParser)->PutBytes(data, count, isData);
+}
+
 void CCoreEmulator::Feed(const std::string& bytes) {
-    for (char c : bytes) ParseHostChar(static_cast<BYTE>(c), 1);
+    ParseHostData(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<int>(bytes.size()), 1);
 }
 
 CoreSession::CoreSession(int rows, int columns) : emulator(std::make_unique<CCoreEmulator>(rows, columns)) {
@@ -61,7 +69,7 @@ EmuSession::EmuSession(const std::string& type, int rows, int columns) {
 EmuSession::~EmuSession() { emulator.reset(); }
 
 void EmuSession::Feed(const std::string& bytes) {
-    for (char c : bytes) emulator->ParseHostChar(static_cast<BYTE>(c), 1);
+    emulator->ParseHostData(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<int>(bytes.size()), 1);
 }
 
 namespace {

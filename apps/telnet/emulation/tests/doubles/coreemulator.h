@@ -24,7 +24,9 @@ public:
     void Deactivate() override {}
     void CreateParser() override;
     int ParseHostChar(BYTE b, int isData) override;
+    int ParseHostData(const BYTE* data, int count, int isData) override;
 
+    // The bytes as one block of host data.
     void Feed(const std::string& bytes);
 
 private:
@@ -48,6 +50,7 @@ struct EmuSession {
     EmuSession(const std::string& type, int rows = 24, int columns = 80);
     ~EmuSession();
     bool Made() const { return emulator != nullptr; }
+    // The bytes as one block of host data (ParseHostData).
     void Feed(const std::string& bytes);
     CRecordingWindow window;
     std::unique_ptr<CEmulator> emulator;

@@ -13,6 +13,10 @@
 #include "core/neighbours/session.h"
 #include "core/neighbours/settings.h"
 
+// The terminal view's operations: the program's own view replaces them
+// where a test links it.
+#define EMUTEST_VIEW_DOUBLE __attribute__((weak))
+
 namespace {
 // Numeric settings in a flat table, so that the per-character reads stay
 // O(1); text settings by id.
@@ -173,7 +177,7 @@ void CRecordingWindow::DoDisplayOp(DISPLAYOP* op) {
         return;
     }
     if (op->code == DOP_TO_HISTORY) historyRows += op->count;
-    ops.push_back(*op);
+    if (keepOps) ops.push_back(*op);
 }
 
 int CRecordingWindow::Count(int code) const {
@@ -335,39 +339,39 @@ void KEYBOARD_SetBackspaceGroup(int) {}
 void KEYBOARD_SetKeypadGroup(int) {}
 void KEYBOARD_SetCursorKeyGroup(int) {}
 
-int TNFONT_GetFaceKind() { return g_faceKind; }
-void TNCOLORS_GetNormalColors(COLORREF* fg, COLORREF* bg) {
+EMUTEST_VIEW_DOUBLE int TNFONT_GetFaceKind() { return g_faceKind; }
+EMUTEST_VIEW_DOUBLE void TNCOLORS_GetNormalColors(COLORREF* fg, COLORREF* bg) {
     *fg = 0xC0C0C0;
     *bg = 0x000000;
 }
-void TNCOLORS_GetAttrColors(int, COLORREF* fg, COLORREF* bg) { TNCOLORS_GetNormalColors(fg, bg); }
-int TNCOLORS_FindStandardColor(COLORREF color) {
+EMUTEST_VIEW_DOUBLE void TNCOLORS_GetAttrColors(int, COLORREF* fg, COLORREF* bg) { TNCOLORS_GetNormalColors(fg, bg); }
+EMUTEST_VIEW_DOUBLE int TNCOLORS_FindStandardColor(COLORREF color) {
     if (color == 0xC0C0C0) return 7;
     if (color == 0) return 0;
     return -1;
 }
-CSoftFont* TNFONT_CreateSoftFont(CEmulator*) { return new CEmptySoftFont(); }
+EMUTEST_VIEW_DOUBLE CSoftFont* TNFONT_CreateSoftFont(CEmulator*) { return new CEmptySoftFont(); }
 
 CTermPrinter* TNPRINT_CreateTermPrinter(CEmulator*) { return new CNullPrinter(); }
 CTermPrinter* TNPRINT_CreateVtTermPrinter(CEmulator*) { return new CLogPrinter(); }
-CDisplayWindow* TN_GetTerminalWindow() { return g_terminalWindow; }
-void TNFONT_SelectTerminalFont(HWND, TNFONTRECORD* font) {
+EMUTEST_VIEW_DOUBLE CDisplayWindow* TN_GetTerminalWindow() { return g_terminalWindow; }
+EMUTEST_VIEW_DOUBLE void TNFONT_SelectTerminalFont(HWND, TNFONTRECORD* font) {
     font->cellWidth = 8;
     font->cellHeight = 16;
 }
 void TVSTATUS_SetPaneText(int, const char*) {}
 void TVSTATUS_SetTerminalType(const char*) {}
 
-const DBCSSTATE* DBCS_GetState() { return &g_dbcs; }
-int DBCS_GetHostShiftState() { return g_dbcs.hostShift; }
-void DBCS_SetHostShiftState(int state) { g_dbcs.hostShift = state; }
-int DBCS_GetSendShiftState() { return g_dbcs.sendShift; }
-void DBCS_SetSendShiftState(int state) { g_dbcs.sendShift = state; }
-BOOL DBCS_ConvertChar(BYTE b) { return (g_dbcs.enabled && b >= 0x81 && b <= 0x9F) ? TRUE : FALSE; }
-BOOL DBCS_IsLeadByte(BYTE b) {
+EMUTEST_VIEW_DOUBLE const DBCSSTATE* DBCS_GetState() { return &g_dbcs; }
+EMUTEST_VIEW_DOUBLE int DBCS_GetHostShiftState() { return g_dbcs.hostShift; }
+EMUTEST_VIEW_DOUBLE void DBCS_SetHostShiftState(int state) { g_dbcs.hostShift = state; }
+EMUTEST_VIEW_DOUBLE int DBCS_GetSendShiftState() { return g_dbcs.sendShift; }
+EMUTEST_VIEW_DOUBLE void DBCS_SetSendShiftState(int state) { g_dbcs.sendShift = state; }
+EMUTEST_VIEW_DOUBLE BOOL DBCS_ConvertChar(BYTE b) { return (g_dbcs.enabled && b >= 0x81 && b <= 0x9F) ? TRUE : FALSE; }
+EMUTEST_VIEW_DOUBLE BOOL DBCS_IsLeadByte(BYTE b) {
     return (g_dbcs.enabled && ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC))) ? TRUE : FALSE;
 }
-void DBCS_ConvertString(const char* in, char* out, int) {
+EMUTEST_VIEW_DOUBLE void DBCS_ConvertString(const char* in, char* out, int) {
     // The double keeps the bytes: enough for the two cells of a character.
     out[0] = in[0];
     out[1] = in[0] ? in[1] : 0;

@@ -66,6 +66,9 @@ public:
     int Count(int code) const;
 
     std::vector<DISPLAYOP> ops;
+    // Off, the operations are only counted (the tools keep them only when
+    // asked: a long stream would otherwise fill the memory).
+    bool keepOps = true;
     long long nopCount = 0;
     int attachCount = 0;
     int scrollResets = 0;

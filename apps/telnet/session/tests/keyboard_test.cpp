@@ -1,0 +1,81 @@
+// Typed keys through the view, the keyboard map and the VT100's key output
+// to a host on loopback.
+#include "keyboardtest.h"
+
+#include "keyboard_internal.h"
+
+#include <platform/win32.h>
+
+namespace kbtest {
+namespace {
+
+using Keyboard = KeyboardTest;
+
+TEST_F(Keyboard, VtKeysReachTheHost) {
+    SetToggle(VK_NUMLOCK, true);
+    const struct {
+        const char* hostFirst;  // what the host sends before the key
+        UINT vk;
+        const char* sent;
+    } cases[] = {
+        {"", VK_UP, "\033[A"},
+        {"", VK_LEFT, "\033[D"},
+        {"\033[?1h", VK_UP, "\033OA"},
+        {"\033[?1l", VK_DOWN, "\033[B"},
+        {"", VK_NUMPAD5, "5"},
+        {"\033=", VK_NUMPAD5, "\033Ou"},
+        {"\033>", VK_NUMPAD1, "1"},
+        {"", VK_BACK, "\x7f"},
+        {"", VK_RETURN, "\r"},
+        {"", VK_F1, "\033OP"},
+        {"", VK_F4, "\033OS"},
+        {"", VK_F6, "\033[17~"},
+        {"", VK_DELETE, "\033[3~"},
+        {"", 'A', "a"},
+        {"", VK_SPACE, " "},
+    };
+    for (const auto& c : cases) {
+        FromHost(c.hostFirst);
+        Press(c.vk);
+        EXPECT_EQ(peer.Received(), c.sent) << "key " << c.vk << " after \"" << c.hostFirst + (c.hostFirst[0] ? 1 : 0)
+                                           << "\"";
+    }
+}
+
+TEST_F(Keyboard, TypedTextWithShiftAndControlIsSentAsCharacters) {
+    drive.Type("Ab\x03");
+    EXPECT_EQ(peer.Received(), "Ab\x03");
+}
+
+TEST_F(Keyboard, BackspaceSendsBackspaceWhenTheSettingSaysSo) {
+    SetSetting(39, 1);
+    KEYBOARD_ApplyKeyModes(mainWindow);
+    Press(VK_BACK);
+    EXPECT_EQ(peer.Received(), "\b");
+    SetSetting(39, 0);
+    KEYBOARD_ApplyKeyModes(mainWindow);
+    Press(VK_BACK);
+    EXPECT_EQ(peer.Received(), "\x7f");
+}
+
+TEST_F(Keyboard, NewLineModeAddsLineFeedToEnter) {
+    FromHost("\033[20h");
+    Press(VK_RETURN);
+    EXPECT_EQ(peer.Received(), "\r\n");
+}
+
+TEST_F(Keyboard, NothingIsSentWhileNotConnected) {
+    SetConnected(false);
+    Press(VK_UP);
+    drive.Type("x");
+    EXPECT_EQ(peer.Received(), "");
+}
+
+TEST_F(Keyboard, TypingDuringATransferBeepsAndSendsNothing) {
+    TN_SessionFlags(nullptr, TNSF_SET, TNS_TRANSFER);
+    Press(VK_UP);
+    EXPECT_EQ(peer.Received(), "");
+}
+
+}  // namespace
+}  // namespace kbtest

@@ -1,0 +1,782 @@
+#include "psmgr.h"
+
+#include "core/emulator.h"
+#include "core/history.h"
+#include "core/neighbours/settings.h"
+#include "keypath.h"
+#include "panes.h"
+#include "selection.h"
+#include "splitwnd.h"
+#include "termframe.h"
+#include "tnfont.h"
+
+#include <framework/splitter.h>
+
+#include <algorithm>
+
+IMPLEMENT_DYNCREATE(CPSMgr, CView)
+
+BEGIN_MESSAGE_MAP(CPSMgr, CView)
+ON_WM_CREATE()
+ON_WM_SIZE()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_VSCROLL()
+ON_WM_HSCROLL()
+ON_WM_CLOSE()
+ON_WM_SETFOCUS()
+END_MESSAGE_MAP()
+
+namespace {
+
+int CW() { return g_pSplitWnd ? g_pSplitWnd->m_cellWidth : 1; }
+int CH() { return g_pSplitWnd ? g_pSplitWnd->m_cellHeight : 1; }
+int HistoryCount() { return g_pSplitWnd && g_pSplitWnd->m_pHistory ? g_pSplitWnd->m_pHistory->m_count : 0; }
+void ClearSelection() {
+    if (g_pSplitWnd && g_pSplitWnd->m_pSelection) g_pSplitWnd->m_pSelection->Clear();
+}
+
+}  // namespace
+
+CPSMgr::CPSMgr() : m_pGeometry(new CViewGeometry) { m_blinkingCursor = EMU_GetIntSetting(EMUSET_BLINKING_CURSOR); }
+
+CPSMgr::~CPSMgr() {
+    // The window forgets a view that is gone.
+    if (CSplitWnd* w = g_pSplitWnd) {
+        if (w->m_pUpperView == this) w->m_pUpperView = nullptr;
+        if (w->m_pLowerView == this) w->m_pLowerView = nullptr;
+        if (w->m_pActiveView == this) w->m_pActiveView = w->ScreenView();
+    }
+    delete m_pHistoryPane;
+    delete m_pScreenPane;
+    delete m_pGeometry;
+}
+
+LRESULT CPSMgr::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_CHAR:
+    case WM_SYSCHAR:
+    case WM_DEADCHAR:
+    case WM_SYSDEADCHAR:
+    case WM_SYSCOMMAND: return OnKeyMessage(message, wParam, lParam);
+    default: return CView::WindowProc(message, wParam, lParam);
+    }
+}
+
+LRESULT CPSMgr::OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    POINT caret{};
+    ::GetCaretPos(&caret);
+    if (KEYBOARD_TranslateKey(m_hWnd, caret.x, caret.y, message, wParam, lParam, g_pCurrentEmulator != nullptr))
+        return 0;
+    return CView::WindowProc(message, wParam, lParam);
+}
+
+int CPSMgr::OnCreate(LPCREATESTRUCT cs) {
+    if (CView::OnCreate(cs) == -1) return -1;
+    m_pGeometry->window = m_hWnd;
+    m_scrollBarWidth = GetSystemMetrics(SM_CXHSCROLL);
+    ShowScrollBar(SB_HORZ, FALSE);
+    return 0;
+}
+
+void CPSMgr::SetViewRole(int role) { m_role = role; }
+
+void CPSMgr::CreatePanes() {
+    delete m_pHistoryPane;
+    delete m_pScreenPane;
+    m_pHistoryPane = new CHistoryPane(this, m_pGeometry, SELBAND_HISTORY);
+    m_pScreenPane = new CScreenPane(this, m_pGeometry, SELBAND_SCREEN);
+    CScreenPage* page = g_pCurrentEmulator ? g_pCurrentEmulator->Page() : nullptr;
+    switch (m_role) {
+    case PSROLE_HISTORY:
+        m_shownRows = 0;
+        m_pGeometry->pageColumns = 0;
+        m_historySeen = HistoryCount();
+        break;
+    case PSROLE_SCREEN:
+    case PSROLE_SINGLE:
+        if (page) {
+            m_pGeometry->pageColumns = page->m_columns;
+            m_shownRows = page->m_highestRow + 1;
+        }
+        m_historySeen = m_role == PSROLE_SINGLE ? HistoryCount() : 0;
+        break;
+    default:
+        if (page) {
+            m_pGeometry->pageColumns = page->m_columns;
+            m_shownRows = page->m_rows;
+        }
+        m_historySeen = 0;
+        m_pScreenPane->SetBand(SELBAND_NONE);
+        break;
+    }
+    AttachEmulator(g_pCurrentEmulator);
+}
+
+void CPSMgr::AttachEmulator(CEmulator* emulator) {
+    m_pEmulator = emulator;
+    if (emulator && emulator->Page()) {
+        m_pGeometry->pageColumns = emulator->Page()->m_columns;
+        m_shownRows = emulator->Page()->m_highestRow + 1;
+    }
+}
+
+void CPSMgr::RestoreScreenPane() {
+    delete m_pScreenPane;
+    m_pScreenPane = new CScreenPane(this, m_pGeometry, m_role >= PSROLE_BOTTOM_STATUS ? SELBAND_NONE : SELBAND_SCREEN);
+}
+
+CPSMgr* CPSMgr::UpperView() const { return g_pSplitWnd ? g_pSplitWnd->m_pUpperView : nullptr; }
+
+CScrollBar* CPSMgr::Bar(int which) const { return GetScrollBarCtrl(which); }
+
+HDC CPSMgr::ViewDC() { return ::GetDC(m_hWnd); }
+void CPSMgr::ReleaseViewDC(HDC dc) { ::ReleaseDC(m_hWnd, dc); }
+
+void CPSMgr::HideCaret() {
+    if (m_caretHide++ == 0 && ::GetFocus() == m_hWnd) ::HideCaret(m_hWnd);
+}
+
+void CPSMgr::RestoreCaret(int force) {
+    if (force) {
+        m_caretHide = 0;
+    } else if (m_caretHide > 0) {
+        --m_caretHide;
+    }
+}
+
+void CPSMgr::SetCaretShown(int shown) {
+    if (shown) m_caretHide = 0;
+}
+
+// ---- Display operations ----------------------------------------------------------------
+
+void CPSMgr::FlushPending(HDC dc) {
+    if (m_scrollAccumulator == 0) return;
+    const int lines = m_scrollAccumulator;
+    m_scrollAccumulator = 0;
+    if (m_pScreenPane) m_pScreenPane->ScrollLines(dc, -lines);
+    if (m_role == PSROLE_SCREEN) {
+        if (CPSMgr* upper = UpperView(); upper && upper != this) upper->ScrollHistoryPane(lines);
+    } else if (m_pHistoryPane) {
+        m_pHistoryPane->ScrollLines(dc, -lines);
+    }
+}
+
+void CPSMgr::ScrollAccumulated(HDC dc) {
+    const int lines = m_scrollAccumulator;
+    m_scrollAccumulator = 0;
+    if (m_pHistoryPane && m_role != PSROLE_SCREEN) m_pHistoryPane->ScrollLines(dc, -lines);
+    if (m_pScreenPane) m_pScreenPane->ScrollLines(dc, -lines);
+    if (m_role == PSROLE_SCREEN)
+        if (CPSMgr* upper = UpperView(); upper && upper != this) upper->ScrollHistoryPane(lines);
+}
+
+int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
+    if (!m_hWnd || !::IsWindow(m_hWnd) || m_role == PSROLE_HISTORY) return 1;
+    CSplitWnd* w = g_pSplitWnd;
+    HideCaret();
+    HDC dc = ViewDC();
+    RECT cells{op->left, op->top, op->right, op->bottom};
+    switch (op->code) {
+    case DOP_CURSOR_HIDE:
+        if (w) w->m_caretEnabled = 0;
+        break;
+    case DOP_CURSOR_SHOW:
+        SetCaretShown(1);
+        if (w) w->m_caretEnabled = 1;
+        break;
+    case DOP_SETTING7_OFF:
+    case DOP_SETTING7_ON: {
+        const int v = op->code == DOP_SETTING7_ON;
+        PORTING_SetSetting(7, &v);
+        break;
+    }
+    case DOP_SETTING10_OFF:
+    case DOP_SETTING10_ON: {
+        const int v = op->code == DOP_SETTING10_ON;
+        PORTING_SetSetting(10, &v);
+        break;
+    }
+    case DOP_PAINT_RECT:
+        if (op->valueB && m_scrollAccumulator > 0) break;  // the flush at the end of the burst repaints
+        FlushPending(dc);
+        if (m_pScreenPane)
+            m_pScreenPane->Paint(dc, nullptr, op->paintShape == DOP_SHAPE_STREAM, TRUE, FALSE, &cells, TRUE, FALSE,
+                                 nullptr);
+        break;
+    case DOP_INVALIDATE:
+    case DOP_INVALIDATE2:
+    case DOP_INVALIDATE3:
+    case DOP_INVALIDATE4: ::InvalidateRect(m_hWnd, nullptr, TRUE); break;
+    case DOP_SCROLL_REGION: {
+        RECT px{};
+        if (m_pScreenPane && m_pScreenPane->CellRectToPixels(&px, &cells)) {
+            const int count = (op->direction == 0 || op->direction == 2) ? -op->count : op->count;
+            const bool vertical = op->direction == 0 || op->direction == 1;
+            m_pScreenPane->ScrollRect(dc, vertical ? 0 : count * CW(), vertical ? count * CH() : 0, &px, TRUE);
+        }
+        break;
+    }
+    case DOP_NEWLINE_HISTORY: {
+        CEmulator* e = m_pEmulator;
+        if (!e) break;
+        RECT band{0, (e->m_shownRows - 2) * CH(), m_pGeometry->pixelWidth, (e->m_shownRows + 2) * CH()};
+        ::InvalidateRect(m_hWnd, &band, TRUE);
+        if (e->Page()) m_shownRows = e->Page()->m_highestRow + 1;
+        const int count = (op->direction == 0 || op->direction == 2) ? -op->count : op->count;
+        if (op->direction <= 1) {
+            m_viewRect.bottom = e->m_shownRows * CH();
+            SetVertScroll(Bar(SB_VERT), GetScrollPos(SB_VERT), count, 0);
+        } else {
+            SetHorzScroll(Bar(SB_HORZ), m_pGeometry->horzMaximum, GetScrollPos(SB_HORZ), count, 0);
+        }
+        UpdateScrollRanges(2);
+        break;
+    }
+    case DOP_SCROLL_LINES:
+        ClearSelection();
+        if (m_role == PSROLE_BOTTOM_STATUS || m_role == PSROLE_TOP_STATUS) {
+            RECT all{0, 0, HISTORY_COLUMNS, m_shownRows};
+            if (m_pScreenPane) m_pScreenPane->Paint(dc, nullptr, FALSE, TRUE, FALSE, &all, TRUE, FALSE, nullptr);
+            break;
+        }
+        m_scrollAccumulator += op->count;
+        if ((g_nCachedScrollMode == 0 && m_scrollAccumulator > 3)) ScrollAccumulated(dc);
+        break;
+    case DOP_INSERT_CHARS:
+    case DOP_DELETE_CHARS: {
+        RECT px{};
+        if (m_pScreenPane) m_pScreenPane->CellRectToPixels(&px, &cells);
+        break;
+    }
+    case DOP_ERASE_RECT: {
+        RECT px{};
+        if (m_pScreenPane && m_pScreenPane->CellRectToPixels(&px, &cells))
+            m_pScreenPane->EraseRect(dc, op->paintShape == DOP_SHAPE_STREAM, &px);
+        break;
+    }
+    case DOP_PAINTFLAG_OFF:
+    case DOP_PAINTFLAG_ON:
+        if (w) w->m_textPainting = op->code == DOP_PAINTFLAG_ON;
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
+        break;
+    case DOP_FONT_FIT:
+        if (EMU_GetIntSetting(28)) {
+            FitFontToWindow(0, 0, 0);
+        } else {
+            UpdateScrollRanges(1);
+            ::InvalidateRect(m_hWnd, nullptr, TRUE);
+        }
+        break;
+    case DOP_CURSOR_MOVED: {
+        ClearSelection();
+        CScreenPage* page = m_pEmulator ? m_pEmulator->Page() : nullptr;
+        if (!page) break;
+        const int highest = page->m_highestRow;
+        const bool grows = highest + 1 > m_shownRows && (m_role != PSROLE_HISTORY || highest >= 0);
+        if (w && !w->m_partialPage && grows) {
+            m_shownRows = highest + 1;
+            UpdateScrollRanges(0);
+        } else {
+            if (m_shownRows < highest + 1) m_shownRows = highest + 1;
+            UpdateScrollRanges(2);
+        }
+        break;
+    }
+    case DOP_BELL: ::MessageBeep(MB_ICONEXCLAMATION); break;
+    case DOP_FLUSH: {
+        ClearSelection();
+        if (w) {
+            if (m_cursorTimerState == 1)
+                w->StartCursorPosTimer();
+            else if (m_cursorTimerState == 2)
+                w->RestartCursorPosTimer();
+        }
+        if (m_scrollAccumulator) {
+            const int lines = m_scrollAccumulator;
+            ScrollAccumulated(dc);
+            if (m_role != PSROLE_SCREEN && m_historySeen == 1 && lines > 0 && m_pScreenPane) {
+                RECT all = m_pScreenPane->PaneRect();
+                m_pScreenPane->Paint(dc, &all, FALSE, TRUE, FALSE, nullptr, TRUE, FALSE, nullptr);
+            }
+        }
+        if (w) {
+            const bool historyBlink = w->m_pHistory && w->m_pHistory->m_blinkAnswer;
+            const bool pageBlink = m_pEmulator && m_pEmulator->Page() && m_pEmulator->Page()->m_pRing &&
+                                   m_pEmulator->Page()->m_pRing->m_blinkNote;
+            w->EnableBlinkTimer(historyBlink || pageBlink ? 1 : 0);
+        }
+        if (m_scrollToCursor) {
+            m_scrollToCursor = 0;
+            CScreenPage* page = m_pEmulator ? m_pEmulator->Page() : nullptr;
+            if (page && page->m_cursor.row == page->m_highestRow && m_pScreenPane &&
+                page->m_highestRow >= m_pScreenPane->VisibleCells().bottom - 1) {
+                int lo = 0, hi = 0;
+                GetScrollRange(SB_VERT, &lo, &hi);
+                SetVertScroll(Bar(SB_VERT), GetScrollPos(SB_VERT), GetScrollPos(SB_VERT) - hi, 1);
+            }
+        }
+        if (w) w->UpdateCaret(0);
+        break;
+    }
+    case DOP_CARET_UPDATE:
+        if (w) w->UpdateCaret(0);
+        break;
+    case DOP_SCREEN_RESIZED: {
+        CEmulator* e = g_pCurrentEmulator;
+        if (w && e && e->Page()) w->m_partialPage = e->m_shownRows < e->Page()->m_rows;
+        if (EMU_GetIntSetting(28)) FitFontToWindow(0, 0, 0);
+        if (w) w->RebindEmulator();
+        CScreenPage* page = m_pEmulator ? m_pEmulator->Page() : nullptr;
+        const int highest = page ? page->m_highestRow : -1;
+        if (m_firstRefresh) {
+            m_firstRefresh = 0;
+            m_shownRows = highest + 1;
+            AttachEmulator(g_pCurrentEmulator);
+        } else if (m_role == PSROLE_SCREEN) {
+            m_shownRows = highest + 1;
+        } else if (e) {
+            m_shownRows = std::max(e->m_shownRows, m_shownRows);
+        }
+        UpdateScrollRanges(1);
+        if (m_pScreenPane) m_pScreenPane->EraseRect(dc, FALSE, nullptr);
+        break;
+    }
+    case DOP_GRAPHICS_END: ReleaseViewDC(dc); return 1;
+    case DOP_TO_HISTORY: {
+        CHistoryBuffer* h = w ? w->m_pHistory : nullptr;
+        CScreenPage* page = m_pEmulator ? m_pEmulator->Page() : nullptr;
+        if (!h || h->m_capacity == 0 || !page) break;
+        for (int i = 0; i < op->count; ++i) {
+            const int row = std::min(op->firstRow + i, page->m_rows - 1);
+            h->AddRow(page->m_pRing->RowAt(row));
+        }
+        if (op->historyFlag || m_role != PSROLE_SINGLE) {
+            if (CPSMgr* upper = UpperView(); upper && upper != this) upper->ScrollHistoryPane(op->count);
+        } else {
+            ScrollToScreenEnd();
+        }
+        break;
+    }
+    case DOP_PAGE_CHANGED:
+        if (w) {
+            w->UpdateScreenSize();
+            w->UpdateCaret(1);
+            if (EMU_GetIntSetting(28)) FitFontToWindow(0, 0, 0);
+            ::InvalidateRect(w->m_hWnd, nullptr, TRUE);
+            ::UpdateWindow(w->m_hWnd);
+        }
+        break;
+    case DOP_SHOWN_ROWS:
+        if (m_pEmulator) m_shownRows = std::max(m_pEmulator->m_shownRows, m_shownRows);
+        UpdateScrollRanges(1);
+        break;
+    case DOP_BLINK_ON:
+        if (w) w->EnableBlinkTimer(1), w->m_blinkPresent = 1;
+        break;
+    case DOP_BLINK_OFF:
+        if (w) w->m_blinkPresent = 0;
+        break;
+    case DOP_SCROLL_TO_CURSOR: m_scrollToCursor = 1; break;
+    case DOP_STATUSLINE_BOTTOM_SHOW:
+        if (w) w->ShowStatusLineBar(1, op->emulator);
+        break;
+    case DOP_STATUSLINE_BOTTOM_REMOVE:
+        if (w) w->RemoveStatusLineBar(1);
+        break;
+    case DOP_FOCUS_BOTTOM_STATUSLINE:
+        if (w) w->SetFocusView(3);
+        break;
+    case DOP_FOCUS_MAIN:
+    case DOP_FOCUS_MAIN2:
+        if (w) w->SetFocusView(1);
+        break;
+    case DOP_STATUSLINE_TOP_SHOW:
+        if (w) w->ShowStatusLineBar(0, op->emulator);
+        break;
+    case DOP_STATUSLINE_TOP_REMOVE:
+        if (w) w->RemoveStatusLineBar(0);
+        break;
+    case DOP_FOCUS_TOP_STATUSLINE:
+        if (w) w->SetFocusView(4);
+        break;
+    case DOP_SOFTKEYS_HIDE:
+    case DOP_SOFTKEYS_SHOW:
+        if (w) w->m_partialPage = op->code == DOP_SOFTKEYS_SHOW;
+        PSMGR_Frame().ShowSoftKeys(op->code == DOP_SOFTKEYS_SHOW);
+        break;
+    case DOP_TALL_PAGE_ON:
+    case DOP_TALL_PAGE_OFF:
+        if (w) w->m_hostScroll = op->code == DOP_TALL_PAGE_ON;
+        break;
+    case DOP_SOFTKEY_REPAINT:
+        if (op->number >= 0 && op->number < 8) PSMGR_Frame().RepaintSoftKey(op->number);
+        break;
+    case DOP_SOFTKEY_LABEL: PSMGR_Frame().SetKeyLabel(op->number, op->data, 2); break;
+    case DOP_SOFTKEY_GROUP: PSMGR_Frame().SelectGroup(op->number + 1); break;
+    case DOP_LABELLINES_CLEAR:
+        PSMGR_Frame().SetLabelLineText(0, "");
+        PSMGR_Frame().SetLabelLineText(1, "");
+        PSMGR_Frame().SetLabelLineMode(true);
+        break;
+    case DOP_SOFTKEYS_KEYMODE:
+    case DOP_SOFTKEYS_KEYMODE2: PSMGR_Frame().SetLabelLineMode(false); break;
+    case DOP_FRAMEFLAG_OFF:
+    case DOP_FRAMEFLAG_ON: PSMGR_Frame().SetFrameFlag(op->code == DOP_FRAMEFLAG_ON); break;
+    case DOP_SOFTKEYS_LABELMODE: PSMGR_Frame().SetLabelLineMode(true); break;
+    case DOP_LABELLINE_TEXT:
+        if (PSMGR_Frame().HasSoftKeys()) {
+            PSMGR_Frame().SetLabelLineMode(true);
+            PSMGR_Frame().SetLabelLineText(op->number, op->data ? op->data : "");
+        }
+        break;
+    default: break;
+    }
+    ReleaseViewDC(dc);
+    RestoreCaret(0);
+    return 1;
+}
+
+// ---- Scrolling -------------------------------------------------------------------------
+
+int CPSMgr::UpdateScrollRanges(int mode) {
+    if (m_rangeDepth >= 6) return 0;
+    struct Depth {
+        BYTE& d;
+        explicit Depth(BYTE& v) : d(v) { ++d; }
+        ~Depth() { --d; }
+    } depth(m_rangeDepth);
+    auto* splitter = dynamic_cast<CSplitterWnd*>(GetParent());
+    DWORD style = splitter ? splitter->GetScrollStyle() : 0;
+    const DWORD before = style;
+    CViewGeometry* g = m_pGeometry;
+    // Horizontal.
+    int hpos = GetScrollPos(SB_HORZ);
+    const int hmax = g->pageColumns - g->visibleColumns;
+    if (hmax < 1) {
+        style &= ~WS_HSCROLL;
+        hpos = 0;
+        if (Bar(SB_HORZ)) SetScrollRange(SB_HORZ, 0, 0, FALSE), SetScrollPos(SB_HORZ, 0, FALSE);
+        g->horzMaximum = 0;
+    } else {
+        style |= WS_HSCROLL;
+        if (Bar(SB_HORZ)) SetScrollRange(SB_HORZ, 0, hmax, FALSE);
+        hpos = std::min(hpos, hmax);
+        g->horzMaximum = hmax;
+    }
+    // Vertical.
+    const int oldPos = GetScrollPos(SB_VERT);
+    int vpos = oldPos;
+    CPane* pane = RolePane();
+    if (m_role <= PSROLE_SINGLE && pane) {
+        const int pageRows = m_pEmulator && m_pEmulator->Page() ? m_pEmulator->Page()->m_rows : m_shownRows;
+        int vmax = 0;
+        if (m_role == PSROLE_HISTORY)
+            vmax = m_pHistoryPane->GetScrollRange(0, m_historySeen, g->visibleRows);
+        else
+            vmax = m_pScreenPane->GetScrollRange(pageRows, m_role == PSROLE_SINGLE ? m_historySeen : 0, g->visibleRows);
+        if (vmax < 1) {
+            SetScrollRange(SB_VERT, 0, 0, FALSE);
+            vpos = 0;
+            g->vertMaximum = 0;
+        } else if (m_role != PSROLE_SINGLE) {
+            SetScrollRange(SB_VERT, 0, vmax, FALSE);
+            g->vertMaximum = vmax;
+            vpos = mode == 0 ? vmax : mode == 1 ? 0 : std::min(vpos, vmax);
+        } else {
+            style |= WS_VSCROLL;
+            const int base = g_pSplitWnd && g_pSplitWnd->m_partialPage ? m_historySeen : 0;
+            SetScrollRange(SB_VERT, base, base + vmax, FALSE);
+            g->vertMaximum = vmax;
+            vpos = mode == 0 ? base + vmax : mode == 1 ? m_historySeen : std::min(vpos, base + vmax);
+        }
+        SetScrollPos(SB_VERT, vpos, TRUE);
+    } else {
+        vpos = 0;
+    }
+    if (pane) pane->SetScrollOrigin(hpos, vpos);
+    if (m_role == PSROLE_SINGLE && m_pHistoryPane) m_pHistoryPane->SetScrollOrigin(hpos, vpos);
+    if (splitter && style != before) {
+        splitter->SetScrollStyle(style);
+        splitter->RecalcLayout();
+    }
+    return vpos != oldPos ? 1 : 0;
+}
+
+void CPSMgr::SetVertScroll(CScrollBar*, int position, int lines, int hostScroll) {
+    CSplitWnd* w = g_pSplitWnd;
+    if (hostScroll && w && w->m_hostScroll && m_role != PSROLE_HISTORY && m_pEmulator && m_pScreenPane) {
+        const CURSORPOS origin = m_pEmulator->GetViewOrigin();
+        const int end = origin.row + m_pEmulator->GetViewRows();
+        const RECT& vis = m_pScreenPane->VisibleCells();
+        if ((lines > 0 && vis.top == origin.row) || (lines < 0 && vis.bottom >= end)) {
+            m_pEmulator->SendScrollRequest();
+            return;
+        }
+    }
+    const int newPos = position - lines;
+    int lo = 0, hi = 0;
+    GetScrollRange(SB_VERT, &lo, &hi);
+    if (newPos > hi) SetScrollRange(SB_VERT, lo, newPos, FALSE);
+    SetScrollPos(SB_VERT, newPos, TRUE);
+    const int hpos = GetScrollPos(SB_HORZ);
+    if (CPane* pane = RolePane()) pane->SetScrollOrigin(hpos, newPos);
+    if (m_role == PSROLE_SINGLE && m_pHistoryPane) m_pHistoryPane->SetScrollOrigin(hpos, newPos);
+    HDC dc = ViewDC();
+    const int dy = lines * CH();
+    RECT area{0, 0, m_pGeometry->pixelWidth, m_pGeometry->visibleRows * CH()};
+    RECT uncovered{};
+    ScrollDC(dc, 0, dy, &area, &area, nullptr, &uncovered);
+    uncovered.left = 0;
+    uncovered.right = m_pGeometry->pixelWidth;
+    if (dy < 0) uncovered.bottom = m_pGeometry->pixelHeight;
+    ReleaseViewDC(dc);
+    PaintView(uncovered, 0, 0);
+}
+
+void CPSMgr::SetHorzScroll(CScrollBar*, int maximum, int position, int columns, int hostScroll) {
+    CSplitWnd* w = g_pSplitWnd;
+    if (hostScroll && w && w->m_partialPage && m_role != PSROLE_HISTORY && m_pEmulator) {
+        for (int i = 0; i < std::abs(columns); ++i) m_pEmulator->SendScrollRequest();
+        return;
+    }
+    if (position > maximum) SetScrollRange(SB_HORZ, 0, position, FALSE);
+    SetScrollPos(SB_HORZ, position - columns, TRUE);
+    const int vpos = GetScrollPos(SB_VERT);
+    if (CPane* pane = RolePane()) pane->SetScrollOrigin(position - columns, vpos);
+    if (m_role == PSROLE_SINGLE && m_pHistoryPane) m_pHistoryPane->SetScrollOrigin(position - columns, vpos);
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    ::UpdateWindow(m_hWnd);
+}
+
+void CPSMgr::ScrollPage(CScrollBar*, int position, int, int hostScroll) {
+    CSplitWnd* w = g_pSplitWnd;
+    if (hostScroll && w && w->m_partialPage && m_role != PSROLE_HISTORY && m_pEmulator)
+        m_pEmulator->SendScrollRequest();
+    SetScrollPos(SB_VERT, position, TRUE);
+    UpdateScrollRanges(2);
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    ::UpdateWindow(m_hWnd);
+}
+
+void CPSMgr::ScrollHistoryPane(int lines) {
+    m_historySeen = HistoryCount();
+    const bool moved = UpdateScrollRanges(0) != 0;
+    CHistoryBuffer* h = g_pSplitWnd ? g_pSplitWnd->m_pHistory : nullptr;
+    if (!m_pHistoryPane) return;
+    if (moved || (h && h->m_count >= h->m_capacity)) {
+        HDC dc = ViewDC();
+        m_pHistoryPane->ScrollLines(dc, -lines);
+        ReleaseViewDC(dc);
+    } else {
+        RECT r = m_pHistoryPane->PaneRect();
+        ::InvalidateRect(m_hWnd, &r, TRUE);
+        ::UpdateWindow(m_hWnd);
+    }
+}
+
+void CPSMgr::ScrollToScreenEnd() {
+    const int count = HistoryCount();
+    if (count == m_historySeen || (m_role == PSROLE_SCREEN && count == 0)) return;
+    m_historySeen = count;
+    if (m_pGeometry->vertMaximum == 0) {
+        UpdateScrollRanges(0);
+        return;
+    }
+    int lo = 0, hi = 0;
+    GetScrollRange(SB_VERT, &lo, &hi);
+    const int partial = g_pSplitWnd && g_pSplitWnd->m_partialPage ? 1 : 0;
+    SetScrollRange(SB_VERT, lo + partial, hi + 1, FALSE);
+    m_pGeometry->vertMaximum += 1;
+    const int pos = GetScrollPos(SB_VERT) + 1;
+    SetScrollPos(SB_VERT, pos, TRUE);
+    const int hpos = GetScrollPos(SB_HORZ);
+    if (m_pScreenPane) m_pScreenPane->SetScrollOrigin(hpos, pos);
+    if (m_role == PSROLE_SINGLE && m_pHistoryPane) m_pHistoryPane->SetScrollOrigin(hpos, pos);
+}
+
+void CPSMgr::ResetToLiveScreen() {
+    m_historySeen = HistoryCount();
+    if (m_pEmulator && m_pEmulator->Page()) m_shownRows = m_pEmulator->Page()->m_highestRow + 1;
+    UpdateScrollRanges(0);
+    if (m_pScreenPane) m_pScreenPane->UpdateCaretPos();
+}
+
+void CPSMgr::OnVScroll(UINT code, UINT pos, HWND) {
+    if (m_role != PSROLE_HISTORY) HideCaret();
+    int lo = 0, hi = 0;
+    GetScrollRange(SB_VERT, &lo, &hi);
+    const int cur = GetScrollPos(SB_VERT);
+    const int rows = m_pGeometry->visibleRows;
+    bool handled = true;
+    switch (code) {
+    case SB_LINEUP:
+        if (cur > lo) SetVertScroll(Bar(SB_VERT), cur, 1, 1);
+        break;
+    case SB_LINEDOWN:
+        if (cur < hi) SetVertScroll(Bar(SB_VERT), cur, -1, 1);
+        break;
+    case SB_PAGEUP:
+        if (cur > lo) ScrollPage(Bar(SB_VERT), std::max(lo, cur - rows + 1), 1, 1);
+        break;
+    case SB_PAGEDOWN:
+        if (cur < hi) ScrollPage(Bar(SB_VERT), std::min(hi, cur + rows - 1), 0, 1);
+        break;
+    case SB_THUMBTRACK: SetVertScroll(Bar(SB_VERT), cur, cur - static_cast<int>(pos), 0); break;
+    default: handled = false; break;
+    }
+    if (m_role != PSROLE_HISTORY) {
+        RestoreCaret(0);
+        if (handled && g_pSplitWnd) g_pSplitWnd->UpdateCaret(0);
+    }
+}
+
+void CPSMgr::OnHScroll(UINT code, UINT pos, HWND) {
+    int lo = 0, hi = 0;
+    GetScrollRange(SB_HORZ, &lo, &hi);
+    const int cur = GetScrollPos(SB_HORZ);
+    const int step = hi - cur >= 2 || cur - lo >= 2 ? 2 : 1;
+    switch (code) {
+    case SB_LINELEFT: SetHorzScroll(Bar(SB_HORZ), hi, cur, std::min(step, cur - lo), 1); break;
+    case SB_LINERIGHT: SetHorzScroll(Bar(SB_HORZ), hi, cur, -std::min(step, hi - cur), 1); break;
+    case SB_PAGELEFT:
+        SetScrollPos(SB_HORZ, std::max(lo, cur - m_pGeometry->visibleColumns + 1), TRUE);
+        ScrollPage(Bar(SB_HORZ), GetScrollPos(SB_VERT), 3, 1);
+        break;
+    case SB_PAGERIGHT:
+        SetScrollPos(SB_HORZ, std::min(hi, cur + m_pGeometry->visibleColumns - 1), TRUE);
+        ScrollPage(Bar(SB_HORZ), GetScrollPos(SB_VERT), 2, 1);
+        break;
+    case SB_THUMBTRACK: SetHorzScroll(Bar(SB_HORZ), hi, cur, cur - static_cast<int>(pos), 0); break;
+    default: break;
+    }
+}
+
+// ---- Size, font and painting -------------------------------------------------------------
+
+void CPSMgr::FitFontToWindow(int width, int height, int flag) {
+    if (width == 0 && height == 0) width = m_pGeometry->pixelWidth, height = m_pGeometry->pixelHeight;
+    auto* splitter = dynamic_cast<CSplitterWnd*>(GetParent());
+    if (splitter && !(splitter->GetScrollStyle() & WS_VSCROLL)) width -= m_scrollBarWidth;
+    CEmulator* e = g_pCurrentEmulator;
+    int rows = 0, columns = 80;
+    if (e && e->Page()) {
+        rows = e->m_shownRows;
+        columns = e->Page()->m_columns;
+    } else {
+        rows = EMU_GetIntSetting(EMUSET_SCREEN_ROWS);
+        if (PREFERIO_TestOption(TNOPT_132_COLUMNS)) columns = 132;
+    }
+    TNFONT_FitFontToWindow(m_hWnd, rows, columns, width, height, 1, flag);
+    TNFONT_SelectTerminalFont(m_hWnd, &g_tnFont);
+}
+
+void CPSMgr::OnSize(UINT type, int cx, int cy) {
+    m_pGeometry->pixelWidth = cx;
+    m_pGeometry->pixelHeight = cy;
+    if (type == SIZE_MINIMIZED || m_role == PSROLE_NONE) {
+        CView::OnSize(type, cx, cy);
+        return;
+    }
+    const bool fit = EMU_GetIntSetting(28) != 0;
+    if ((m_role == PSROLE_SCREEN || m_role == PSROLE_SINGLE) && fit) FitFontToWindow(cx, cy, 0);
+    m_pGeometry->visibleRows = cy / CH();
+    m_pGeometry->visibleColumns = cx / CW();
+    m_viewRect = RECT{0, 0, cx, cy};
+    const RECT all{0, 0, cx, cy};
+    if (m_role == PSROLE_HISTORY) {
+        m_pHistoryPane->SetPaneRect(all);
+    } else if (m_role != PSROLE_SINGLE) {
+        m_pScreenPane->SetPaneRect(all);
+    } else {
+        const RECT screen = m_pScreenPane->PaneRect();
+        const RECT history = m_pHistoryPane->PaneRect();
+        if (screen.left == 0 && screen.top == 0 && screen.right == 0 && screen.bottom == 0) {
+            m_pHistoryPane->SetPaneRect(all);
+        } else {
+            m_pHistoryPane->SetPaneRect(RECT{0, 0, cx, std::min<LONG>(history.bottom, cy)});
+            m_pScreenPane->SetPaneRect(cy > screen.top ? RECT{0, screen.top, cx, cy} : RECT{0, 0, 0, 0});
+        }
+    }
+    UpdateScrollRanges(2);
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    CView::OnSize(type, cx, cy);
+    if ((m_role == PSROLE_SCREEN || m_role == PSROLE_SINGLE) && g_pSplitWnd) g_pSplitWnd->UpdateCaret(fit);
+    m_scrollAccumulator = 0;
+    m_pScreenPane->OnViewSized();
+}
+
+void CPSMgr::RecalcLayout() {
+    m_pGeometry->visibleRows = m_pGeometry->pixelHeight / CH();
+    m_pGeometry->visibleColumns = m_pGeometry->pixelWidth / CW();
+    const RECT r{0, 0, m_pGeometry->visibleColumns * CW(), m_pGeometry->visibleRows * CH()};
+    if (m_role == PSROLE_HISTORY && m_pHistoryPane) m_pHistoryPane->SetPaneRect(r);
+    if (m_role != PSROLE_HISTORY && m_role != PSROLE_SINGLE && m_pScreenPane) m_pScreenPane->SetPaneRect(r);
+    UpdateScrollRanges(2);
+    if (m_role != PSROLE_HISTORY && g_pSplitWnd) g_pSplitWnd->UpdateCaret(1);
+}
+
+BOOL CPSMgr::OnEraseBkgnd(HDC dc) {
+    if (g_pSplitWnd && g_pSplitWnd->m_pSelection->IsTracking()) return TRUE;
+    if (m_role == PSROLE_SINGLE) {
+        if (m_pHistoryPane) m_pHistoryPane->EraseRect(dc, FALSE, nullptr);
+        if (m_pScreenPane) m_pScreenPane->EraseRect(dc, FALSE, nullptr);
+    } else if (m_role == PSROLE_HISTORY) {
+        if (m_pHistoryPane) m_pHistoryPane->EraseRect(dc, FALSE, nullptr);
+    } else if (m_pScreenPane) {
+        m_pScreenPane->EraseRect(dc, FALSE, nullptr);
+    }
+    return TRUE;
+}
+
+void CPSMgr::OnPaint() {
+    PAINTSTRUCT ps{};
+    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    RECT r = ps.rcPaint;
+    ::EndPaint(m_hWnd, &ps);
+    (void)dc;
+    PaintView(r, 0, 1);
+}
+
+void CPSMgr::PaintView(RECT rect, int blinkOnly, int) {
+    const int cw = CW(), ch = CH();
+    RECT wide{(rect.left / cw - 1) * cw, (rect.top / ch - 1) * ch, (rect.right / cw + 1) * cw,
+              (rect.bottom / ch + 1) * ch};
+    HDC dc = ViewDC();
+    if (m_role != PSROLE_HISTORY && m_pScreenPane) {
+        if (!m_pEmulator) {
+            m_pScreenPane->EraseRect(dc, FALSE, nullptr);
+        } else {
+            RECT cells{};
+            if (m_pScreenPane->PixelRectToCells(&cells, &rect))
+                m_pScreenPane->Paint(dc, &wide, FALSE, TRUE, blinkOnly, nullptr, TRUE, FALSE, nullptr);
+        }
+    }
+    if ((m_role == PSROLE_HISTORY || m_role == PSROLE_SINGLE) && !blinkOnly && m_pHistoryPane) {
+        RECT h{};
+        const RECT pane = m_pHistoryPane->PaneRect();
+        if (IntersectRect(&h, &wide, &pane))
+            m_pHistoryPane->Paint(dc, &h, FALSE, TRUE, FALSE, nullptr, TRUE, FALSE, nullptr);
+    }
+    ReleaseViewDC(dc);
+}
+
+void CPSMgr::RepaintBlinking() {
+    PaintView(RECT{0, 0, m_pGeometry->pixelWidth, m_pGeometry->pixelHeight}, 1, 0);
+}
+
+int CPSMgr::CanResize() { return m_pScreenPane ? m_pScreenPane->CanResize() : 1; }
+
+void CPSMgr::OnSetFocus(CWnd* old) { CView::OnSetFocus(old); }
+
+int PSMGR_GetViewPixelWidth() {
+    return g_pSplitWnd && g_pSplitWnd->m_pActiveView ? g_pSplitWnd->m_pActiveView->Geometry()->pixelWidth : 0;
+}
+int PSMGR_GetViewPixelHeight() {
+    return g_pSplitWnd && g_pSplitWnd->m_pActiveView ? g_pSplitWnd->m_pActiveView->Geometry()->pixelHeight : 0;
+}

@@ -1,0 +1,121 @@
+// The terminal view: one per splitter row and one in each host status-line
+// bar. It arranges its history and screen panes for its role, keeps the
+// scroll bars, carries out the display operations the window hands it and
+// paints through the panes.
+#pragma once
+
+#include <framework/afxwin.h>
+
+#include "core/displayop.h"
+
+class CEmulator;
+class CPane;
+class CScrollBar;
+
+// Roles of a view.
+constexpr int PSROLE_HISTORY = 0;
+constexpr int PSROLE_SCREEN = 1;
+constexpr int PSROLE_SINGLE = 2;
+constexpr int PSROLE_BOTTOM_STATUS = 3;
+constexpr int PSROLE_TOP_STATUS = 4;
+constexpr int PSROLE_NONE = 5;
+
+struct CViewGeometry {
+    int visibleRows = 0;
+    int visibleColumns = 0;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    int pageColumns = 0;
+    int horzMaximum = 0;
+    int vertMaximum = 0;
+    HWND window = nullptr;
+};
+
+class CPSMgr : public CView {
+    DECLARE_DYNCREATE(CPSMgr)
+public:
+    CPSMgr();
+    ~CPSMgr() override;
+
+    void SetViewRole(int role);
+    int Role() const { return m_role; }
+    void CreatePanes();
+    void AttachEmulator(CEmulator* emulator);
+    void RestoreScreenPane();
+    int DoDisplayOp(DISPLAYOP* op);
+    int UpdateScrollRanges(int mode);
+    void SetVertScroll(CScrollBar* bar, int position, int lines, int hostScroll);
+    void SetHorzScroll(CScrollBar* bar, int maximum, int position, int columns, int hostScroll);
+    void ScrollPage(CScrollBar* bar, int position, int direction, int hostScroll);
+    void ScrollHistoryPane(int lines);
+    void ScrollToScreenEnd();
+    void ResetToLiveScreen();
+    void FitFontToWindow(int width, int height, int flag);
+    void RecalcLayout();
+    void PaintView(RECT rect, int blinkOnly, int fromPaint);
+    void RepaintBlinking();
+    int CanResize();
+    void HideCaret();
+    void RestoreCaret(int force);
+    void SetCaretShown(int shown);
+
+    CPane* HistoryPane() const { return m_pHistoryPane; }
+    CPane* ScreenPane() const { return m_pScreenPane; }
+    CEmulator* Emulator() const { return m_pEmulator; }
+    CViewGeometry* Geometry() const { return m_pGeometry; }
+    int HistoryLinesSeen() const { return m_historySeen; }
+    int ShownRows() const { return m_shownRows; }
+    void SetShownRows(int rows) { m_shownRows = rows; }
+    int PendingLines() const { return m_scrollAccumulator; }
+    const RECT& ViewRect() const { return m_viewRect; }
+    int CaretHideCount() const { return m_caretHide; }
+    int& CursorTimerState() { return m_cursorTimerState; }
+
+    void OnDraw(CDC*) override {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    int OnCreate(LPCREATESTRUCT cs);
+    void OnSize(UINT type, int cx, int cy);
+    void OnPaint();
+    BOOL OnEraseBkgnd(HDC dc);
+    void OnVScroll(UINT code, UINT pos, HWND bar);
+    void OnHScroll(UINT code, UINT pos, HWND bar);
+    void OnClose() {}
+    void OnSetFocus(CWnd* old);
+
+protected:
+    // The key messages, passed to the keyboard translation.
+    LRESULT OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void FlushPending(HDC dc);
+    void ScrollAccumulated(HDC dc);
+    HDC ViewDC();
+    void ReleaseViewDC(HDC dc);
+    CScrollBar* Bar(int which) const;
+    CPane* RolePane() const { return m_role == PSROLE_HISTORY ? m_pHistoryPane : m_pScreenPane; }
+    CPSMgr* UpperView() const;
+
+    CViewGeometry* m_pGeometry;
+    int m_caretHide = 0;
+    int m_blinkingCursor = 0;
+    CPane* m_pHistoryPane = nullptr;
+    CPane* m_pScreenPane = nullptr;
+    int m_role = PSROLE_NONE;
+    int m_scrollAccumulator = 0;
+    int m_firstRefresh = 1;
+    RECT m_viewRect{0, 0, 0, 0};
+    RECT m_updateRect{0, 0, 0, 0};
+    CEmulator* m_pEmulator = nullptr;
+    int m_scrollBarWidth = 0;
+    int m_cursorTimerState = 1;
+    int m_historySeen = 0;
+    int m_shownRows = 0;
+    int m_scrollToCursor = 0;
+    BYTE m_rangeDepth = 0;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+int PSMGR_GetViewPixelWidth();
+int PSMGR_GetViewPixelHeight();
+// The history shown in a split window's upper row (1) or in the one view.
+void PSMGR_SetSplitHistory(int on);

@@ -1,0 +1,131 @@
+// Display operations as the window and its views carry them out: scroll
+// accumulation by the cached scroll mode, paints dropped while lines are
+// pending, the history, role-0 views, the destroyed window, the cursor
+// position shown after the last burst.
+#include "view_fixture.h"
+
+#include "core/history.h"
+#include "panes.h"
+#include "tncolors.h"
+
+namespace viewtest {
+namespace {
+
+class DisplayOps : public ViewFixture {};
+
+TEST_F(DisplayOps, ModeZeroMovesInStepsOfFourLines) {
+    Open(SessionSettings{.scrollMode = 0});
+    for (int i = 0; i < 3; ++i) Post(DOP_SCROLL_LINES, 1);
+    EXPECT_EQ(View()->PendingLines(), 3);
+    Post(DOP_SCROLL_LINES, 1);
+    EXPECT_EQ(View()->PendingLines(), 0);
+}
+
+TEST_F(DisplayOps, ModeOneMovesNothingBeforeTheEndOfTheBurst) {
+    Open(SessionSettings{.scrollMode = 1});
+    for (int i = 0; i < 6; ++i) Post(DOP_SCROLL_LINES, 1);
+    EXPECT_EQ(View()->PendingLines(), 6);
+    Post(DOP_FLUSH);
+    EXPECT_EQ(View()->PendingLines(), 0);
+}
+
+TEST_F(DisplayOps, TheScrollModeOperationChangesTheSettingNotTheCachedMode) {
+    Open(SessionSettings{.scrollMode = 0});
+    Post(DOP_SETTING10_ON);
+    EXPECT_EQ(EMU_GetIntSetting(10), 1);
+    for (int i = 0; i < 4; ++i) Post(DOP_SCROLL_LINES, 1);
+    EXPECT_EQ(View()->PendingLines(), 0);
+}
+
+TEST_F(DisplayOps, APaintNowWhileLinesArePendingIsDropped) {
+    Open(SessionSettings{.scrollMode = 1});
+    COLORREF fg = 0, bg = 0;
+    TNCOLORS_GetAttrColors(2, &fg, &bg);
+    FeedOnly("\x1b[7mXXXX");
+    Post(DOP_SCROLL_LINES, 1);
+    DISPLAYOP op;
+    op.code = DOP_PAINT_RECT;
+    op.left = 0, op.top = 0, op.right = 4, op.bottom = 1;
+    op.valueB = 1;
+    Split().Dispatch(&op);
+    EXPECT_NE(CellBackground(View(), 0, 0), bg);
+    // Without lines pending the same paint shows.
+    Post(DOP_FLUSH);
+    Split().Dispatch(&op);
+    EXPECT_EQ(CellBackground(View(), 0, 0), bg);
+}
+
+TEST_F(DisplayOps, RowsGoToTheHistoryOnlyWhenItHasRoom) {
+    Open(SessionSettings{.historyKb = 0});
+    Feed("one\r\ntwo\r\n");
+    DISPLAYOP op;
+    op.code = DOP_TO_HISTORY;
+    op.firstRow = 0;
+    op.count = 2;
+    EXPECT_EQ(Split().Dispatch(&op), 1);
+    ASSERT_NE(Split().History(), nullptr);
+    EXPECT_EQ(Split().History()->m_count, 0);
+}
+
+TEST_F(DisplayOps, TheHistoryHalfOfASplitWindowIgnoresOperations) {
+    Open(SessionSettings{.scrollMode = 1});
+    ASSERT_TRUE(Split().SplitRow(100));
+    drive.Idle();
+    ASSERT_NE(Split().LowerView(), nullptr);
+    CPSMgr* upper = Split().UpperView();
+    EXPECT_EQ(upper->Role(), PSROLE_HISTORY);
+    EXPECT_EQ(Split().LowerView()->Role(), PSROLE_SCREEN);
+    DISPLAYOP op;
+    op.code = DOP_SCROLL_LINES;
+    op.count = 1;
+    EXPECT_EQ(upper->DoDisplayOp(&op), 1);
+    EXPECT_EQ(upper->PendingLines(), 0);
+    // The window hands its operations to the screen half.
+    Post(DOP_SCROLL_LINES, 1);
+    EXPECT_EQ(Split().LowerView()->PendingLines(), 1);
+}
+
+TEST_F(DisplayOps, AfterDestructionEveryOperationIsAcknowledgedAndDropped) {
+    Open();
+    CSplitWnd* split = &Split();
+    split->DestroyWindow();
+    drive.Idle();
+    DISPLAYOP op;
+    for (int code : {DOP_PAINT_RECT, DOP_SCROLL_LINES, DOP_FLUSH, DOP_TO_HISTORY, DOP_INVALIDATE}) {
+        op.code = code;
+        EXPECT_EQ(split->Dispatch(&op), 1) << code;
+    }
+    emulator.reset();
+}
+
+TEST_F(DisplayOps, TheCursorPositionShowsFourHundredMillisecondsAfterTheLastBurst) {
+    Open();
+    Feed("ab");
+    frameServices.cursorPositions.clear();
+    drive.Advance(300);
+    Feed("c");
+    drive.Advance(399);
+    EXPECT_TRUE(frameServices.cursorPositions.empty());
+    drive.Advance(2);
+    ASSERT_EQ(frameServices.cursorPositions.size(), 1u);
+    EXPECT_EQ(frameServices.cursorPositions[0].x, 4);
+    EXPECT_EQ(frameServices.cursorPositions[0].y, 1);
+}
+
+TEST_F(DisplayOps, OperationOneNeverReachesAView) {
+    DISPLAYOP op;
+    op.code = DOP_NOP;
+    CSplitWnd lone;
+    EXPECT_EQ(lone.Dispatch(&op), 1);
+}
+
+TEST_F(DisplayOps, TheSameCellSizeChangesNothing) {
+    Open();
+    drive.Idle();
+    EXPECT_FALSE(::GetUpdateRect(View()->m_hWnd, nullptr, FALSE));
+    Split().SetCharSize(Split().CellWidth(), Split().CellHeight());
+    EXPECT_FALSE(::GetUpdateRect(Split().m_hWnd, nullptr, FALSE));
+}
+
+}  // namespace
+}  // namespace viewtest

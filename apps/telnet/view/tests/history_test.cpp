@@ -1,0 +1,76 @@
+// The scroll-back history: in one view above the live screen, and in the
+// upper row of a split window.
+#include "view_fixture.h"
+
+#include "core/history.h"
+#include "panes.h"
+#include "tncolors.h"
+
+#include <string>
+
+namespace viewtest {
+namespace {
+
+class HistoryView : public ViewFixture {
+protected:
+    std::string Lines(int from, int to) {
+        std::string s;
+        for (int i = from; i <= to; ++i) s += std::to_string(i) + "\r\n";
+        return s;
+    }
+};
+
+TEST_F(HistoryView, LinesThatLeaveTheTopAreKeptAndTheRangeCoversThem) {
+    Open();
+    Feed(Lines(1, 100));
+    CHistoryBuffer* h = Split().History();
+    ASSERT_NE(h, nullptr);
+    // 100 lines and the empty line under them on 24 rows.
+    EXPECT_EQ(h->m_count, 77);
+    int lo = 0, hi = 0;
+    View()->GetScrollRange(SB_VERT, &lo, &hi);
+    EXPECT_EQ(hi - lo, 77);
+    EXPECT_EQ(View()->GetScrollPos(SB_VERT), hi);
+    // The live screen fills the view.
+    EXPECT_EQ(View()->ScreenPane()->PaneRect().top, 0);
+}
+
+TEST_F(HistoryView, ScrolledBackTheSingleViewShowsHistoryAboveTheScreen) {
+    Open();
+    Feed(Lines(1, 100));
+    const int end = View()->GetScrollPos(SB_VERT);
+    View()->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, end - 10), 0);
+    drive.Idle();
+    EXPECT_EQ(View()->HistoryPane()->PaneRect().bottom, 10 * CH());
+    EXPECT_EQ(View()->ScreenPane()->PaneRect().top, 10 * CH());
+    COLORREF fg = 0, hbg = 0, nbg = 0;
+    TNCOLORS_GetHistoryColors(&fg, &hbg);
+    TNCOLORS_GetNormalColors(&fg, &nbg);
+    EXPECT_EQ(CellBackground(View(), 5, 0), hbg);
+    EXPECT_EQ(CellBackground(View(), 5, 12), nbg);
+    // History line 67 ("68") sits in the first row and carries ink.
+    EXPECT_NE(CellInk(View(), 0, 0).find('#'), std::string::npos);
+    Snapshot("history_single");
+}
+
+TEST_F(HistoryView, ASplitWindowShowsTheHistoryInTheUpperRow) {
+    Open();
+    Feed(Lines(1, 60));
+    ASSERT_TRUE(Split().SplitRow(8 * CH()));
+    drive.Idle();
+    CPSMgr* upper = Split().UpperView();
+    CPSMgr* lower = Split().LowerView();
+    ASSERT_NE(lower, nullptr);
+    EXPECT_EQ(upper->HistoryLinesSeen(), Split().History()->m_count);
+    COLORREF fg = 0, hbg = 0;
+    TNCOLORS_GetHistoryColors(&fg, &hbg);
+    EXPECT_EQ(CellBackground(upper, 3, 0), hbg);
+    // More lines scroll the history half along.
+    const int before = Split().History()->m_count;
+    Feed(Lines(61, 70));
+    EXPECT_EQ(upper->HistoryLinesSeen(), before + 10);
+    Snapshot("history_split");
+}
+
+}  // namespace
+}  // namespace viewtest

@@ -1,0 +1,44 @@
+// The internet-links menu and the customisation entry. The links library
+// and the customisation dialogs come with their own part of this library;
+// until then the links feature acts as switched off and the dialogs as
+// unavailable, so every caller already goes through these members.
+#include "uikit_internal.h"
+
+using uikit::State;
+
+void CCustMenu::InitZephlo(BOOL bEnable, DWORD* pState, const tagZEPHLO_CREATESTRUCT*) {
+    if (!bEnable) return;
+    (void)pState;
+}
+
+void CCustMenu::InitZephlo(BOOL) {}
+
+void CCustMenu::UninitZephlo(BOOL bForgetPath, BOOL) {
+    if (bForgetPath) m_nZephloDepth = 0;
+}
+
+void CCustMenu::UpdateZephloPath(const int* pPath, int nDepth, BOOL bInserted) {
+    if (pPath == nullptr || m_nZephloDepth < 1 || nDepth <= 0 || m_nZephloDepth < nDepth) return;
+    for (int i = 0; i < nDepth - 1; ++i)
+        if (m_zephloPath[i] != pPath[i]) return;
+    int& stored = m_zephloPath[nDepth - 1];
+    if (stored >= pPath[nDepth - 1] && pPath[nDepth - 1] >= 0) stored += bInserted ? 1 : -1;
+}
+
+void CCustMenu::SaveZephloPath(LPCSTR) {}
+
+BOOL CCustMenu::RestoreZephloPath(LPCSTR) { return FALSE; }
+
+void CCustMenu::UpdateHelp(BOOL) {}
+
+int CCustMenu::ShowCustDialog() {
+    uikit::LibraryState& s = State();
+    if (s.pCustMenu == nullptr) return 0;
+    return uikit::RunLibraryDialog(uikit::kDialogMenuCustomization, nullptr, nullptr);
+}
+
+namespace uikit {
+
+int RunLibraryDialog(UINT, CWnd*, ButtonProperties*) { return 0; }
+
+}  // namespace uikit

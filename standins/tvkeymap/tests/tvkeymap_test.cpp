@@ -1,0 +1,254 @@
+#include <tvkeymap.h>
+
+#include "mapmodel.h"
+
+#include <platform/win32.h>
+#include <tvtest/sandbox.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class KeyMapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        map.tag = 0x70;
+        map.keyboardKind = 'h';
+        map.definition = definition;
+        map.marker = 0xFF;
+        ASSERT_EQ(KM_Init(&map), 1);
+        KM_LoadMap(&map);
+    }
+    void TearDown() override { KM_Release(&map); }
+
+    // The answer for a key code, or "-" when the map does not know it.
+    std::string Query(DWORD code) {
+        map.keyCode = code;
+        if (!KM_QryMapTermKey(&map)) return "-";
+        return std::string(map.definition, map.definitionLength);
+    }
+    void Slot(WORD group, BYTE slot) {
+        map.group = group;
+        map.slot = slot;
+        KM_ChangeGroupSlot(&map);
+    }
+
+    KMMAP map{};
+    char definition[KM_DEFINITION_SIZE] = {};
+};
+
+constexpr DWORD kUp = 0xC8, kBackspace = 0x0E, kKp5 = 0x4C, kF1 = 0x3B, kF5 = 0x3F, kF6 = 0x40;
+
+TEST_F(KeyMapTest, VtMapFollowsItsGroups) {
+    const struct {
+        WORD group;
+        BYTE slot;
+        DWORD code;
+        const char* text;
+    } cases[] = {
+        {32, 0, kUp, "\033[A"},
+        {32, 1, kUp, "\033OA"},
+        {8, 0, kBackspace, "\x7f"},
+        {8, 1, kBackspace, "\b"},
+        {16, 0, kKp5 | KMKEY_NUMLOCK, "5"},
+        {16, 1, kKp5, "\033Ou"},
+        {16, 0, kKp5, "-"},  // Num Lock off: keypad 5 is nothing on a VT keypad
+        {16, 0, 0x48, "\033OA"},  // keypad 8 without Num Lock is Up, here in application cursor mode
+        {0, 0, kF1, "\033OP"},
+        {0, 0, kF1 | KMKEY_LSHIFT, "\033[23~"},
+        {0, 0, kF1 | KMKEY_RCTRL, ""},
+        {0, 0, kF1 | KMKEY_LALT, "-"},
+        {0, 0, 'a' | KMKEY_CHAR, "a"},
+    };
+    for (const auto& c : cases) {
+        Slot(c.group, c.slot);
+        EXPECT_EQ(Query(c.code), c.text) << std::hex << c.code << " group " << c.group << "." << int(c.slot);
+    }
+}
+
+TEST_F(KeyMapTest, EveryFamilyHasItsArrowsEnterAndBackspace) {
+    const struct {
+        WORD kind;
+        const char* up;
+        const char* down;
+        const char* backspace;
+    } cases[] = {{'h', "\033[A", "\033[B", "\x7f"}, {'j', "\033[A", "\033[B", "\x7f"},
+                 {'k', "\x0b", "\n", "\b"},         {'i', "\x0b", "\x16", "\b"}};
+    for (const auto& c : cases) {
+        map.keyboardKind = c.kind;
+        KM_LoadMap(&map);
+        EXPECT_EQ(Query(kUp), c.up) << char(c.kind);
+        EXPECT_EQ(Query(0xD0), c.down) << char(c.kind);
+        EXPECT_EQ(Query(kBackspace), c.backspace) << char(c.kind);
+        EXPECT_EQ(Query(0x1C), "\r") << char(c.kind);
+    }
+}
+
+TEST_F(KeyMapTest, FileRowsComeBeforeTheBuiltInMap) {
+    const std::string path = tvtest::DriveC() + "/user.kbd";
+    tvtest::WriteHostFile(path,
+                          "; a user's map\n"
+                          "F5 = \"hello<CR>\"\n"
+                          "Ctrl+F12 = command Connect\n"
+                          "Alt+F1 = script logon.scr\n"
+                          "NumLock = \"<ESC>OP\" term PF1\n"
+                          "this line is not a mapping\n"
+                          "Up/32.0 = \"up!\"\n");
+    lstrcpynA(map.mapFile, "C:\\USER.KBD", sizeof map.mapFile);
+    ASSERT_EQ(KM_LoadMap(&map), 1);
+    EXPECT_EQ(Query(kF5), "hello\r");
+    EXPECT_EQ(Query(0xC5), "\033OP");
+    EXPECT_EQ(Query(kUp), "up!");
+    EXPECT_EQ(Query(kF1), "\033OP");  // the built-in rows stand where the file says nothing
+    EXPECT_EQ(Query(0x58 | KMKEY_LCTRL), "Connect");
+    EXPECT_EQ(map.kind, KMKIND_COMMAND);
+    EXPECT_EQ(Query(kF1 | KMKEY_LALT), "logon.scr");
+    EXPECT_EQ(map.kind, KMKIND_SCRIPT);
+
+    // A missing file leaves only the built-in map.
+    lstrcpynA(map.mapFile, "C:\\NONE.KBD", sizeof map.mapFile);
+    EXPECT_EQ(KM_LoadMap(&map), 0);
+    EXPECT_EQ(Query(kF5), "-");
+}
+
+TEST_F(KeyMapTest, RowsSurviveFormattingAndParsing) {
+    const char* lines[] = {
+        "Shift+F5/32.1 = \"<ESC>[28~\\\"\\<x\" term F15",
+        "LCtrl+RAlt+Char:64 = \"@\"",
+        "Num+Kp5/16.0 = \"5\" term Kp5",
+        "Scan:7F = command Paste",
+        "F7 = script a b.scr",
+    };
+    for (const char* line : lines) {
+        int bad = -1;
+        tvkeymap::KeyMap parsed = tvkeymap::ParseMapText(line, &bad);
+        ASSERT_EQ(bad, 0) << line;
+        ASSERT_EQ(parsed.rows.size(), 1u) << line;
+        const std::string again = tvkeymap::FormatRow(parsed.rows[0]);
+        tvkeymap::KeyMap reparsed = tvkeymap::ParseMapText(again, &bad);
+        ASSERT_EQ(reparsed.rows.size(), 1u) << again;
+        EXPECT_EQ(tvkeymap::FormatRow(reparsed.rows[0]), again);
+        EXPECT_EQ(reparsed.rows[0].text, parsed.rows[0].text) << line;
+    }
+}
+
+TEST_F(KeyMapTest, MacrosExpandKeyNamesAndNameScriptsAndCommands) {
+    const struct {
+        const char* macro;
+        DWORD kind;
+        const char* text;
+    } cases[] = {
+        {"ls -l<CR>", KMKIND_TEXT, "ls -l\r"},
+        {"<PF1><Up>", KMKIND_TEXT, "\033OP\033[A"},
+        {"a\\<CR>\\x41", KMKIND_TEXT, "a<CR>A"},
+        {"<nothing>", KMKIND_TEXT, "<nothing>"},
+        {"script:logon.scr", KMKIND_SCRIPT, "logon.scr"},
+        {"command:Paste", KMKIND_COMMAND, "Paste"},
+    };
+    for (const auto& c : cases) {
+        std::string macro = c.macro;
+        map.macro = macro.data();
+        ASSERT_EQ(KM_ParseMacro(&map), 1) << c.macro;
+        EXPECT_EQ(map.kind, c.kind) << c.macro;
+        EXPECT_EQ(std::string(map.definition, map.definitionLength), c.text) << c.macro;
+    }
+    std::string empty;
+    map.macro = empty.data();
+    EXPECT_EQ(KM_ParseMacro(&map), 0);
+}
+
+TEST_F(KeyMapTest, HostDefinitionsReplaceTheKeysText) {
+    EXPECT_EQ(KM_DECUDK_Fkey2Termkey(&map, 17), 6);
+    EXPECT_EQ(KM_DECUDK_Fkey2Termkey(&map, 34), 20);
+    for (int gap : {16, 22, 27, 30, 35}) EXPECT_EQ(KM_DECUDK_Fkey2Termkey(&map, gap), KM_NOKEY) << gap;
+    EXPECT_EQ(KM_Fkey2Termkey(&map, 21), KM_NOKEY);
+    EXPECT_EQ(KM_Editkey2Termkey(&map, 1), 21);
+
+    map.termKey = 6;
+    lstrcpynA(definition, "ABC", sizeof definition);
+    ASSERT_EQ(KM_DefineTermkey(&map), 1);
+    EXPECT_EQ(Query(kF6), "ABC");
+    std::string macro = "<F6>";
+    map.macro = macro.data();
+    KM_ParseMacro(&map);
+    EXPECT_EQ(std::string(map.definition, map.definitionLength), "ABC");
+
+    KM_ClearTermkeysSlots(&map);
+    EXPECT_EQ(Query(kF6), "\033[17~");
+}
+
+TEST_F(KeyMapTest, AnswersStayInsideASmallerDefinitionBuffer) {
+    char small[8] = {};
+    map.definition = small;
+    map.definitionSize = sizeof small;
+    EXPECT_EQ(Query(kF6), "\033[17~");
+    std::string macro(300, 'x');
+    map.macro = macro.data();
+    ASSERT_EQ(KM_ParseMacro(&map), 1);
+    EXPECT_EQ(map.definitionLength, 7);
+    EXPECT_EQ(small[7], '\0');
+}
+
+TEST_F(KeyMapTest, AliasesListTheTerminalKeysOneACall) {
+    char name[16];
+    map.request = KMREQ_MACRO;
+    map.nameBuffer = name;
+    map.nameSize = sizeof name;
+    ASSERT_EQ(KM_InitAlias(&map), 1);
+    std::vector<std::string> names;
+    while (KM_NextAlias(&map)) names.push_back(name);
+    KM_EndAlias(&map);
+    ASSERT_GT(names.size(), 40u);
+    EXPECT_EQ(names.front(), "F1");
+    EXPECT_NE(std::find(names.begin(), names.end(), "PF1"), names.end());
+}
+
+TEST(Countries, AliasCodeAndIdFindTheSameCountry) {
+    INLCOUNTRY byAlias{}, byCode{}, byId{};
+    ASSERT_EQ(INL_GetCtyByAlias("DEU", &byAlias), 1);
+    ASSERT_EQ(INL_GetCtyByCtyCode(49, &byCode), 1);
+    ASSERT_EQ(INL_GetCtyById(byAlias.id, &byId), 1);
+    EXPECT_STREQ(byCode.alias, "deu");
+    EXPECT_EQ(byCode.id, byAlias.id);
+    EXPECT_EQ(byId.code, 49);
+    EXPECT_EQ(INL_GetCtyByAlias("xyz", &byAlias), 0);
+    EXPECT_EQ(INL_GetCtyByCtyCode(0, &byAlias), 0);
+}
+
+TEST(Countries, NationalTablesReplaceOnlyInNrcMode) {
+    KMMAP map{};
+    KM_Init(&map);
+    INLCOUNTRY c{};
+    ASSERT_EQ(INL_GetCtyByAlias("deu", &c), 1);
+    ASSERT_EQ(INL_SetCurCty(&map, c.id), 1);
+    EXPECT_EQ(map.country, 49);
+    EXPECT_STREQ(map.countryAlias, "deu");
+    BYTE w2h[256], h2w[256];
+    EXPECT_EQ(KT_LoadTelnetWinHostTbl(&map, "H2W", h2w, 1, 200), h2w);
+    EXPECT_EQ(KT_LoadTelnetWinHostTbl(&map, "W2H", w2h, 1, 200), w2h);
+    EXPECT_EQ(h2w['['], 0xC4);
+    EXPECT_EQ(w2h[0xC4], '[');
+    EXPECT_EQ(h2w['A'], 0);
+    KT_LoadTelnetWinHostTbl(&map, "H2W", h2w, 0, 200);
+    EXPECT_EQ(h2w['['], 0);
+    EXPECT_EQ(KT_LoadTelnetWinHostTbl(&map, "XYZ", h2w, 1, 200), nullptr);
+    KM_Release(&map);
+}
+
+TEST(Commands, NamesComeFromTheProgramsStringTable) {
+    KMMAP map{};
+    KM_Init(&map);
+    KMCMDENTRY entries[] = {{250, 8115, 1}, {221, 8106, 0}, {999, 1, 1}};
+    KMCMDTABLE table{3, entries};
+    EXPECT_EQ(KMCMD_DefineCmdTable(nullptr, &map, &table, 9000), 2);
+    EXPECT_EQ(KMCMD_GetCmdFromID(&map, "Connect"), 9250);
+    EXPECT_EQ(KMCMD_GetCmdFromID(&map, "paste"), 9221);
+    EXPECT_EQ(KMCMD_GetCmdFromID(&map, "Nothing"), 0);
+    KCMD_Release(nullptr, &map);
+    EXPECT_EQ(KMCMD_GetCmdFromID(&map, "Connect"), 0);
+    KM_Release(&map);
+}
+
+}  // namespace
