@@ -4,6 +4,8 @@
 // attached connection-manager client.
 #include "tnconn.h"
 
+#include "keyboard.h"
+#include "keymaps.h"
 #include "porting.h"
 #include "ptrsdefs.h"
 #include "tnconnlib.h"
@@ -456,7 +458,7 @@ LRESULT TN_OnConnectionMessage(HWND window, WPARAM event, LPARAM value) {
             if (c->type == TNCT_TELNET) {
                 static_cast<TNTELNETDATA*>(c->typeData)->id = id;
                 if (PREFERIO_TestOption(TNOPT_SUPNVT) || PREFERIO_TestOption(TNOPT_LINEMODE))
-                    TN_Frame().KEYBOARD_EnterNvtMode(window);
+                    KEYBOARD_EnterNvtMode(window);
             } else if (c->type == TNCT_RLOGIN) {
                 static_cast<TNRLOGINDATA*>(c->typeData)->id = id;
             }
@@ -509,10 +511,10 @@ LRESULT TN_OnConnectionMessage(HWND window, WPARAM event, LPARAM value) {
         const DWORD state = tnconn::TelnetState(TN_ConnectionId());
         const bool remoteEdits = (state & 0x2) || (state & 0x8);
         if (Test(TNS_NVTMODE) && remoteEdits) {
-            if (!PREFERIO_TestOption(TNOPT_LINEMODE)) TN_Frame().KEYBOARD_LeaveNvtMode(window);
+            if (!PREFERIO_TestOption(TNOPT_LINEMODE)) KEYBOARD_LeaveNvtMode(window);
             if (PREFERIO_TestOption(TNOPT_SUPNVT)) TN_Frame().MAINFRM_SetMenuItem(298, 401, 3528);
         } else if (!Test(TNS_NVTMODE) && !remoteEdits && PREFERIO_TestOption(TNOPT_SUPNVT)) {
-            TN_Frame().KEYBOARD_EnterNvtMode(window);
+            KEYBOARD_EnterNvtMode(window);
         }
         break;
     }

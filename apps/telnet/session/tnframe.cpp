@@ -30,13 +30,6 @@ void TnFrame::MAINFRM_RunScript(HWND, const char*) {}
 void TnFrame::StopRecording(HWND) {}
 void TnFrame::LOG_ExecuteProgram(HWND, const std::vector<std::string>&) {}
 
-void TnFrame::KEYBOARD_Initialize(HWND) {}
-void TnFrame::KEYBOARD_Release(HWND) {}
-void TnFrame::KEYBOARD_EnterNvtMode(HWND) {}
-void TnFrame::KEYBOARD_LeaveNvtMode(HWND) {}
-void TnFrame::KEYBOARD_EnterLineMode(HWND) {}
-void TnFrame::KEYBOARD_LeaveLineMode(HWND) {}
-void TnFrame::KEYBOARD_SetMapFile(const char*) {}
 
 int TnFrame::PSMGR_GetViewPixelWidth() { return 0; }
 int TnFrame::PSMGR_GetViewPixelHeight() { return 0; }

@@ -1,6 +1,6 @@
 // What the session layer asks of the main frame and the parts it owns: the
-// status bar, the custom menu, the tool bar, the frame's dialogs, the
-// keyboard layer, the view and the script runner. The frame puts its own
+// status bar, the custom menu, the tool bar, the frame's dialogs, the view
+// and the script runner. The frame puts its own
 // implementation in place with TN_SetFrame while it is created; until then
 // (and in tests that need no frame) the defaults answer as a frame without
 // windows would: nothing shown, questions answered with their default
@@ -70,15 +70,6 @@ public:
     virtual void StopRecording(HWND window);
     // Starts a program, its arguments each one word (no shell between).
     virtual void LOG_ExecuteProgram(HWND window, const std::vector<std::string>& argv);
-
-    // The keyboard layer.
-    virtual void KEYBOARD_Initialize(HWND window);
-    virtual void KEYBOARD_Release(HWND window);
-    virtual void KEYBOARD_EnterNvtMode(HWND window);
-    virtual void KEYBOARD_LeaveNvtMode(HWND window);
-    virtual void KEYBOARD_EnterLineMode(HWND window);
-    virtual void KEYBOARD_LeaveLineMode(HWND window);
-    virtual void KEYBOARD_SetMapFile(const char* file);
 
     // The view.
     virtual int PSMGR_GetViewPixelWidth();

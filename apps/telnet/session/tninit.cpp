@@ -2,6 +2,8 @@
 #include "tninit.h"
 
 #include "alias.h"
+#include "keyboard.h"
+#include "keymaps.h"
 #include "porting.h"
 #include "preferio.h"
 #include "ptrsdefs.h"
@@ -155,13 +157,13 @@ TNSESSION* TNINIT_CreateSession(HINSTANCE instance) {
 
 int TNINIT_StartSession(HWND window, TNSESSION* session, const char* commandLine) {
     if (!session) return 0;
-    TN_Frame().KEYBOARD_Initialize(window);
+    KEYBOARD_Init(window);
     TN_SessionShortName()[0] = '\0';
     TN_StartScript()[0] = '\0';
 
     TNCOMMANDLINE p;
     TNINIT_ParseCommandLine(commandLine, &p);
-    if (p.keyMap[0]) TN_Frame().KEYBOARD_SetMapFile(p.keyMap);
+    if (p.keyMap[0]) KEYBOARD_SetMapFileOverride(p.keyMap, 1);
     Copy(TN_SessionShortName(), 80, p.shortName);
     Copy(TN_StartScript(), 260, p.script);
     if (p.listenPort) {
@@ -302,7 +304,7 @@ int TN_EndSession(HWND window) {
 }
 
 void TNINIT_EndSession(HWND window) {
-    TN_Frame().KEYBOARD_Release(window);
+    KEYBOARD_Release(window);
     TVERR_UnRegister();
     TN_Frame().TNFONT_DeleteFonts();
 }

@@ -3,6 +3,8 @@
 // window-size requests.
 #include "tnconn.h"
 
+#include "keyboard.h"
+#include "keymaps.h"
 #include "porting.h"
 #include "preferio.h"
 #include "ptrsdefs.h"
@@ -154,7 +156,7 @@ int Free(HWND window, TNCONNECTION* c, int) {
     }
     ClearFlags(TNS_CONNECTED | TNS_CONNECTING | TNS_CONNECTPENDING);
     TNRLOGIN_FreeConnection(c);
-    TN_Frame().KEYBOARD_LeaveNvtMode(window);
+    KEYBOARD_LeaveNvtMode(window);
     return 1;
 }
 

@@ -3,6 +3,8 @@
 // and the Telnet commands of the session menu.
 #include "tnconn.h"
 
+#include "keyboard.h"
+#include "keymaps.h"
 #include "porting.h"
 #include "preferio.h"
 #include "ptrsdefs.h"
@@ -260,7 +262,7 @@ void WINAPI termtype(DWORD_PTR, char* buffer, DWORD) {
     PORTING_GetSetting(TNSET_TERMINALREPLY, reply);
     std::strcpy(buffer, reply);
     HWND window = Session() ? Session()->mainWindow : nullptr;
-    if (Test(TNS_NVTMODE) && !PREFERIO_TestOption(TNOPT_LINEMODE)) TN_Frame().KEYBOARD_LeaveNvtMode(window);
+    if (Test(TNS_NVTMODE) && !PREFERIO_TestOption(TNOPT_LINEMODE)) KEYBOARD_LeaveNvtMode(window);
     if (PREFERIO_TestOption(TNOPT_LINEMODE)) {
         const WORD id = TN_ConnectionId();
         tnconn::SetFlag(id, CONNF_HOLD_ANSWERS);

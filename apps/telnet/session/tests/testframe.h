@@ -39,8 +39,6 @@ public:
     }
     void LOG_ExecuteProgram(HWND, const std::vector<std::string>& argv) override { started.push_back(argv); }
     void MAINFRM_RunScript(HWND, const char* script) override { scriptsRun.push_back(script); }
-    void KEYBOARD_EnterNvtMode(HWND) override { TN_SessionFlags(nullptr, TNSF_SET, TNS_NVTMODE); }
-    void KEYBOARD_LeaveNvtMode(HWND) override { TN_SessionFlags(nullptr, TNSF_CLEAR, TNS_NVTMODE); }
     int PSMGR_GetViewPixelWidth() override { return 640; }
     int PSMGR_GetViewPixelHeight() override { return 384; }
     int LinksMenuActive() override { return linksActive; }
