@@ -8,6 +8,9 @@
 
 #include <connapi/connapi.h>
 
+#include <string>
+#include <vector>
+
 struct TNCONNECTION;
 
 // The receive buffer: its header words, then the data area.
@@ -195,3 +198,7 @@ TV_INTERNAL void TN_SetLoginScriptPending(const char* script);
 // Disconnect.
 TV_INTERNAL int TN_Disconnect(HWND window, int ask, int stay);
 TV_INTERNAL int& TN_DisconnectInProgress();
+// The script runner's words for a disconnect script: the runner's own
+// command from the configuration file split into words, then -W<window>,
+// -M25213, -s<short name> and the script path, one word each.
+TV_INTERNAL std::vector<std::string> TN_ScriptRunnerCommand(HWND window, const char* script);

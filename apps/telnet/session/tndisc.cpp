@@ -81,7 +81,7 @@ int TN_Disconnect(HWND window, int ask, int stay) {
                 TN_Frame().MAINFRM_RunScript(window, script);
             } else {
                 SetFlags(TNS_DISCONNECTSCRIPT);
-                TN_Frame().LOG_ExecuteProgram(window, TN_ScriptRunnerCommand(window, script));
+                TN_Frame().LOG_ExecuteProgram(window, TN_QuoteCommandLine(TN_ScriptRunnerCommand(window, script)).c_str());
                 return 0;
             }
         }

@@ -1,6 +1,41 @@
 // The frame's services as a frame without windows answers them.
 #include "tnframe.h"
 
+#include <platform/kernel.h>
+
+#include <tvipc.h>
+
+namespace {
+// Tells a started player which window to report to.
+constexpr UINT kPlayerInit = 1274;
+}  // namespace
+
+std::string TN_QuoteCommandLine(const std::vector<std::string>& words) {
+    std::string line;
+    for (const std::string& word : words) {
+        if (!line.empty()) line += ' ';
+        if (!word.empty() && word.find_first_of(" \t\"") == std::string::npos) {
+            line += word;
+            continue;
+        }
+        line += '"';
+        size_t backslashes = 0;
+        for (char c : word) {
+            if (c == '\\') {
+                ++backslashes;
+                continue;
+            }
+            // Backslashes before a quote are doubled, the quote escaped.
+            line.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+            backslashes = 0;
+            line += c;
+        }
+        line.append(backslashes * 2, '\\');
+        line += '"';
+    }
+    return line;
+}
+
 TnCustomMenu::~TnCustomMenu() = default;
 TnFrame::~TnFrame() = default;
 
@@ -28,7 +63,13 @@ int TnFrame::FILESPEC_GetFileName(HWND, char*, UINT, UINT, int, const char*, int
 
 void TnFrame::MAINFRM_RunScript(HWND, const char*) {}
 void TnFrame::StopRecording(HWND) {}
-void TnFrame::LOG_ExecuteProgram(HWND, const std::vector<std::string>&) {}
+void TnFrame::LOG_ExecuteProgram(HWND window, const char* commandLine) {
+    static HMODULE ipc = LoadLibraryA("tvipc.dll");
+    auto execute = ipc ? reinterpret_cast<PFN_IPC_ExecuteProcess>(GetProcAddress(ipc, "IPC_ExecuteProcess")) : nullptr;
+    if (!execute || !commandLine) return;
+    if (HWND started = execute(commandLine, SW_SHOWNORMAL))
+        PostMessageA(started, kPlayerInit, 1, reinterpret_cast<LPARAM>(window));
+}
 
 
 int TnFrame::PSMGR_GetViewPixelWidth() { return 0; }

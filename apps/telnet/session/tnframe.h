@@ -68,8 +68,11 @@ public:
     // Scripts and programs.
     virtual void MAINFRM_RunScript(HWND window, const char* script);
     virtual void StopRecording(HWND window);
-    // Starts a program, its arguments each one word (no shell between).
-    virtual void LOG_ExecuteProgram(HWND window, const std::vector<std::string>& argv);
+    // Starts a program through the inter-process library (no shell; the
+    // command line is quoted by the Windows rules) and, when that gives the
+    // started program's window, posts it message 1274 with wParam 1 and
+    // lParam the window. The default does exactly that with tvipc.
+    virtual void LOG_ExecuteProgram(HWND window, const char* commandLine);
 
     // The view.
     virtual int PSMGR_GetViewPixelWidth();
@@ -78,6 +81,10 @@ public:
     virtual void TNFONT_DeleteFonts();
     virtual void ABOUT_ReportSystemInfo(HWND window, int trace);
 };
+
+// One command line of words, each quoted by the Windows rules when it holds
+// a blank, a tab or a quote, so that every word arrives as one argument.
+TV_INTERNAL std::string TN_QuoteCommandLine(const std::vector<std::string>& words);
 
 // The frame in use; the defaults until the frame sets itself.
 TV_INTERNAL TnFrame& TN_Frame();

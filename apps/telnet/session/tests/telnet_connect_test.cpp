@@ -4,6 +4,7 @@
 #include "testframe.h"
 
 #include "tndebug.h"
+#include "tnstrings.h"
 
 #include "peer/peers.h"
 
@@ -154,6 +155,51 @@ TEST_F(TelnetConnect, TraceToFileHoldsTheConnectAndTheHostsCloseButNeverThePassw
     EXPECT_NE(trace.find("tester"), std::string::npos) << "the user is traced as sent";
     EXPECT_EQ(trace.find("s3cret"), std::string::npos) << "the password never reaches the trace";
     EXPECT_EQ(tvtest::ReadHostFile(connectionLog).find("s3cret"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TelnetConnect, DisconnectScriptRunsThePlayerWhoseCommandClosesTheLine) {
+    UseProfile(false);
+    const std::string folder = tvtest::SandboxDir() + "/a b";
+    const std::string script = folder + "/x.scr";
+    tvtest::WriteHostFile(script, "' a script\n");
+    lstrcpynA(PORTING_ProfileTexts().logoutScript, script.c_str(), sizeof PORTING_ProfileTexts().logoutScript);
+    char program[260] = "";
+    GetModuleFileNameA(nullptr, program, sizeof program);
+    std::string helper = program;
+    helper = helper.substr(0, helper.find_last_of("\\/") + 1) + "ipc-helper";
+    const std::string argsFile = tvtest::SandboxDir() + "/player.args";
+    setenv("IPC_HELPER_ARGS", argsFile.c_str(), 1);
+    PREFERIO_WriteProfileString(TN_FindString(3229), TN_FindString(3231), (helper + " -T20000").c_str());
+    frame.startPrograms = true;
+    lstrcpynA(TN_SessionShortName(), "AC", 80);
+
+    ASSERT_EQ(TN_Connect(window, 0), 1);
+    EXPECT_EQ(Recorded(), "tester\ns3cret\n");
+    lstrcpynA(TN_SessionShortName(), "AC", 80);
+    EXPECT_EQ(TN_Disconnect(window, 1, 0), 0) << "the first call only starts the player";
+    EXPECT_TRUE(Connected()) << "the line stays up while the script runs";
+    EXPECT_EQ(TN_SessionFlags(nullptr, TNSF_TEST, TNS_DISCONNECTSCRIPT), 1u);
+    ASSERT_EQ(frame.started.size(), 1u);
+
+    // The player sends command 25213 when its script has ended.
+    ASSERT_TRUE(Pump([&] { return !Connected(); }, 30));
+    EXPECT_EQ(TN_SessionFlags(nullptr, TNSF_TEST, TNS_DISCONNECTSCRIPT), 0u);
+    std::string args = tvtest::ReadHostFile(argsFile);
+    const std::string tail = "-W" + std::to_string(reinterpret_cast<DWORD_PTR>(window) & 0xFFFFFFFFu) +
+                             "\n-M25213\n-sAC\n" + script + "\n";
+    ASSERT_GE(args.size(), tail.size()) << args;
+    EXPECT_EQ(args.substr(args.size() - tail.size()), tail) << args;
+}
+
+TEST(ScriptRunner, QuotingKeepsEveryWordWhole) {
+    EXPECT_EQ(TN_QuoteCommandLine({"TVPLAYER.EXE", "-I", "-eTelnet", "-W12", "C:\\a b\\x.scr"}),
+              "TVPLAYER.EXE -I -eTelnet -W12 \"C:\\a b\\x.scr\"");
+    EXPECT_EQ(TN_QuoteCommandLine({"say \"hi\"", "end\\ ", "-s"}), "\"say \\\"hi\\\"\" \"end\\ \" -s");
+    EXPECT_EQ(TN_QuoteCommandLine({"", "x"}), "\"\" x");
 }
 
 }  // namespace

@@ -37,7 +37,10 @@ public:
         ++saveQuestions;
         return 1;
     }
-    void LOG_ExecuteProgram(HWND, const std::vector<std::string>& argv) override { started.push_back(argv); }
+    void LOG_ExecuteProgram(HWND window, const char* commandLine) override {
+        started.push_back(commandLine);
+        if (startPrograms) TnFrame::LOG_ExecuteProgram(window, commandLine);
+    }
     void MAINFRM_RunScript(HWND, const char* script) override { scriptsRun.push_back(script); }
     int PSMGR_GetViewPixelWidth() override { return 640; }
     int PSMGR_GetViewPixelHeight() override { return 384; }
@@ -49,7 +52,8 @@ public:
     int disconnectAnswer = 1;
     int saveQuestions = 0;
     int linksActive = 0;
-    std::vector<std::vector<std::string>> started;
+    std::vector<std::string> started;
+    bool startPrograms = false;
     std::vector<std::string> scriptsRun;
 };
 
