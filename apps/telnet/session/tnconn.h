@@ -6,6 +6,8 @@
 #include <platform/types.h>
 #include <platform/user.h>
 
+#include "tnprompt.h"
+
 #include <connapi/connapi.h>
 
 #include <string>
@@ -184,8 +186,6 @@ TV_INTERNAL int TN_SendSecret(HWND window, const char* text, int length);
 
 // Host block and auto-login.
 TV_INTERNAL int TN_MatchPrompt(HWND window, const char* prompt);
-// The matcher itself, on any chunk.
-TV_INTERNAL int TN_MatchPromptIn(const BYTE* chunk, int count, const char* prompt);
 TV_INTERNAL void TN_AutoLogin(HWND window);
 TV_INTERNAL int TN_StartLoginState(const TNHOSTINFO* host);
 // The script to run at start (switch S, a dropped script, the login
