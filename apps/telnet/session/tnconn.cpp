@@ -68,6 +68,17 @@ void ReplaceWindowMenuItem(HMENU menu, UINT command, UINT newCommand, const char
     }
 }
 
+}  // namespace
+
+void TN_SetMenuItem(HWND window, UINT command, UINT newCommand, UINT stringId) {
+    TN_Frame().MAINFRM_SetMenuItem(command, newCommand, stringId);
+    ReplaceWindowMenuItem(window ? GetMenu(window) : nullptr, command, newCommand, Str(stringId));
+    // The Telnet popup is not in the window menu while disconnected.
+    ReplaceWindowMenuItem(gMenus[0], command, newCommand, Str(stringId));
+}
+
+namespace {
+
 void EmulationNameToStatus(HWND window) {
     char name[80] = "";
     PREFERIO_GetEmulationName(window, name, sizeof name);
@@ -512,7 +523,7 @@ LRESULT TN_OnConnectionMessage(HWND window, WPARAM event, LPARAM value) {
         const bool remoteEdits = (state & 0x2) || (state & 0x8);
         if (Test(TNS_NVTMODE) && remoteEdits) {
             if (!PREFERIO_TestOption(TNOPT_LINEMODE)) KEYBOARD_LeaveNvtMode(window);
-            if (PREFERIO_TestOption(TNOPT_SUPNVT)) TN_Frame().MAINFRM_SetMenuItem(298, 401, 3528);
+            if (PREFERIO_TestOption(TNOPT_SUPNVT)) TN_SetMenuItem(window, 298, 401, 3528);
         } else if (!Test(TNS_NVTMODE) && !remoteEdits && PREFERIO_TestOption(TNOPT_SUPNVT)) {
             KEYBOARD_EnterNvtMode(window);
         }

@@ -122,6 +122,9 @@ TV_INTERNAL void TN_ConnectFailed(HWND window);
 TV_INTERNAL void TN_Hangup(HWND window);
 TV_INTERNAL void TN_SetConnectMenuItem(HWND window, UINT command, int mode);
 TV_INTERNAL void TN_ShowConnectionStatus(HWND window);
+// Every item of `command` in the custom menu, the window menu and the
+// session popups becomes `newCommand` with the text of `stringId`.
+TV_INTERNAL void TN_SetMenuItem(HWND window, UINT command, UINT newCommand, UINT stringId);
 // The connect-failure flag (-1 after a failed connect), the client-connect
 // flag and the client-driven flag.
 TV_INTERNAL int& TN_ConnectFailure();

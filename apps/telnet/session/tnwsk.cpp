@@ -271,7 +271,7 @@ void WINAPI termtype(DWORD_PTR, char* buffer, DWORD) {
         ++*TN_NegotiationCounter();
         tnconn::TelnetCmdCmd(id, 254, 1, TN_NegotiationCounter());
     }
-    if (PREFERIO_TestOption(TNOPT_SUPNVT)) TN_Frame().MAINFRM_SetMenuItem(298, 401, 3528);
+    if (PREFERIO_TestOption(TNOPT_SUPNVT)) TN_SetMenuItem(window, 298, 401, 3528);
 }
 
 void WINAPI winsize(DWORD_PTR, int* columnsRows) {

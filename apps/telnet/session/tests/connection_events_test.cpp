@@ -22,6 +22,7 @@ struct FakeConn {
     int errors = 0;
     WORD nextId = 3;
     std::string written;
+    DWORD telnetState = 0;
 };
 FakeConn& Fake() {
     static FakeConn f;
@@ -99,7 +100,7 @@ int WINAPI FFlag(DWORD, WORD) { return 1; }
 int WINAPI FCmd(DWORD, BYTE, BYTE, DWORD*) { return 0; }
 int WINAPI FCommand(DWORD, BYTE, BYTE) { return 0; }
 int WINAPI FBinary(DWORD, int, int) { return 0; }
-DWORD WINAPI FState(DWORD) { return 0; }
+DWORD WINAPI FState(DWORD) { return Fake().telnetState; }
 int WINAPI FReadUrgent(DWORD, BYTE*) { return 0; }
 
 const std::map<std::string, void*>& FakeExports() {
@@ -297,6 +298,23 @@ TEST_F(ConnectionEvents, ConnectionManagerHearsTheStateAndTheConnectTime) {
     EXPECT_EQ(ClientLog()[1].msg, WM_CMGR_INFO);
     EXPECT_EQ(ClientLog()[1].wParam, 5u);
     EXPECT_EQ(static_cast<DWORD>(ClientLog()[1].lParam), TN_ConnectTime());
+}
+
+TEST_F(ConnectionEvents, NegotiationThatEchoesLeavesNvtModeAndOffersLineMode) {
+    PREFERIO_SetOption(TNOPT_SUPNVT);
+    Fake().async = false;
+    ASSERT_EQ(TN_Connect(window, 0), 1);
+    EXPECT_EQ(Items(Popup(3)), (std::vector<UINT>{290, 291, 292, 298, 400, 402})) << "NVT support: the NVT item";
+    Fake().telnetState = 0;
+    TN_OnConnectionMessage(window, CONN_NOTIFY_NEGOTIATION, TN_ConnectionId());
+    EXPECT_EQ(TN_SessionFlags(nullptr, TNSF_TEST, TNS_NVTMODE), 1u) << "no remote echo: NVT line mode";
+    Fake().telnetState = 0x2;  // the host echoes
+    TN_OnConnectionMessage(window, CONN_NOTIFY_NEGOTIATION, TN_ConnectionId());
+    EXPECT_EQ(TN_SessionFlags(nullptr, TNSF_TEST, TNS_NVTMODE), 0u);
+    EXPECT_EQ(Items(Popup(3)), (std::vector<UINT>{290, 291, 292, 401, 400, 402}));
+    char text[40] = "";
+    GetMenuStringA(Popup(3), 401, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "&Line Mode");
 }
 
 TEST_F(ConnectionEvents, EmptyHostOpensNothing) {
