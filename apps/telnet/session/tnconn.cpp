@@ -396,7 +396,7 @@ int TN_CheckConnection(HWND window) {
                 }
                 lstrcpynA(text, PORTING_SettingText(TNSET_HOST), sizeof text);
             }
-            EMINIT_RecreateEmulator();
+            TNEMU_Recreate();
         }
         if (const char* name = ATAPISNAMEGetName(window); name && name[0])
             lstrcpynA(TN_SessionShortName(), name, 80);

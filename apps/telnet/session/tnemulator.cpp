@@ -1,7 +1,9 @@
 // The current emulator as the session layer uses it.
 #include "tnemulator.h"
 
+#include "core/emuinit.h"
 #include "core/emulator.h"
+#include "core/neighbours/display.h"
 #include "core/neighbours/printer.h"
 
 #include <algorithm>
@@ -78,4 +80,16 @@ std::string TNEMU_ScreenText() {
         text += '\n';
     }
     return text;
+}
+
+void TNEMU_Recreate() {
+    EMINIT_RecreateEmulator();
+    if (g_pCurrentEmulator) return;
+    // An emulation this program does not build yet runs on the VT100
+    // emulator, so a connected session always shows what the host sends.
+    if (!EMINIT_CreateEmulator(nullptr, EMU_VT100)) return;
+    EMINIT_InitCurrentEmulator();
+    g_pCurrentEmulator->Activate();
+    if (CDisplayWindow* wnd = TN_GetTerminalWindow()) wnd->AttachEmulator();
+    g_pCurrentEmulator->RefreshAll();
 }

@@ -30,6 +30,10 @@ TV_INTERNAL int TNEMU_PrinterBusy();
 // Every row of the current page, trailing blanks removed, one line each.
 TV_INTERNAL std::string TNEMU_ScreenText();
 
+// Recreates the current emulator for a new connection: the configured
+// emulation, or the VT100 one while that emulation is not built.
+TV_INTERNAL void TNEMU_Recreate();
+
 // The factory's operations the session layer calls.
 void EMINIT_RecreateEmulator();
 void EMINIT_DeleteEmulator();

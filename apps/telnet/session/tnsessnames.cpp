@@ -64,7 +64,8 @@ int TN_RegisterSessionName(HWND window, char* name) {
     record.kind = SNS_KIND_TELNET;
     // Telnet sessions have two-letter names.
     const char* wanted = name[0] ? name : "AA";
-    std::strncpy(record.shortName, wanted, 2);
+    record.shortName[0] = wanted[0];
+    record.shortName[1] = wanted[0] ? wanted[1] : '\0';
     record.shortName[2] = '\0';
     record.window = static_cast<uint32_t>(reinterpret_cast<DWORD_PTR>(window));
     pSetSession(&record, gClient);

@@ -243,6 +243,14 @@ TEST_F(ConnectionEvents, CompletionWithAnIdConnects) {
     EXPECT_TRUE(TNEMU_Exists());
 }
 
+TEST_F(ConnectionEvents, AnEmulationNotBuiltYetRunsOnTheVt100Emulator) {
+    const int vt320 = EMU_VT320;
+    PORTING_SetSetting(TNSET_EMULATION, &vt320);
+    Fake().async = false;
+    ASSERT_EQ(TN_Connect(window, 0), 1);
+    EXPECT_TRUE(TNEMU_Exists()) << "the screen is never missing while connected";
+}
+
 TEST_F(ConnectionEvents, DataDuringATransferMarksTheTransferAndPostsNoRead) {
     Fake().async = false;
     ASSERT_EQ(TN_Connect(window, 0), 1);
