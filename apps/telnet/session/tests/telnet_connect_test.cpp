@@ -203,3 +203,21 @@ TEST(ScriptRunner, QuotingKeepsEveryWordWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TelnetConnect, ResizedTerminalTellsTheHostItsNewSize) {
+    UseProfile(false);
+    ASSERT_EQ(TN_Connect(window, 0), 1);
+    EXPECT_EQ(Recorded(), "tester\ns3cret\n");
+    // The host switches the terminal to 132 columns.
+    const std::string wide = "\x1b[?3h";
+    TNEMU_FeedChunk(reinterpret_cast<const BYTE*>(wide.data()), static_cast<int>(wide.size()));
+    ASSERT_EQ(EMINIT_GetColumns(), 132);
+    TN_SendWindowSize(window);
+    const std::string command = "stty size\r\n";
+    TN_SendToHost(window, reinterpret_cast<const BYTE*>(command.data()), static_cast<int>(command.size()));
+    EXPECT_TRUE(Pump([&] { return ScreenHas("24 132"); })) << TNEMU_ScreenText();
+}
+
+}  // namespace
