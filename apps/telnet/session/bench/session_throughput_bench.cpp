@@ -187,8 +187,8 @@ public:
 
 }  // namespace
 
-BENCHMARK(BM_SessionIntoScreenModel)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ConnectionLibraryAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SessionIntoScreenModel)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ConnectionLibraryAlone)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
