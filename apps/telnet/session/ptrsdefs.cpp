@@ -115,6 +115,8 @@ bool Load(HWND window, int id) {
 
 HMODULE PTRSDEFS_Module(int libraryId) { return Slot(libraryId); }
 
+int TN_HourglassShown() { return gHourglassShown; }
+
 void TN_Hourglass(HWND window, int on) {
     if (on) {
         gHourglassShown = 1;

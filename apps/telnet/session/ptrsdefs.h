@@ -121,6 +121,8 @@ TV_INTERNAL HMODULE PTRSDEFS_Module(int libraryId);
 
 TV_INTERNAL HMODULE TN_LoadLibraryById(HWND window, int libraryId);
 TV_INTERNAL void TN_Hourglass(HWND window, int on);
+// Whether TN_Hourglass shows the hourglass now.
+TV_INTERNAL int TN_HourglassShown();
 TV_INTERNAL int PTRSDEFS_BindConnectionLibrary(HWND window);
 TV_INTERNAL int PTRSDEFS_BindSerialLibrary(HWND window);
 TV_INTERNAL int PTRSDEFS_BindModemLibrary(HWND window);

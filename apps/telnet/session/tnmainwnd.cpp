@@ -306,3 +306,105 @@ void TN_ReleaseZephlo() {
     gZephlo = nullptr;
     gZephloHandle = 0;
 }
+
+namespace {
+char gDroppedFile[260];
+constexpr UINT kSendFile = 600;
+constexpr UINT kOpenConfiguration = 201;
+}  // namespace
+
+char* TN_DroppedFile() { return gDroppedFile; }
+
+LRESULT TN_OnRecorderEvent(HWND window, WPARAM event, LPARAM value) {
+    TnFrame& f = TN_Frame();
+    HMENU bar = window ? GetMenu(window) : nullptr;
+    HMENU scripts = bar ? GetSubMenu(bar, 3) : nullptr;
+    auto insertAt = [&](UINT position, UINT command, UINT text) {
+        if (scripts) InsertMenuA(scripts, position, MF_BYPOSITION | MF_STRING, command, Str(text));
+    };
+    auto remove = [&](UINT command) {
+        f.MAINFRM_RemoveMenuItems(command, 0, 0);
+        if (bar) DeleteMenu(bar, command, MF_BYCOMMAND);
+        if (scripts) DeleteMenu(scripts, command, MF_BYCOMMAND);
+    };
+    auto set = [&](UINT command, UINT text) { TN_SetMenuItem(window, command, command, text); };
+    switch (event) {
+    case 1:
+        set(314, 7865);
+        f.MAINFRM_AddMenuItemAfter(315, 7866, Str(7866), 314, 0);
+        f.MAINFRM_AddMenuItemAfter(317, 7867, Str(7867), 315, 0);
+        insertAt(5, 315, 7866);
+        insertAt(6, 317, 7867);
+        break;
+    case 2:
+        set(314, 7868);
+        remove(315);
+        remove(317);
+        break;
+    case 3:
+        set(315, 7869);
+        remove(317);
+        break;
+    case 4:
+        set(315, 7866);
+        f.MAINFRM_AddMenuItemAfter(317, 7867, Str(7867), 315, 0);
+        insertAt(6, 317, 7867);
+        break;
+    case 6:
+        TN_EnableMenuItem(window, IDM_RUN_SCRIPT, LOWORD(value) ? 0 : 1);
+        break;
+    default:
+        break;
+    }
+    if (window) DrawMenuBar(window);
+    return 1;
+}
+
+void TN_ShowDropMenu(HWND window, POINT point, int script) {
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return;
+    // The drop menu: the offered command, then "Send File".
+    if (script)
+        AppendMenuA(menu, MF_STRING, IDM_RUN_SCRIPT, Str(7931));
+    else
+        AppendMenuA(menu, MF_STRING, kOpenConfiguration, Str(7932));
+    AppendMenuA(menu, MF_STRING, kSendFile, Str(7933));
+    TrackPopupMenu(menu, TPM_RIGHTBUTTON, point.x, point.y, 0, window, nullptr);
+    DestroyMenu(menu);
+}
+
+void TN_OnDropFiles(HWND window, HDROP drop) {
+    if (!drop) return;
+    POINT point{};
+    DragQueryPoint(drop, &point);
+    char file[260] = "";
+    const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    if (count > 0) DragQueryFileA(drop, 0, file, sizeof file);
+    if (window) ClientToScreen(window, &point);
+    const char* dot = std::strrchr(file, '.');
+    const char* ext = dot ? dot + 1 : "";
+    if (lstrcmpiA(ext, "SCR") == 0 || lstrcmpiA(ext, "VBA") == 0) {
+        lstrcpynA(TN_StartScript(), file, 260);
+        TN_ShowDropMenu(window, point, 1);
+    } else if (lstrcmpiA(ext, "CFG") == 0) {
+        lstrcpynA(gDroppedFile, file, sizeof gDroppedFile);
+        TN_ShowDropMenu(window, point, 0);
+    } else {
+        lstrcpynA(gDroppedFile, file, sizeof gDroppedFile);
+        PostMessageA(window, WM_COMMAND, kSendFile, 0);
+    }
+    DragFinish(drop);
+}
+
+void TN_OnSysColorChange(HWND window) {
+    // No 3-D controls library to tell here; the status bar repaints.
+    TNSESSION* s = Session();
+    if (s && s->statusBar && window) InvalidateRect(window, nullptr, TRUE);
+}
+
+BOOL TN_OnSetCursor(HWND window, HWND under, UINT, UINT) {
+    TNSESSION* s = Session();
+    if (s && s->toolBar && under != s->toolBar && !IsChild(s->toolBar, under)) TN_Frame().TVSTATUS_RestoreMessageText();
+    if (TN_HourglassShown() && TVShowHourglass(window)) return TRUE;
+    return FALSE;
+}

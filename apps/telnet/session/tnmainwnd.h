@@ -25,5 +25,16 @@ TV_INTERNAL int TN_PumpWaitingMessages();
 TV_INTERNAL int TN_PumpAndPoll(HWND window);
 TV_INTERNAL void TN_RegisterZephloSession(HWND window, int connectionType);
 TV_INTERNAL void TN_UnregisterZephloSession(HWND window);
+// Recorder events (message 1424): the recording menu items; always 1.
+TV_INTERNAL LRESULT TN_OnRecorderEvent(HWND window, WPARAM event, LPARAM value);
+// A file dropped on the window: a script or configuration offers its menu,
+// any other file is sent.
+TV_INTERNAL void TN_OnDropFiles(HWND window, HDROP drop);
+TV_INTERNAL void TN_ShowDropMenu(HWND window, POINT point, int script);
+// The file a drop chose to send or open (260 characters).
+TV_INTERNAL char* TN_DroppedFile();
+TV_INTERNAL void TN_OnSysColorChange(HWND window);
+// Nonzero when the cursor was set (the hourglass is up).
+TV_INTERNAL BOOL TN_OnSetCursor(HWND window, HWND under, UINT hitTest, UINT message);
 // Frees the internet-links library at the session end.
 TV_INTERNAL void TN_ReleaseZephlo();

@@ -189,3 +189,32 @@ TEST_F(StartSession, CloseIsRefusedWhileConnectingAndAllowedIdle) {
 }
 
 }  // namespace
+
+namespace {
+
+class RecorderMenu : public FrameTest {};
+
+TEST_F(RecorderMenu, RecordingEventsChangeTheScriptMenu) {
+    HMENU scripts = CreatePopupMenu();
+    for (UINT id : {310u, 311u, 312u, 313u, 314u}) AppendMenuA(scripts, MF_STRING, id, "item");
+    InsertMenuA(GetMenu(window), 3, MF_BYPOSITION | MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(scripts), "&Script");
+    EXPECT_EQ(TN_OnRecorderEvent(window, 1, 0), 1);
+    EXPECT_EQ(Items(scripts), (std::vector<UINT>{310, 311, 312, 313, 314, 315, 317}));
+    char text[40] = "";
+    GetMenuStringA(scripts, 314, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "&Stop Recording");
+    TN_OnRecorderEvent(window, 3, 0);
+    EXPECT_EQ(Items(scripts), (std::vector<UINT>{310, 311, 312, 313, 314, 315}));
+    GetMenuStringA(scripts, 315, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "&Resume");
+    TN_OnRecorderEvent(window, 4, 0);
+    EXPECT_EQ(Items(scripts), (std::vector<UINT>{310, 311, 312, 313, 314, 315, 317}));
+    TN_OnRecorderEvent(window, 2, 0);
+    EXPECT_EQ(Items(scripts), (std::vector<UINT>{310, 311, 312, 313, 314}));
+    GetMenuStringA(scripts, 314, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "&Start Recording...");
+    TN_OnRecorderEvent(window, 6, 0);
+    EXPECT_TRUE(GetMenuState(GetMenu(window), IDM_RUN_SCRIPT, MF_BYCOMMAND) & MF_GRAYED);
+}
+
+}  // namespace
