@@ -366,6 +366,8 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
         }
         UpdateScrollRanges(1);
         if (m_pScreenPane) m_pScreenPane->EraseRect(dc, FALSE, nullptr);
+        // The rows come back with the next paint, whoever asks for it first.
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
         break;
     }
     case DOP_GRAPHICS_END: ReleaseViewDC(dc); return 1;

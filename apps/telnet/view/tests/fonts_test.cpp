@@ -143,6 +143,7 @@ TEST_F(Fonts, ThePrivateFaceHasItsCompanionsAndATrueTypeFaceTheTrueTypePair) {
     EXPECT_EQ(g_tnFont.cellWidth, 9);
     EXPECT_EQ(g_tnFont.cellHeight, 18);
 
+    if (!TNFONT_PrivateTrueTypeLoaded()) GTEST_SKIP() << "the TrueType pair was not made (python3-fonttools)";
     g_tnFont.main = LOGFONTA{};
     g_tnFont.main.lfHeight = 16;
     std::strcpy(g_tnFont.main.lfFaceName, "Courier New");
@@ -156,7 +157,8 @@ TEST_F(Fonts, ThePrivateFaceHasItsCompanionsAndATrueTypeFaceTheTrueTypePair) {
 }
 
 TEST_F(Fonts, TheTrueTypeCompanionsReadTheirBytesFromTheSymbolCmap) {
-    // 0x71 of the special companion is the horizontal line: it reaches both edges.
+    if (!TNFONT_PrivateTrueTypeLoaded()) GTEST_SKIP() << "the TrueType pair was not made (python3-fonttools)";
+    // 0x71 of the special companion is the horizontal line, as wide as a letter.
     LOGFONTA lf{};
     lf.lfHeight = -16;
     std::strcpy(lf.lfFaceName, "Tarvic Special");
