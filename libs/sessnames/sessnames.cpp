@@ -129,6 +129,24 @@ void FreeHeldName(Pools& p, const SNS_SESSION& held) {
     FreeName(p.pool.Bytes(), p.Terminals(), NameIndex(held.shortName, p.twoLetters), p.twoLetters);
 }
 
+// The handle's registered name is still its own: taken in its pool and in
+// no other session's entry. A name is lost when the handle's window was gone
+// long enough for a scan to free it, and it may be someone else's since.
+bool HoldsLiveName(SNS_HANDLE h, const SNS_SESSION& held, const ClientEntry* entries, Pools& pools) {
+    if (!h->registered || held.kind < 1 || held.kind > 3 || !HoldsName(held)) return false;
+    if (entries && NameTakenByOther(entries, held)) return false;
+    if (!MakePools(h, held.kind, pools)) return false;
+    return !PoolFree(pools.pool.Bytes(), NameIndex(held.shortName, pools.twoLetters));
+}
+
+// A handle that held a name registers as a kind without one: the name goes.
+void DropHeldName(SNS_HANDLE h, const SNS_SESSION& held, const ClientEntry* entries) {
+    Pools p;
+    if (HoldsLiveName(h, held, entries, p)) FreeHeldName(p, held);
+    CloseKept(h->pool);
+    CloseKept(h->terminals);
+}
+
 // Writes the session's entry. The entry rewritten is the one of `previous`
 // (the window the handle registered before, so a new window replaces it
 // instead of leaving the old entry first in the table), else the one of the
@@ -177,12 +195,19 @@ void RegisterManager(SNS_SESSION* rec, SNS_HANDLE h, HeldCopy& held) {
         rec->status = SNS_STATUS_REFUSED;
         return;
     }
+    const SNS_SESSION before = *held;
     *held = *rec;
     bool ok = false;
     {
         SectionLock lock;
         RunLockHook();
         View v = View::Make(kManager, kManagerSize, h->manager);
+        if (lock.Held() && h->registered && before.kind >= 1 && before.kind <= 5) {
+            View clientsView;
+            ClientEntry* entries = ClientTable(h, clientsView);
+            DropHeldName(h, before, entries);
+            if (entries) ClearEntry(entries, before.window);
+        }
         if (lock.Held() && v) {
             std::memcpy(v.Bytes(), &rec->window, sizeof rec->window);
             ok = true;
@@ -200,16 +225,17 @@ void RegisterClientOnly(SNS_SESSION* rec, SNS_HANDLE h, HeldCopy& held) {
         return;
     }
     const std::uint32_t previous = h->registered ? held->window : 0;
+    const SNS_SESSION before = *held;
     *held = *rec;
     held->status = rec->status = SNS_STATUS_DONE;
     {
         SectionLock lock;
         RunLockHook();
         View v;
-        if (ClientEntry* entries = ClientTable(h, v)) {
-            SweepDeadEntries(entries);
-            WriteEntry(entries, *held, previous);
-        }
+        ClientEntry* entries = lock.Held() ? ClientTable(h, v) : nullptr;
+        if (entries) SweepDeadEntries(entries);
+        if (lock.Held()) DropHeldName(h, before, entries);
+        if (entries) WriteEntry(entries, *held, previous);
     }
     h->registered = true;
     if (ValidWindow(rec->window)) NotifyManager();
@@ -218,6 +244,10 @@ void RegisterClientOnly(SNS_SESSION* rec, SNS_HANDLE h, HeldCopy& held) {
 // Registers kinds 1, 2 and 3 with the lock held; true when the change is to
 // be told to the manager.
 bool RegisterNamedLocked(SNS_SESSION* rec, SNS_HANDLE h, HeldCopy& held, const SectionLock& lock) {
+    if (!lock.Held()) {
+        rec->status = SNS_STATUS_REFUSED;
+        return false;
+    }
     {
         View clientsView;
         ClientEntry* entries = ClientTable(h, clientsView);
@@ -226,8 +256,7 @@ bool RegisterNamedLocked(SNS_SESSION* rec, SNS_HANDLE h, HeldCopy& held, const S
         if (h->registered && held) {
             previous = held->window;
             Pools old;
-            const bool lost = entries && NameTakenByOther(entries, *held);
-            if (HoldsName(*held) && !lost && MakePools(h, held->kind, old)) {
+            if (HoldsLiveName(h, *held, entries, old)) {
                 if (SameRecordName(*held, *rec)) {
                     // An update of the same name.
                     const int kind = held->kind;
@@ -264,7 +293,7 @@ bool RegisterNamedLocked(SNS_SESSION* rec, SNS_HANDLE h, HeldCopy& held, const S
         }
         *held = *rec;
         Pools p;
-        if (!lock.Held() || !MakePools(h, rec->kind, p)) {
+        if (!MakePools(h, rec->kind, p)) {
             held.Free();
             h->registered = false;
             rec->status = SNS_STATUS_REFUSED;
@@ -523,10 +552,8 @@ int WINAPI SNS_DllRelease(SNS_HANDLE* handle) {
             View clientsView;
             ClientEntry* entries = lock.Held() ? ClientTable(h, clientsView) : nullptr;
             if (entries) SweepDeadEntries(entries);
-            if (lock.Held() && held->kind <= 3 && !(entries && NameTakenByOther(entries, *held))) {
-                Pools p;
-                if (MakePools(h, held->kind, p)) FreeHeldName(p, *held);
-            }
+            Pools p;
+            if (lock.Held() && HoldsLiveName(h, *held, entries, p)) FreeHeldName(p, *held);
             if (entries) ClearEntry(entries, held->window);
             notify = true;
         }

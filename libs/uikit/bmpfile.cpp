@@ -60,6 +60,17 @@ BOOL ParseBmpFile(const BYTE* pData, size_t nSize, BmpFileParts& parts) {
     return TRUE;
 }
 
+HBITMAP BitmapFromBmpFile(HDC hDC, const BYTE* pData, size_t nSize) {
+    BmpFileParts parts;
+    if (!ParseBmpFile(pData, nSize, parts)) return nullptr;
+    std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 4 * parts.colours.size());
+    std::memcpy(info.data(), &parts.header, sizeof(BITMAPINFOHEADER));
+    if (!parts.colours.empty())
+        std::memcpy(info.data() + sizeof(BITMAPINFOHEADER), parts.colours.data(), 4 * parts.colours.size());
+    return ::CreateDIBitmap(hDC, &parts.header, CBM_INIT, parts.bits.data(),
+                            reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
+}
+
 }  // namespace uikit
 
 HBITMAP CTVDockToolBar::ReadBMPFile(HDC hDC, LPCSTR lpszPath) {
@@ -76,12 +87,5 @@ HBITMAP CTVDockToolBar::ReadBMPFile(HDC hDC, LPCSTR lpszPath) {
         if (!::ReadFile(hFile, data.data(), size, &got, nullptr) || got != size) data.clear();
     }
     ::CloseHandle(hFile);
-    uikit::BmpFileParts parts;
-    if (!uikit::ParseBmpFile(data.data(), data.size(), parts)) return nullptr;
-    std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 4 * parts.colours.size());
-    std::memcpy(info.data(), &parts.header, sizeof(BITMAPINFOHEADER));
-    if (!parts.colours.empty())
-        std::memcpy(info.data() + sizeof(BITMAPINFOHEADER), parts.colours.data(), 4 * parts.colours.size());
-    return ::CreateDIBitmap(hDC, &parts.header, CBM_INIT, parts.bits.data(),
-                            reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
+    return uikit::BitmapFromBmpFile(hDC, data.data(), data.size());
 }

@@ -23,14 +23,21 @@ CString AppCaption() { return CString(State().szAppName); }
 
 }  // namespace
 
-CTVCustDockToolBar::CTVCustDockToolBar() {
+CTVCustDockToolBar::CTVCustDockToolBar() { LoadResources(); }
+
+// A bar made before the library was attached (a static of the host) gets
+// its resources at first use instead.
+void CTVCustDockToolBar::LoadResources() {
     HINSTANCE hLib = State().hLibInstance;
-    HINSTANCE hOld = AfxGetResourceHandle();
-    if (hOld != hLib) AfxSetResourceHandle(hLib);
-    if (HMENU h = ::LoadMenuA(hLib, MAKEINTRESOURCE(IDR_TOOLBAR_CONTEXT))) m_contextMenu.Attach(h);
-    if (hOld != hLib) AfxSetResourceHandle(hOld);
-    m_hDragCursor = ::LoadCursorA(hLib, MAKEINTRESOURCE(IDC_TB_DRAG));
-    m_hNoDropCursor = ::LoadIconA(hLib, MAKEINTRESOURCE(IDI_TB_NODROP));
+    if (hLib == nullptr) return;
+    if (m_contextMenu.m_hMenu == nullptr) {
+        HINSTANCE hOld = AfxGetResourceHandle();
+        if (hOld != hLib) AfxSetResourceHandle(hLib);
+        if (HMENU h = ::LoadMenuA(hLib, MAKEINTRESOURCE(IDR_TOOLBAR_CONTEXT))) m_contextMenu.Attach(h);
+        if (hOld != hLib) AfxSetResourceHandle(hOld);
+    }
+    if (m_hDragCursor == nullptr) m_hDragCursor = ::LoadCursorA(hLib, MAKEINTRESOURCE(IDC_TB_DRAG));
+    if (m_hNoDropCursor == nullptr) m_hNoDropCursor = ::LoadIconA(hLib, MAKEINTRESOURCE(IDI_TB_NODROP));
 }
 
 CTVCustDockToolBar::~CTVCustDockToolBar() { m_contextMenu.DestroyMenu(); }
@@ -124,6 +131,7 @@ CFrameWnd* ParentFrame(CWnd* pWnd) {
 
 void CTVCustDockToolBar::OnRButtonDown(UINT, CPoint point) {
     Default();
+    LoadResources();
     m_bDragFrameDrawn = FALSE;
     m_nDragIndex = HitTest(point);
     if (IsCommand(this, m_nDragIndex)) {

@@ -103,6 +103,9 @@ int CTVDockToolBar::CalcInsertIndex(int nPos) const {
 
 void CTVDockToolBar::RecalcParentLayout() {
     CWnd* pParent = GetParent();
+    // A dock bar places its bars when it changes size only: a bar that
+    // grew or shrank within it is placed again here.
+    if (auto* pDock = dynamic_cast<CDockBar*>(pParent)) pDock->LayoutBars();
     for (CWnd* p = pParent; p != nullptr; p = p->GetParent())
         if (auto* pFrame = dynamic_cast<CFrameWnd*>(p)) {
             pFrame->RecalcLayout();

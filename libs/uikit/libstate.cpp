@@ -49,7 +49,16 @@ BOOL WINAPI UikitMain(HINSTANCE hInstance, DWORD dwReason, LPVOID) {
         AfxInitExtensionModule(g_extModule, hInstance);
         new CDynLinkLibrary(g_extModule);
     } else if (dwReason == DLL_PROCESS_DETACH) {
-        if (g_state != nullptr) ReleaseState(*g_state);
+        if (g_state != nullptr) {
+            // An engine still bound (one that lives until the program's
+            // statics go) keeps its menu: it is written now, while its
+            // popups exist, and the engine no longer writes at its end.
+            if (g_state->pCustMenu != nullptr) {
+                g_state->pCustMenu->SaveMenu(nullptr);
+                g_state->pCustMenu = nullptr;
+            }
+            ReleaseState(*g_state);
+        }
         AfxTermExtensionModule(g_extModule);
     }
     return TRUE;
@@ -124,6 +133,8 @@ void WINAPI CMT_SetAppInstance(HINSTANCE hInstance, UINT nStringID) {
 
 void WINAPI CMT_SetAppVersion(LPCSTR lpszVersion) {
     uikit::LibraryState& s = State();
+    // Before an engine named the profile there is no file to write to.
+    if (s.strProfile.IsEmpty() || s.szMnuSection[0] == 0) return;
     ::WritePrivateProfileStringA(s.szMnuSection, "version", lpszVersion, s.strProfile);
 }
 

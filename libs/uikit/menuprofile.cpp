@@ -313,6 +313,7 @@ BOOL CCustMenu::RestoreTmpMenu(LPCSTR lpszFile) {
 BOOL CCustMenu::SaveMenu(LPCSTR lpszFile) {
     uikit::LibraryState& s = State();
     CString strFile = uikit::ProfileFile(lpszFile);
+    if (strFile.IsEmpty()) return TRUE;
     for (const CString& key : SectionKeys(s.szMnuSection, strFile))
         if (IsItemKey(key) || key.CompareNoCase("Zephlo! init") == 0 || key.CompareNoCase("Zephlo! path") == 0)
             ::WritePrivateProfileStringA(s.szMnuSection, key, nullptr, strFile);
@@ -333,19 +334,24 @@ void CCustMenu::WriteCommandRecord(MenuItemProfileRecord& rec, UINT nOwnID, int 
     ::WritePrivateProfileStringA(State().szMnuSection, ItemKey(nKey), rec.Format(), lpszFile);
 }
 
+// Every record starts with the item's level and state word; a separator's
+// record is complete with them and is written here (TRUE).
+BOOL CCustMenu::StartRecord(CMenu* pMenu, int nPos, int nLevel, MenuItemProfileRecord& rec, int& nCounter,
+                            LPCSTR lpszFile) {
+    rec.nLevel = nLevel;
+    rec.nState = pMenu->GetMenuState(static_cast<UINT>(nPos), MF_BYPOSITION);
+    if (::GetSubMenu(pMenu->m_hMenu, nPos) != nullptr || !(rec.nState & MF_SEPARATOR)) return FALSE;
+    ::WritePrivateProfileStringA(State().szMnuSection, ItemKey(++nCounter), rec.Format(), lpszFile);
+    return TRUE;
+}
+
 void CCustMenu::ReadMenu(CMenu* pMenu, int nLevel, int& nCounter, LPCSTR lpszFile) {
     uikit::LibraryState& s = State();
     int n = static_cast<int>(pMenu->GetMenuItemCount());
     for (int i = 0; i < n; ++i) {
         HMENU hSub = ::GetSubMenu(pMenu->m_hMenu, i);
-        UINT state = pMenu->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION);
         MenuItemProfileRecord rec;
-        rec.nLevel = nLevel;
-        rec.nState = state;
-        if (hSub == nullptr && (state & MF_SEPARATOR)) {
-            ::WritePrivateProfileStringA(s.szMnuSection, ItemKey(++nCounter), rec.Format(), lpszFile);
-            continue;
-        }
+        if (StartRecord(pMenu, i, nLevel, rec, nCounter, lpszFile)) continue;
         UINT nID = hSub ? CUSTMENU_POPUP_ID : pMenu->GetMenuItemID(i);
         if (hSub == nullptr && nID == CUSTMENU_LINKS_PLACEHOLDER) continue;
         rec.strText = uikit::VisibleText(uikit::MenuText(pMenu, i));
@@ -392,14 +398,8 @@ void CCustMenu::ReadTmpMenu(CMenu* pMenu, int nLevel, int& nCounter, LPCSTR lpsz
             s.nPathDepth = nLevel + 1;
         }
         HMENU hSub = ::GetSubMenu(pMenu->m_hMenu, i);
-        UINT state = pMenu->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION);
         MenuItemProfileRecord rec;
-        rec.nLevel = nLevel;
-        rec.nState = state;
-        if (hSub == nullptr && (state & MF_SEPARATOR)) {
-            ::WritePrivateProfileStringA(s.szMnuSection, ItemKey(++nCounter), rec.Format(), lpszFile);
-            continue;
-        }
+        if (StartRecord(pMenu, i, nLevel, rec, nCounter, lpszFile)) continue;
         rec.strText = uikit::MenuText(pMenu, i);
         if (rec.strText.IsEmpty() && m_pZephloState != nullptr) {
             // The internet-links menu of the window menu: its place, not its items.

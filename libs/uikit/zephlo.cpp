@@ -39,6 +39,15 @@ int CCustMenu::ShowCustDialog() {
 
 namespace uikit {
 
-int RunLibraryDialog(UINT, CWnd*, ButtonProperties*) { return 0; }
+namespace {
+LibraryDialogFn g_testDialog = nullptr;
+}  // namespace
+
+void SetLibraryDialogForTest(LibraryDialogFn fn) { g_testDialog = fn; }
+
+int RunLibraryDialog(UINT nWhich, CWnd* pParent, ButtonProperties* pProps) {
+    if (g_testDialog != nullptr) return g_testDialog(nWhich, pParent, pProps);
+    return 0;
+}
 
 }  // namespace uikit

@@ -637,6 +637,10 @@ std::vector<HWND> TopLevelZOrder() {
 
 HWND GetWindow(HWND hWnd, UINT uCmd) {
     Locked lock;
+    if (hWnd == DesktopHandle() && uCmd == GW_CHILD) {  // the topmost window of any process
+        std::vector<HWND> all = TopLevelZOrder();
+        return all.empty() ? nullptr : all.front();
+    }
     const bool foreign = !Find(hWnd) && IsWindow(hWnd);
     if (foreign || (Find(hWnd) && IsTopLevel(Find(hWnd)))) {
         if (uCmd <= GW_HWNDPREV) {  // first, last, next, previous among every process's top-level windows

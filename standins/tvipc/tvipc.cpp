@@ -119,26 +119,43 @@ LRESULT CALLBACK AgentProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
-// This process's agent, made on the calling thread when there is none.
-HWND OwnAgent() {
-    auto& s = S();
-    {
-        std::lock_guard lk(s.mu);
-        if (s.agent && s.agentPid == GetCurrentProcessId() && IsWindow(s.agent)) return s.agent;
-    }
+bool RegisterAgentClass() {
     static const bool registered = [] {
         WNDCLASSA wc{};
         wc.lpfnWndProc = AgentProc;
         wc.lpszClassName = kAgentClass;
         return RegisterClassA(&wc) != 0;
     }();
-    if (!registered) return nullptr;
-    const std::string title = std::to_string(GetCurrentProcessId());
-    HWND agent = CreateWindowExA(0, kAgentClass, title.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
-                                 nullptr);
-    std::lock_guard lk(s.mu);
-    s.agent = agent;
-    s.agentPid = GetCurrentProcessId();
+    return registered;
+}
+
+thread_local HWND t_agent = nullptr;
+thread_local DWORD t_agentPid = 0;
+
+// The calling thread's agent, made when it has none. Replies come to the
+// thread that waits for them; the process's first agent (titled with the pid
+// alone) is the one other processes find and send requests to.
+HWND OwnAgent() {
+    const DWORD pid = GetCurrentProcessId();
+    if (t_agent && t_agentPid == pid && IsWindow(t_agent)) return t_agent;
+    if (!RegisterAgentClass()) return nullptr;
+    auto& s = S();
+    bool first;
+    {
+        std::lock_guard lk(s.mu);
+        first = !(s.agent && s.agentPid == pid && IsWindow(s.agent));
+    }
+    std::string title = std::to_string(pid);
+    if (!first) title += "." + std::to_string(GetCurrentThreadId());
+    HWND agent =
+        CreateWindowExA(0, kAgentClass, title.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    t_agent = agent;
+    t_agentPid = pid;
+    if (first && agent) {
+        std::lock_guard lk(s.mu);
+        s.agent = agent;
+        s.agentPid = pid;
+    }
     return agent;
 }
 

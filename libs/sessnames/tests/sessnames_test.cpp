@@ -300,6 +300,43 @@ TEST_F(SessionNames, EndedSessionsLoseTheirEntriesAndNames) {
     EXPECT_EQ(q.status, 0);
 }
 
+TEST_F(SessionNames, AHandleWhoseNameWasLostDoesNotTakeItBack) {
+    SNS_HANDLE h;
+    HWND gone = MakeWindow();
+    Register(3, "AA", gone, 0, &h);
+    DestroyWindow(gone);
+    SNS_SESSION other = Register(3, "AA");  // the scan freed AA for it
+    EXPECT_EQ(other.status, 0);
+    HWND back = NewWindow();
+    SNS_SESSION again = Record(3, "AA", back);
+    SNS_DllSetSession(&again, h);
+    EXPECT_EQ(again.status, 1);
+    EXPECT_STREQ(again.shortName, "AB");
+    SNS_SESSION q = Record(3, "AA", nullptr);
+    SNS_DllGetSession(&q, h);
+    EXPECT_EQ(q.window, other.window);
+    SNS_DllRelease(&h);
+    handles_[0] = nullptr;
+    q = Record(3, "AA", nullptr);
+    SNS_DllGetSession(&q, NewHandle());
+    EXPECT_EQ(q.status, 0);  // releasing did not free the other's name
+}
+
+TEST_F(SessionNames, ChangingToAKindWithoutNameFreesTheName) {
+    SNS_HANDLE h;
+    HWND w = NewWindow();
+    Register(1, "E", w, 0, &h);
+    SNS_SESSION s = Record(4, "", w);
+    SNS_DllSetSession(&s, h);
+    EXPECT_EQ(s.status, 0);
+    SNS_HANDLE l = NewHandle();
+    EXPECT_EQ(ListText(l, 1, 1), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    EXPECT_EQ(TerminalWord(l, 4), 0);
+    SNS_SESSION q = Record(4, "", w);
+    SNS_DllGetSession(&q, l);
+    EXPECT_EQ(q.status, 0);
+}
+
 TEST_F(SessionNames, MadeUpHandlesAreRefused) {
     SNS_SESSION s = Record(3, "AA", NewWindow());
     const SNS_SESSION before = s;
@@ -319,6 +356,21 @@ TEST_F(SessionNames, MadeUpHandlesAreRefused) {
     handles_.back() = nullptr;
     EXPECT_NE(SNS_DllSetSession(&s, copy), 0);  // a released handle is dead too
     EXPECT_EQ(SNS_DllSetSession(nullptr, NewHandle()), 0);
+}
+
+TEST_F(SessionNames, ProgramsLoadTheLibraryByItsFileNameAndBindTheExports) {
+    HMODULE m = LoadLibraryA("TVSESSNAMES.DLL");
+    ASSERT_TRUE(m);
+    for (const char* name : {"SNS_DllInit", "SNS_DllSetSession", "SNS_DllGetSession", "SNS_DllGetList",
+                             "SNS_DllRelease"})
+        EXPECT_TRUE(GetProcAddress(m, name)) << name;
+    auto init = reinterpret_cast<PFN_SNS_DllInit>(GetProcAddress(m, "SNS_DllInit"));
+    auto release = reinterpret_cast<PFN_SNS_DllRelease>(GetProcAddress(m, "SNS_DllRelease"));
+    SNS_HANDLE h = nullptr;
+    EXPECT_EQ(init(&h), 1);
+    EXPECT_EQ(release(&h), 0);
+    EXPECT_EQ(h, nullptr);
+    FreeLibrary(m);
 }
 
 TEST_F(SessionNames, ManagerWithoutWindowIsRefused) {

@@ -83,6 +83,7 @@ int RunHolder() {
     HWND w = HelperWindow(Env("TV_SNS_HELPER"));
     if (!w) return 2;
     std::string spec = Env("TV_SNS_REGISTER");
+    SNS_SESSION last{};
     std::size_t pos = 0;
     while (pos < spec.size()) {
         std::size_t end = spec.find(',', pos);
@@ -99,8 +100,12 @@ int RunHolder() {
         SNS_SESSION s = Record(kind, name.c_str(), w);
         if (noWindow) s.window = 0x7654321;
         SNS_DllSetSession(&s, h);
-        if (s.status > 1) return 4;
+        if (s.status > 2) return 4;
+        last = s;
     }
+    // TV_SNS_REPORT: the window's title tells the outcome of the last one.
+    if (!Env("TV_SNS_REPORT").empty())
+        SetWindowTextA(w, (Env("TV_SNS_HELPER") + " " + std::to_string(last.status) + " " + last.shortName).c_str());
     if (!SignalReady()) return 5;
     Loop();
     return 0;
@@ -243,6 +248,50 @@ TEST_F(SessionNamesAcrossProcesses, ManagerInAnotherProcessHearsEachChangeOnce) 
     EXPECT_EQ(count(), 4);
     DestroyWindow(w);
     DestroyWindow(w2);
+}
+
+TEST_F(SessionNamesAcrossProcesses, ProcessesGetNamesInOrderAndFindEachOther) {
+    // Sessions of this process hold AC..AP; each row is a program of its own.
+    std::vector<SNS_HANDLE> mine;
+    std::vector<HWND> windows;
+    for (int i = 0; i < 14; ++i) {
+        char name[3] = {'A', static_cast<char>('C' + i), 0};
+        SNS_HANDLE h = nullptr;
+        SNS_DllInit(&h);
+        windows.push_back(MakeWindow());
+        SNS_SESSION s = Record(3, name, windows.back());
+        SNS_DllSetSession(&s, h);
+        ASSERT_STREQ(s.shortName, name);
+        mine.push_back(h);
+    }
+    struct Case {
+        const char* id;
+        const char* spec;
+        const char* outcome;  // status and granted name
+    };
+    const Case cases[] = {
+        {"r1", "3:AA", "0 AA"}, {"r2", "3:AA", "1 AB"}, {"r3", "3:AQ", "0 AQ"}, {"r4", "3:AA", "1 AR"},
+        {"r5", "1:A", "0 A"},   {"r6", "2:A", "1 B"},   {"r7", "2:C", "0 C"},   {"r8", "0:AZ", "2 AZ"},
+    };
+    for (const Case& c : cases) {
+        Start("hold", c.id, {std::string("TV_SNS_REGISTER=") + c.spec, "TV_SNS_REPORT=1"});
+        EXPECT_TRUE(FindWindowA(kHelperClass, (std::string(c.id) + " " + c.outcome).c_str())) << c.id;
+    }
+    // Each finds the others by name and by window.
+    HWND r1 = FindWindowA(kHelperClass, "r1 0 AA");
+    SNS_SESSION q = Record(3, "AA", nullptr);
+    SNS_DllGetSession(&q, Lister());
+    EXPECT_EQ(q.status, 0);
+    EXPECT_EQ(ToHwnd(q.window), r1);
+    q = Record(3, "", FindWindowA(kHelperClass, "r4 1 AR"));
+    SNS_DllGetSession(&q, Lister());
+    EXPECT_EQ(q.status, 0);
+    EXPECT_STREQ(q.shortName, "AR");
+    q = Record(2, "", FindWindowA(kHelperClass, "r6 1 B"));
+    SNS_DllGetSession(&q, Lister());
+    EXPECT_STREQ(q.shortName, "B");
+    for (SNS_HANDLE& h : mine) SNS_DllRelease(&h);
+    for (HWND w : windows) DestroyWindow(w);
 }
 
 TEST_F(SessionNamesAcrossProcesses, WithEveryHolderGoneTheSectionsStartAfresh) {

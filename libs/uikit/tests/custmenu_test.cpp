@@ -270,3 +270,52 @@ TEST_F(UikitTest, RenamesAndSeparatorsAroundItems) {
     engine->EnableMenuItem(202, FALSE);
     EXPECT_TRUE(::GetMenuState(::GetSubMenu(::GetMenu(frame.m_hWnd), 1), 1, MF_BYPOSITION) & MF_GRAYED);
 }
+
+TEST(UikitLibrary, ExportsByOrdinalAndJoinsTheResourceChain) {
+    HMODULE hLib = ::GetModuleHandleA("TVUIKIT.DLL");
+    ASSERT_NE(hLib, nullptr);
+    EXPECT_EQ(uikit::State().hLibInstance, hLib);
+    EXPECT_EQ(reinterpret_cast<void*>(::GetProcAddress(hLib, MAKEINTRESOURCE(2))),
+              reinterpret_cast<void*>(&CMT_SetCfgSectionName));
+    EXPECT_EQ(reinterpret_cast<void*>(::GetProcAddress(hLib, MAKEINTRESOURCE(4))),
+              reinterpret_cast<void*>(&CMT_SetAppInstance));
+    EXPECT_EQ(reinterpret_cast<void*>(::GetProcAddress(hLib, MAKEINTRESOURCE(5))),
+              reinterpret_cast<void*>(&CMT_SetAppVersion));
+    EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCE(129), RT_MENU), hLib);
+    EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCE(1086), RT_GROUP_CURSOR), hLib);
+    EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCE(183), RT_GROUP_ICON), hLib);
+    CMT_SetCfgSectionName("Telnet");
+    EXPECT_STREQ(uikit::State().szMnuSection, "MNU_Telnet");
+    EXPECT_STREQ(uikit::State().szTlbSection, "TLB_Telnet");
+    CMT_SetAppInstance(::GetModuleHandleA(nullptr), 3);
+    EXPECT_STREQ(uikit::State().szAppName, "Uikit Test");
+}
+
+TEST_F(UikitTest, BindingTakesOverFrameAndToolBarWindows) {
+    // A tool-bar window without an object of its own gets one made by the
+    // library, and loses it with the library's state.
+    HWND hBar = ::CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD, 0, 0, 10, 10, frame.m_hWnd, nullptr, nullptr,
+                                  nullptr);
+    ASSERT_NE(hBar, nullptr);
+    Bind(FALSE, hBar);
+    EXPECT_TRUE(uikit::State().bToolBarMade);
+    ASSERT_NE(uikit::State().pToolBar, nullptr);
+    EXPECT_EQ(uikit::State().pToolBar->m_hWnd, hBar);
+    EXPECT_EQ(uikit::State().pFrame, &frame);
+    EXPECT_FALSE(uikit::State().bFrameMade);
+    CMT_SetAppVersion("7.1");
+    EXPECT_EQ(Profile(kMnu, "version"), "7.1");
+    engine.reset();
+    UikitResetForTest();
+    EXPECT_EQ(uikit::State().pToolBar, nullptr);
+    EXPECT_TRUE(::IsWindow(hBar));
+}
+
+TEST(UikitLibrary, NoProfileBeforeBinding) {
+    UikitResetForTest();
+    CMT_SetCfgSectionName("Telnet");
+    CMT_SetAppVersion("7.1");
+    CCustMenu m;
+    EXPECT_EQ(m.ShowCustDialog(), 0);
+    EXPECT_TRUE(m.SaveMenu(nullptr));
+}

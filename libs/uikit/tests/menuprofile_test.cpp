@@ -171,6 +171,7 @@ TEST_F(UikitTest, WorkingCopyUndoesEdits) {
     const char* tmp = "C:\\TVTEST\\TELNET.LIA";
     ASSERT_TRUE(engine->SaveTmpMenu(tmp, engine->GetMainMenu()));
     EXPECT_FALSE(engine->SaveTmpMenu(tmp, nullptr));
+    EXPECT_FALSE(engine->SaveTmpMenu("C:\\NOSUCHDIR\\X\\TELNET.LIA", engine->GetMainMenu()));
     std::string before = Window();
     INT_PTR macros = engine->m_macroStrings.GetSize();
     for (int i = 0; i < 20; ++i) {

@@ -1,14 +1,28 @@
 // Windows of other processes, second part: handles that stay dead when a
 // tag gets a new owner, one z-order over every process, thread posts, the
 // sender's process, and messages whose parameters point at memory.
+// The socket headers go first: the floor defines the WinSock names as macros.
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include "kernel/objectregistry.h"
+
 #include <platform/internal/loop.h>
 #include <platform/internal/user_internal.h>
-#include <platform/win32.h>
+#include <platform/kernel.h>
+#include <platform/module.h>
+#include <platform/sync.h>
+#include <platform/user.h>
 #include <tvtest/sandbox.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstddef>
+#include <cstring>
+#include <thread>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -28,6 +42,7 @@ constexpr UINT kSender = WM_USER + 3;      // sent: MessageSenderProcessId()
 constexpr UINT kPosted = WM_USER + 4;      // posted: remembers MessageSenderProcessId()
 constexpr UINT kReport = WM_USER + 5;      // sent: what kPosted or the thread message remembered
 constexpr UINT kThreadPing = WM_USER + 6;  // posted to the thread: remembers lParam + the sender
+constexpr UINT kIdleThread = WM_USER + 7;  // sent: a thread of the helper that has no message queue
 
 DWORD g_remembered = 0;
 LPARAM g_threadValue = 0;
@@ -47,6 +62,17 @@ LRESULT CALLBACK RemoteProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case kReport:
         return static_cast<LRESULT>(g_remembered) << 32 | static_cast<std::uint32_t>(g_threadValue);
+    case kIdleThread: {
+        static std::atomic<DWORD> tid{0};
+        if (!tid) {
+            std::thread([] {
+                tid = static_cast<DWORD>(gettid());
+                for (;;) pause();
+            }).detach();
+            while (!tid) std::this_thread::yield();
+        }
+        return tid;
+    }
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
@@ -203,6 +229,7 @@ TEST_F(OtherProcessWindows, TopLevelWindowsOfEveryProcessInZOrder) {
 
     SendMessageA(remote, kRaise, 0, 0);
     EXPECT_EQ(GetTopWindow(nullptr), remote);
+    EXPECT_EQ(GetWindow(GetDesktopWindow(), GW_CHILD), remote);
 
     EXPECT_EQ(GetWindowLongA(remote, GWL_HINSTANCE), 0x00400000);
     EXPECT_EQ(GetWindowLongPtrA(remote, GWL_HINSTANCE), 0x00400000);
@@ -228,6 +255,11 @@ TEST_F(OtherProcessWindows, ThreadMessagesReachAnotherProcess) {
     EXPECT_FALSE(PostThreadMessageA(0x7ffffff0, kThreadPing, 0, 1));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
     EXPECT_FALSE(PostThreadMessageA(1, kThreadPing, 0, 1));  // a process without a place
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
+    const DWORD idle = static_cast<DWORD>(SendMessageA(remote, kIdleThread, 0, 0));
+    ASSERT_NE(idle, 0u);
+    SetLastError(0);
+    EXPECT_FALSE(PostThreadMessageA(idle, kThreadPing, 0, 1));  // it never made a queue
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
 }
 
@@ -259,6 +291,57 @@ TEST_F(OtherProcessWindows, PointerCarryingMessagesFromAnotherProcessAreRefused)
     // Integers still cross.
     EXPECT_TRUE(PostMessageA(remote, WM_NULL, 0, 0));
     EXPECT_EQ(SendMessageA(remote, kInSend, 0, 0), TRUE);
+}
+
+// A process that writes the wire format itself, past the sender's checks:
+// the receiver still refuses a pointer-carrying message.
+TEST_F(OtherProcessWindows, TheReceiverRefusesPointerMessagesWrittenToItsEndpoint) {
+    HWND remote = Start("remote");
+    ASSERT_TRUE(remote);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(remote, &pid);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::string prefix = platform::kernel::registry::NamespacePrefix();
+    if (prefix.size() > 80) prefix = std::to_string(std::hash<std::string>{}(prefix));
+    const std::string name = prefix + "-windows-" + std::to_string(pid);
+    std::memcpy(a.sun_path + 1, name.data(), name.size());
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a),
+                      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size())),
+              0);
+    struct {
+        std::uint32_t magic, kind, hwnd, msg;
+        std::uint64_t wParam;
+        std::int64_t lParam;
+        std::uint64_t tag;
+        std::uint32_t length, hasCopyData;
+    } request{0x4D575654, 2, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(remote)), WM_SETTEXT, 0,
+              0x7fff0000, 0, 0, 0};
+    static_assert(sizeof request == 48);
+    ASSERT_EQ(send(fd, &request, sizeof request, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof request));
+    struct {
+        std::uint32_t magic, delivered;
+        std::int64_t result;
+    } reply{};
+    std::size_t got = 0;
+    while (got < sizeof reply) {
+        pollfd p{fd, POLLIN, 0};
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+        if (poll(&p, 1, 5000) <= 0) break;
+        ssize_t n = recv(fd, reinterpret_cast<char*>(&reply) + got, sizeof reply - got, 0);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    ASSERT_EQ(got, sizeof reply);
+    EXPECT_EQ(reply.delivered, 0u);
+    char title[32] = "";
+    GetWindowTextA(remote, title, sizeof title);
+    EXPECT_STREQ(title, "remote");
+    EXPECT_EQ(SendMessageA(remote, kInSend, 0, 0), TRUE);  // still alive
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 //   -M<number>  the command sent on 1274
 //   -R<name>    also register the window as a Telnet session (kind 3) wanting <name>
 //   -N          show no window and register nothing (ends after the time limit)
+//   -U          show the window but do not register it
 //   -T<ms>      time limit, 60000 by default: the program ends by itself
 // Other arguments (-W<window>, -s<name>, a script path ...) are only written.
 #include <tvipc.h>
@@ -58,12 +59,14 @@ void WriteArguments(int argc, char** argv) {
 int main(int argc, char** argv) {
     std::string session;
     bool noWindow = false;
+    bool unregistered = false;
     UINT limit = 60000;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a.rfind("-M", 0) == 0) g_command = static_cast<UINT>(std::strtoul(a.c_str() + 2, nullptr, 10));
         else if (a.rfind("-R", 0) == 0) session = a.substr(2);
         else if (a == "-N") noWindow = true;
+        else if (a == "-U") unregistered = true;
         else if (a.rfind("-T", 0) == 0) limit = static_cast<UINT>(std::strtoul(a.c_str() + 2, nullptr, 10));
     }
     WriteArguments(argc, argv);
@@ -87,7 +90,7 @@ int main(int argc, char** argv) {
         s.window = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(h));
         SNS_DllSetSession(&s, names);
     }
-    RegisterClient(h);
+    if (!unregistered) RegisterClient(h);
     MSG m;
     while (GetMessageA(&m, nullptr, 0, 0) > 0) {
         TranslateMessage(&m);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -196,6 +197,20 @@ TEST_F(Ipc, BlockReachesAnotherProcessAndComesBackChanged) {
     for (std::size_t i = 4; i < kBig; ++i) ASSERT_EQ(block[i], Pattern(i, 2)) << i;
 }
 
+TEST_F(Ipc, AnotherThreadGetsItsAnswerWhileTheMainThreadIsBusy) {
+    StartRemote();
+    bool ok = false;
+    LRESULT result = 0;
+    std::vector<std::uint8_t> block(kBig);
+    std::memcpy(block.data(), &kBig, 4);
+    for (std::size_t i = 4; i < kBig; ++i) block[i] = Pattern(i, 1);
+    std::thread worker([&] { ok = IPC_SendMessage(remote_, kModify, 0, block.data(), &result); });
+    worker.join();  // this thread serves nothing meanwhile
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(result, 77);
+    EXPECT_EQ(block[100], Pattern(100, 2));
+}
+
 TEST_F(Ipc, NestedRequestsBetweenTwoProcessesAllAnswer) {
     StartRemote();
     std::uint32_t block[4] = {sizeof block, 0, 0, 0};
@@ -280,6 +295,20 @@ TEST_F(Ipc, ExecuteProcessPassesArgumentsAndFindsTheWindow) {
     EXPECT_EQ(tvtest::ReadHostFile(args), "-W" + hwnd + "\n-M25213\na b\n$(x);y\n");
     ASSERT_TRUE(PostMessageA(started, 1274, 1, reinterpret_cast<LPARAM>(local_)));
     EXPECT_TRUE(PumpUntil([] { return g_lastCommand == 25213; }));
+    PostMessageA(started, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(started); }));
+}
+
+TEST_F(Ipc, ExecuteProcessSettlesForAVisibleWindowWhenNoneIsRegistered) {
+    const std::string line = "\"" + BinDir() + "/ipc-helper\" -U -T5000";
+    HWND started = IPC_ExecuteProcess(line.c_str(), SW_SHOWNORMAL);
+    ASSERT_TRUE(started);
+    char cls[64] = {};
+    GetClassNameA(started, cls, sizeof cls);
+    EXPECT_STREQ(cls, "IpcHelperWindow");
+    LRESULT r;
+    std::uint32_t block[2] = {8, 0};
+    EXPECT_FALSE(IPC_SendMessage(started, kPointer, 0, block, &r));  // shown, not registered
     PostMessageA(started, WM_CLOSE, 0, 0);
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(started); }));
 }

@@ -22,4 +22,8 @@ struct BmpFileParts {
 // bits shorter than the picture needs.
 AFX_EXT_CLASS BOOL ParseBmpFile(const BYTE* pData, size_t nSize, BmpFileParts& parts);
 
+// The bitmap of a .bmp file's bytes, compatible with hDC; null when the
+// file does not follow the sequence above.
+AFX_EXT_CLASS HBITMAP BitmapFromBmpFile(HDC hDC, const BYTE* pData, size_t nSize);
+
 }  // namespace uikit

@@ -91,6 +91,12 @@ public:
     // --- binding and the profile
     BOOL InitCustMenu(HINSTANCE hApp, HWND hFrame, UINT nFirstMenu, UINT nDefaultMenu, HWND hToolBar,
                       LPCSTR lpszProfile, UINT nMacroMsg, HWND hMacroWnd, BOOL bRestore);
+    // The same with the frame and the macro target as window objects.
+    BOOL InitCustMenu(HINSTANCE hApp, CWnd* pFrame, UINT nFirstMenu, UINT nDefaultMenu, HWND hToolBar,
+                      LPCSTR lpszProfile, UINT nMacroMsg, CWnd* pMacroWnd, BOOL bRestore) {
+        return InitCustMenu(hApp, CWnd::SafeHwnd(pFrame), nFirstMenu, nDefaultMenu, hToolBar, lpszProfile, nMacroMsg,
+                            CWnd::SafeHwnd(pMacroWnd), bRestore);
+    }
     BOOL SaveMenu(LPCSTR lpszFile = nullptr);
     BOOL RestoreMenu(LPCSTR lpszFile = nullptr);
     BOOL SaveTmpMenu(LPCSTR lpszFile, CMenu* pMenu);
@@ -244,6 +250,8 @@ private:
     void RedrawBar(int nDepth);
     void ClearMenu(CMenu& menu);
     void ClearMenu(HMENU hMenu);
+    BOOL StartRecord(CMenu* pMenu, int nPos, int nLevel, MenuItemProfileRecord& rec, int& nCounter,
+                     LPCSTR lpszFile);
     void WriteCommandRecord(MenuItemProfileRecord& rec, UINT nOwnID, int nKey, LPCSTR lpszFile);
     BOOL FillFromProfile(LPCSTR lpszFile, const CString& strFirst, int& nResult);
 };

@@ -92,6 +92,9 @@ public:
     void EnableWrapping(BOOL bOn);
     void Resize();
     void SetDockInfo(UINT nDockBarID, RECT rect);
+    void SetDockInfo(UINT nDockBarID, const RECT* pRect) {
+        if (pRect != nullptr) SetDockInfo(nDockBarID, *pRect);
+    }
     void SetFloatInfo(POINT pt);
     UINT GetDockPosition();
     BOOL IsDockToBottom();
@@ -192,6 +195,7 @@ public:
     CPoint m_ptDrag;
 
 protected:
+    void LoadResources();
     void StartButtonDrag(CPoint point);
     void OnProperties();
     void ShowContextMenu(CPoint point);
