@@ -477,6 +477,9 @@ int CPSMgr::UpdateScrollRanges(int mode) {
     DWORD style = splitter ? splitter->GetScrollStyle() : 0;
     const DWORD before = style;
     CViewGeometry* g = m_pGeometry;
+    // The page may have changed its width (132-column mode) since the view
+    // was bound.
+    if (m_role != PSROLE_HISTORY && m_pEmulator && m_pEmulator->Page()) g->pageColumns = m_pEmulator->Page()->m_columns;
     // Horizontal.
     int hpos = GetScrollPos(SB_HORZ);
     const int hmax = g->pageColumns - g->visibleColumns;
