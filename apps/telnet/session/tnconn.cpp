@@ -140,6 +140,11 @@ void InsertSessionPopup(HWND window, int type) {
 int& TN_ConnectFailure() { return gConnectFailure; }
 int& TN_ClientConnect() { return gClientConnect; }
 int& TN_ClientDriven() { return gClientDriven; }
+int& TN_TransferWaitId() {
+    static int id;
+    return id;
+}
+
 int& TN_TransferDataReady() {
     static int ready;
     return ready;

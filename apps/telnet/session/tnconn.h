@@ -132,6 +132,8 @@ TV_INTERNAL int& TN_ClientConnect();
 TV_INTERNAL int& TN_ClientDriven();
 // The running transfer's data-ready flag, set by data events during it.
 TV_INTERNAL int& TN_TransferDataReady();
+// The host-transfer watch's wait id, 0 while none.
+TV_INTERNAL int& TN_TransferWaitId();
 // The session's three popup menus (Telnet, serial, rlogin), made at start.
 TV_INTERNAL void TN_CreateSessionMenus();
 TV_INTERNAL void TN_DestroySessionMenus();

@@ -90,7 +90,11 @@ int TN_Disconnect(HWND window, int ask, int stay) {
     ClearFlags(TNS_DISCONNECTSCRIPT);
     TNEMU_StopAutoPrint();
     TN_TogglePrintMode(window, 0);
-    if (PORTING_GetInt(TNSET_HOSTXFERAVAIL) && s->transferWatch) s->transferWatch = 0;
+    if (PORTING_GetInt(TNSET_HOSTXFERAVAIL) && s->transferWatch) {
+        s->transferWatch = 0;
+        ATAPIWaitEnd(TN_TransferWaitId());
+        ATAPITelnetDataUnregister(window, TN_TransferWaitId());
+    }
 
     if (!Test(TNS_CONNECTED)) {
         if (answer == -1 && TN_EndSession(window)) DestroyWindow(window);

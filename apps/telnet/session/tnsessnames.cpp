@@ -4,6 +4,13 @@
 #include <platform/kernel.h>
 
 #include <tvsessnames.h>
+#include <tvtoolbox.h>
+
+#include <platform/user.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 #include <platform/strings.h>
 
 #include <cstring>
@@ -87,4 +94,78 @@ const char* ATAPISNAMEGetName(HWND window) {
     return name;
 }
 
-void ATAPIIncomingData(HWND, const char*, int) {}
+
+namespace {
+
+struct Tap {
+    HWND client;
+    HWND terminal;
+    UINT message;
+    WPARAM wParam;
+    int waitId;
+};
+std::vector<Tap> gTaps;
+std::string gLastChunk;
+size_t gLastChunkRead;
+
+}  // namespace
+
+int ATAPIWaitCreate(HWND) {
+    const WORD handle = TVWaitDataCreate();
+    return handle ? static_cast<int>(handle) : -1;
+}
+
+int ATAPIWaitAddLine(int id, const char* text, int length) {
+    if (id <= 0 || id > 0xFFFF || !text) return 0;
+    return TVWaitDataAddLine(static_cast<WORD>(id), text, length) == 0 ? 1 : 0;
+}
+
+int ATAPIWaitForText(int id) {
+    if (id <= 0 || id > 0xFFFF) return -3;
+    const int result = TVWaitDataCheckText(static_cast<WORD>(id));
+    return result == TVWAIT_BAD_HANDLE ? -3 : result;
+}
+
+void ATAPIWaitEnd(int id) {
+    if (id <= 0 || id > 0xFFFF) return;
+    gTaps.erase(std::remove_if(gTaps.begin(), gTaps.end(), [id](const Tap& t) { return t.waitId == id; }),
+                gTaps.end());
+    TVWaitDataDestroy(static_cast<WORD>(id));
+}
+
+int ATAPITelnetDataRegister(HWND client, HWND terminal, UINT message, WPARAM wParam, LPARAM, int waitId) {
+    if (!terminal) return 0;
+    gTaps.push_back({client, terminal, message, wParam, waitId});
+    return 1;
+}
+
+void ATAPITelnetDataUnregister(HWND window, int waitId) {
+    gTaps.erase(std::remove_if(gTaps.begin(), gTaps.end(),
+                               [&](const Tap& t) {
+                                   return (t.terminal == window || t.client == window) &&
+                                          (waitId == -1 || t.waitId == waitId);
+                               }),
+                gTaps.end());
+}
+
+void ATAPIIncomingData(HWND window, const char* data, int count) {
+    if (!data || count <= 0) return;
+    gLastChunk.assign(data, static_cast<size_t>(count));
+    gLastChunkRead = 0;
+    // A handler may register or end taps: work on a copy.
+    const std::vector<Tap> taps = gTaps;
+    for (const Tap& t : taps) {
+        if (t.terminal != window) continue;
+        if (t.waitId > 0 && t.waitId <= 0xFFFF) TVWaitDataSend(static_cast<WORD>(t.waitId), data, count);
+        if (t.message && t.client) PostMessageA(t.client, t.message, t.wParam, count);
+    }
+}
+
+int ATAPITelnetDataGetInternal(HWND, char* buffer, int wanted, int* count, int) {
+    const size_t left = gLastChunk.size() - std::min(gLastChunkRead, gLastChunk.size());
+    const size_t n = buffer && wanted > 0 ? std::min(left, static_cast<size_t>(wanted)) : 0;
+    if (n) std::memcpy(buffer, gLastChunk.data() + gLastChunkRead, n);
+    gLastChunkRead += n;
+    if (count) *count = static_cast<int>(n);
+    return static_cast<int>(n);
+}
