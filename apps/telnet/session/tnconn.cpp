@@ -296,6 +296,8 @@ void TN_ShowConnectionStatus(HWND window) {
 int TN_Connect(HWND window, LPARAM value) {
     TNSESSION* s = Session();
     if (!s) return 0;
+    // One connection at a time: a second connect would lose the first.
+    if (s->connection) return 0;
     ClearFlags(TNS_DATAWAITING | TNS_SENDBLOCKED);
     TN_ClearSendQueue();
     if (!gClientConnect && !PREFERIO_TestOption(TNOPT_CONNECTNOW)) {

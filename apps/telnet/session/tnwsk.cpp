@@ -354,6 +354,11 @@ void TN_StopListening(HWND window) {
     }
     TN_SetConnectMenuItem(window, 0, 0);
     s->listening = 0;
+    // A wait that no caller ended leaves no descriptor behind.
+    if (c && !Test(TNS_CONNECTED)) {
+        c->Free(window, c, 0);
+        s->connection = nullptr;
+    }
     if (window) DrawMenuBar(window);
 }
 

@@ -325,6 +325,24 @@ TEST_F(ConnectionEvents, NegotiationThatEchoesLeavesNvtModeAndOffersLineMode) {
     EXPECT_STREQ(text, "&Line Mode");
 }
 
+TEST_F(ConnectionEvents, SecondConnectWhileConnectedIsRefused) {
+    Fake().async = false;
+    ASSERT_EQ(TN_Connect(window, 0), 1);
+    TNCONNECTION* first = session->connection;
+    EXPECT_EQ(TN_Connect(window, 0), 0);
+    EXPECT_EQ(session->connection, first);
+    EXPECT_EQ(Fake().startups, 1);
+}
+
+TEST_F(ConnectionEvents, StoppedWaitWithoutACallerFreesItsDescriptor) {
+    TN_ListenForConnection(window);
+    ASSERT_NE(session->connection, nullptr);
+    TN_StopListening(window);
+    EXPECT_EQ(session->connection, nullptr);
+    EXPECT_EQ(Fake().shutdowns, 1);
+    EXPECT_EQ(Fake().disconnected, (std::vector<WORD>{7}));
+}
+
 TEST_F(ConnectionEvents, EmptyHostOpensNothing) {
     SetText(TNSET_HOST, "");
     EXPECT_EQ(TN_Connect(window, 0), 0);
