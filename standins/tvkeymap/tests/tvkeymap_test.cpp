@@ -246,11 +246,11 @@ TEST(Countries, NationalTablesReplaceOnlyInNrcMode) {
     BYTE w2h[256], h2w[256];
     EXPECT_EQ(KT_LoadTelnetWinHostTbl(&map, "H2W", h2w, 1, 200), h2w);
     EXPECT_EQ(KT_LoadTelnetWinHostTbl(&map, "W2H", w2h, 1, 200), w2h);
-    EXPECT_EQ(h2w['['], 0xC4);
+    EXPECT_EQ(h2w[0x5B], 0xC4);
     EXPECT_EQ(w2h[0xC4], '[');
-    EXPECT_EQ(h2w['A'], 0);
+    EXPECT_EQ(h2w[0x41], 0);
     KT_LoadTelnetWinHostTbl(&map, "H2W", h2w, 0, 200);
-    EXPECT_EQ(h2w['['], 0);
+    EXPECT_EQ(h2w[0x5B], 0);
     EXPECT_EQ(KT_LoadTelnetWinHostTbl(&map, "XYZ", h2w, 1, 200), nullptr);
     KM_Release(&map);
 }

@@ -151,7 +151,10 @@ TEST_F(KeyMaps, HostDefinedKeysReplaceTheirKeysText) {
 
 class Countries : public KeyboardTest {
 protected:
-    void BeforeSession() override { SetSetting(29, 49); }
+    void BeforeSession() override {
+        SetSetting(29, 49);
+        KEYMAPS_ApplyCountryAgain();
+    }
 };
 
 TEST_F(Countries, TheCountryCodeChoosesTheCountryWhenNoAliasIsSet) {
