@@ -315,9 +315,11 @@ TEST_F(FrameTest, SavedTopOffTheScreenResetsTopOnly) {
         tvtest::WriteHostFile(tvtest::DriveC() + file, "[Window]\nTop=760\nLeft=100\nBottom=900\nRight=900\n");
     }
     Start();
-    CRect rc;
-    frame->GetWindowRect(&rc);
-    EXPECT_EQ(rc, CRect(100, 96, 700, 672)) << rc.left << "," << rc.top << " " << rc.Width() << "x" << rc.Height();
+    // The rectangle the frame is created with (the session layer may restore
+    // the saved one afterwards by its own rules).
+    RECT r;
+    MAINFRM_ReadWindowRect(frame, &r);
+    EXPECT_EQ(CRect(r), CRect(100, 96, 700, 672)) << r.left << "," << r.top << " " << r.right << "," << r.bottom;
 }
 
 TEST_F(FrameTest, RefusedShortNameWarnsAndCloses) {
