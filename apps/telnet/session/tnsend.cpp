@@ -144,6 +144,7 @@ void TN_ClearSendQueue() {
     for (Segment& segment : gQueue) std::fill(segment.bytes.begin(), segment.bytes.end(), '\0');
     gQueue.clear();
     gQueued = 0;
+    ClearFlags(TNS_SENDBLOCKED);
 }
 
 int TN_SendToHost(HWND window, const BYTE* text, int length) { return Send(window, text, length, false); }
