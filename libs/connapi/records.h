@@ -70,6 +70,9 @@ struct ProtocolBlock {
     SocksBinding socks;
     // The caller's write in progress must not reach the log in the clear.
     bool secretWrite = false;
+    // The last urgent byte of a plain connection, until the owner reads it.
+    BYTE urgent = 0;
+    bool urgentWaiting = false;
 };
 
 // The block of connections without a socket (types 2 and 3).
@@ -152,6 +155,7 @@ void SocksUnbind(SocksBinding& socks);
 
 // Data path (datapath.cpp).
 void OnReadEvent(ControlBlock* r);
+void OnUrgentEvent(ControlBlock* r);
 int WriteData(ControlBlock* r, const BYTE* data, int* length, bool escape);
 
 // Telnet (telnet.cpp): the machine working on a record.
