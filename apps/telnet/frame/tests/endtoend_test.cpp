@@ -45,6 +45,10 @@ TEST_F(TelnetEndToEnd, LogsInWorksAsATerminalAndEndsWithTheSession) {
     EXPECT_EQ(rows.find("secret"), std::string::npos) << "the password was echoed";
     EXPECT_NE(rows.find("\n$"), std::string::npos) << rows;
 
+    // Are You There reaches the server as IAC AYT, which it answers.
+    ::PostMessageA(frame, WM_COMMAND, 290, 0);
+    EXPECT_TRUE(remote.WaitForText(frame, "[Yes]", 5000)) << remote.Text(frame);
+
     remote.Type("exit\r");
     EXPECT_EQ(telnet.WaitExit(), 0);
     const std::string saved = tvtest::ReadHostFile(cfg);
