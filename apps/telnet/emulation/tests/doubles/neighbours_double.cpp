@@ -29,6 +29,7 @@ std::string g_language = "ENU";
 const BYTE* g_hostToWin = nullptr;
 DBCSSTATE g_dbcs{-1, 0, 1, 1};
 std::string g_sent;
+std::vector<std::string> g_sentCalls;
 std::string g_recorded;
 int g_captureLines = 0;
 
@@ -58,7 +59,7 @@ size_t TextSettingSize(int id) {
 
 // The VT printer: logs its calls; a printer-controller job takes every byte
 // until its end string, which it does not print.
-class CLogPrinter : public CTermPrinter {
+class CLogPrinter : public CAsciiTermPrinter {
 public:
     int GetJobKind() const override { return m_job; }
     int GetModeWord() const override { return 0; }
@@ -96,6 +97,10 @@ public:
         g_printerLog.push_back("endstring " + shown + " " + std::to_string(kind));
     }
     BOOL IsOpen() const override { return g_printerOpen ? TRUE : FALSE; }
+    void PrintPages(int page, int range, BOOL lineAdvance, BOOL unprotectedOnly) override {
+        g_printerLog.push_back("pages " + std::to_string(page) + " " + std::to_string(range) + " " +
+                               std::to_string(lineAdvance) + " " + std::to_string(unprotectedOnly));
+    }
 
 private:
     int m_job = PRINTJOB_NONE;
@@ -136,6 +141,7 @@ void ResetNeighbours() {
     g_hostToWin = nullptr;
     g_dbcs = DBCSSTATE{-1, 0, 1, 1};
     g_sent.clear();
+    g_sentCalls.clear();
     g_recorded.clear();
     g_captureLines = 0;
     g_keys.clear();
@@ -162,6 +168,7 @@ void SetLanguage(const std::string& abbrev) { g_language = abbrev; }
 void SetHostToWinTable(const BYTE* table) { g_hostToWin = table; }
 DBCSSTATE& DbcsState() { return g_dbcs; }
 std::string& SentText() { return g_sent; }
+std::vector<std::string>& SentCalls() { return g_sentCalls; }
 std::string& RecordedBytes() { return g_recorded; }
 int& CaptureLines() { return g_captureLines; }
 std::map<int, std::string>& DefinedKeys() { return g_keys; }
@@ -283,6 +290,8 @@ void PREFERIO_LoadAppString(UINT id, char* buffer, int size) {
     if (size <= 0) return;
     const char* text = "";
     if (id == 7910) text = "\033[?1;0c";
+    static constexpr const char* kStatusTexts[] = {"WRPT", "PROT", "*", "C", "BLK", "HDX", "FDX"};
+    if (id >= 7888 && id <= 7894) text = kStatusTexts[id - 7888];
     if (id >= 3063 && id < 3063 + 15) text = kNames[id - 3063];
     const size_t n = std::min(std::strlen(text), static_cast<size_t>(size - 1));
     std::memcpy(buffer, text, n);
@@ -303,6 +312,7 @@ void TN_SendText(const char* text, int length) {
 }
 int TN_SendToHost(HWND, const BYTE* bytes, int count) {
     g_sent.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
+    g_sentCalls.emplace_back(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
     return count;
 }
 void TN_SendAnswerback() { TN_SendText(emutest::TextSetting(EMUSET_ANSWERBACK).c_str(), 0); }
@@ -354,6 +364,7 @@ EMUTEST_VIEW_DOUBLE CSoftFont* TNFONT_CreateSoftFont(CEmulator*) { return new CE
 
 CTermPrinter* TNPRINT_CreateTermPrinter(CEmulator*) { return new CNullPrinter(); }
 CTermPrinter* TNPRINT_CreateVtTermPrinter(CEmulator*) { return new CLogPrinter(); }
+CAsciiTermPrinter* TNPRINT_CreateAsciiTermPrinter(CEmulator*) { return new CLogPrinter(); }
 EMUTEST_VIEW_DOUBLE CDisplayWindow* TN_GetTerminalWindow() { return g_terminalWindow; }
 EMUTEST_VIEW_DOUBLE void TNFONT_SelectTerminalFont(HWND, TNFONTRECORD* font) {
     font->cellWidth = 8;

@@ -31,6 +31,8 @@ DBCSSTATE& DbcsState();
 
 // Bytes sent to the host through TN_SendText and TN_SendToHost.
 std::string& SentText();
+// Each TN_SendToHost call's bytes, in order.
+std::vector<std::string>& SentCalls();
 // Bytes handed to the session recorder.
 std::string& RecordedBytes();
 // Operations recorded by the session log.
