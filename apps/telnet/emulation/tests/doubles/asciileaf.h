@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ascii/asciiemulator.h"
 #include "neighbours_double.h"
@@ -26,6 +27,11 @@ private:
     int m_initColumns;
     int m_initPages;
 };
+
+// Runs an operation of the ASCII base by name on an ASCII emulator (the
+// script runner's `call`); false when the emulator is not one or the name
+// is not an ASCII operation.
+bool AsciiCall(CEmulator& emulator, const std::string& op, const std::vector<int>& a);
 
 // A leaf bound to a recording window, current, after its start-up.
 struct AsciiSession {
