@@ -15,6 +15,9 @@ public:
     ~CStatusLineEmulator() override;
 
     int CreateFromCurrent(DWORD) override { return 0; }
+    void ReturnOutput() override {
+        if (g_pCurrentEmulator == this) EndUpdate();
+    }
     virtual int Init(int capacity, int rows, CDisplayWindow* wnd, CAsciiEmulator* owner, int position);
     virtual void SetWriteRange(int start, int limit) {
         m_writeStart = start;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ascii/statusline.h"
+#include "core/emuinit.h"
 #include "core/neighbours/settings.h"
 #include "doubles/asciileaf.h"
 #include "doubles/coreemulator.h"
@@ -529,4 +530,19 @@ TEST(AsciiReports, PrintModesAndPagePrints) {
     EXPECT_EQ(PrinterLog()[2], "end 12");
     EXPECT_EQ(PrinterLog()[3], "pages -1 2 1 1");
     EXPECT_EQ(e.m_pPageSet->m_current, 1);
+}
+
+TEST(AsciiStatusLine, EveryFactoryOperationWorksOnTheTerminal) {
+    AsciiSession s;
+    s.emulator->ShowStatusLine();
+    s.emulator->BeginStatusLineText();
+    ASSERT_EQ(g_pCurrentEmulator, s.emulator->StatusLine());
+    s.window.ops.clear();
+    EMINIT_SetAutoWrap(0);
+    EXPECT_EQ(g_pCurrentEmulator, s.emulator.get());
+    EXPECT_EQ(s.window.Count(DOP_FOCUS_MAIN2), 1);
+    EXPECT_FALSE(s.emulator->Modes(0) & MODE_DECAWM);
+    s.emulator->BeginStatusLineText();
+    EXPECT_EQ(EMINIT_GetColumns(), 80);
+    EXPECT_EQ(g_pCurrentEmulator, s.emulator.get());
 }
