@@ -363,7 +363,9 @@ static void DrawBorder(CAsciiEmulator* e, int left, int top, int right, int bott
     const int rows = e->m_pPage->m_rows;
     const int capacity = std::min(e->m_capacity, kMaxColumns);
     for (int r = std::max(top, 0); r <= bottom && r < rows; ++r) {
-        for (int c = std::max(left, 0); c <= right && c < capacity; ++c) {
+        // A box wider than the row is clipped to it.
+        const int end = std::min(capacity, e->RowWidth(r));
+        for (int c = std::max(left, 0); c <= right && c < end; ++c) {
             const bool topEdge = r == top, bottomEdge = r == bottom, leftEdge = c == left, rightEdge = c == right;
             if (!topEdge && !bottomEdge && !leftEdge && !rightEdge) continue;
             CScreenRow* rw = e->Ring()->RowAt(r);

@@ -9,17 +9,20 @@
 #include "neighbours/printer.h"
 #include "neighbours/session.h"
 #include "neighbours/settings.h"
+#include "ascii/tviemulator.h"
 #include "vt/vtemulator.h"
 
 namespace {
 
 CEmulator* MakeVtEmulator() { return new CVTEmulator(); }
+CEmulator* MakeTvi950Emulator() { return new CTvi950Emulator(); }
+CEmulator* MakeTvi955Emulator() { return new CTvi955Emulator(); }
 
 // One maker per type, in the order of the emulation setting; the VT100 and
 // TTY emulations are the same class.
 EMULATORMAKER g_makers[EMU_TYPE_COUNT] = {
     nullptr, nullptr, nullptr, nullptr, MakeVtEmulator, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr,        nullptr, MakeVtEmulator,
+    nullptr, nullptr, MakeTvi950Emulator, MakeTvi955Emulator, nullptr, nullptr, MakeVtEmulator,
 };
 
 int CurrentType() { return EMU_GetIntSetting(EMUSET_EMULATION) & 0xFF; }

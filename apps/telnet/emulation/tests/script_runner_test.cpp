@@ -40,6 +40,7 @@
 //                         then also runs the base's operations (emutest::AsciiCall)
 //   cells ROW COL HEX "TEXT"   host text put into cells with that extended word
 //   expect amode HEX      the ASCII mode word
+//   expect fkey N "TEXT" / expect nofkey N   host-programmed function keys
 //   expect calls "BYTES" | "BYTES" ...   each TN_SendToHost call since the last check
 #include <gtest/gtest.h>
 
@@ -385,6 +386,18 @@ private:
             w >> key;
             const auto& keys = emutest::DefinedKeys();
             if (what == "nokey") {
+                EXPECT_EQ(keys.count(key), 0u) << Where();
+                return;
+            }
+            std::string text;
+            ASSERT_TRUE(Quoted(line, &text)) << Where();
+            ASSERT_EQ(keys.count(key), 1u) << Where();
+            EXPECT_EQ(keys.at(key), text) << Where();
+        } else if (what == "fkey" || what == "nofkey") {
+            int key;
+            w >> key;
+            const auto& keys = emutest::FunctionKeys();
+            if (what == "nofkey") {
                 EXPECT_EQ(keys.count(key), 0u) << Where();
                 return;
             }

@@ -35,6 +35,8 @@ int g_captureLines = 0;
 
 std::map<int, std::string> g_keys;
 int g_keyClears = 0;
+std::map<int, std::string> g_functionKeys;
+int g_keyGroup2 = -1;
 int g_beeps = 0;
 bool g_printerOpen = false;
 std::vector<std::string> g_printerLog;
@@ -146,6 +148,8 @@ void ResetNeighbours() {
     g_captureLines = 0;
     g_keys.clear();
     g_keyClears = 0;
+    g_functionKeys.clear();
+    g_keyGroup2 = -1;
     g_beeps = 0;
     g_printerOpen = false;
     g_printerLog.clear();
@@ -173,6 +177,8 @@ std::string& RecordedBytes() { return g_recorded; }
 int& CaptureLines() { return g_captureLines; }
 std::map<int, std::string>& DefinedKeys() { return g_keys; }
 int& KeyClears() { return g_keyClears; }
+std::map<int, std::string>& FunctionKeys() { return g_functionKeys; }
+int& KeyGroup2() { return g_keyGroup2; }
 int& TypingBeeps() { return g_beeps; }
 void SetPrinterOpen(bool open) { g_printerOpen = open; }
 std::vector<std::string>& PrinterLog() { return g_printerLog; }
@@ -337,6 +343,8 @@ void KEYBOARD_ClearTermKeys() {
     ++g_keyClears;
 }
 void KEYBOARD_DefineUdk(int key, const char* text) { g_keys[key] = text; }
+void KEYBOARD_DefineFunctionKeyText(int key, const char* text) { g_functionKeys[key] = text; }
+void KEYBOARD_SetGroup2(int on) { g_keyGroup2 = on; }
 void KEYBOARD_SendKeyText(const char* text, int length, int a, int b) {
     if (g_state & TNSTATE_TYPING_REFUSED) {
         ++g_beeps;
