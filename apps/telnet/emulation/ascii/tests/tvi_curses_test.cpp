@@ -27,7 +27,8 @@ std::string ToolPath(const std::string& tool) {
 // The snapshot's rows (without the "===" line and the cursor line).
 std::vector<std::string> MessageBox(const std::string& type) {
     const std::string script = tvtest::SandboxDir() + "/dialog.script";
-    std::ofstream(script) << "wait \"Hello from dialog\"\nquiet\nsnap s\n";
+    // The button comes last; after it the box is complete.
+    std::ofstream(script) << "wait \"Hello from dialog\"\nwait \"K  >\"\nquiet\nsnap s\n";
     const std::string command = "LC_ALL=C " + ToolPath("emu-pty") + " --type " + type + " --script " + script +
                                 " -- dialog --msgbox 'Hello from dialog' 8 40 2>&1";
     FILE* p = popen(command.c_str(), "r");
