@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ascii/tviemulator.h"
 #include "core/neighbours/settings.h"
 #include "doubles/coreemulator.h"
 
@@ -95,5 +96,32 @@ TEST(TeleVideoTput, RenditionsTabsAndLineDrawing) {
         EXPECT_EQ(RowText(e, 4), "KK");
         EXPECT_NE(RowGlyphs(e, 4)[0], 'K');
         EXPECT_EQ(RowGlyphs(e, 4)[1], 'K');
+    }
+}
+
+TEST(TeleVideoTput, StatusLineAndUnderline) {
+    if (!HaveDescriptions()) GTEST_SKIP() << "no tvi950/tvi955 terminal descriptions (ncurses-term)";
+    for (const char* term : {"tvi950", "tvi955"}) {
+        ResetNeighbours();
+        SetIntSetting(EMUSET_ATTR_SPACE, 0);
+        SetIntSetting(EMUSET_BOT_STATUS_LINE, 1);
+        EmuSession s(std::string(term) == "tvi950" ? "TVI950" : "TVI955");
+        SCOPED_TRACE(term);
+        CEmulator& e = *s.emulator;
+        e.FlushDisplay();
+        // tsl and fsl: host text into the status line, then back; the bytes
+        // go to whichever emulator is current, as the session hands them.
+        for (char c : Tput(term, "tsl") + "title" + Tput(term, "fsl") + "main")
+            g_pCurrentEmulator->ParseHostChar(static_cast<BYTE>(c), 1);
+        EXPECT_EQ(g_pCurrentEmulator, &e);
+        EXPECT_EQ(RowText(e, 0), "main");
+        CTviStatusLine* line = dynamic_cast<CTviEmulator&>(e).Line(1);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(RowText(*line, 0).substr(14), "title");
+        // Underline is a field attribute too.
+        s.Feed(Tput(term, "cup 1 0") + Tput(term, "smul") + "ul" + Tput(term, "rmul"));
+        const int at = RowText(e, 1).find("ul");
+        ASSERT_GE(at, 0);
+        EXPECT_TRUE(e.Ring()->RowAt(1)->CellAt(at)->attr & ATTR_UNDERLINE);
     }
 }
