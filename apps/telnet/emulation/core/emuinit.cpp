@@ -9,17 +9,22 @@
 #include "neighbours/printer.h"
 #include "neighbours/session.h"
 #include "neighbours/settings.h"
+#include "vt/vt220emulator.h"
+#include "vt/vt52emulator.h"
 #include "vt/vtemulator.h"
 
 namespace {
 
 CEmulator* MakeVtEmulator() { return new CVTEmulator(); }
+CEmulator* MakeVT220Emulator() { return new CVT220Emulator(); }
+CEmulator* MakeVT320Emulator() { return new CVT320Emulator(); }
+CEmulator* MakeVT52Emulator() { return new CVT52Emulator(); }
 
 // One maker per type, in the order of the emulation setting; the VT100 and
 // TTY emulations are the same class.
 EMULATORMAKER g_makers[EMU_TYPE_COUNT] = {
-    nullptr, nullptr, nullptr, nullptr, MakeVtEmulator, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr,        nullptr, MakeVtEmulator,
+    nullptr, nullptr,          nullptr, nullptr, MakeVtEmulator, MakeVT220Emulator, MakeVT320Emulator, nullptr,
+    nullptr, MakeVT52Emulator, nullptr, nullptr, nullptr,        nullptr,           MakeVtEmulator,
 };
 
 int CurrentType() { return EMU_GetIntSetting(EMUSET_EMULATION) & 0xFF; }

@@ -36,6 +36,10 @@
 //   expect rendition HEX  the current rendition's attribute word
 //   expect columns N      the emulator's columns
 //   expect region TOP BOTTOM   the scrolling region (bottom exclusive)
+//   expect charsets G0 G1 G2 G3 GL GR   designations and invoked sets
+//   softfont ok|fail      what the soft-font parser's load answers
+//   expect softfont N present|none ["TEXT"]   strings loaded so far, whether
+//                         the emulator holds a soft font, the last string
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -234,6 +238,10 @@ private:
                                              nullptr, 0, 0);
         } else if (word == "printer") {
             emutest::SetPrinterOpen(true);
+        } else if (word == "softfont") {
+            std::string result;
+            w >> result;
+            emutest::SetSoftFontLoadResult(result == "fail" ? 0 : 1);
         } else if (word == "clearsent") {
             emutest::SentText().clear();
         } else if (word == "call") {
@@ -338,6 +346,27 @@ private:
             std::string text;
             ASSERT_TRUE(Quoted(line, &text)) << Where();
             EXPECT_EQ(emutest::SentText(), text) << Where();
+        } else if (what == "charsets") {
+            // expect charsets G0 G1 G2 G3 GL GR (codes and indexes)
+            int want[6];
+            for (int& v : want) w >> v;
+            const CCharSets* sets = Emu().CharSets();
+            ASSERT_NE(sets, nullptr) << Where();
+            const int got[6] = {sets->m_g[0], sets->m_g[1], sets->m_g[2], sets->m_g[3], sets->m_gl, sets->m_gr};
+            EXPECT_TRUE(std::equal(want, want + 6, got))
+                << Where() << ": " << got[0] << " " << got[1] << " " << got[2] << " " << got[3] << " " << got[4] << " "
+                << got[5];
+        } else if (what == "softfont") {
+            // expect softfont LOADS present|none ["LAST LOADED TEXT"]
+            size_t loads;
+            std::string state;
+            w >> loads >> state;
+            EXPECT_EQ(emutest::SoftFontLoads().size(), loads) << Where();
+            EXPECT_EQ(Emu().m_pSoftFont != nullptr, state == "present") << Where();
+            std::string last;
+            if (Quoted(line, &last) && !emutest::SoftFontLoads().empty()) {
+                EXPECT_EQ(emutest::SoftFontLoads().back(), last) << Where();
+            }
         } else if (what == "history") {
             int n;
             w >> n;

@@ -85,8 +85,14 @@ int CTermParser::PutBytes(const BYTE* data, int count, int isData) {
     for (int i = 0; i < count;) {
         if (m_takesRuns && IsRunByte(data[i]) && RunsPossible()) {
             if (runEnd <= i) {
+                const bool sevenBit = m_runsKeepHighBit && !(m_pEmulator->Modes(0) & MODE_DECNRCM);
+                if (sevenBit && data[i] >= 0x80) {
+                    result |= PutByte(data[i], isData);
+                    ++i;
+                    continue;
+                }
                 runEnd = i + 1;
-                while (runEnd < count && IsRunByte(data[runEnd])) ++runEnd;
+                while (runEnd < count && IsRunByte(data[runEnd]) && !(sevenBit && data[runEnd] >= 0x80)) ++runEnd;
             }
             const int taken = m_pEmulator->PutRun(data + i, runEnd - i);
             if (taken > 0) {
@@ -351,8 +357,10 @@ void CTermParser::EndString() {
 void CTermParser::CollectUdkString(BYTE b) {
     const bool terminator = b == 0x9C || (b == '\\' && (m_stateFlags & PSTATE_DCS_ESC));
     if (!terminator) {
+        // After an ESC that does not start ST a further ESC abandons the
+        // string, so the string flag goes with it.
         if (b == 0x1B)
-            m_stateFlags |= PSTATE_DCS_ESC;
+            m_stateFlags = static_cast<BYTE>((m_stateFlags | PSTATE_DCS_ESC) & ~PSTATE_DCS);
         else
             m_stateFlags &= static_cast<BYTE>(~PSTATE_DCS_ESC);
         if (!Append(b)) EndString();

@@ -12,6 +12,7 @@
 #include "core/neighbours/printer.h"
 #include "core/neighbours/session.h"
 #include "core/neighbours/settings.h"
+#include "vt/termparser.h"
 
 // The terminal view's operations: the program's own view replaces them
 // where a test links it.
@@ -118,15 +119,34 @@ public:
     void SetEndString(const char*, int, int) override {}
 };
 
+std::vector<std::string> g_softFontLoads;
+int g_softFontLoadResult = 1;
+
+// Records each string it is asked to load.
+class CRecordingSoftFontParser : public CSoftFontParser {
+public:
+    int Load(CTermParser* parser, CSoftFont*) override {
+        const CParamBuffer* buffer = parser;
+        g_softFontLoads.emplace_back(reinterpret_cast<const char*>(buffer->Data()), buffer->Length());
+        return g_softFontLoadResult;
+    }
+};
+
 class CEmptySoftFont : public CSoftFont {
 public:
     int MatchDesignation(BYTE) override { return 1; }
+    CSoftFontParser* CreateParser(int) override { return new CRecordingSoftFontParser(); }
 };
 }  // namespace
 
 namespace emutest {
 
+std::vector<std::string>& SoftFontLoads() { return g_softFontLoads; }
+void SetSoftFontLoadResult(int result) { g_softFontLoadResult = result; }
+
 void ResetNeighbours() {
+    g_softFontLoads.clear();
+    g_softFontLoadResult = 1;
     g_ints.fill(0);
     g_texts.clear();
     g_options = TNOPT_SOUND | TNOPT_LINE_WRAP;
@@ -282,7 +302,12 @@ void PREFERIO_LoadAppString(UINT id, char* buffer, int size) {
                                              "TVI950", "TVI955",   "WYSE50",   "WYSE60", "TTY"};
     if (size <= 0) return;
     const char* text = "";
+    if (id == 7907) text = "\033[?62;1;2;6;7;8;9c";
+    if (id == 7908) text = "\033[>1;0;0c";
+    if (id == 7909) text = "\033/Z";
     if (id == 7910) text = "\033[?1;0c";
+    if (id == 7913) text = "\033[?63;1;2;6;7;8;9;11;14;17c";
+    if (id == 7914) text = "\033[>24;0;0c";
     if (id >= 3063 && id < 3063 + 15) text = kNames[id - 3063];
     const size_t n = std::min(std::strlen(text), static_cast<size_t>(size - 1));
     std::memcpy(buffer, text, n);

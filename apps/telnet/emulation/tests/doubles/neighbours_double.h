@@ -46,6 +46,10 @@ int& TypingBeeps();
 // "line", "screen", "print X").
 void SetPrinterOpen(bool open);
 std::vector<std::string>& PrinterLog();
+// DECDLD strings the soft-font parsers were given to load (the parser's
+// buffer as handed over), and what Load answers (1 unless set).
+std::vector<std::string>& SoftFontLoads();
+void SetSoftFontLoadResult(int result);
 // The terminal window TN_GetTerminalWindow answers.
 void SetTerminalWindow(CDisplayWindow* wnd);
 
