@@ -89,6 +89,38 @@ TEST_F(DataPath, FullCallerRingHoldsTheHostBackUntilRead) {
     EXPECT_EQ(seen, big);
 }
 
+// A reader that takes a few bytes at a time leaves the caller ring part
+// full; what the socket then gives must still fit, wrapping round the ring,
+// with nothing dropped.
+TEST_F(DataPath, ReaderTakingOddAmountsLosesNothing) {
+    WORD client = 0, server = 0;
+    CONNConnectionData b = Block("", 0);
+    b.receiveSize = 4096;
+    ASSERT_TRUE(Pair(&client, &server, b));
+    std::string big;
+    for (int i = 0; i < 30000; ++i) big += static_cast<char>('a' + i % 23);
+    big += "END";
+    std::string seen;
+    std::size_t at = 0;
+    int odd = 0;
+    ASSERT_TRUE(Pump([&] {
+        while (at < big.size()) {
+            int n = static_cast<int>(std::min<std::size_t>(512, big.size() - at));
+            CONNWrite(server, big.data() + at, &n);
+            at += static_cast<std::size_t>(n);
+            if (n == 0) break;
+        }
+        int n = 0;
+        CONNWrite(server, nullptr, &n);
+        char buf[64];
+        n = 1 + (odd++ % 61);
+        if (CONNRead(client, buf, &n) == 1 && n > 0) seen.append(buf, static_cast<std::size_t>(n));
+        return seen.size() >= big.size();
+    }, 60));
+    EXPECT_EQ(seen.size(), big.size());
+    EXPECT_TRUE(seen == big);
+}
+
 TEST_F(DataPath, TransferModeTakesOverTheDataPath) {
     WORD client = 0, server = 0;
     ASSERT_TRUE(Pair(&client, &server, Block("", 0)));

@@ -445,7 +445,7 @@ void CTermParser::PutPrintable(BYTE b) {
     Append(b);
     Terminate();
     char out[3] = {0, 0, 0};
-    DBCS_ConvertString(reinterpret_cast<const char*>(Data()), out, 1);
+    DBCS_ConvertString(reinterpret_cast<const char*>(Data()), out, sizeof out, 1);
     Empty();
     for (char c : out)
         if (c) e->PutChar(static_cast<BYTE>(c));

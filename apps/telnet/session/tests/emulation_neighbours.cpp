@@ -130,4 +130,8 @@ TV_WEAK int DBCS_GetSendShiftState() { return kbtest::gDbcs.sendShift; }
 TV_WEAK void DBCS_SetSendShiftState(int state) { kbtest::gDbcs.sendShift = state; }
 TV_WEAK BOOL DBCS_ConvertChar(BYTE) { return FALSE; }
 TV_WEAK BOOL DBCS_IsLeadByte(BYTE) { return FALSE; }
-TV_WEAK void DBCS_ConvertString(const char* in, char* out, int) { std::strcpy(out, in); }
+TV_WEAK int DBCS_ConvertString(const char* in, char* out, int capacity, int) {
+    if (capacity <= 0 || std::strlen(in) >= static_cast<size_t>(capacity)) return -1;
+    std::strcpy(out, in);
+    return 0;
+}

@@ -77,5 +77,28 @@ TEST_F(Keyboard, TypingDuringATransferBeepsAndSendsNothing) {
     EXPECT_EQ(peer.Received(), "");
 }
 
+TEST_F(Keyboard, PastedTextGoesOutAsTyped) {
+    EXPECT_EQ(KEYBOARD_SendToEmulator(mainWindow, "ls\r", 3), 3);
+    EXPECT_EQ(peer.Received(), "ls\r");
+}
+
+TEST_F(Keyboard, AltLettersAreLeftToTheMenus) {
+    // Alt+F: WM_SYSKEYDOWN and WM_SYSCHAR go to the default processing, and
+    // nothing reaches the host.
+    Down(VK_MENU);
+    Press('F');
+    Up(VK_MENU);
+    EXPECT_EQ(peer.Received(), "");
+    EXPECT_EQ(KEYBOARD_TranslateKey(view, 0, 0, WM_SYSCHAR, 'f', 1 | (0x21 << 16), 1), 0);
+    // Alt+Space forgets Alt; so does the system command it leads to.
+    Down(VK_MENU);
+    KEYBOARD_TranslateKey(view, 0, 0, WM_SYSCHAR, ' ', 1 | (0x39 << 16), 1);
+    EXPECT_EQ(KEYBOARD_ModifierBits(), 0u);
+    Down(VK_MENU);
+    EXPECT_EQ(KEYBOARD_TranslateKey(view, 0, 0, WM_SYSCOMMAND, SC_KEYMENU, 0, 1), 0);
+    EXPECT_EQ(KEYBOARD_ModifierBits(), 0u);
+    Up(VK_MENU);
+}
+
 }  // namespace
 }  // namespace kbtest

@@ -129,3 +129,24 @@ TEST_F(DisplayOps, TheSameCellSizeChangesNothing) {
 
 }  // namespace
 }  // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+TEST_F(DisplayOps, WithoutACurrentPageTheCursorPositionIsNotShown) {
+    Open();
+    Feed("ab");
+    frameServices.cursorPositions.clear();
+    CScreenPage* page = emulator->m_pPage;
+    emulator->m_pPage = nullptr;
+    Split().RebindEmulator();
+    drive.Advance(500);
+    EXPECT_TRUE(frameServices.cursorPositions.empty());
+    emulator->m_pPage = page;
+    Split().RebindEmulator();
+    ASSERT_EQ(frameServices.cursorPositions.size(), 1u);
+    EXPECT_EQ(frameServices.cursorPositions[0].x, 3);
+}
+
+}  // namespace
+}  // namespace viewtest
