@@ -11,6 +11,7 @@
 #include "neighbours/settings.h"
 #include "vt/vt220emulator.h"
 #include "vt/vt52emulator.h"
+#include "vt/vtstatusline.h"
 #include "vt/vtemulator.h"
 
 namespace {
@@ -28,6 +29,13 @@ EMULATORMAKER g_makers[EMU_TYPE_COUNT] = {
 };
 
 int CurrentType() { return EMU_GetIntSetting(EMUSET_EMULATION) & 0xFF; }
+
+// While the host writes into its status line, that line is the current
+// emulator; whatever the program asks of the emulator (a switch, a reset,
+// its deletion) is meant for the terminal, so output returns to it first.
+void ReturnStatusLineOutput() {
+    if (auto* line = dynamic_cast<CVTHostStatusLine*>(g_pCurrentEmulator)) line->ReturnToOwner();
+}
 
 }  // namespace
 
@@ -66,6 +74,7 @@ CEmulator* CEmulator::MakeSwitched(int newType, int oldType) {
 }
 
 void EMINIT_SwitchEmulation(int newType) {
+    ReturnStatusLineOutput();
     if (CurrentType() == (newType & 0xFF)) return;
     CEmulator* current = g_pCurrentEmulator;
     if (!current) return;
@@ -77,6 +86,7 @@ void EMINIT_SwitchEmulation(int newType) {
 }
 
 void EMINIT_NewEmulator(int flag) {
+    ReturnStatusLineOutput();
     if (g_pCurrentEmulator) {
         delete g_pCurrentEmulator;
         g_pCurrentEmulator = nullptr;
@@ -85,12 +95,14 @@ void EMINIT_NewEmulator(int flag) {
 }
 
 void EMINIT_InitCurrentEmulator() {
+    ReturnStatusLineOutput();
     if (!g_pCurrentEmulator) return;
     g_pCurrentEmulator->Create(TN_GetTerminalWindow());
     EMINIT_ApplyTerminalSettings(nullptr);
 }
 
 void EMINIT_RecreateEmulator() {
+    ReturnStatusLineOutput();
     if (g_pCurrentEmulator) EMINIT_DeleteEmulator();
     EMINIT_NewEmulator(0);
     if (!g_pCurrentEmulator) return;
@@ -101,6 +113,7 @@ void EMINIT_RecreateEmulator() {
 }
 
 void EMINIT_DeleteEmulator() {
+    ReturnStatusLineOutput();
     CEmulator* e = g_pCurrentEmulator;
     if (e) {
         e->Deactivate();
@@ -115,10 +128,12 @@ void EMINIT_DeleteEmulator() {
 }
 
 void EMINIT_SoftReset() {
+    ReturnStatusLineOutput();
     if (g_pCurrentEmulator) g_pCurrentEmulator->SoftReset();
 }
 
 void EMINIT_ApplyTerminalSettings(const TNSETTINGSBLOCK* block) {
+    ReturnStatusLineOutput();
     const DWORD options = PREFERIO_GetOptionWord(block);
     CEmulator* e = g_pCurrentEmulator;
     if (!e || !e->m_pModes) return;
@@ -135,6 +150,7 @@ void EMINIT_ApplyTerminalSettings(const TNSETTINGSBLOCK* block) {
 }
 
 void EMINIT_ApplyWindowSettings(const TNSETTINGSBLOCK*) {
+    ReturnStatusLineOutput();
     CDisplayWindow* wnd = TN_GetTerminalWindow();
     TNFONTRECORD font;
     std::memset(&font, 0, sizeof font);
@@ -151,6 +167,7 @@ void EMINIT_ApplyWindowSettings(const TNSETTINGSBLOCK*) {
 }
 
 void EMINIT_SetAutoWrap(int on) {
+    ReturnStatusLineOutput();
     CEmulator* e = g_pCurrentEmulator;
     if (!e) return;
     if (on)
@@ -160,6 +177,7 @@ void EMINIT_SetAutoWrap(int on) {
 }
 
 void EMINIT_SetColumnMode(int on, int reset) {
+    ReturnStatusLineOutput();
     CEmulator* e = g_pCurrentEmulator;
     if (!e) return;
     if (on)
@@ -170,6 +188,7 @@ void EMINIT_SetColumnMode(int on, int reset) {
 }
 
 int EMINIT_SetAutoPrint(int on) {
+    ReturnStatusLineOutput();
     CEmulator* e = g_pCurrentEmulator;
     if (!e) return 0;
     e->SetAutoPrint(on);
@@ -178,6 +197,7 @@ int EMINIT_SetAutoPrint(int on) {
 }
 
 int EMINIT_SetPrinterController(int on) {
+    ReturnStatusLineOutput();
     CEmulator* e = g_pCurrentEmulator;
     if (!e) return 0;
     e->SetPrinterController(on);
@@ -185,11 +205,18 @@ int EMINIT_SetPrinterController(int on) {
     return on ? kind == PRINTJOB_CONTROLLER : kind != PRINTJOB_CONTROLLER;
 }
 
-int EMINIT_GetColumns() { return g_pCurrentEmulator ? g_pCurrentEmulator->m_columns : 80; }
+int EMINIT_GetColumns() {
+    ReturnStatusLineOutput();
+    return g_pCurrentEmulator ? g_pCurrentEmulator->m_columns : 80;
+}
 
-int EMINIT_GetRows() { return g_pCurrentEmulator ? g_pCurrentEmulator->m_rows : 24; }
+int EMINIT_GetRows() {
+    ReturnStatusLineOutput();
+    return g_pCurrentEmulator ? g_pCurrentEmulator->m_rows : 24;
+}
 
 void EMINIT_EraseDisplayCallback() {
+    ReturnStatusLineOutput();
     if (g_pCurrentEmulator) g_pCurrentEmulator->EraseInDisplay(2, ERASE_FULL);
 }
 

@@ -37,6 +37,9 @@
 //   expect columns N      the emulator's columns
 //   expect region TOP BOTTOM   the scrolling region (bottom exclusive)
 //   expect charsets G0 G1 G2 G3 GL GR   designations and invoked sets
+//   expect statusline none|indicator|host ["TEXT"]   the status line shown,
+//                         its text; the current emulator is the line exactly
+//                         when the host-writable line takes the output
 //   softfont ok|fail      what the soft-font parser's load answers
 //   expect softfont N present|none ["TEXT"]   strings loaded so far, whether
 //                         the emulator holds a soft font, the last string
@@ -58,6 +61,7 @@
 #include "core/keyoutput.h"
 #include "vt/termparser.h"
 #include "vt/vtemulator.h"
+#include "vt/vtstatusline.h"
 
 namespace {
 
@@ -356,6 +360,24 @@ private:
             EXPECT_TRUE(std::equal(want, want + 6, got))
                 << Where() << ": " << got[0] << " " << got[1] << " " << got[2] << " " << got[3] << " " << got[4] << " "
                 << got[5];
+        } else if (what == "statusline") {
+            // expect statusline none|indicator|host ["TEXT"]
+            auto* vt = dynamic_cast<CVTEmulator*>(&Emu());
+            ASSERT_NE(vt, nullptr) << Where();
+            std::string kind;
+            w >> kind;
+            const int want = kind == "host" ? VTSTATUS_HOST : kind == "indicator" ? VTSTATUS_INDICATOR : VTSTATUS_NONE;
+            EXPECT_EQ(vt->m_statusKind, want) << Where();
+            CEmulator* status = want == VTSTATUS_HOST        ? static_cast<CEmulator*>(vt->m_pHostLine.get())
+                              : want == VTSTATUS_INDICATOR ? static_cast<CEmulator*>(vt->m_pIndicatorLine.get())
+                                                           : nullptr;
+            EXPECT_EQ(status != nullptr, want != VTSTATUS_NONE) << Where();
+            EXPECT_EQ(g_pCurrentEmulator != &Emu(), status && status == g_pCurrentEmulator)
+                << Where() << ": current emulator";
+            std::string text;
+            if (status && Quoted(line, &text)) {
+                EXPECT_EQ(emutest::RowText(*status, 0), text) << Where();
+            }
         } else if (what == "softfont") {
             // expect softfont LOADS present|none ["LAST LOADED TEXT"]
             size_t loads;
