@@ -141,11 +141,14 @@ public:
 
 namespace emutest {
 
+int g_backspaceGroup = -1;
+int& BackspaceGroup() { return g_backspaceGroup; }
 std::vector<std::string>& SoftFontLoads() { return g_softFontLoads; }
 void SetSoftFontLoadResult(int result) { g_softFontLoadResult = result; }
 
 void ResetNeighbours() {
     g_softFontLoads.clear();
+    g_backspaceGroup = -1;
     g_softFontLoadResult = 1;
     g_ints.fill(0);
     g_texts.clear();
@@ -360,7 +363,7 @@ void KEYBOARD_SendKeyText(const char* text, int length, int a, int b) {
     if (g_pCurrentEmulator) g_pCurrentEmulator->SendText(text, length, a, b);
 }
 void KEYBOARD_ApplyKeyModes(HWND) {}
-void KEYBOARD_SetBackspaceGroup(int) {}
+void KEYBOARD_SetBackspaceGroup(int group) { emutest::BackspaceGroup() = group; }
 void KEYBOARD_SetKeypadGroup(int) {}
 void KEYBOARD_SetCursorKeyGroup(int) {}
 
