@@ -352,22 +352,25 @@ void CVT320Emulator::RestorePresentationState() {
     if (!number(&row) || !number(&column) || !number(&page)) return;
     if (page > 0 && page <= m_pages) SelectPage(page);
     SetCursorPos(std::clamp(row - 1, 0, m_pPage->m_rows - 1), std::clamp(column - 1, 0, m_columns - 1));
+    // The report's state is restored as it stands: attributes, protection,
+    // origin and wrap the report lacks are cleared, not kept.
     int rend = 0, att = 0, flag = 0;
     if (!character(&rend)) return;
     WORD& attr = m_pRendition->current.attr;
-    if (rend & 1) attr |= ATTR_BOLD;
-    if (rend & 2) attr |= ATTR_UNDERLINE;
-    if (rend & 4) attr |= ATTR_BLINK;
-    if (rend & 8) attr |= ATTR_REVERSE;
-    if (rend & 0x10) attr |= ATTR_INVISIBLE;
+    const auto put = [](auto& word, auto bit, bool on) { word = on ? (word | bit) : (word & ~bit); };
+    put(attr, ATTR_BOLD, rend & 1);
+    put(attr, ATTR_UNDERLINE, rend & 2);
+    put(attr, ATTR_BLINK, rend & 4);
+    put(attr, ATTR_REVERSE, rend & 8);
+    put(attr, ATTR_INVISIBLE, rend & 0x10);
     if (!character(&att)) return;
-    if (att & 1) m_pRendition->current.ext |= EXT_PROTECTED;
+    put(m_pRendition->current.ext, EXT_PROTECTED, att & 1);
     if (!character(&flag)) return;
     CCharSets* sets = m_pCharSets;
-    if (flag & 1) Modes(0) |= MODE_DECOM;
+    put(Modes(0), MODE_DECOM, flag & 1);
     if (sets && (flag & 2)) sets->m_gl = 2;
     if (sets && (flag & 4)) sets->m_gl = 3;
-    if (flag & 8) Modes(0) |= MODE_DECAWM;
+    put(Modes(0), MODE_DECAWM, flag & 8);
     int gl = 0, gr = 0, css = 0;
     if (!number(&gl)) return;
     if (sets && gl >= 0 && gl <= 3) sets->m_gl = gl;

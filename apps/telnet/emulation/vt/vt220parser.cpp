@@ -185,7 +185,28 @@ void CVT220Parser::DoDcs(BYTE b) {
         DcsHeaderEnd(b);
         return;
     }
+    RefuseHeader(b);
+}
+
+void CVT220Parser::RefuseHeader(BYTE b) {
+    if (b != 0x1B) {
+        EndString();
+        return;
+    }
+    // A string cut short by ST (vttest clears its keys with DCS 0 ST) ends
+    // there: its backslash is no text.
+    StringByte(b);
+    m_pState = static_cast<StateRoutine>(&CVT220Parser::EndAtTerminator);
+}
+
+void CVT220Parser::EndAtTerminator(BYTE b) {
+    m_stateFlags &= static_cast<BYTE>(~PSTATE_DCS_ESC);
     EndString();
+    if (b == '\\') return;
+    // Not ST: the ESC starts an escape sequence of its own.
+    m_pEmulator->Dirty()->Flush(false);
+    BeginSequence(&CTermParser::DoEscape);
+    DoEscape(b);
 }
 
 void CVT220Parser::DcsHeaderEnd(BYTE b) {
@@ -202,7 +223,7 @@ void CVT220Parser::DcsHeaderEnd(BYTE b) {
         m_pState = &CTermParser::CollectUdkString;
         return;
     }
-    EndString();
+    RefuseHeader(b);
 }
 
 void CVT220Parser::CollectSoftFont(BYTE b) {
@@ -311,7 +332,7 @@ void CVT320Parser::DoDcs(BYTE b) {
         } else if (b >= '0' && b <= '2') {
             Append(b);
         } else {
-            EndString();
+            RefuseHeader(b);
         }
         return;
     }
@@ -325,7 +346,7 @@ void CVT320Parser::DoDcs(BYTE b) {
         } else if (b == ';') {
             Append(b);
         } else {
-            EndString();
+            RefuseHeader(b);
         }
         return;
     }
@@ -334,7 +355,7 @@ void CVT320Parser::DoDcs(BYTE b) {
 
 void CVT320Parser::DoDcsDollar(BYTE b) {
     if (Length() == 1 && b != 'q') {
-        EndString();
+        RefuseHeader(b);
         return;
     }
     const int kind = StringByte(b);

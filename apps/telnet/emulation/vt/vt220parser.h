@@ -46,6 +46,10 @@ protected:
     int StringByte(BYTE b);
     // The header bytes DECDLD and DECUDK share from the fourth on.
     void DcsHeaderEnd(BYTE b);
+    // A byte the header's grammar refuses ends the string; an ESC there
+    // may be its ST.
+    void RefuseHeader(BYTE b);
+    void EndAtTerminator(BYTE b);
 };
 
 class CVT320Parser : public CVT220Parser {
