@@ -98,6 +98,16 @@ int ReadData(ControlBlock* r, BYTE* buffer, int* length) {
 
 }  // namespace
 
+void OnUrgentEvent(ControlBlock* r) {
+    ProtocolBlock* p = r->proto.get();
+    if (!p || r->type != CONN_TYPE_SOCKET) return;
+    char b = 0;
+    if (recv(p->socket, &b, 1, MSG_OOB) != 1) return;
+    p->urgent = static_cast<BYTE>(b);
+    p->urgentWaiting = true;
+    PostEvent(r, CONN_NOTIFY_URGENT);
+}
+
 void OnReadEvent(ControlBlock* r) {
     ProtocolBlock* p = r->proto.get();
     r->eventBits |= kEvPending;
@@ -256,6 +266,14 @@ int CONNReadXFER(DWORD id, void* buffer, int* length, DWORD) {
 }
 
 int CONNWrite(DWORD id, const void* data, int* length) { return WriteOut(id, data, length, false); }
+
+int CONNReadUrgent(DWORD id, BYTE* urgent) {
+    ControlBlock* r = FindByID(id);
+    if (!r || r->type != CONN_TYPE_SOCKET || !r->proto->urgentWaiting) return 0;
+    if (urgent) *urgent = r->proto->urgent;
+    r->proto->urgentWaiting = false;
+    return 1;
+}
 
 int CONNWriteSecret(DWORD id, const void* data, int* length) { return WriteOut(id, data, length, true); }
 

@@ -70,6 +70,9 @@ struct ProtocolBlock {
     SocksBinding socks;
     // The caller's write in progress must not reach the log in the clear.
     bool secretWrite = false;
+    // The last urgent byte of a plain connection, until the owner reads it.
+    BYTE urgent = 0;
+    bool urgentWaiting = false;
     // The Telnet machine's output of one read; room for a whole read is
     // made once, so the data path allocates nothing while it runs.
     std::vector<BYTE> decoded;
@@ -155,6 +158,7 @@ void SocksUnbind(SocksBinding& socks);
 
 // Data path (datapath.cpp).
 void OnReadEvent(ControlBlock* r);
+void OnUrgentEvent(ControlBlock* r);
 int WriteData(ControlBlock* r, const BYTE* data, int* length, bool escape);
 
 // Telnet (telnet.cpp): the machine working on a record.

@@ -112,5 +112,7 @@ DWORD CONNTelnetState(DWORD id) {
     if (o.suppressGoAhead & kHosts) state |= 0x08;
     if (o.endOfRecord & kOurs) state |= 0x10;
     if (o.endOfRecord & kHosts) state |= 0x20;
+    if (o.binary & kOurs) state |= 0x40;
+    if (o.binary & kHosts) state |= 0x80;
     return state;
 }

@@ -366,6 +366,8 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
         }
         UpdateScrollRanges(1);
         if (m_pScreenPane) m_pScreenPane->EraseRect(dc, FALSE, nullptr);
+        // The rows come back with the next paint, whoever asks for it first.
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
         break;
     }
     case DOP_GRAPHICS_END: ReleaseViewDC(dc); return 1;
@@ -475,6 +477,9 @@ int CPSMgr::UpdateScrollRanges(int mode) {
     DWORD style = splitter ? splitter->GetScrollStyle() : 0;
     const DWORD before = style;
     CViewGeometry* g = m_pGeometry;
+    // The page may have changed its width (132-column mode) since the view
+    // was bound.
+    if (m_role != PSROLE_HISTORY && m_pEmulator && m_pEmulator->Page()) g->pageColumns = m_pEmulator->Page()->m_columns;
     // Horizontal.
     int hpos = GetScrollPos(SB_HORZ);
     const int hmax = g->pageColumns - g->visibleColumns;
@@ -814,21 +819,45 @@ bool CPSMgr::CellAt(POINT p, int* band, POINT* cell) {
     return false;
 }
 
-void CPSMgr::OnLButtonDown(UINT, CPoint point) {
+void CPSMgr::OnLButtonDown(UINT flags, CPoint point) {
     CSelection* sel = g_pSplitWnd ? g_pSplitWnd->m_pSelection : nullptr;
     int band = 0;
     POINT cell{};
     if (!sel || m_role >= PSROLE_BOTTOM_STATUS || !CellAt(point, &band, &cell)) return;
     ::SetCapture(m_hWnd);
+    if (flags & MK_SHIFT) {
+        // Shift extends the selection there is to the cell.
+        sel->ToggleTracking();
+        sel->Extend(1, band, cell);
+        sel->ToggleTracking();
+        return;
+    }
     sel->Begin(1, band, cell);
 }
 
-void CPSMgr::OnMouseMove(UINT, CPoint point) {
+void CPSMgr::OnMouseMove(UINT flags, CPoint point) {
     CSelection* sel = g_pSplitWnd ? g_pSplitWnd->m_pSelection : nullptr;
+    if (!sel || !sel->IsTracking() || ::GetCapture() != m_hWnd || !(flags & MK_LBUTTON)) return;
+    // At the top or bottom edge the view scrolls a line at a time while the
+    // selection follows.
+    bool stepped = false;
+    int lo = 0, hi = 0;
+    GetScrollRange(SB_VERT, &lo, &hi);
+    const int pos = GetScrollPos(SB_VERT);
+    const bool top = point.y < 1, bottom = point.y >= m_pGeometry->pixelHeight - 1;
+    if ((top || bottom) && hi > lo) {
+        const int next = top ? pos - 1 : pos + 1;
+        if (next >= lo && next <= hi) {
+            SetVertScroll(Bar(SB_VERT), pos, top ? 1 : -1, 1);
+            if (m_role != PSROLE_HISTORY && g_pSplitWnd) g_pSplitWnd->UpdateCaret(0);
+            stepped = true;
+        }
+    }
     int band = 0;
     POINT cell{};
-    if (!sel || !sel->IsTracking() || ::GetCapture() != m_hWnd || !CellAt(point, &band, &cell)) return;
-    sel->Extend(1, band, cell);
+    if (CellAt(point, &band, &cell)) sel->Extend(1, band, cell);
+    // Scrolling goes on while the mouse rests at the edge.
+    if (stepped && sel->IsTracking()) ::PostMessageA(m_hWnd, WM_MOUSEMOVE, flags, MAKELPARAM(point.x, point.y));
 }
 
 void CPSMgr::OnLButtonUp(UINT, CPoint point) {

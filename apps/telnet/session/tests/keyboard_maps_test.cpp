@@ -151,7 +151,10 @@ TEST_F(KeyMaps, HostDefinedKeysReplaceTheirKeysText) {
 
 class Countries : public KeyboardTest {
 protected:
-    void BeforeSession() override { SetSetting(29, 49); }
+    void BeforeSession() override {
+        SetSetting(29, 49);
+        KEYMAPS_ApplyCountryAgain();
+    }
 };
 
 TEST_F(Countries, TheCountryCodeChoosesTheCountryWhenNoAliasIsSet) {
@@ -169,6 +172,7 @@ namespace {
 using KeyConfigWindows = KeyboardTest;
 
 TEST_F(KeyConfigWindows, TheMappingWindowBlocksTheNationalDialogUntilItCloses) {
+    UseConfigFile("TELNET.CFG", "[Telnet]\r\n");
     KEYBOARD_DoKeyboardConfig(mainWindow);
     HWND window = KEYBOARD_ConfigWindow();
     ASSERT_NE(window, nullptr);
@@ -180,6 +184,10 @@ TEST_F(KeyConfigWindows, TheMappingWindowBlocksTheNationalDialogUntilItCloses) {
     EXPECT_EQ(Log().commands, std::vector<UINT>{KEYBOARD_MAPWINDOW_CLOSED});
     KEYBOARD_OnKeyMapWindowClosed(mainWindow);
     EXPECT_EQ(KEYBOARD_ConfigWindow(), nullptr);
+    // The map the window showed is the emulation's from now on.
+    char saved[80] = "";
+    GetPrivateProfileStringA("KEYBOARD", "VT100", "", saved, sizeof saved, "C:\\TEST\\TELNET.CFG");
+    EXPECT_STREQ(saved, "VT100.kbd");
     EXPECT_EQ(host.frees, 1);
 }
 

@@ -77,6 +77,20 @@ TEST_F(Keyboard, TypingDuringATransferBeepsAndSendsNothing) {
     EXPECT_EQ(peer.Received(), "");
 }
 
+TEST_F(Keyboard, ASoftKeySendsItsFunctionKeysText) {
+    KEYBOARD_RunSoftKey(6);
+    EXPECT_EQ(peer.Received(), "\033[17~");
+    KEYBOARD_RunSoftKey(21);
+    EXPECT_EQ(peer.Received(), "");
+}
+
+TEST_F(Keyboard, SwitchingASoftKeyGroupKeepsTheRecordsSlot) {
+    KEYBOARD_MapRecord()->slot = 7;
+    KEYBOARD_SetGroupSlot(1, 2);
+    EXPECT_EQ(KM_GetGroupSlot(KEYBOARD_MapRecord(), 2), 1);
+    EXPECT_EQ(KEYBOARD_MapRecord()->slot, 7);
+}
+
 TEST_F(Keyboard, PastedTextGoesOutAsTyped) {
     EXPECT_EQ(KEYBOARD_SendToEmulator(mainWindow, "ls\r", 3), 3);
     EXPECT_EQ(peer.Received(), "ls\r");

@@ -95,3 +95,39 @@ TEST_F(Selection, ADoubleClickSelectsTheWordAndTheColumnAfterIt) {
 
 }  // namespace
 }  // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+TEST_F(Selection, DraggingToTheTopEdgeScrollsIntoTheHistory) {
+    Open();
+    std::string lines;
+    for (int i = 1; i <= 40; ++i) lines += "line " + std::to_string(i) + "\r\n";
+    Feed(lines);
+    const int end = View()->GetScrollPos(SB_VERT);
+    drive.Press(View()->m_hWnd, {2 * CW() + 1, 3 * CH() + 2});
+    drive.MoveTo(View()->m_hWnd, {5 * CW() + 1, 0});
+    drive.Idle();
+    // The view scrolled back as far as it goes; the selection reaches into the history.
+    EXPECT_LT(View()->GetScrollPos(SB_VERT), end);
+    EXPECT_EQ(View()->GetScrollPos(SB_VERT), 0);
+    drive.Release(View()->m_hWnd, {5 * CW() + 1, 0});
+    const RECT h = Sel().GetHistoryRect(1);
+    EXPECT_EQ(h.top, 0) << Show(h);
+    EXPECT_FALSE(Sel().IsTracking());
+}
+
+TEST_F(Selection, AShiftClickExtendsTheSelection) {
+    Open();
+    Feed("one two three four\r\n");
+    drive.Drag(View()->m_hWnd, {1 * CW() + 1, CH() / 2}, {3 * CW() + 1, CH() / 2});
+    drive.Advance(1000);
+    drive.KeyDown(VK_SHIFT);
+    drive.Click(View()->m_hWnd, {9 * CW() + 1, CH() / 2});
+    drive.KeyUp(VK_SHIFT);
+    drive.Idle();
+    EXPECT_TRUE(Same(Sel().GetScreenRect(1), RECT{1, 0, 10, 1})) << Show(Sel().GetScreenRect(1));
+}
+
+}  // namespace
+}  // namespace viewtest
