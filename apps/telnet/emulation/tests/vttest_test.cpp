@@ -51,6 +51,7 @@ bool HaveVttest() {
 struct MENU {
     const char* script;  // tests/vttest/SCRIPT.txt, its screens in SCRIPT.expected
     const char* type;    // the emulation
+    const char* font = nullptr;  // a soft-font file in tests/vttest for vttest -f
 };
 
 class Vttest : public ::testing::TestWithParam<MENU> {};
@@ -62,7 +63,9 @@ TEST_P(Vttest, ScreensAreRight) {
     int status = -1;
     const std::string out = RunCommand(BesideTest("emu-pty") + " --type " + GetParam().type +
                                            " --answerback 'tv test' --timeout 30 --script " + dir + "/" + menu +
-                                           ".txt -- vttest 2>&1",
+                                           ".txt -- vttest" +
+                                           (GetParam().font ? " -f " + dir + "/" + GetParam().font : std::string()) +
+                                           " 2>&1",
                                        &status);
     EXPECT_EQ(status, 0) << out;
     const std::string want = ReadFile(dir + "/" + menu + ".expected");
@@ -89,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Menus, Vttest,
                          ::testing::Values(MENU{"menu1", "VT100"}, MENU{"menu2", "VT100"}, MENU{"menu6", "VT100"},
                                            MENU{"menu8", "VT100"}, MENU{"vt220-reports", "VT220"},
                                            MENU{"vt220-screen", "VT220"}, MENU{"vt220-decstr-udk", "VT220"},
+                                           MENU{"vt220-dld", "VT220", "vt220-font.dld"},
                                            MENU{"vt320-reports", "VT320"}, MENU{"vt52-menu7", "VT52"}),
                          [](const ::testing::TestParamInfo<MENU>& info) {
                              std::string name;

@@ -122,21 +122,48 @@ public:
 std::vector<std::string> g_softFontLoads;
 int g_softFontLoadResult = 1;
 
-// Records each string it is asked to load.
+// A soft font that knows only its designation name (Dscs: intermediates
+// 0x20-0x2F and a final), matched a byte at a time as designations arrive.
+class CEmptySoftFont : public CSoftFont {
+public:
+    int MatchDesignation(BYTE b) override {
+        if (m_name.empty() || b != static_cast<BYTE>(m_name[m_matched])) {
+            m_matched = 0;
+            return 1;
+        }
+        if (++m_matched < m_name.size()) return 3;
+        m_matched = 0;
+        return 2;
+    }
+    CSoftFontParser* CreateParser(int) override;
+
+    std::string m_name;
+    size_t m_matched = 0;
+};
+
+// Records each string it is asked to load and names the font after the
+// string's Dscs (the bytes after '{').
 class CRecordingSoftFontParser : public CSoftFontParser {
 public:
-    int Load(CTermParser* parser, CSoftFont*) override {
+    int Load(CTermParser* parser, CSoftFont* font) override {
         const CParamBuffer* buffer = parser;
-        g_softFontLoads.emplace_back(reinterpret_cast<const char*>(buffer->Data()), buffer->Length());
+        const std::string text(reinterpret_cast<const char*>(buffer->Data()), buffer->Length());
+        g_softFontLoads.push_back(text);
+        if (auto* empty = dynamic_cast<CEmptySoftFont*>(font)) {
+            empty->m_name.clear();
+            const size_t brace = text.find('{');
+            for (size_t i = brace == std::string::npos ? text.size() : brace + 1; i < text.size(); ++i) {
+                const char c = text[i];
+                if (c < 0x20 || c > 0x7E) break;
+                empty->m_name += c;
+                if (c >= 0x30) break;  // the final
+            }
+        }
         return g_softFontLoadResult;
     }
 };
 
-class CEmptySoftFont : public CSoftFont {
-public:
-    int MatchDesignation(BYTE) override { return 1; }
-    CSoftFontParser* CreateParser(int) override { return new CRecordingSoftFontParser(); }
-};
+CSoftFontParser* CEmptySoftFont::CreateParser(int) { return new CRecordingSoftFontParser(); }
 }  // namespace
 
 namespace emutest {
