@@ -326,12 +326,15 @@ int main(int argc, char** argv) {
         {EMU_VT100, "VT100 MB/s (range)", payloads, sizeof payloads / sizeof payloads[0]},
         {EMU_VT320, "VT320 MB/s (range)", vt320Payloads, sizeof vt320Payloads / sizeof vt320Payloads[0]},
     };
+    // A second argument picks the payloads whose name holds it (for profiling).
+    const std::string only = argc > 2 ? argv[2] : "";
     for (const TABLE& table : tables) {
         g_ourType = table.type;
         std::printf("%-38s %22s %22s %8s %10s %10s\n", "payload", table.heading, "libvterm MB/s (range)", "ratio",
                     "ops/KB", "paints/KB");
         for (size_t k = 0; k < table.count; ++k) {
             const PAYLOAD& p = table.payloads[k];
+            if (!only.empty() && std::string(p.name).find(only) == std::string::npos) continue;
             const std::string differences = CompareScreens(p.bytes, p.history);
             std::vector<double> ours, theirs;
             long long ops = 0, paints = 0;

@@ -67,11 +67,20 @@ public:
     // Set by a family that keeps bit 7 of printable bytes outside national
     // replacement mode: its runs then hold 7-bit bytes only.
     bool m_runsKeepHighBit = false;
+    // True when runs hold 7-bit bytes only (such a family outside national
+    // replacement mode).
+    bool SevenBitRuns() const;
 
 protected:
     // True when the byte filters of PutByte would pass a printable byte on
     // unchanged to PutPrintable.
     bool RunsPossible() const;
+    // True when neither the session recorder nor the printer takes bytes.
+    bool FiltersIdle() const;
+    // True when this parser is CTermParser itself, whose state routines no
+    // family overrides.
+    bool PlainParser();
+    signed char m_plainParser = -1;
     // Opens a sequence with the routine for its next byte.
     void BeginSequence(StateRoutine state);
     // Completes or abandons the open sequence.
