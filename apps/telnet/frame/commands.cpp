@@ -267,19 +267,19 @@ void CMainFrame::OnCommandRange(UINT nID) {
     case IDM_CAPTURE_ALL: TN_CaptureControl(w, 1, 0); break;
     case IDM_COPY_OPTIONS: TNCFG_DoOptions(w); break;
     case IDM_CONNECT:
-        if (TN_Connect(w, lParam)) {
+        if (MAINFRM_SessionCalls().Connect(w, lParam)) {
             DrawMenuBar();
             Invalidate(TRUE);
             UpdateWindow();
         }
         break;
     case IDM_DISCONNECT:
-        TN_Disconnect(w, MAINFRM_DisconnectAsks(PORTING_GetInt(5), static_cast<int>(PORTING_GetInt(38)), lParam), 0);
+        MAINFRM_SessionCalls().Disconnect(w, MAINFRM_DisconnectAsks(PORTING_GetInt(5), static_cast<int>(PORTING_GetInt(38)), lParam), 0);
         break;
     case IDM_ABORT_DIAL:
         if (!TN_SessionFlags(w, TNSF_TEST, TNS_ABORT)) TN_Hangup(w);
         break;
-    case IDM_SEND_AYT: TN_SendAYT(w); break;
+    case IDM_SEND_AYT: MAINFRM_SessionCalls().SendAYT(w); break;
     case IDM_SEND_BREAK:
     case IDM_SEND_BREAK_SERIAL: TN_SendBreak(w); break;
     case IDM_PAUSE_IO:

@@ -34,6 +34,17 @@ void MAINFRM_ReleaseCustMenu() {
     CMenu::DeleteTempMap();
 }
 
+namespace {
+MAINFRM_SESSIONCALLS SessionLayerCalls() {
+    return {TNINIT_StartSession, TN_RegisterSessionName, TN_QueryClose, TN_OnIdleWork,
+            TN_Connect,          TN_Disconnect,          TN_SendAYT};
+}
+MAINFRM_SESSIONCALLS gSessionCalls = SessionLayerCalls();
+}  // namespace
+
+MAINFRM_SESSIONCALLS& MAINFRM_SessionCalls() { return gSessionCalls; }
+void MAINFRM_ResetSessionCalls() { gSessionCalls = SessionLayerCalls(); }
+
 CMainFrame* MAINFRM_GetFrame() {
     CWnd* main = AfxGetMainWnd();
     return main != nullptr ? dynamic_cast<CMainFrame*>(main) : nullptr;
@@ -340,10 +351,10 @@ void CMainFrame::CreateStatusBar() {
 void CMainFrame::StartSessionWindow(LPCSTR commandLine) {
     TNSESSION* session = TN_GetSession();
     if (session != nullptr) session->nextViewer = ::SetClipboardViewer(m_hWnd);
-    int connectNow = TNINIT_StartSession(m_hWnd, session, commandLine);
+    int connectNow = MAINFRM_SessionCalls().StartSession(m_hWnd, session, commandLine);
     TNAPP_ApplyWindowSettings();
     char* name = TN_SessionShortName();
-    int status = TN_RegisterSessionName(m_hWnd, name);
+    int status = MAINFRM_SessionCalls().RegisterSessionName(m_hWnd, name);
     if (status != 0 && status != 1) {
         CString caption, tail;
         caption.LoadString(IDS_APPNAME);

@@ -103,7 +103,7 @@ LRESULT CMainFrame::OnIdleSessionWork(WPARAM, LPARAM) {
     }
     TNAPP_DeferralReset();
     if (TN_SessionFlags(m_hWnd, TNSF_TEST, TNS_DATAWAITING)) {
-        if (TN_OnIdleWork(m_hWnd) == 0 && !m_bClosing) SetTimer(TIMER_IDLE_WORK, 30, nullptr);
+        if (MAINFRM_SessionCalls().OnIdleWork(m_hWnd) == 0 && !m_bClosing) SetTimer(TIMER_IDLE_WORK, 30, nullptr);
     }
     m_bIdleBusy = 0;
     return 1;
@@ -264,7 +264,7 @@ void CMainFrame::OnClose() { RequestClose(); }
 BOOL CMainFrame::RequestClose() {
     m_bClosing = 1;
     KillTimer(TIMER_IDLE_WORK);
-    if (!TN_QueryClose(m_hWnd)) {
+    if (!MAINFRM_SessionCalls().QueryClose(m_hWnd)) {
         m_bClosing = 0;
         SetTimer(TIMER_IDLE_WORK, 30, nullptr);
         return FALSE;

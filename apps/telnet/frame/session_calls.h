@@ -59,6 +59,21 @@ TV_INTERNAL void TNDEBUG_StopTrace(HWND frame);
 int TN_SendToHost(HWND window, const BYTE* data, int length);
 #endif
 
+// The session calls whose answers steer the frame's own decisions, called
+// through this table so that tests can put a recording session in place.
+struct MAINFRM_SESSIONCALLS {
+    int (*StartSession)(HWND frame, TNSESSION* session, const char* commandLine);
+    int (*RegisterSessionName)(HWND window, char* name);
+    int (*QueryClose)(HWND frame);
+    int (*OnIdleWork)(HWND window);
+    int (*Connect)(HWND window, LPARAM request);
+    int (*Disconnect)(HWND window, int ask, int flag);
+    void (*SendAYT)(HWND window);
+};
+TV_INTERNAL MAINFRM_SESSIONCALLS& MAINFRM_SessionCalls();
+// Puts the session layer's own functions back.
+TV_INTERNAL void MAINFRM_ResetSessionCalls();
+
 // Not in the session layer's connection work; the stand-ins serve until
 // their owners bring them.
 TV_INTERNAL void TN_OnCommNotify(HWND frame, WPARAM wParam, LPARAM lParam);

@@ -102,6 +102,14 @@ void TNAPP_InstallFolder(char* buffer, int size) {
 void TNAPP_RegisterClient(HWND frame) { RegisterClient(frame); }
 void TNAPP_UnRegisterClient(HWND frame) { UnRegisterClient(frame); }
 
+DWORD TNAPP_TelnetConnectionId() {
+#ifdef TN_SESSION_LAYER
+    return TN_ConnectionId();
+#else
+    return 0;
+#endif
+}
+
 bool TNAPP_FromThisProcess() { return platform::user::MessageSenderProcessId() == 0; }
 
 bool TNAPP_IsLoadedModule(HMODULE module) {

@@ -14,4 +14,3 @@ LRESULT TNAPP_OfferToZephlo(CWnd*, DWORD, UINT, WPARAM, LPARAM, BOOL* handled) {
 void TNAPP_ReleaseZephlo(DWORD) {}
 void TNAPP_ReportSystemInfo(HWND, HMODULE, LPARAM) {}
 void TNAPP_RetryWrite(HWND, TNSESSION*) {}
-DWORD TNAPP_TelnetConnectionId() { return 0; }

@@ -3,8 +3,6 @@
 // functions of the session layer's connection work are compiled only while
 // its headers are missing; the rest are weak, so that their owners'
 // definitions take their place as they land.
-#include "session_double.h"
-
 #include "../session_calls.h"
 
 #include <platform/win32.h>
@@ -18,21 +16,7 @@ void EMINIT_DeleteEmulator();
 // Weak, so that their owners' definitions take their place.
 #define TV_WEAK __attribute__((weak))
 
-
-std::vector<std::string>& SESSIONDOUBLE_Calls() {
-    static std::vector<std::string> calls;
-    return calls;
-}
-std::function<void()> SESSIONDOUBLE_OnStart;
-int SESSIONDOUBLE_AllowClose = 1;
-int SESSIONDOUBLE_IdleWorkDone = 1;
-int SESSIONDOUBLE_RegisterStatus = 0;
-
 #ifndef TN_SESSION_LAYER
-namespace {
-void Note(const char* name) { SESSIONDOUBLE_Calls().push_back(name); }
-}  // namespace
-
 TV_WEAK int TN_BindSessionNameServer() { return 1; }
 TV_WEAK void TN_ReleaseSessionNameServer() {}
 
@@ -68,7 +52,6 @@ TV_WEAK int TNINIT_StartSession(HWND, TNSESSION*, const char* commandLine) {
             PORTING_SetTextDirect(2, host.c_str());
         }
     }
-    if (SESSIONDOUBLE_OnStart) SESSIONDOUBLE_OnStart();
     return host.empty() ? 0 : 1;
 }
 
@@ -76,7 +59,7 @@ TV_WEAK int TNRLOGIN_SetInstance(HINSTANCE) { return 1; }
 
 TV_WEAK int TN_RegisterSessionName(HWND, char* name) {
     if (name != nullptr && name[0] == '\0') std::strcpy(name, "AA");
-    return SESSIONDOUBLE_RegisterStatus;
+    return 0;
 }
 
 TV_WEAK void TN_SetWindowTitle(HWND window, const char* title) {
@@ -85,14 +68,10 @@ TV_WEAK void TN_SetWindowTitle(HWND window, const char* title) {
 
 TV_WEAK LRESULT TN_OnConnectionMessage(HWND, WPARAM, LPARAM) { return 0; }
 TV_WEAK int TN_OnIdleWork(HWND) {
-    Note("TN_OnIdleWork");
-    if (SESSIONDOUBLE_IdleWorkDone) TN_SessionFlags(nullptr, TNSF_CLEAR, TNS_DATAWAITING);
-    return SESSIONDOUBLE_IdleWorkDone;
+    TN_SessionFlags(nullptr, TNSF_CLEAR, TNS_DATAWAITING);
+    return 1;
 }
-TV_WEAK int TN_QueryClose(HWND) {
-    Note("TN_QueryClose");
-    return SESSIONDOUBLE_AllowClose;
-}
+TV_WEAK int TN_QueryClose(HWND) { return 1; }
 TV_WEAK void TN_OnDestroy(HWND frame) {
     PREFERIO_SaveWindowState(frame);
     EMINIT_DeleteEmulator();
@@ -105,16 +84,10 @@ TV_WEAK HICON TN_OnQueryDragIcon(HWND) { return nullptr; }
 TV_WEAK void TN_OnDrawClipboard(HWND) {}
 TV_WEAK void TN_OnChangeCbChain(HWND, HWND, HWND) {}
 TV_WEAK LRESULT TN_OnClientAttach(HWND, HWND, WORD) { return 0; }
-TV_WEAK int TN_Connect(HWND, LPARAM) {
-    Note("TN_Connect");
-    return 0;
-}
-TV_WEAK int TN_Disconnect(HWND, int ask, int) {
-    SESSIONDOUBLE_Calls().push_back("TN_Disconnect " + std::to_string(ask));
-    return 0;
-}
+TV_WEAK int TN_Connect(HWND, LPARAM) { return 0; }
+TV_WEAK int TN_Disconnect(HWND, int, int) { return 0; }
 TV_WEAK void TN_Hangup(HWND) {}
-TV_WEAK void TN_SendAYT(HWND) { Note("TN_SendAYT"); }
+TV_WEAK void TN_SendAYT(HWND) {}
 TV_WEAK void TN_SendBreak(HWND) {}
 TV_WEAK void TN_PauseIO(HWND, int) {}
 TV_WEAK void TN_ListenForConnection(HWND) {}

@@ -3,6 +3,8 @@
 // xdotool, and the X server's shot of it equal to the program's own pixels.
 #include "telnetprocess.h"
 
+#include "peers.h"
+
 #include <tvtest/sandbox.h>
 
 #include <gtest/gtest.h>
@@ -114,6 +116,45 @@ TEST(TelnetDesktop, FrameIsARealWindowWhoseShotEqualsItsOwnPixels) {
     }
 
     ::PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(telnet.WaitExit(), 0);
+}
+
+TEST(TelnetDesktop, XdotoolTypingLogsInAndTheRowsShowTheShell) {
+    for (const char* tool : {"Xvfb", "xdotool"}) {
+        if (!Installed(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+#ifdef TN_SESSION_STANDIN
+    GTEST_SKIP() << "the session layer's connection is a stand-in in this build";
+#endif
+    if (!peers::IsExecutable(peers::TelnetServer::kProgram)) GTEST_SKIP() << "telnetd is not installed";
+    peers::TelnetServer server;
+    ASSERT_TRUE(server.Start(tntest::WriteLoginProgram()));
+    tvtest::WriteHostFile(tvtest::DriveC() + "/SESSION.CFG",
+                          "[TELNET]\nEmulation=VT100\nTerminalReply=vt100\nExitOnDisconnect=Yes\n");
+    PrivateXvfb x;
+    ASSERT_TRUE(x.Start());
+    tntest::TelnetProcess telnet;
+    ASSERT_TRUE(telnet.Start({"-F", "C:\\SESSION.CFG", "127.0.0.1", std::to_string(server.port())}, x.Display()));
+    auto& remote = telnet.Remote();
+    HWND frame = remote.WaitForMainWindow();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(remote.WaitForText(frame, "login:")) << remote.Text(frame);
+    // Without a window manager the keyboard follows the pointer.
+    const std::string env = "DISPLAY=" + x.Display() + " ";
+    ASSERT_EQ(std::system((env + "xdotool mousemove 500 400").c_str()), 0);
+    auto type = [&](const std::string& text) {
+        std::system((env + "xdotool type --delay 20 '" + text + "'").c_str());
+        std::system((env + "xdotool key Return").c_str());
+    };
+    type("alice");
+    ASSERT_TRUE(remote.WaitForText(frame, "Password:")) << remote.Text(frame);
+    type("secret");
+    type("echo $TERM; stty size");
+    ASSERT_TRUE(remote.WaitForText(frame, "24 80")) << remote.Text(frame);
+    const std::string rows = remote.Text(frame);
+    EXPECT_NE(rows.find("login: alice"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("vt100"), std::string::npos) << rows;
+    type("exit");
     EXPECT_EQ(telnet.WaitExit(), 0);
 }
 

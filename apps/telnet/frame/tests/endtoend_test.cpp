@@ -10,25 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 namespace {
-
-// Asks for a user and a password, lets alice in with secret, and runs the
-// shell; anyone else is turned away.
-const char kLoginProgram[] =
-    "#!/bin/sh\n"
-    "printf 'login: '\n"
-    "read user\n"
-    "stty -echo 2>/dev/null\n"
-    "printf 'Password: '\n"
-    "read password\n"
-    "stty echo 2>/dev/null\n"
-    "echo\n"
-    "if [ \"$user\" = alice ] && [ \"$password\" = secret ]; then\n"
-    "  PS1='$ ' exec /bin/sh\n"
-    "fi\n"
-    "echo 'Login incorrect'\n";
 
 class TelnetEndToEnd : public ::testing::Test {
 protected:
@@ -37,9 +19,7 @@ protected:
         GTEST_SKIP() << "the session layer's connection is a stand-in in this build";
 #endif
         if (!peers::IsExecutable(peers::TelnetServer::kProgram)) GTEST_SKIP() << "telnetd is not installed";
-        login = tvtest::SandboxDir() + "/login.sh";
-        tvtest::WriteHostFile(login, kLoginProgram);
-        ::chmod(login.c_str(), 0700);
+        login = tntest::WriteLoginProgram();
         cfg = tvtest::DriveC() + "/SESSION.CFG";
         tvtest::WriteHostFile(cfg, "[TELNET]\nEmulation=VT100\nTerminalReply=vt100\nExitOnDisconnect=Yes\n");
         ASSERT_TRUE(server.Start(login));
@@ -64,6 +44,10 @@ TEST_F(TelnetEndToEnd, LogsInWorksAsATerminalAndEndsWithTheSession) {
     EXPECT_NE(rows.find("vt100"), std::string::npos) << rows;
     EXPECT_EQ(rows.find("secret"), std::string::npos) << "the password was echoed";
     EXPECT_NE(rows.find("\n$"), std::string::npos) << rows;
+
+    // Are You There reaches the server as IAC AYT, which it answers.
+    ::PostMessageA(frame, WM_COMMAND, 290, 0);
+    EXPECT_TRUE(remote.WaitForText(frame, "[Yes]", 5000)) << remote.Text(frame);
 
     remote.Type("exit\r");
     EXPECT_EQ(telnet.WaitExit(), 0);

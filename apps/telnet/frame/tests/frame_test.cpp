@@ -1,7 +1,6 @@
 // The main frame in this process: creation and layout, the bars, the
 // status panes, message routing and the command table.
 #include "../commands.h"
-#include "../doubles/session_double.h"
 #include "../mainfrm.h"
 #include "../menuedit.h"
 #include "../resource.h"
@@ -19,17 +18,52 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
 
-// The tests that steer the session layer's answers need its recording
-// stand-in, which goes once the session's connection work is in.
-#ifdef TN_SESSION_STANDIN
-#define NEEDS_SESSION_STANDIN()
-#else
-#define NEEDS_SESSION_STANDIN() GTEST_SKIP() << "needs the recording session stand-in"
-#endif
+// A recording session layer: the calls whose answers steer the frame, noted
+// in order, answering as the test says; the rest go to the session layer.
+std::vector<std::string> SESSIONDOUBLE_Calls_;
+std::vector<std::string>& SESSIONDOUBLE_Calls() { return SESSIONDOUBLE_Calls_; }
+std::function<void()> SESSIONDOUBLE_OnStart;
+int SESSIONDOUBLE_AllowClose = 1;
+int SESSIONDOUBLE_IdleWorkDone = 1;
+int SESSIONDOUBLE_RegisterStatus = 0;
+
+void InstallRecordingSession() {
+    static const MAINFRM_SESSIONCALLS real = MAINFRM_SessionCalls();
+    MAINFRM_SESSIONCALLS& calls = MAINFRM_SessionCalls();
+    calls.StartSession = [](HWND frame, TNSESSION* session, const char* line) {
+        const int connect = real.StartSession(frame, session, line);
+        if (SESSIONDOUBLE_OnStart) SESSIONDOUBLE_OnStart();
+        return connect;
+    };
+    calls.RegisterSessionName = [](HWND, char* name) {
+        if (name != nullptr && name[0] == '\0') std::strcpy(name, "AA");
+        return SESSIONDOUBLE_RegisterStatus;
+    };
+    calls.QueryClose = [](HWND) {
+        SESSIONDOUBLE_Calls_.push_back("TN_QueryClose");
+        return SESSIONDOUBLE_AllowClose;
+    };
+    calls.OnIdleWork = [](HWND) {
+        SESSIONDOUBLE_Calls_.push_back("TN_OnIdleWork");
+        if (SESSIONDOUBLE_IdleWorkDone) TN_SessionFlags(nullptr, TNSF_CLEAR, TNS_DATAWAITING);
+        return SESSIONDOUBLE_IdleWorkDone;
+    };
+    calls.Connect = [](HWND, LPARAM) {
+        SESSIONDOUBLE_Calls_.push_back("TN_Connect");
+        return 0;
+    };
+    calls.Disconnect = [](HWND, int ask, int) {
+        SESSIONDOUBLE_Calls_.push_back("TN_Disconnect " + std::to_string(ask));
+        return 0;
+    };
+    calls.SendAYT = [](HWND) { SESSIONDOUBLE_Calls_.push_back("TN_SendAYT"); };
+}
 
 // ---- pieces without a window ---------------------------------------------------
 
@@ -183,6 +217,7 @@ protected:
     CMainFrame* frame = nullptr;
     std::string commandLine;
 
+    void SetUp() override { InstallRecordingSession(); }
     void Start(const std::string& line = "") {
         tntest::UseSandboxInstallFolder();
         commandLine = line;
@@ -195,10 +230,13 @@ protected:
     }
     void TearDown() override {
         SESSIONDOUBLE_OnStart = nullptr;
+        SESSIONDOUBLE_AllowClose = 1;
+        SESSIONDOUBLE_IdleWorkDone = 1;
         if (frame != nullptr && ::IsWindow(frame->m_hWnd)) frame->DestroyWindow();
         drive.Idle();
         MAINFRM_ReleaseCustMenu();
         if (app) app->CWinApp::OnIdle(1);  // the temporary window objects go
+        MAINFRM_ResetSessionCalls();
     }
     CRect ChildRect(CWnd& wnd) const {
         CRect rc;
@@ -264,7 +302,6 @@ TEST_F(FrameTest, CustMenuKeyGivesThePlainBarWithoutToolbarCustomisation) {
 }
 
 TEST_F(FrameTest, WithoutTheScriptOptionTheScriptMenuAndButtonGo) {
-    NEEDS_SESSION_STANDIN();
     SESSIONDOUBLE_OnStart = [] { SetOptions(0, TNOPT_SCRIPTMENU); };
     Start();
     EXPECT_TRUE(MAINFRM_FindPlaces(IDM_SCRIPT_EXECUTE).empty());
@@ -323,7 +360,6 @@ TEST_F(FrameTest, SavedTopOffTheScreenResetsTopOnly) {
 }
 
 TEST_F(FrameTest, RefusedShortNameWarnsAndCloses) {
-    NEEDS_SESSION_STANDIN();
     SESSIONDOUBLE_RegisterStatus = 2;
     drive.AnswerMessageBoxesWith(IDOK);
     app = std::make_unique<CTnApp>();
@@ -481,7 +517,6 @@ TEST_F(FrameTest, SoftKeyBarLaysOutEightKeysAroundAGap) {
 }
 
 TEST_F(FrameTest, DeferredWorkWaitsForInputOnTelnetAndReadsOnSerial) {
-    NEEDS_SESSION_STANDIN();
     Start();
     for (DWORD type : {1u, 2u}) {
         SESSIONDOUBLE_Calls().clear();
@@ -499,7 +534,6 @@ TEST_F(FrameTest, DeferredWorkWaitsForInputOnTelnetAndReadsOnSerial) {
 }
 
 TEST_F(FrameTest, HeldInputDefersReadingForAtMostAHundredMilliseconds) {
-    NEEDS_SESSION_STANDIN();
     Start();
     DWORD telnet = 1;
     PORTING_SetSetting(38, &telnet);
@@ -518,7 +552,6 @@ TEST_F(FrameTest, HeldInputDefersReadingForAtMostAHundredMilliseconds) {
 }
 
 TEST_F(FrameTest, RefusedCloseKeepsTheFrameAndResumesDeferredWork) {
-    NEEDS_SESSION_STANDIN();
     Start();
     SESSIONDOUBLE_AllowClose = 0;
     SESSIONDOUBLE_Calls().clear();
@@ -556,7 +589,6 @@ TEST_F(FrameTest, RemovingACommandPlacedThreeTimesDeletesAllThree) {
 }
 
 TEST_F(FrameTest, CommandsGreyedByTheirRuleDoNotRun) {
-    NEEDS_SESSION_STANDIN();
     Start();
     SESSIONDOUBLE_Calls().clear();
     // Not connected: Are You There is grey, Connect is not.

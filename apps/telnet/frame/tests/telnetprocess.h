@@ -6,6 +6,7 @@
 #include <tvtest/sandbox.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,29 @@
 #include <vector>
 
 namespace tntest {
+
+// A login program for telnetd: asks for a user and a password, lets alice in
+// with secret and runs the shell; anyone else is turned away. Answers its
+// path.
+inline std::string WriteLoginProgram() {
+    static const char kLoginProgram[] =
+        "#!/bin/sh\n"
+        "printf 'login: '\n"
+        "read user\n"
+        "stty -echo 2>/dev/null\n"
+        "printf 'Password: '\n"
+        "read password\n"
+        "stty echo 2>/dev/null\n"
+        "echo\n"
+        "if [ \"$user\" = alice ] && [ \"$password\" = secret ]; then\n"
+        "  PS1='$ ' exec /bin/sh\n"
+        "fi\n"
+        "echo 'Login incorrect'\n";
+    const std::string path = tvtest::SandboxDir() + "/login.sh";
+    tvtest::WriteHostFile(path, kLoginProgram);
+    ::chmod(path.c_str(), 0700);
+    return path;
+}
 
 // The installation folder (menu and help files) inside the test's drive C,
 // never the build's program folder.
