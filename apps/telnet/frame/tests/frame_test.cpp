@@ -665,3 +665,30 @@ TEST_F(FrameTest, DisconnectDialogAnswersByItsButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+// The status bar's seven panes get their sizes and borders: the indicator
+// strings the bar loads must be among the program's resources.
+TEST_F(FrameTest, StatusBarHasItsSevenBorderedPanes) {
+    Start();
+    CTVCustStatusBar& bar = frame->m_wndStatusBar;
+    ASSERT_EQ(bar.GetCount(), 7);
+    EXPECT_EQ(bar.GetItemID(4), 59137u);
+    EXPECT_EQ(bar.GetItemID(5), 59138u);
+    for (int pane = 0; pane < 7; ++pane) {
+        UINT id = 0, style = 0;
+        int width = 0;
+        bar.GetPaneInfo(pane, id, style, width);
+        EXPECT_EQ(style & SBPS_NOBORDERS, 0u) << pane;
+        if (pane > 0) {
+            EXPECT_GT(width, 10) << pane;
+        }
+    }
+    UINT id = 0, style = 0;
+    int width = 0;
+    bar.GetPaneInfo(0, id, style, width);
+    EXPECT_NE(style & SBPS_STRETCH, 0u);
+}
+
+}  // namespace
