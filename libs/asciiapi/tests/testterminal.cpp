@@ -17,6 +17,22 @@ std::map<HWND, TestTerminal*>& Terminals() {
 }
 
 LRESULT CALLBACK TerminalProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == kFeed) {
+        std::uint32_t size = 0;
+        std::memcpy(&size, reinterpret_cast<const void*>(lp), 4);
+        if (TestTerminal* t = TestTerminal::Of(h))
+            t->Receive(std::string(reinterpret_cast<const char*>(lp) + 4, size - 4));
+        return 0;
+    }
+    if (msg == kTapCount) {
+        HANDLE m = OpenFileMapping(FILE_MAP_ALL_ACCESS, FALSE, ATAPI_SECTION_NAME);
+        if (!m) return -1;
+        auto* s = static_cast<ATAPI_SHAREDDATA*>(MapViewOfFile(m, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(ATAPI_SHAREDDATA)));
+        const LRESULT n = s ? s->tapCount : -1;
+        if (s) UnmapViewOfFile(s);
+        CloseHandle(m);
+        return n;
+    }
     if (msg == WM_ATAPI_REQUEST || msg == WM_ATAPI_CONNECTION || msg == WM_ATAPI_TRANSFER)
         if (TestTerminal* t = TestTerminal::Of(h)) return t->Handle(msg, wp, lp);
     return DefWindowProcA(h, msg, wp, lp);

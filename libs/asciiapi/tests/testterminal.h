@@ -14,6 +14,12 @@
 
 namespace atapitest {
 
+// Test-only messages to a test terminal: a block {size, bytes} is received
+// as a chunk; the answer to kTapCount is the shared tap count as this
+// process maps it.
+constexpr UINT kFeed = WM_USER + 60;
+constexpr UINT kTapCount = WM_USER + 61;
+
 struct Request {
     UINT message;
     WPARAM code;
