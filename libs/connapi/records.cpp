@@ -68,7 +68,6 @@ bool CreateProtocolBlock(ControlBlock* r, int receiveSize, int sendSize) {
         h->capacity = sizes[i];
         *rings[i] = h;
     }
-    p->decoded.reserve(static_cast<std::size_t>(receiveSize));
     r->proto = std::move(p);
     return true;
 }

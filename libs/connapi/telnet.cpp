@@ -50,15 +50,10 @@ int SendCommand(DWORD id, BYTE command, UINT textId) {
 
 }  // namespace
 
-void TelnetReceive(ControlBlock* r) {
-    ProtocolBlock* p = r->proto.get();
+int TelnetReceive(ControlBlock* r, const BYTE* in, int count, BYTE* out) {
     RecordLink link(r);
-    TelnetMachine machine(p->options, link);
-    std::vector<BYTE>& out = p->decoded;
-    out.clear();
-    machine.Receive(std::span<const BYTE>(p->raw->data, static_cast<std::size_t>(p->raw->used)), out);
-    CBUF_Reset(p->telnetOut);
-    CBUF_Write(p->telnetOut, out.data(), static_cast<int>(out.size()));
+    TelnetMachine machine(r->proto->options, link);
+    return static_cast<int>(machine.Receive(std::span<const BYTE>(in, static_cast<std::size_t>(count)), out));
 }
 
 }  // namespace connapi

@@ -167,6 +167,8 @@ TV_INTERNAL int TNRLOGIN_SendStartString(HWND window, TNRLOGINDATA* data);
 TV_INTERNAL int TNRLOGIN_SendWindowSize(HWND window, WORD id);
 // Answers the server's urgent window-size request (the urgent byte 0x80).
 TV_INTERNAL void TNRLOGIN_OnUrgentByte(HWND window, BYTE urgent);
+// The terminal was resized: the server hears it once it asked for the size.
+TV_INTERNAL void TNRLOGIN_WindowSizeChanged(HWND window);
 TV_INTERNAL int TNRLOGIN_SetInstance(HINSTANCE instance);
 
 // Received data and sending. The first four are also what the emulations

@@ -314,6 +314,8 @@ void TN_OnDestroy(HWND window) {
     if (!s) return;
     if (s->nextViewer || window) ChangeClipboardChain(window, s->nextViewer);
     PREFERIO_SaveWindowRect(window);
+    if (window) DragAcceptFiles(window, FALSE);
+    TN_ClearSendQueue();
     TNINIT_FreeSession(s);
     TN_SetSession(nullptr);
     PostQuitMessage(0);

@@ -30,6 +30,8 @@ constexpr WORD kRloginPort = 513;
 bool gStarted;
 HANDLE gWinSock;
 HINSTANCE gInstance;
+// The server asked for the window size once: later sizes follow on their own.
+bool gWindowAsked;
 
 TNSESSION* Session() { return TN_GetSession(); }
 bool Test(DWORD bits) { return TN_SessionFlags(nullptr, TNSF_TEST, bits) == 1; }
@@ -76,6 +78,7 @@ void FillConnectionData(HWND window, TNCONNECTION* c) {
         lstrcpynA(b.logFile, Session()->logFile, sizeof b.logFile);
     }
     d->id = tnconn::InvalidID();
+    gWindowAsked = false;
 }
 
 int Open(HWND window, TNCONNECTION* c, LPARAM) {
@@ -258,5 +261,13 @@ void TNRLOGIN_OnUrgentByte(HWND window, BYTE urgent) {
     if (!c || c->type != TNCT_RLOGIN) return;
     // 0x80 asks for the window size; the other control bytes (flush,
     // flow control) need nothing from a terminal that does not buffer.
-    if (urgent & 0x80) TNRLOGIN_SendWindowSize(window, Data(c)->id);
+    if (urgent & 0x80) {
+        gWindowAsked = true;
+        TNRLOGIN_SendWindowSize(window, Data(c)->id);
+    }
+}
+
+void TNRLOGIN_WindowSizeChanged(HWND window) {
+    TNCONNECTION* c = Session() ? Session()->connection : nullptr;
+    if (c && c->type == TNCT_RLOGIN && gWindowAsked) TNRLOGIN_SendWindowSize(window, Data(c)->id);
 }

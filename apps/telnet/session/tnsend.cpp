@@ -22,6 +22,7 @@
 #include <platform/strings.h>
 #include <platform/user.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -31,7 +32,15 @@ namespace {
 // Room for a large paste behind a stalled host.
 constexpr size_t kSendQueueLimit = 8u << 20;
 
-std::deque<char> gQueue;
+// Queued text in the order it was sent; a secret part keeps going out by
+// the write that keeps it out of the log.
+struct Segment {
+    std::string bytes;
+    size_t sent = 0;
+    bool secret = false;
+};
+std::deque<Segment> gQueue;
+size_t gQueued;
 
 TNSESSION* Session() { return TN_GetSession(); }
 TNCONNECTION* Connection() { return Session() ? Session()->connection : nullptr; }
@@ -39,18 +48,38 @@ bool Test(DWORD bits) { return TN_SessionFlags(nullptr, TNSF_TEST, bits) == 1; }
 void SetFlags(DWORD bits) { TN_SessionFlags(nullptr, TNSF_SET, bits); }
 void ClearFlags(DWORD bits) { TN_SessionFlags(nullptr, TNSF_CLEAR, bits); }
 
+// One write to the connection: 0 when it is gone, else 1 with the count
+// taken (maybe none, maybe a part).
+int WriteOnce(HWND window, TNCONNECTION* c, const BYTE* data, int* count, bool secret) {
+    if (secret && (c->type == TNCT_TELNET || c->type == TNCT_RLOGIN)) {
+        const WORD id = TN_ConnectionId();
+        if (!id || !tnconn::IsValidID(id)) {
+            *count = 0;
+            return 0;
+        }
+        if (!tnconn::WriteSecret(id, data, count) && *count < 0) *count = 0;
+        return 1;
+    }
+    return c->Write(window, c, data, count);
+}
+
 // Hands the queue's front to the connection until it takes no more.
 void FlushQueue(HWND window, TNCONNECTION* c) {
-    char chunk[4096];
     int stalls = 0;
     while (!gQueue.empty()) {
-        const int n = static_cast<int>(std::min(gQueue.size(), sizeof chunk));
-        std::copy(gQueue.begin(), gQueue.begin() + n, chunk);
+        Segment& front = gQueue.front();
+        const int n = static_cast<int>(std::min<size_t>(front.bytes.size() - front.sent, 4096));
         int taken = n;
-        if (!c->Write(window, c, reinterpret_cast<const BYTE*>(chunk), &taken)) taken = 0;
-        if (taken < 0) taken = 0;
-        if (taken > n) taken = n;
-        gQueue.erase(gQueue.begin(), gQueue.begin() + taken);
+        if (!WriteOnce(window, c, reinterpret_cast<const BYTE*>(front.bytes.data() + front.sent), &taken,
+                       front.secret))
+            taken = 0;
+        taken = std::clamp(taken, 0, n);
+        front.sent += static_cast<size_t>(taken);
+        gQueued -= static_cast<size_t>(taken);
+        if (front.sent == front.bytes.size()) {
+            std::fill(front.bytes.begin(), front.bytes.end(), '\0');
+            gQueue.pop_front();
+        }
         if (taken < n) {
             // The ring is full: let the connection send from it, and go on
             // while that made room.
@@ -81,28 +110,27 @@ int Send(HWND window, const BYTE* text, int length, bool secret) {
     int taken = 0;
     if (gQueue.empty()) {
         taken = length;
-        int ok = 0;
-        if (secret && (c->type == TNCT_TELNET || c->type == TNCT_RLOGIN)) {
-            const WORD id = TN_ConnectionId();
-            ok = id && tnconn::IsValidID(id);
-            if (ok && !tnconn::WriteSecret(id, text, &taken) && taken < 0) taken = 0;
-        } else
-            ok = c->Write(window, c, text, &taken);
-        if (!ok) {
+        if (!WriteOnce(window, c, text, &taken, secret)) {
             // The connection refused the write (it is gone): nothing is queued.
             return 0;
         }
-        if (taken < 0) taken = 0;
-        if (taken > length) taken = length;
+        taken = std::clamp(taken, 0, length);
         if (taken == length) {
             ClearFlags(TNS_SENDBLOCKED);
             return length;
         }
     }
-    const size_t room = gQueue.size() < kSendQueueLimit ? kSendQueueLimit - gQueue.size() : 0;
+    const size_t room = gQueued < kSendQueueLimit ? kSendQueueLimit - gQueued : 0;
     const size_t rest = static_cast<size_t>(length - taken);
     const size_t queued = std::min(rest, room);
-    gQueue.insert(gQueue.end(), text + taken, text + taken + queued);
+    if (queued) {
+        const char* from = reinterpret_cast<const char*>(text) + taken;
+        if (!gQueue.empty() && gQueue.back().secret == secret && gQueue.back().bytes.size() < (64u << 10))
+            gQueue.back().bytes.append(from, queued);
+        else
+            gQueue.push_back({std::string(from, queued), 0, secret});
+        gQueued += queued;
+    }
     SetFlags(TNS_SENDBLOCKED);
     if (queued < rest) MessageBeep(MB_OK);
     return taken + static_cast<int>(queued);
@@ -110,11 +138,13 @@ int Send(HWND window, const BYTE* text, int length, bool secret) {
 
 }  // namespace
 
-DWORD TN_SendQueueSize() { return static_cast<DWORD>(gQueue.size()); }
+DWORD TN_SendQueueSize() { return static_cast<DWORD>(gQueued); }
 
 void TN_ClearSendQueue() {
+    for (Segment& segment : gQueue) std::fill(segment.bytes.begin(), segment.bytes.end(), '\0');
     gQueue.clear();
-    gQueue.shrink_to_fit();
+    gQueued = 0;
+    ClearFlags(TNS_SENDBLOCKED);
 }
 
 int TN_SendToHost(HWND window, const BYTE* text, int length) { return Send(window, text, length, false); }

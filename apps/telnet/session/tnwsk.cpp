@@ -284,6 +284,7 @@ void TN_SendWindowSize(HWND) {
     TNCONNECTION* c = Session() ? Session()->connection : nullptr;
     if (!c || !Test(TNS_CONNECTED)) return;
     if (c->type == TNCT_TELNET) tnconn::TelnetCmdWindowSize(TN_ConnectionId());
+    if (c->type == TNCT_RLOGIN) TNRLOGIN_WindowSizeChanged(Session()->mainWindow);
 }
 
 void TN_ListenForConnection(HWND window) {

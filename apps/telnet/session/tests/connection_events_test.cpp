@@ -22,6 +22,8 @@ struct FakeConn {
     int errors = 0;
     WORD nextId = 3;
     std::string written;
+    std::string secret;
+    bool full = false;
     DWORD telnetState = 0;
 };
 FakeConn& Fake() {
@@ -74,7 +76,20 @@ int WINAPI FRead(DWORD, void*, int* length) {
 }
 int WINAPI FWrite(DWORD id, const void* data, int* length) {
     if (!FIsValid(id)) return 0;
+    if (Fake().full && *length > 0) {
+        *length = 0;
+        return 0;
+    }
     if (data) Fake().written.append(static_cast<const char*>(data), static_cast<size_t>(*length));
+    return 1;
+}
+int WINAPI FWriteSecret(DWORD id, const void* data, int* length) {
+    if (!FIsValid(id)) return 0;
+    if (Fake().full && *length > 0) {
+        *length = 0;
+        return 0;
+    }
+    if (data) Fake().secret.append(static_cast<const char*>(data), static_cast<size_t>(*length));
     return 1;
 }
 int WINAPI FListen(CONNConnectionData* block) {
@@ -125,7 +140,7 @@ const std::map<std::string, void*>& FakeExports() {
         {"CONNTelnetCmdTransmitBinary", reinterpret_cast<void*>(FBinary)},
         {"CONNGetErrorStr", reinterpret_cast<void*>(FGetErrorStr)},
         {"CONNWrite", reinterpret_cast<void*>(FWrite)},
-        {"CONNWriteSecret", reinterpret_cast<void*>(FWrite)},
+        {"CONNWriteSecret", reinterpret_cast<void*>(FWriteSecret)},
         {"CONNInvalidID", reinterpret_cast<void*>(FInvalid)},
         {"CONNTelnetCmdCommand", reinterpret_cast<void*>(FCommand)},
         {"CONNTelnetCmdCmd", reinterpret_cast<void*>(FCmd)},
@@ -341,6 +356,24 @@ TEST_F(ConnectionEvents, StoppedWaitWithoutACallerFreesItsDescriptor) {
     EXPECT_EQ(session->connection, nullptr);
     EXPECT_EQ(Fake().shutdowns, 1);
     EXPECT_EQ(Fake().disconnected, (std::vector<WORD>{7}));
+}
+
+TEST_F(ConnectionEvents, QueuedPasswordStillLeavesByTheSecretWrite) {
+    Fake().async = false;
+    ASSERT_EQ(TN_Connect(window, 0), 1);
+    Fake().full = true;
+    const std::string user = "tester\r\n";
+    EXPECT_EQ(TN_SendToHost(window, reinterpret_cast<const BYTE*>(user.data()), static_cast<int>(user.size())),
+              static_cast<int>(user.size()));
+    EXPECT_EQ(TN_SendSecret(window, "s3cret\r\n", 8), 8);
+    EXPECT_EQ(TN_SessionFlags(nullptr, TNSF_TEST, TNS_SENDBLOCKED), 1u);
+    EXPECT_EQ(TN_SendQueueSize(), 16u);
+    Fake().full = false;
+    TN_PollConnection(window);
+    EXPECT_EQ(Fake().written, user) << "in order, and only the user in the clear";
+    EXPECT_EQ(Fake().secret, "s3cret\r\n");
+    EXPECT_EQ(TN_SendQueueSize(), 0u);
+    EXPECT_EQ(TN_SessionFlags(nullptr, TNSF_TEST, TNS_SENDBLOCKED), 0u);
 }
 
 TEST_F(ConnectionEvents, EmptyHostOpensNothing) {

@@ -45,6 +45,12 @@ TEST_F(Rlogin, StartStringWindowSizeByUrgentDataAndInBandBytesKept) {
     EXPECT_EQ(server.WindowMessage(), expectedSize) << "rows 24, columns 80, 640 by 384 pixels";
     // The server's NUL answer and then all three bytes, 0x80 among them.
     EXPECT_EQ(tvtest::ReadHostFile(capture), std::string("\0A\x80" "B", 4));
+    // Once asked, a resize is told without asking again.
+    const std::string wide = "\x1b[?3h";
+    TNEMU_FeedChunk(reinterpret_cast<const BYTE*>(wide.data()), static_cast<int>(wide.size()));
+    TN_SendWindowSize(window);
+    ASSERT_TRUE(Pump([&] { return server.LaterWindowMessage().size() == 12; }));
+    EXPECT_EQ(server.LaterWindowMessage(), std::string("\xFF\xFFss\x00\x18\x00\x84\x02\x80\x01\x80", 12));
     EXPECT_EQ(PopupText(3), "Sessio&n");
     EXPECT_EQ(Items(Popup(3)), (std::vector<UINT>{292, 402}));
 }

@@ -118,6 +118,11 @@ std::string RloginServer::StartString() {
     return start_;
 }
 
+std::string RloginServer::LaterWindowMessage() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return later_;
+}
+
 std::string RloginServer::WindowMessage() {
     std::lock_guard<std::mutex> lock(mutex_);
     return window_;
@@ -158,6 +163,17 @@ void RloginServer::Serve() {
     }
     ::send(c, data_.data(), data_.size(), 0);
     done_ = true;
+    std::string later;
+    while (!stop_ && later.size() < 12) {
+        pollfd q{c, POLLIN, 0};
+        if (::poll(&q, 1, 20) <= 0) continue;
+        char b[12];
+        ssize_t k = ::read(c, b, 12 - later.size());
+        if (k <= 0) break;
+        later.append(b, static_cast<std::size_t>(k));
+        std::lock_guard<std::mutex> lock(mutex_);
+        later_ = later;
+    }
     while (!stop_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ::close(c);
 }

@@ -36,7 +36,8 @@ private:
 // An rlogin server for one connection (RFC 1282) on 127.0.0.2, port 513
 // (which needs root). It checks that the client comes from a reserved port,
 // records the start string, answers with the NUL byte, asks for the window
-// size by urgent data, records the 12-byte answer and then sends `data`.
+// size by urgent data, records the 12-byte answer, sends `data` and
+// records one more window-size message if the client sends one.
 class RloginServer {
 public:
     bool Start(const std::string& data);
@@ -45,11 +46,14 @@ public:
     bool FromReservedPort() const { return reserved_.load(); }
     std::string StartString();
     std::string WindowMessage();
+    // A window-size message the client sent later on its own.
+    std::string LaterWindowMessage();
 
 private:
     void Serve();
     int listener_ = -1;
     std::string data_;
+    std::string later_;
     std::thread thread_;
     std::atomic<bool> done_{false}, stop_{false}, reserved_{false};
     std::mutex mutex_;

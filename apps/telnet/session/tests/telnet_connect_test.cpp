@@ -221,3 +221,19 @@ TEST_F(TelnetConnect, ResizedTerminalTellsTheHostItsNewSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TelnetConnect, CommandLineHostAndPortConnectAtOnce) {
+    UseConfigFile("TELNET.CFG", "[TELNET]\r\nEmulation=VT100\r\n");
+    const std::string line = "127.0.0.1 " + std::to_string(server.port());
+    ASSERT_EQ(TNINIT_StartSession(window, session, line.c_str()), 1);
+    ASSERT_EQ(TN_Connect(window, 0), 1) << "no connection dialog: the host is given";
+    ASSERT_TRUE(Pump([&] { return Connected() && ScreenHas("localhost login:"); })) << TNEMU_ScreenText();
+    EXPECT_TRUE(FileMenuHas(IDM_DISCONNECT));
+    EXPECT_EQ(TN_Disconnect(window, 0, 1), 1);
+    EXPECT_FALSE(Connected());
+    EXPECT_TRUE(FileMenuHas(IDM_CONNECT));
+}
+
+}  // namespace
