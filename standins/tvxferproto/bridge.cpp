@@ -105,8 +105,8 @@ int RunBridge(XFER_PORT* port, Child* c, Protocol& protocol, XFER_STATUS* st, XF
                 break;
             }
             if (k <= 0) break;
-            toPort.erase(0, static_cast<size_t>(k));
             moved += static_cast<size_t>(k);
+            toPort.erase(0, static_cast<size_t>(k));
         }
         if (aborted) break;
         if (errOpen) {

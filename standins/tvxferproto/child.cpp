@@ -34,7 +34,9 @@ void Raw(int fd) {
 // Writes what the descriptor takes now; erases it from `from`.
 void WriteSome(int fd, std::string& from) {
     while (!from.empty()) {
-        ssize_t k = ::write(fd, from.data(), from.size());
+        // A program that has ended must not end us: no SIGPIPE.
+        ssize_t k = ::send(fd, from.data(), from.size(), MSG_NOSIGNAL);
+        if (k < 0 && errno == ENOTSOCK) k = ::write(fd, from.data(), from.size());
         if (k <= 0) return;
         from.erase(0, static_cast<size_t>(k));
     }
