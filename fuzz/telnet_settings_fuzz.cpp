@@ -6,6 +6,7 @@
 // far fewer inputs a second and is kept apart from the readers.
 #include "alias.h"
 #include "fileio.h"
+#include "fuzz_drive.h"
 #include "porting.h"
 #include "preferio.h"
 #include "tnhost.h"
@@ -88,21 +89,10 @@ void ReadEverything() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Drive C in a folder of its own, never the developer's; in memory where
-    // there is a memory file system, since every rewrite is synced.
-    struct stat st;
-    std::string pattern = (stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp");
-    pattern += "/fuzz_telnet_settings.XXXXXX";
-    if (!mkdtemp(pattern.data())) std::abort();
-    gFolder = pattern;
+    gFolder = tvfuzz::MakeDriveC("fuzz_telnet_settings");
     gFile = gFolder + "/FUZZ.CFG";
-    setenv("TARVIC_DRIVE_C", gFolder.c_str(), 1);
     static FuzzHost host;
     TN_SetHost(&host);
-    std::atexit([] {
-        std::remove(gFile.c_str());
-        rmdir(gFolder.c_str());
-    });
     return 0;
 }
 
@@ -144,6 +134,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TNSETTINGS again{};
     PORTING_GetSettingsSnapshot(&again);
     if (std::memcmp(&read, &again, sizeof read) != 0) std::abort();
+
+    // A connection profile written back reads the same (its password as
+    // read, already scrambled).
+    for (const char* section : {"Hosts", "Serial_Hosts", "Hosts_Rlogin"}) {
+        std::fill(names.begin(), names.end(), '\0');
+        PREFERIO_GetProfileString(section, nullptr, "", names.data(), static_cast<DWORD>(names.size()));
+        const int type = section[0] == 'S' ? ALIAS_SERIAL : std::strlen(section) > 5 ? ALIAS_RLOGIN : ALIAS_TELNET;
+        int tried = 0;
+        for (const char* p = names.data(); *p && tried < 2; p += std::strlen(p) + 1, ++tried) {
+            ALIAS_PROFILE profile{};
+            if (!ALIAS_ReadProfile(p, &profile, type) || !ALIAS_WriteProfile(nullptr, &profile, type, 0)) continue;
+            ALIAS_PROFILE back{};
+            if (!ALIAS_ReadProfile(profile.name, &back, type) || std::memcmp(&profile, &back, sizeof back) != 0)
+                std::abort();
+        }
+    }
 #endif
     return 0;
 }

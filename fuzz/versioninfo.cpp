@@ -1,10 +1,15 @@
-// A file's resource section: the directory walk of FindResource and the
-// version tree walk of VerQueryValue must stay inside what they were given.
+// A file's resource section: the walk of a module file's ELF section table
+// to its resource section (GetFileVersionInfo of a file that is not
+// loaded), the directory walk of FindResource and the version tree walk of
+// VerQueryValue must stay inside what they were given.
 #include <platform/kernel.h>
 
 #include "kernel/module_internal.h"
 
+#include "fuzz_drive.h"
+
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -33,9 +38,31 @@ void Query(std::vector<std::uint8_t>& block) {
     }
 }
 
+std::string gModule;
+
+// The input as a module file on disk, read as GetFileVersionInfo reads one.
+void FromFile(const std::uint8_t* data, std::size_t size) {
+    FILE* f = std::fopen(gModule.c_str(), "wb");
+    if (!f) std::abort();
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    DWORD handle = 0;
+    const DWORD need = GetFileVersionInfoSizeA("C:\\MODULE.DLL", &handle);
+    if (need == 0 || need > (64u << 20)) return;
+    std::vector<std::uint8_t> block(need);
+    if (!GetFileVersionInfoA("C:\\MODULE.DLL", handle, need, block.data())) return;
+    Query(block);
+}
+
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    gModule = tvfuzz::MakeDriveC("fuzz_versioninfo") + "/MODULE.DLL";
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FromFile(data, size);
     const std::vector<std::uint8_t> section(data, data + size);
     for (const auto& v : SectionBlobs(section)) {
         for (std::uint32_t i = 0; i < v.Count(); ++i) {

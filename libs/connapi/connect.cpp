@@ -11,6 +11,13 @@ namespace {
 
 constexpr WORD kSelectBeforeConnect = FD_READ | FD_CONNECT | FD_CLOSE;
 constexpr WORD kSelectAfterConnect = FD_READ | FD_CLOSE;
+
+// A plain (non-Telnet) connection also hears urgent data: rlogin servers ask
+// for the window size with it. A Telnet connection keeps its urgent byte (the
+// data mark) in the stream, where the Telnet layer expects it.
+WORD SelectMask(WORD base, WORD socketFlags) {
+    return (socketFlags & CONNS_TELNET) ? base : static_cast<WORD>(base | FD_OOB);
+}
 constexpr int kReservedPortLowest = 513;
 
 bool StartNoSocket(ControlBlock* r, CONNConnectionDataNoSocket* block) {
@@ -58,7 +65,7 @@ SOCKET OpenSocket(HWND window, DWORD address, WORD port, UINT message, WORD sock
         }
     }
     const bool async = socketFlags & CONNS_ASYNC_CONNECT;
-    if (async && WSAAsyncSelect(s, window, message, kSelectBeforeConnect) != 0) return fail(WSAGetLastError());
+    if (async && WSAAsyncSelect(s, window, message, SelectMask(kSelectBeforeConnect, socketFlags)) != 0) return fail(WSAGetLastError());
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
     peer.sin_port = htons(port);
@@ -69,7 +76,7 @@ SOCKET OpenSocket(HWND window, DWORD address, WORD port, UINT message, WORD sock
         return fail(e);
     }
     *connectedNow = true;
-    if (!async && WSAAsyncSelect(s, window, message, kSelectAfterConnect) != 0) return fail(WSAGetLastError());
+    if (!async && WSAAsyncSelect(s, window, message, SelectMask(kSelectAfterConnect, socketFlags)) != 0) return fail(WSAGetLastError());
     return s;
 }
 

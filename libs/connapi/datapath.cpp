@@ -98,6 +98,16 @@ int ReadData(ControlBlock* r, BYTE* buffer, int* length) {
 
 }  // namespace
 
+void OnUrgentEvent(ControlBlock* r) {
+    ProtocolBlock* p = r->proto.get();
+    if (!p || r->type != CONN_TYPE_SOCKET) return;
+    char b = 0;
+    if (recv(p->socket, &b, 1, MSG_OOB) != 1) return;
+    p->urgent = static_cast<BYTE>(b);
+    p->urgentWaiting = true;
+    PostEvent(r, CONN_NOTIFY_URGENT);
+}
+
 void OnReadEvent(ControlBlock* r) {
     ProtocolBlock* p = r->proto.get();
     r->eventBits |= kEvPending;
@@ -108,33 +118,62 @@ void OnReadEvent(ControlBlock* r) {
         PostEvent(r, CONN_NOTIFY_DATA);
         return;
     }
-    if (CBUF_FreeSpace(p->callerRing) == 0) {
+    CBUF* ring = p->callerRing;
+    if (CBUF_FreeSpace(ring) == 0) {
         r->eventBits |= kEvFull;
         r->eventBits &= static_cast<WORD>(~kEvHold);
         PostEvent(r, CONN_NOTIFY_DATA);
         return;
     }
-    int got = recv(p->socket, reinterpret_cast<char*>(p->raw->data), p->raw->capacity, 0);
-    r->eventBits &= static_cast<WORD>(~kEvPending);
-    if (got < 0) got = 0;
-    p->raw->used = got;
-    p->raw->readPos = 0;
-    if (Logging(r)) LogPacket(r, p->raw->data, got, 1, 0, false);
-    // In end-of-record mode IAC EOR is left to the receive machine, which
-    // removes it: cutting it off here would break a doubled 0xFF followed by
-    // a data byte 239.
-    CBUF_Reset(p->telnetOut);
-    if (got > 0) TelnetReceive(r);
-    CBUF_Reset(p->raw);
-    if (CBUF_Used(p->telnetOut) > 0) {
-        bool hadData = r->eventBits & kEvData;
-        CBUF_Write(p->callerRing, p->telnetOut->data, p->telnetOut->used);
-        CBUF_Reset(p->telnetOut);
-        r->eventBits |= kEvData;
-        if (!(r->eventBits & kEvTransfer) && !hadData) PostEvent(r, CONN_NOTIFY_DATA);
-    } else {
-        r->eventBits &= static_cast<WORD>(~kEvHold);
+    // An empty ring starts again at its beginning, so that a read lands in
+    // one piece.
+    if (ring->used == 0) CBUF_Reset(ring);
+    // A stream is read again while a whole read still fits in the caller
+    // ring and the last one filled the raw buffer (more is likely waiting):
+    // one read event and one event to the owner per burst. A datagram is
+    // one read, of the raw buffer's size, so that none is cut short.
+    const bool stream = p->transport != CONN_TRANSPORT_UDP;
+    const int whole = p->raw->capacity;
+    bool first = true, handed = false;
+    for (;;) {
+        const int room = CBUF_FreeSpace(ring);
+        const int want = stream ? std::min(whole, room) : whole;
+        int at = ring->readPos + ring->used;
+        if (at >= ring->capacity) at -= ring->capacity;
+        // The bytes are received and decoded where they are to stay when the
+        // ring's free span there takes the whole read; otherwise in the raw
+        // buffer, then copied.
+        const bool inRing = std::min(room, ring->capacity - at) >= want;
+        BYTE* to = inRing ? ring->data + at : p->raw->data;
+        int got = recv(p->socket, reinterpret_cast<char*>(to), want, 0);
+        if (first) r->eventBits &= static_cast<WORD>(~kEvPending);
+        if (got < 0) got = 0;
+        if (Logging(r) && (first || got > 0)) LogPacket(r, to, got, 1, 0, false);
+        first = false;
+        // In end-of-record mode IAC EOR is left to the receive machine, which
+        // removes it: cutting it off here would break a doubled 0xFF followed
+        // by a data byte 239.
+        // While the machine works (its answers and log lines may run the
+        // owner), the raw buffer counts as holding the read, so a nested read
+        // event leaves the socket alone.
+        p->raw->used = got;
+        const int n = got > 0 ? TelnetReceive(r, to, got, to) : 0;
+        CBUF_Reset(p->raw);
+        if (n > 0) {
+            if (inRing)
+                ring->used += n;
+            else
+                CBUF_Write(ring, to, n);
+            bool hadData = r->eventBits & kEvData;
+            r->eventBits |= kEvData;
+            if (!(r->eventBits & kEvTransfer) && !hadData) PostEvent(r, CONN_NOTIFY_DATA);
+            handed = true;
+        }
+        if (!stream || got < want || CBUF_FreeSpace(ring) < whole || r->closing || r->closeDeferred ||
+            p->socket == INVALID_SOCKET)
+            break;
     }
+    if (!handed) r->eventBits &= static_cast<WORD>(~kEvHold);
 }
 
 int WriteData(ControlBlock* r, const BYTE* data, int* length, bool escape) {
@@ -256,6 +295,14 @@ int CONNReadXFER(DWORD id, void* buffer, int* length, DWORD) {
 }
 
 int CONNWrite(DWORD id, const void* data, int* length) { return WriteOut(id, data, length, false); }
+
+int CONNReadUrgent(DWORD id, BYTE* urgent) {
+    ControlBlock* r = FindByID(id);
+    if (!r || r->type != CONN_TYPE_SOCKET || !r->proto->urgentWaiting) return 0;
+    if (urgent) *urgent = r->proto->urgent;
+    r->proto->urgentWaiting = false;
+    return 1;
+}
 
 int CONNWriteSecret(DWORD id, const void* data, int* length) { return WriteOut(id, data, length, true); }
 

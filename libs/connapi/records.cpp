@@ -24,9 +24,11 @@ struct Globals {
     std::string className;
 };
 
+// A plain static: a program that frees the library (the Telnet program does
+// at every session end) gets its memory back.
 Globals& G() {
-    static Globals* g = new Globals;
-    return *g;
+    static Globals g;
+    return g;
 }
 
 WORD AllocID(ControlBlock* r) {
@@ -66,7 +68,6 @@ bool CreateProtocolBlock(ControlBlock* r, int receiveSize, int sendSize) {
         h->capacity = sizes[i];
         *rings[i] = h;
     }
-    p->decoded.reserve(static_cast<std::size_t>(receiveSize));
     r->proto = std::move(p);
     return true;
 }
@@ -290,6 +291,7 @@ LRESULT CONNHandleTaskEvent(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case FD_ACCEPT: OnAcceptEvent(r); break;
         case FD_CONNECT: OnConnectEvent(r, WSAGETSELECTERROR(lParam)); break;
         case FD_CLOSE: OnCloseEvent(r); break;
+        case FD_OOB: OnUrgentEvent(r); break;
         default: break;
         }
         return 1;

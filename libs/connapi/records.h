@@ -70,9 +70,9 @@ struct ProtocolBlock {
     SocksBinding socks;
     // The caller's write in progress must not reach the log in the clear.
     bool secretWrite = false;
-    // The Telnet machine's output of one read; room for a whole read is
-    // made once, so the data path allocates nothing while it runs.
-    std::vector<BYTE> decoded;
+    // The last urgent byte of a plain connection, until the owner reads it.
+    BYTE urgent = 0;
+    bool urgentWaiting = false;
 };
 
 // The block of connections without a socket (types 2 and 3).
@@ -155,11 +155,13 @@ void SocksUnbind(SocksBinding& socks);
 
 // Data path (datapath.cpp).
 void OnReadEvent(ControlBlock* r);
+void OnUrgentEvent(ControlBlock* r);
 int WriteData(ControlBlock* r, const BYTE* data, int* length, bool escape);
 
 // Telnet (telnet.cpp): the machine working on a record.
-// Decodes the raw receive buffer into the Telnet output buffer.
-void TelnetReceive(ControlBlock* r);
+// Decodes `count` received bytes into `out` (room for `count`; may be `in`
+// itself); returns the count of data bytes.
+int TelnetReceive(ControlBlock* r, const BYTE* in, int count, BYTE* out);
 
 // The log (connlog.cpp).
 void LogLine(ControlBlock* r, const std::string& text);

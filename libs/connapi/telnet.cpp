@@ -50,15 +50,10 @@ int SendCommand(DWORD id, BYTE command, UINT textId) {
 
 }  // namespace
 
-void TelnetReceive(ControlBlock* r) {
-    ProtocolBlock* p = r->proto.get();
+int TelnetReceive(ControlBlock* r, const BYTE* in, int count, BYTE* out) {
     RecordLink link(r);
-    TelnetMachine machine(p->options, link);
-    std::vector<BYTE>& out = p->decoded;
-    out.clear();
-    machine.Receive(std::span<const BYTE>(p->raw->data, static_cast<std::size_t>(p->raw->used)), out);
-    CBUF_Reset(p->telnetOut);
-    CBUF_Write(p->telnetOut, out.data(), static_cast<int>(out.size()));
+    TelnetMachine machine(r->proto->options, link);
+    return static_cast<int>(machine.Receive(std::span<const BYTE>(in, static_cast<std::size_t>(count)), out));
 }
 
 }  // namespace connapi
@@ -112,5 +107,7 @@ DWORD CONNTelnetState(DWORD id) {
     if (o.suppressGoAhead & kHosts) state |= 0x08;
     if (o.endOfRecord & kOurs) state |= 0x10;
     if (o.endOfRecord & kHosts) state |= 0x20;
+    if (o.binary & kOurs) state |= 0x40;
+    if (o.binary & kHosts) state |= 0x80;
     return state;
 }

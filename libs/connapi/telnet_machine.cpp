@@ -9,6 +9,7 @@
 #include "texts.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace connapi {
 
@@ -57,20 +58,42 @@ std::string TelnetOptionName(BYTE option) {
 }
 
 void TelnetMachine::Receive(std::span<const BYTE> in, std::vector<BYTE>& out) {
+    const std::size_t before = out.size();
+    out.resize(before + in.size());
+    out.resize(before + Receive(in, out.data() + before));
+}
+
+std::size_t TelnetMachine::Receive(std::span<const BYTE> in, BYTE* out) {
+    const BYTE* at = in.data();
+    const BYTE* const end = at + in.size();
+    BYTE* put = out;
+    // memmove: the output may be the input itself, a little behind it.
+    auto copy = [&put](const BYTE* from, std::size_t n) {
+        if (put != from && n) std::memmove(put, from, n);
+        put += n;
+    };
     if (!(link_.SocketFlags() & CONNS_TELNET)) {
-        out.insert(out.end(), in.begin(), in.end());
-        return;
+        copy(at, in.size());
+        return in.size();
     }
-    for (std::size_t i = 0; i < in.size(); ++i) {
+    while (at < end) {
         if (!o_.inSubnegotiation && o_.receiveState == kStateData) {
             // Plain data up to the next IAC goes out in one piece.
-            auto from = in.begin() + static_cast<std::ptrdiff_t>(i);
-            auto iac = std::find(from, in.end(), kIAC);
-            out.insert(out.end(), from, iac);
-            if (iac == in.end()) break;
-            i = static_cast<std::size_t>(iac - in.begin());
+            const auto* iac = static_cast<const BYTE*>(std::memchr(at, kIAC, static_cast<std::size_t>(end - at)));
+            if (!iac) {
+                copy(at, static_cast<std::size_t>(end - at));
+                break;
+            }
+            copy(at, static_cast<std::size_t>(iac - at));
+            at = iac;
+            if (end - at >= 2 && at[1] == kIAC) {
+                // A doubled 0xFF is data: the run goes on behind it.
+                *put++ = kIAC;
+                at += 2;
+                continue;
+            }
         }
-        const BYTE b = in[i];
+        const BYTE b = *at++;
         if (o_.inSubnegotiation) {
             OnSubnegotiationByte(b);
             continue;
@@ -80,11 +103,11 @@ void TelnetMachine::Receive(std::span<const BYTE> in, std::vector<BYTE>& out) {
             if (b == kIAC)
                 o_.receiveState = kStateIac;
             else
-                out.push_back(b);
+                *put++ = b;
             break;
         case kStateIac:
             if (b == kIAC) {
-                out.push_back(kIAC);
+                *put++ = kIAC;
                 o_.receiveState = kStateData;
             } else {
                 OnCommand(b);
@@ -96,6 +119,7 @@ void TelnetMachine::Receive(std::span<const BYTE> in, std::vector<BYTE>& out) {
             break;
         }
     }
+    return static_cast<std::size_t>(put - out);
 }
 
 void TelnetMachine::OnCommand(BYTE b) {

@@ -66,6 +66,11 @@ public:
 
     // Decodes `in` and appends the data bytes to `out`.
     void Receive(std::span<const BYTE> in, std::vector<BYTE>& out);
+    // Decodes `in` into `out`, which has room for in.size() bytes (the data
+    // never outgrows the input) and may be in.data() itself: the data is
+    // written in place, never ahead of the input still to read. Returns the
+    // count of data bytes.
+    std::size_t Receive(std::span<const BYTE> in, BYTE* out);
 
     void SendNegotiation(BYTE verb, BYTE option);
     void LogNegotiation(bool received, BYTE verb, BYTE option);

@@ -3,6 +3,7 @@
 #include "gdi/objects.h"
 #include "gdi/raster.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace platform::gdi;
@@ -41,16 +42,27 @@ BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clipRect,
     Region dest = Region::Combine(Region::Combine(moved, limit, RGN_AND), visible, RGN_AND);
     // Copy through a buffer so overlapping source and destination work.
     RECT box = dest.Box();
-    if (!dest.Empty()) {
+    const auto& destRects = dest.Rects();
+    if (!dest.Empty() && dx == 0 && destRects.size() == 1 && box.top - dy >= 0 && box.bottom - dy <= c.height) {
+        // A vertical move of one rectangle (a terminal scrolling): rows move
+        // in place, in the order that reads each source row before it is
+        // overwritten.
+        const size_t bytes = static_cast<size_t>(box.right - box.left) * 4;
+        if (dy < 0)
+            for (int y = box.top; y < box.bottom; ++y) std::memmove(c.Row(y) + box.left, c.Row(y - dy) + box.left, bytes);
+        else
+            for (int y = box.bottom - 1; y >= box.top; --y)
+                std::memmove(c.Row(y) + box.left, c.Row(y - dy) + box.left, bytes);
+    } else if (!dest.Empty()) {
         int w = box.right - box.left, h = box.bottom - box.top;
         std::vector<std::uint32_t> buffer(static_cast<size_t>(w) * h);
-        for (int y = 0; y < h; ++y) {
-            int sy = box.top + y - dy;
-            for (int x = 0; x < w; ++x) {
-                int sx = box.left + x - dx;
-                if (sx >= 0 && sx < c.width && sy >= 0 && sy < c.height)
-                    buffer[static_cast<size_t>(y) * w + x] = c.Row(sy)[sx];
-            }
+        // Row by row: the part of each source row inside the surface.
+        const int x0 = std::max(0, box.left - dx), x1 = std::min(c.width, box.right - dx);
+        for (int y = 0; y < h && x1 > x0; ++y) {
+            const int sy = box.top + y - dy;
+            if (sy < 0 || sy >= c.height) continue;
+            std::memcpy(buffer.data() + static_cast<size_t>(y) * w + (x0 + dx - box.left), c.Row(sy) + x0,
+                        static_cast<size_t>(x1 - x0) * 4);
         }
         for (const RECT& r : dest.Rects())
             for (int y = r.top; y < r.bottom; ++y)

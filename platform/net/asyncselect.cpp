@@ -113,8 +113,20 @@ int PendingError(int fd) {
     return err;
 }
 
+// The notices of one readiness: at most one of each event, kept on the
+// stack (a socket's every readiness passes here).
+struct Posts {
+    Post items[6];
+    int count = 0;
+    void push_back(const Post& p) {
+        if (count < 6) items[count++] = p;
+    }
+    const Post* begin() const { return items; }
+    const Post* end() const { return items + count; }
+};
+
 // What the descriptor's readiness tells, under the table lock.
-void Examine(Socket& x, short re, std::vector<Post>& posts) {
+void Examine(Socket& x, short re, Posts& posts) {
     const short in = host::PollIn(), out = host::PollOut(), err = host::PollErr(), hup = host::PollHup();
     bool any = false;
     auto post = [&](int event, int error) {
@@ -157,9 +169,14 @@ void Examine(Socket& x, short re, std::vector<Post>& posts) {
             x.oobArmed = false;
         }
         if (re & (in | host::PollRdHup() | hup | err)) {
-            // The byte count would not do: it leaves out data behind an
-            // unread urgent byte, which would look like the end.
-            int st = host::PeekStream(x.fd);
+            // Readable before any hang-up or error is data (the kernel
+            // leaves an unread urgent byte out of that); once the peer has
+            // closed, the end is readable too, and a peek tells data before
+            // the end from the end. The byte count would not do: it leaves
+            // out data behind an unread urgent byte, which would look like
+            // the end.
+            const bool ended = x.peerClosed || (re & (host::PollRdHup() | hup | err));
+            int st = ended ? host::PeekStream(x.fd) : host::kStreamData;
             if (re & (host::PollRdHup() | hup | err)) x.peerClosed = true;
             if (st == host::kStreamData || (st == host::kStreamEmpty && (re & in))) {
                 if (x.readArmed && (x.mask & FD_READ)) {
@@ -189,7 +206,7 @@ void Examine(Socket& x, short re, std::vector<Post>& posts) {
 }
 
 void OnReady(const std::weak_ptr<Socket>& weak, short re) {
-    std::vector<Post> posts;
+    Posts posts;
     {
         std::lock_guard lk(TableLock());
         auto s = weak.lock();

@@ -14,7 +14,23 @@ struct KeyInfo {
 };
 
 // False for keys the system has no virtual key for.
-bool TranslateKey(SDL_Scancode code, KeyInfo& out);
+TV_INTERNAL bool TranslateKey(SDL_Scancode code, KeyInfo& out);
+
+// A key event as the keyboard reports it to the system.
+struct KeyEvent {
+    UINT vk = 0;
+    UINT scan = 0;
+    bool extended = false;
+    bool down = false;
+    bool operator==(const KeyEvent&) const = default;
+};
+
+// What a desktop key press or release becomes, as a Windows keyboard would
+// report it: the keypad's navigation keys while Num Lock is off, the
+// layout's AltGr as left Control and right Alt, Print Screen only on its
+// release. `numLock` is the desktop's Num Lock; `altGr` says the key is the
+// layout's AltGr. Answers the number of events written to `out`.
+TV_INTERNAL int DesktopKeyEvents(SDL_Scancode code, bool down, bool numLock, bool altGr, KeyEvent out[2]);
 
 // Code page 1252 of one Unicode character, 0 when it has none.
 unsigned char ToCp1252(std::uint32_t ucs);

@@ -14,6 +14,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <dlfcn.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/eventfd.h>
@@ -274,6 +275,37 @@ void ImportClipboard() {
     s.clipboardFromUs = false;
 }
 
+// Whether the desktop's layout makes the right Alt key AltGr. SDL reports
+// it as right Alt either way, so on X11 the layout's own symbol for the
+// key (evdev keycode 108) decides: ISO_Level3_Shift or Mode_switch.
+bool RightAltIsAltGr(Uint32 windowId) {
+    using KeycodeToKeysym = unsigned long (*)(void*, unsigned char, int, int);
+    static KeycodeToKeysym toKeysym = [] {
+        void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+        return x11 ? reinterpret_cast<KeycodeToKeysym>(dlsym(x11, "XkbKeycodeToKeysym")) : nullptr;
+    }();
+    SDL_Window* window = SDL_GetWindowFromID(windowId);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!toKeysym || !window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    constexpr unsigned char kRightAltKeycode = 108;
+    constexpr unsigned long kIsoLevel3Shift = 0xFE03, kModeSwitch = 0xFF7E;
+    const unsigned long sym = toKeysym(info.info.x11.display, kRightAltKeycode, 0, 0);
+    return sym == kIsoLevel3Shift || sym == kModeSwitch;
+}
+
+// The lock keys' toggles follow the desktop's: at the start and whenever a
+// window gains the focus (the desktop may have changed them meanwhile).
+void AdoptDesktopLocks() {
+    const SDL_Keymod mod = SDL_GetModState();
+    BYTE keys[256];
+    if (!GetKeyboardState(keys)) return;
+    const auto set = [&](int vk, bool on) { keys[vk] = static_cast<BYTE>((keys[vk] & ~1) | (on ? 1 : 0)); };
+    set(VK_NUMLOCK, (mod & KMOD_NUM) != 0);
+    set(VK_CAPITAL, (mod & KMOD_CAPS) != 0);
+    SetKeyboardState(keys);
+}
+
 void HandleEvent(const SDL_Event& e) {
     using namespace platform::user;
     switch (e.type) {
@@ -306,16 +338,23 @@ void HandleEvent(const SDL_Event& e) {
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            KeyInfo k;
-            if (TranslateKey(e.key.keysym.scancode, k)) InjectKey(k.vk, e.type == SDL_KEYDOWN, k.scan, k.extended);
+            const SDL_Keysym& key = e.key.keysym;
+            const bool altGr = key.scancode == SDL_SCANCODE_RALT &&
+                               (key.sym == SDLK_MODE || (key.mod & KMOD_MODE) != 0 || RightAltIsAltGr(e.key.windowID));
+            KeyEvent events[2];
+            const int n = DesktopKeyEvents(key.scancode, e.type == SDL_KEYDOWN, (SDL_GetModState() & KMOD_NUM) != 0,
+                                           altGr, events);
+            for (int i = 0; i < n; ++i) InjectKey(events[i].vk, events[i].down, events[i].scan, events[i].extended);
             break;
         }
         case SDL_TEXTINPUT: {
-            // Characters that no key of the US layout makes arrive as text.
+            // The desktop's layout makes the characters. Alt combinations
+            // other than AltGr are the system's (menus), made from the key.
+            const SDL_Keymod mod = SDL_GetModState();
+            if ((mod & KMOD_ALT) && !(mod & (KMOD_MODE | KMOD_CTRL))) break;
             std::string text = e.text.text;
             for (size_t i = 0; i < text.size();) {
                 std::uint32_t u = DecodeUtf8(text, i);
-                if (u < 0x80) continue;
                 if (unsigned char c = ToCp1252(u)) InjectChar(c);
             }
             break;
@@ -327,6 +366,7 @@ void HandleEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_CLOSE: PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0); break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     ImportClipboard();
+                    AdoptDesktopLocks();
                     if (GetActiveWindow() != h) SetActiveWindow(h);
                     break;
                 case SDL_WINDOWEVENT_EXPOSED: OnSurfaceChanged(h); break;
@@ -368,6 +408,8 @@ bool Start() {
     SetSurfaceObserver(&OnSurfaceChanged);
     platform::user::SetClipboardBridge(&kClipboard);
     SDL_StartTextInput();
+    platform::user::SetKeyboardLayout(platform::user::KeyboardLayout::Desktop);
+    AdoptDesktopLocks();
     // Windows shown before the presenter started appear too.
     EnumWindows([](HWND h, LPARAM) {
         OnSurfaceChanged(h);
@@ -381,6 +423,7 @@ void Stop() {
     if (!s.active) return;
     SetSurfaceObserver(nullptr);
     platform::user::SetClipboardBridge(nullptr);
+    platform::user::SetKeyboardLayout(platform::user::KeyboardLayout::Us);
     for (auto& [hwnd, d] : s.windows) Destroy(d);
     s.windows.clear();
     s.dirty.clear();

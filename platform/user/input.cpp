@@ -459,8 +459,10 @@ void InjectKey(UINT vk, bool down, UINT scanCode, bool extended) {
     ev.kind = RawInput::Key;
     ev.vk = vk & 0xff;
     const ScanEntry* s = ScanOf(ev.vk);
+    // A caller that gives the scan code gives the extended bit with it (the
+    // keypad's navigation keys share virtual keys with the extended ones).
     ev.scan = scanCode ? scanCode : (s ? s->scan : 0);
-    ev.extended = extended || (s && s->extended);
+    ev.extended = scanCode ? extended : (extended || (s && s->extended));
     ev.down = down;
     ev.time = platform::loop::TickCount();
     {
@@ -577,6 +579,14 @@ BOOL SetKeyboardState(LPBYTE lpKeyState) {
     Locked lock;
     std::memcpy(MyQueue().keys, lpKeyState, 256);
     return TRUE;
+}
+
+bool platform::user::KeyScanCode(UINT vk, UINT* scan, bool* extended) {
+    const ScanEntry* s = ScanOf(vk);
+    if (!s) return false;
+    *scan = s->scan;
+    *extended = s->extended;
+    return true;
 }
 
 UINT MapVirtualKeyA(UINT uCode, UINT uMapType) {
@@ -721,6 +731,8 @@ BOOL TranslateMessage(const MSG* lpMsg) {
     int n = ToAscii(static_cast<UINT>(lpMsg->wParam), scan, state, &ch, 0);
     if (n == 0) return TRUE;
     bool sys = m == WM_SYSKEYDOWN;
+    if (g_layout == KeyboardLayout::Desktop && !sys && n == 1 && (ch & 0xff) >= 0x20 && (ch & 0xff) != 0x7f)
+        return TRUE;
     std::vector<MSG> out;
     MSG c = *lpMsg;
     if (n < 0) {

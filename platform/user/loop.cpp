@@ -94,23 +94,47 @@ bool UnregisterFd(int id) {
 
 namespace platform::user {
 
+namespace {
+
+// The poll set of one WaitAndRunDescriptors call, kept between calls so a
+// turn of the loop allocates nothing. A callback may run a nested loop (a
+// modal dialog inside a sent event), which gets a set of its own.
+struct PollSet {
+    std::vector<pollfd> fds;
+    std::vector<platform::loop::Registration*> regs;
+};
+thread_local std::vector<std::unique_ptr<PollSet>> t_pollSets;
+thread_local std::size_t t_depth = 0;
+
+}  // namespace
+
 // Waits in one poll() on the thread's wake-up descriptor and the registered
 // descriptors, at most `timeoutMs` (-1: no limit), then runs the callbacks
 // of ready descriptors. Returns how many callbacks ran.
 int WaitAndRunDescriptors(ThreadQueue& q, int timeoutMs) {
     using namespace platform::loop;
     auto& list = t_registry.list;
-    std::erase_if(list, [](const auto& r) { return r->dead; });
-    std::vector<pollfd> fds;
-    std::vector<std::shared_ptr<Registration>> regs;
+    // Ended registrations are dropped only by the outermost call: an outer
+    // call of a nested loop still holds pointers to them.
+    if (t_depth == 0) std::erase_if(list, [](const auto& r) { return r->dead; });
+    if (t_pollSets.size() <= t_depth) t_pollSets.push_back(std::make_unique<PollSet>());
+    PollSet& set = *t_pollSets[t_depth];
+    auto& fds = set.fds;
+    auto& regs = set.regs;
+    fds.clear();
+    regs.clear();
     fds.push_back({q.wakeFd, POLLIN, 0});
     for (auto& r : list)
         if (r->events) {
             fds.push_back({r->fd, r->events, 0});
-            regs.push_back(r);
+            regs.push_back(r.get());
         }
     int depth = timeoutMs != 0 ? Big().releaseAll() : 0;
-    int n = poll(fds.data(), fds.size(), timeoutMs);
+    // A post of this thread to its own queue wakes nothing (see WakeQueue):
+    // the wait it would have cut short is not made.
+    const int wait = q.selfWoken ? 0 : timeoutMs;
+    q.selfWoken = false;
+    int n = poll(fds.data(), fds.size(), wait);
     Big().reacquire(depth);
     if (n <= 0) return 0;
     if (fds[0].revents & POLLIN) {
@@ -119,12 +143,14 @@ int WaitAndRunDescriptors(ThreadQueue& q, int timeoutMs) {
         (void)got;
     }
     int ran = 0;
+    ++t_depth;
     for (std::size_t i = 1; i < fds.size(); ++i) {
-        if (!fds[i].revents || regs[i - 1]->dead) continue;
-        auto keep = regs[i - 1];  // the callback may unregister itself
-        keep->callback(keep->fd, fds[i].revents);
+        Registration* r = regs[i - 1];
+        if (!fds[i].revents || r->dead) continue;
+        r->callback(r->fd, fds[i].revents);
         ++ran;
     }
+    --t_depth;
     return ran;
 }
 

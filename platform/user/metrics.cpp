@@ -32,7 +32,7 @@ constexpr MetricRow kMetrics[] = {
     {SM_CXMIN, 112},         {SM_CYMIN, 27},         {SM_CXSIZE, 18},       {SM_CYSIZE, 18},
     {SM_CXFRAME, 4},         {SM_CYFRAME, 4},        {SM_CXMINTRACK, 112},  {SM_CYMINTRACK, 27},
     {SM_CXDOUBLECLK, 4},     {SM_CYDOUBLECLK, 4},    {SM_CXICONSPACING, 75}, {SM_CYICONSPACING, 75},
-    {SM_MENUDROPALIGNMENT, 0}, {SM_PENWINDOWS, 0},   {SM_DBCSENABLED, 0},   {SM_CMOUSEBUTTONS, 2},
+    {SM_MENUDROPALIGNMENT, 0}, {SM_PENWINDOWS, 0},   {SM_CMOUSEBUTTONS, 2},
     {SM_SECURE, 0},          {SM_CXEDGE, 2},         {SM_CYEDGE, 2},        {SM_CXMINSPACING, 160},
     {SM_CYMINSPACING, 24},   {SM_CXSMICON, 16},      {SM_CYSMICON, 16},     {SM_CYSMCAPTION, 15},
     {SM_CXSMSIZE, 12},       {SM_CYSMSIZE, 14},      {SM_CXMENUSIZE, 18},   {SM_CYMENUSIZE, 18},
@@ -130,6 +130,11 @@ int Metric(int index) {
     case SM_CYMAXTRACK: return h + 12;
     case SM_CXMAXIMIZED: return w + 8;
     case SM_CYMAXIMIZED: return h + 8;
+    // A double-byte system is one whose ANSI code page is double-byte.
+    case SM_DBCSENABLED: {
+        const UINT acp = GetACP();
+        return acp == 932 || acp == 936 || acp == 949 || acp == 950 ? 1 : 0;
+    }
     default: break;
     }
     for (auto& m : kMetrics)

@@ -101,6 +101,13 @@ std::shared_ptr<ThreadQueue> QueueOf(DWORD thread) {
 }
 
 void WakeQueue(ThreadQueue& q) {
+    // The thread's own posts (socket notices, the connection library's
+    // events) would cost a write and a read of the wake-up descriptor each;
+    // the thread is not waiting now, and its next wait looks at the queue.
+    if (&q == t_queue.get()) {
+        q.selfWoken = true;
+        return;
+    }
     if (q.wakeFd >= 0) {
         std::uint64_t one = 1;
         ssize_t n = write(q.wakeFd, &one, sizeof one);

@@ -193,6 +193,8 @@ struct ThreadQueue {
     int quitCode = 0;
     std::uint64_t nextInputId = 1;
     std::uint64_t changes = 0;  // bumped by every post, send and input
+    // The owning thread woke its own queue: its next wait does not wait.
+    bool selfWoken = false;
     // Guarded by the big lock (the owning thread).
     std::vector<Timer> timers;
     std::uint64_t timerOrder = 0;

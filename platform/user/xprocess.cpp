@@ -18,6 +18,8 @@
 
 #include <platform/kernel.h>
 
+#include <platform/testing/remote.h>
+
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -173,6 +175,13 @@ Reply Deliver(const Request& r, const char* bytes, pid_t peer) {
         cds.cbData = r.dataLength;
         cds.lpData = r.dataLength ? const_cast<char*>(bytes) : nullptr;
         lParam = r.hasCopyData ? reinterpret_cast<LPARAM>(&cds) : 0;
+        // A test driving this program from its own process: answered here,
+        // the window never sees it.
+        if (r.hasCopyData && cds.dwData == platform::testing::RemoteDriverMessage()) {
+            reply.result = platform::testing::AnswerRemoteRequest(h, static_cast<const char*>(cds.lpData), cds.cbData);
+            reply.delivered = 1;
+            return reply;
+        }
     }
     SendNextFrom(from);
     reply.result = SendMessageA(h, r.msg, static_cast<WPARAM>(r.wParam), lParam);

@@ -117,7 +117,18 @@ int KM_LoadMap(KMMAP* map) {
     s->badLines = 0;
     std::string text;
     map->mapFile[KM_FILE_SIZE - 1] = '\0';
-    if (!map->mapFile[0] || !ReadWholeFile(map->mapFile, &text)) return 0;
+    if (!map->mapFile[0]) return 0;
+    // A name without a folder is looked for where the program is run, then
+    // beside the program.
+    if (!ReadWholeFile(map->mapFile, &text)) {
+        const bool bare = !std::strpbrk(map->mapFile, "\\/:");
+        char path[MAX_PATH];
+        const DWORD n = bare ? GetModuleFileNameA(nullptr, path, sizeof path) : 0;
+        char* slash = n ? std::max(std::strrchr(path, '/'), std::strrchr(path, '\\')) : nullptr;
+        if (!slash || static_cast<size_t>(slash - path) + 1 + std::strlen(map->mapFile) >= sizeof path) return 0;
+        std::strcpy(slash + 1, map->mapFile);
+        if (!ReadWholeFile(path, &text)) return 0;
+    }
     s->fileMap = ParseMapText(text, &s->badLines);
     return 1;
 }

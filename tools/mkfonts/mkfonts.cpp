@@ -106,7 +106,6 @@ bool DrawBlock(std::uint32_t code, Cell& c) {
         return true;
     case 0x23BA:
     case 0x23BB:
-    case 0x2500 + 0x1000:  // never: keeps the switch readable
     case 0x23BC:
     case 0x23BD: {
         // Scan lines 1, 3, 7 and 9 of the nine a cell has.

@@ -78,7 +78,9 @@ void ReadEmulation(const std::string& field, int type, INT* emulation) {
     if (std::isdigit(static_cast<unsigned char>(field[0]))) {
         long long number = 0;
         TN_GetNumber(field.c_str(), &number);
-        int index = static_cast<int>(number);
+        // Any number a file holds: mapped in 64 bits, so a huge one is
+        // ignored rather than overflowing or wrapping to a valid type.
+        long long index = number;
         if (type == ALIAS_SERIAL) {
             if (index >= 2) index += 3;
         } else if (index >= 2 && index <= 4) {
@@ -86,7 +88,7 @@ void ReadEmulation(const std::string& field, int type, INT* emulation) {
         } else if (index >= 5) {
             index += 6;
         }
-        if (index >= 0 && index < EMU_COUNT) *emulation = index;
+        if (index >= 0 && index < EMU_COUNT) *emulation = static_cast<INT>(index);
         return;
     }
     const int index = PREFERIO_FindEmulation(field.c_str());

@@ -345,6 +345,8 @@ void KEYBOARD_SendKeyText(const char* text, int length, int a, int b) {
 
 void KEYBOARD_Init(HWND window) {
     KEYBOARD_KillFocus(window);
+    // A session started again without its end keeps no map of the last one.
+    if (gMap.library) KM_Release(&gMap);
     std::memset(&gMap, 0, sizeof gMap);
     gMap.definition = gDefinition;
     gMap.definitionSize = sizeof gDefinition;

@@ -105,6 +105,8 @@ void KEYMAPS_ResetConfigWindow() {
     gState.config = {};
 }
 
+void KEYMAPS_ApplyCountryAgain() { gState.countryPending = true; }
+
 void KEYBOARD_SetMapFileOverride(const char* file, int present) {
     gState.override = present != 0;
     if (present && file) lstrcpynA(Map().mapFile, file, KM_FILE_SIZE);

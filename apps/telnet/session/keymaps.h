@@ -65,3 +65,5 @@ void KEYBOARD_ClearTermKeys();
 // Session start (KEYBOARD_Init): nothing loaded yet, no mapping window.
 TV_INTERNAL void KEYMAPS_ResetLoaded();
 TV_INTERNAL void KEYMAPS_ResetConfigWindow();
+// The next national set-up applies the country, as at program start.
+TV_INTERNAL void KEYMAPS_ApplyCountryAgain();

@@ -29,6 +29,7 @@ constexpr const char* kConnNames[TNCONN_COUNT] = {
     "CONNTelnetState", "CONNStartup", "CONNGetCaps", "CONNRead", "CONNSetFlag", "CONNTCPAccept", "CONNClearFlag",
     "CONNConnect", "CONNTCPListen", "CONNDisconnect", "CONNTelnetCmdBreak", "CONNTelnetCmdTransmitBinary",
     "CONNGetErrorStr", "CONNWrite", "CONNInvalidID", "CONNTelnetCmdCommand", "CONNTelnetCmdCmd",
+    "CONNWriteSecret", "CONNTelnetCmdWindowSize", "CONNReadUrgent",
 };
 constexpr const char* kXferNames[] = {"SetDefaultBufferSizeTVI", "PortOpenMSWin32", "GetCd", "WriteBufferTimed",
                                       "CompuServeBPlusRespond"};
@@ -115,6 +116,8 @@ bool Load(HWND window, int id) {
 }  // namespace
 
 HMODULE PTRSDEFS_Module(int libraryId) { return Slot(libraryId); }
+
+int TN_HourglassShown() { return gHourglassShown; }
 
 void TN_Hourglass(HWND window, int on) {
     if (on) {

@@ -18,7 +18,12 @@ enum TnConnFunction {
     TNCONN_InitConnectionData, TNCONN_TelnetState, TNCONN_Startup, TNCONN_GetCaps, TNCONN_Read,
     TNCONN_SetFlag, TNCONN_TCPAccept, TNCONN_ClearFlag, TNCONN_Connect, TNCONN_TCPListen,
     TNCONN_Disconnect, TNCONN_TelnetCmdBreak, TNCONN_TelnetCmdTransmitBinary, TNCONN_GetErrorStr,
-    TNCONN_Write, TNCONN_InvalidID, TNCONN_TelnetCmdCommand, TNCONN_TelnetCmdCmd, TNCONN_COUNT
+    TNCONN_Write, TNCONN_InvalidID, TNCONN_TelnetCmdCommand, TNCONN_TelnetCmdCmd,
+    // Passwords leave through the write that keeps them out of the log;
+    // a resized terminal tells the host its new size.
+    TNCONN_WriteSecret, TNCONN_TelnetCmdWindowSize,
+    // Urgent data of plain connections (the rlogin window-size request).
+    TNCONN_ReadUrgent, TNCONN_COUNT
 };
 TV_INTERNAL extern TNPROC pCONN[TNCONN_COUNT];
 
@@ -116,6 +121,8 @@ TV_INTERNAL HMODULE PTRSDEFS_Module(int libraryId);
 
 TV_INTERNAL HMODULE TN_LoadLibraryById(HWND window, int libraryId);
 TV_INTERNAL void TN_Hourglass(HWND window, int on);
+// Whether TN_Hourglass shows the hourglass now.
+TV_INTERNAL int TN_HourglassShown();
 TV_INTERNAL int PTRSDEFS_BindConnectionLibrary(HWND window);
 TV_INTERNAL int PTRSDEFS_BindSerialLibrary(HWND window);
 TV_INTERNAL int PTRSDEFS_BindModemLibrary(HWND window);

@@ -69,3 +69,9 @@ TNSESSION* TN_GetSession() { return gSession; }
 void TN_SetSession(TNSESSION* session) { gSession = session; }
 
 char* TN_SessionShortName() { return gShortName; }
+
+// The emulations' view of the session (tnemulink.cpp).
+DWORD TNLINK_SessionState();
+HWND TNLINK_MainWindow();
+DWORD TNLINK_SessionState() { return gSession ? gSession->state : 0; }
+HWND TNLINK_MainWindow() { return gSession ? gSession->mainWindow : nullptr; }

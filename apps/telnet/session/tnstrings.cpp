@@ -54,5 +54,5 @@ const char* TN_FindString(UINT id) {
     for (const auto& entry : kStrings) {
         if (entry.id == id) return entry.text;
     }
-    return nullptr;
+    return TN_FindSessionString(id);
 }

@@ -39,3 +39,5 @@ enum : UINT {
 
 // The text of a string, or null when the table has none.
 TV_INTERNAL const char* TN_FindString(UINT id);
+// The connection and main-window routines' own texts (tnstrings_session.cpp).
+TV_INTERNAL const char* TN_FindSessionString(UINT id);

@@ -1,9 +1,10 @@
 // The keyboard translation the view hands every key message to (the
-// session's keyboard module): non-zero when the key was handled (sent to
-// the host, run as a macro or as a menu command).
+// session's keyboard module, session/keyboard.h, whose other declarations
+// this folder does not see): non-zero when the key was handled (sent to the
+// host, run as a macro or as a menu command).
 #pragma once
 
 #include <platform/types.h>
 
-BOOL KEYBOARD_TranslateKey(HWND view, int caretX, int caretY, UINT message, WPARAM wParam, LPARAM lParam,
-                           BOOL emulatorPresent);
+int KEYBOARD_TranslateKey(HWND view, int caretX, int caretY, UINT message, WPARAM wParam, LPARAM lParam,
+                          int emulatorPresent);

@@ -45,9 +45,14 @@ void ExtendToViewBottom(RECT& r, const CViewGeometry* g) {
 int LineKind(BYTE flags) { return (flags & ROW_SIZE_MASK) >> ROW_SIZE_SHIFT; }
 bool DoubleWidth(int kind) { return kind >= 1 && kind <= 3; }
 
-RECT SelectionRect(BYTE band) {
-    if (!g_pSplitWnd || !g_pSplitWnd->m_pSelection || band == SELBAND_NONE) return RECT{0, 0, 0, 0};
-    return g_pSplitWnd->m_pSelection->BandRect(band, EMU_GetIntSetting(24) == 1);
+// The band's selected cells: the plain rectangle for block selections, else
+// the one that cuts no double-byte character.
+RECT SelectionRect(BYTE shown, int band) {
+    if (!g_pSplitWnd || !g_pSplitWnd->m_pSelection || shown == SELPANE_NONE) return RECT{0, 0, 0, 0};
+    CSelection* s = g_pSplitWnd->m_pSelection;
+    const bool block = EMU_GetIntSetting(24) == 1;
+    if (band == SELBAND_HISTORY) return block ? s->GetHistoryRect(1) : s->GetHistoryRectDbcs(1);
+    return block ? s->GetScreenRect(1) : s->GetScreenRectDbcs(1);
 }
 
 }  // namespace
@@ -292,7 +297,7 @@ void CHistoryPane::Paint(HDC dc, const RECT* pixels, BOOL, BOOL, BOOL blinkOnly,
     else
         CellRectToPixels(&pr, &cr);
     EraseRect(dc, FALSE, &pr);
-    m_selection = SelectionRect(selection ? m_band : SELBAND_NONE);
+    m_selection = SelectionRect(selection ? m_band : SELPANE_NONE, SELBAND_HISTORY);
     PaletteScope palette(dc);
     const int shown = m_pView->HistoryLinesSeen();
     std::vector<char> buf(HISTORY_COLUMNS + 2);
@@ -456,7 +461,7 @@ void CScreenPane::Paint(HDC dc, const RECT* pixels, BOOL stream, BOOL erase, BOO
             Intersect(&pr, *pixels, m_paneRect);
         else if (!CellRectToPixels(&pr, &cr))
             pr = RECT{0, 0, 0, 0};
-        m_selection = SelectionRect(m_band);
+        m_selection = SelectionRect(m_band, SELBAND_SCREEN);
     }
     cr.top = std::max<LONG>(cr.top, 0);
     cr.left = std::max<LONG>(cr.left, 0);

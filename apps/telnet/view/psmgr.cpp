@@ -25,6 +25,10 @@ ON_WM_VSCROLL()
 ON_WM_HSCROLL()
 ON_WM_CLOSE()
 ON_WM_SETFOCUS()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
 namespace {
@@ -33,7 +37,7 @@ int CW() { return g_pSplitWnd ? g_pSplitWnd->m_cellWidth : 1; }
 int CH() { return g_pSplitWnd ? g_pSplitWnd->m_cellHeight : 1; }
 int HistoryCount() { return g_pSplitWnd && g_pSplitWnd->m_pHistory ? g_pSplitWnd->m_pHistory->m_count : 0; }
 void ClearSelection() {
-    if (g_pSplitWnd && g_pSplitWnd->m_pSelection) g_pSplitWnd->m_pSelection->Clear();
+    if (g_pSplitWnd && g_pSplitWnd->m_pSelection) g_pSplitWnd->m_pSelection->Clear(0, 0, TRUE);
 }
 
 }  // namespace
@@ -68,10 +72,27 @@ LRESULT CPSMgr::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CPSMgr::OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    POINT caret{};
-    ::GetCaretPos(&caret);
-    if (KEYBOARD_TranslateKey(m_hWnd, caret.x, caret.y, message, wParam, lParam, g_pCurrentEmulator != nullptr))
-        return 0;
+    if (m_role == PSROLE_BOTTOM_STATUS || m_role == PSROLE_TOP_STATUS) return 1;
+    if (CEmulator* e = g_pCurrentEmulator) {
+        // A host-locked keyboard (KAM) refuses keys unless the local mode
+        // word overrides the lock.
+        const bool locked = e->m_pModes && (e->Modes(0) & MODE_KAM) && !(e->Modes(1) & 0x10) && !(e->Modes(1) & 0x80);
+        if (locked) {
+            DISPLAYOP bell;
+            bell.code = DOP_BELL;
+            if (g_pSplitWnd) g_pSplitWnd->Dispatch(&bell);
+        } else {
+            POINT caret{};
+            if (m_pScreenPane && e->Page())
+                m_pScreenPane->CursorToPixel(&caret, POINT{e->Page()->m_cursor.column, e->Page()->m_cursor.row});
+            if (KEYBOARD_TranslateKey(m_hWnd, caret.x, caret.y, message, wParam, lParam, TRUE)) {
+                if (g_pSplitWnd) g_pSplitWnd->m_pSelection->Clear(0, 0, TRUE);
+                return 1;
+            }
+        }
+    } else if (KEYBOARD_TranslateKey(m_hWnd, 0, 0, message, wParam, lParam, FALSE)) {
+        return 1;
+    }
     return CView::WindowProc(message, wParam, lParam);
 }
 
@@ -88,8 +109,8 @@ void CPSMgr::SetViewRole(int role) { m_role = role; }
 void CPSMgr::CreatePanes() {
     delete m_pHistoryPane;
     delete m_pScreenPane;
-    m_pHistoryPane = new CHistoryPane(this, m_pGeometry, SELBAND_HISTORY);
-    m_pScreenPane = new CScreenPane(this, m_pGeometry, SELBAND_SCREEN);
+    m_pHistoryPane = new CHistoryPane(this, m_pGeometry, SELPANE_SHOWN);
+    m_pScreenPane = new CScreenPane(this, m_pGeometry, SELPANE_SHOWN);
     CScreenPage* page = g_pCurrentEmulator ? g_pCurrentEmulator->Page() : nullptr;
     switch (m_role) {
     case PSROLE_HISTORY:
@@ -111,7 +132,7 @@ void CPSMgr::CreatePanes() {
             m_shownRows = page->m_rows;
         }
         m_historySeen = 0;
-        m_pScreenPane->SetBand(SELBAND_NONE);
+        m_pScreenPane->SetBand(SELPANE_NONE);
         break;
     }
     AttachEmulator(g_pCurrentEmulator);
@@ -127,7 +148,7 @@ void CPSMgr::AttachEmulator(CEmulator* emulator) {
 
 void CPSMgr::RestoreScreenPane() {
     delete m_pScreenPane;
-    m_pScreenPane = new CScreenPane(this, m_pGeometry, m_role >= PSROLE_BOTTOM_STATUS ? SELBAND_NONE : SELBAND_SCREEN);
+    m_pScreenPane = new CScreenPane(this, m_pGeometry, m_role >= PSROLE_BOTTOM_STATUS ? SELPANE_NONE : SELPANE_SHOWN);
 }
 
 CPSMgr* CPSMgr::UpperView() const { return g_pSplitWnd ? g_pSplitWnd->m_pUpperView : nullptr; }
@@ -345,6 +366,8 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
         }
         UpdateScrollRanges(1);
         if (m_pScreenPane) m_pScreenPane->EraseRect(dc, FALSE, nullptr);
+        // The rows come back with the next paint, whoever asks for it first.
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
         break;
     }
     case DOP_GRAPHICS_END: ReleaseViewDC(dc); return 1;
@@ -368,8 +391,7 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
             w->UpdateScreenSize();
             w->UpdateCaret(1);
             if (EMU_GetIntSetting(28)) FitFontToWindow(0, 0, 0);
-            ::InvalidateRect(w->m_hWnd, nullptr, TRUE);
-            ::UpdateWindow(w->m_hWnd);
+            w->InvalidateAll(true);
         }
         break;
     case DOP_SHOWN_ROWS:
@@ -455,6 +477,9 @@ int CPSMgr::UpdateScrollRanges(int mode) {
     DWORD style = splitter ? splitter->GetScrollStyle() : 0;
     const DWORD before = style;
     CViewGeometry* g = m_pGeometry;
+    // The page may have changed its width (132-column mode) since the view
+    // was bound.
+    if (m_role != PSROLE_HISTORY && m_pEmulator && m_pEmulator->Page()) g->pageColumns = m_pEmulator->Page()->m_columns;
     // Horizontal.
     int hpos = GetScrollPos(SB_HORZ);
     const int hmax = g->pageColumns - g->visibleColumns;
@@ -768,6 +793,101 @@ void CPSMgr::PaintView(RECT rect, int blinkOnly, int) {
 
 void CPSMgr::RepaintBlinking() {
     PaintView(RECT{0, 0, m_pGeometry->pixelWidth, m_pGeometry->pixelHeight}, 1, 0);
+}
+
+// ---- Mouse selection -------------------------------------------------------------------
+
+bool CPSMgr::CellAt(POINT p, int* band, POINT* cell) {
+    if (p.y < 0 && m_role == PSROLE_SCREEN) {
+        CPSMgr* upper = UpperView();
+        if (upper && upper != this) {
+            ::ClientToScreen(m_hWnd, &p);
+            ::ScreenToClient(upper->m_hWnd, &p);
+            return upper->CellAt(p, band, cell);
+        }
+    }
+    p.x = std::clamp<LONG>(p.x, 0, std::max(0, m_pGeometry->pixelWidth - 1));
+    p.y = std::clamp<LONG>(p.y, 0, std::max(0, m_pGeometry->pixelHeight - 1));
+    if (m_role != PSROLE_SCREEN && m_pHistoryPane && m_pHistoryPane->PixelToCell(cell, p)) {
+        *band = SELBAND_HISTORY;
+        return true;
+    }
+    if (m_role != PSROLE_HISTORY && m_pScreenPane && m_pScreenPane->PixelToCell(cell, p)) {
+        *band = SELBAND_SCREEN;
+        return true;
+    }
+    return false;
+}
+
+void CPSMgr::OnLButtonDown(UINT flags, CPoint point) {
+    CSelection* sel = g_pSplitWnd ? g_pSplitWnd->m_pSelection : nullptr;
+    int band = 0;
+    POINT cell{};
+    if (!sel || m_role >= PSROLE_BOTTOM_STATUS || !CellAt(point, &band, &cell)) return;
+    ::SetCapture(m_hWnd);
+    if (flags & MK_SHIFT) {
+        // Shift extends the selection there is to the cell.
+        sel->ToggleTracking();
+        sel->Extend(1, band, cell);
+        sel->ToggleTracking();
+        return;
+    }
+    sel->Begin(1, band, cell);
+}
+
+void CPSMgr::OnMouseMove(UINT flags, CPoint point) {
+    CSelection* sel = g_pSplitWnd ? g_pSplitWnd->m_pSelection : nullptr;
+    if (!sel || !sel->IsTracking() || ::GetCapture() != m_hWnd || !(flags & MK_LBUTTON)) return;
+    // At the top or bottom edge the view scrolls a line at a time while the
+    // selection follows.
+    bool stepped = false;
+    int lo = 0, hi = 0;
+    GetScrollRange(SB_VERT, &lo, &hi);
+    const int pos = GetScrollPos(SB_VERT);
+    const bool top = point.y < 1, bottom = point.y >= m_pGeometry->pixelHeight - 1;
+    if ((top || bottom) && hi > lo) {
+        const int next = top ? pos - 1 : pos + 1;
+        if (next >= lo && next <= hi) {
+            SetVertScroll(Bar(SB_VERT), pos, top ? 1 : -1, 1);
+            if (m_role != PSROLE_HISTORY && g_pSplitWnd) g_pSplitWnd->UpdateCaret(0);
+            stepped = true;
+        }
+    }
+    int band = 0;
+    POINT cell{};
+    if (CellAt(point, &band, &cell)) sel->Extend(1, band, cell);
+    // Scrolling goes on while the mouse rests at the edge.
+    if (stepped && sel->IsTracking()) ::PostMessageA(m_hWnd, WM_MOUSEMOVE, flags, MAKELPARAM(point.x, point.y));
+}
+
+void CPSMgr::OnLButtonUp(UINT, CPoint point) {
+    CSelection* sel = g_pSplitWnd ? g_pSplitWnd->m_pSelection : nullptr;
+    if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+    if (sel) sel->StopTracking(1, point);
+}
+
+void CPSMgr::OnLButtonDblClk(UINT, CPoint point) {
+    CSelection* sel = g_pSplitWnd ? g_pSplitWnd->m_pSelection : nullptr;
+    int band = 0;
+    POINT cell{};
+    if (!sel || m_role >= PSROLE_BOTTOM_STATUS || !CellAt(point, &band, &cell)) return;
+    // The word: letters and digits either side of the clicked column.
+    char text[SEL_END_OF_LINE + 2] = {};
+    int length = 0;
+    if (band == SELBAND_SCREEN && m_pEmulator && m_pEmulator->Page() && cell.y < m_pEmulator->Page()->m_rows) {
+        length = m_pEmulator->Page()->m_pRing->RowAt(cell.y)->GetText(text, 0, SEL_END_OF_LINE, false);
+    } else if (band == SELBAND_HISTORY && g_pSplitWnd->m_pHistory) {
+        CHistoryRecord rec;
+        if (g_pSplitWnd->m_pHistory->ReadRecord(cell.y, &rec)) length = rec.GetText(text, 0, SEL_END_OF_LINE);
+    }
+    length = std::clamp(length, 0, SEL_END_OF_LINE);
+    auto word = [&](int c) { return c >= 0 && c < length && IsCharAlphaNumericA(text[c]); };
+    if (!word(cell.x)) return;
+    int first = cell.x, end = cell.x;
+    while (word(first - 1)) --first;
+    while (word(end)) ++end;
+    sel->SelectWord(1, m_hWnd, first, end, cell.y, band);
+    sel->StopTracking(1, point);
 }
 
 int CPSMgr::CanResize() { return m_pScreenPane ? m_pScreenPane->CanResize() : 1; }

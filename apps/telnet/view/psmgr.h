@@ -81,12 +81,19 @@ public:
     void OnVScroll(UINT code, UINT pos, HWND bar);
     void OnHScroll(UINT code, UINT pos, HWND bar);
     void OnClose() {}
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnLButtonDblClk(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
     void OnSetFocus(CWnd* old);
 
 protected:
     // The key messages, passed to the keyboard translation.
     LRESULT OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void FlushPending(HDC dc);
+    // The band (0 history, 1 screen) and cell under a client point; a point
+    // above a split window's screen half finds the history half's cells.
+    bool CellAt(POINT point, int* band, POINT* cell);
     void ScrollAccumulated(HDC dc);
     HDC ViewDC();
     void ReleaseViewDC(HDC dc);
@@ -117,5 +124,3 @@ protected:
 
 int PSMGR_GetViewPixelWidth();
 int PSMGR_GetViewPixelHeight();
-// The history shown in a split window's upper row (1) or in the one view.
-void PSMGR_SetSplitHistory(int on);

@@ -40,6 +40,20 @@ BOOL PSMGR_IsGraphicsActive() { return g_pSplitWnd && g_pSplitWnd->m_pGraphicsPa
 
 CDisplayWindow* TN_GetTerminalWindow() { return g_pSplitWnd; }
 
+void PSMGR_SetSplitHistory(int on) {
+    g_splitActive = on ? 1 : 0;
+    CSplitWnd* w = g_pSplitWnd;
+    if (!w || !w->m_hWnd || g_splitWndDestroyed) return;
+    if (on && !w->IsSplit()) {
+        CRect rc;
+        w->GetClientRect(&rc);
+        w->SplitRow(rc.Height() / 3);
+    } else if (!on && w->IsSplit()) {
+        w->DeleteRow(1);
+    }
+    g_splitActive = on ? 1 : 0;
+}
+
 CSplitWnd::CSplitWnd() : m_pSelection(new CSelection) {
     g_pSplitWnd = this;
     g_splitWndDestroyed = 0;
@@ -195,7 +209,11 @@ void CSplitWnd::SetCharSize(int width, int height) {
     PSMGR_Frame().RecalcLayout();
     for (CPSMgr* v : {m_pLowerView, m_pUpperView})
         if (v) v->RecalcLayout();
-    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    InvalidateAll(false);
+}
+
+void CSplitWnd::InvalidateAll(bool now) {
+    if (m_hWnd) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | (now ? RDW_UPDATENOW : 0));
 }
 
 void CSplitWnd::AttachEmulator() {

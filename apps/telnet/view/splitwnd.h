@@ -45,6 +45,9 @@ public:
     void ShowStatusLineBar(int bottom, CEmulator* emulator);
     void RemoveStatusLineBar(int bottom);
     void SetFocusView(int which);
+    // The whole terminal window with its views, without erasing; drawn at
+    // once with `now`.
+    void InvalidateAll(bool now);
 
     BOOL CreateView(int row, int col, CRuntimeClass* viewClass, SIZE sizeInit, CCreateContext* context) override;
     void DeleteRow(int row) override;
@@ -103,6 +106,9 @@ extern CSplitWnd* g_pSplitWnd;
 extern int g_splitWndDestroyed;
 // One while the window is split.
 extern int g_splitActive;
+// Sets the split-history switch; a made terminal window is split (history
+// above the screen) or joined to follow it.
+void PSMGR_SetSplitHistory(int on);
 // The cached scroll mode (setting 10), refreshed when the session window
 // starts and when the terminal preferences are accepted.
 extern BYTE g_nCachedScrollMode;

@@ -2,14 +2,17 @@
 
 #include "core/emuinit.h"
 #include "core/emulator.h"
+#include "core/neighbours/session.h"
 #include "core/neighbours/settings.h"
 #include "splitwnd.h"
 
 #include <platform/user.h>
+#include <tvcore32.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -270,7 +273,98 @@ bool TNCOLORS_AnimateGraphicsPalette(HPALETTE palette) {
     if (changed) {
         RealizeIn(palette);
         // Animation changes the entries only: what shows them must be drawn again.
-        if (g_pSplitWnd && g_pSplitWnd->m_hWnd) ::InvalidateRect(g_pSplitWnd->m_hWnd, nullptr, FALSE);
+        if (g_pSplitWnd) g_pSplitWnd->InvalidateAll(false);
     }
     return changed;
+}
+
+// ---- The colour command ----------------------------------------------------------------
+
+namespace {
+// The text table's dialog list leaves out 5, 7, 13 and 15.
+constexpr int kListed[12] = {0, 1, 2, 3, 4, 6, 8, 9, 10, 11, 12, 14};
+constexpr int kCustomColours = 20;  // the configuration's 64-byte custom-colour block
+}  // namespace
+
+int TNCOLORS_DoColorDialog(HWND window) {
+    const int emulation = ConfiguredEmulation();
+    const bool vt340 = emulation == EMU_VT340, ansi = !vt340 && IsAnsiFamily();
+    TNCOLORPAIR* active = vt340 ? T().vt340 : ansi ? T().ansi : T().text;
+    const TNCOLORPAIR* defaults = vt340 ? T().vt340Default : ansi ? T().ansiDefault : T().textDefault;
+    const int count = vt340 ? TNCOLORS_VT340_ENTRIES : ansi ? TNCOLORS_ANSI_ENTRIES : 12;
+    const UINT first = vt340 ? 3530 : ansi ? 3330 : 3430;
+    std::vector<TVCOLORPAIR> entries(static_cast<size_t>(count)), defaultEntries(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const int k = (vt340 || ansi) ? i : kListed[i];
+        entries[static_cast<size_t>(i)] = {active[k].foreground, active[k].background};
+        defaultEntries[static_cast<size_t>(i)] = {defaults[k].foreground, defaults[k].background};
+    }
+    if (ansi && EMU_GetIntSetting(EMUSET_ANSI_BLACK_BG)) {
+        std::vector<TNCOLORPAIR> resolved(defaults, defaults + TNCOLORS_ANSI_ENTRIES);
+        TNCOLORS_ResolveDefaultEntry(resolved.data());
+        defaultEntries[16] = {resolved[16].foreground, resolved[16].background};
+    }
+    TVCOLORDLGDATA data{};
+    data.count = count;
+    data.pairs = entries.data();
+    data.defaults = defaultEntries.data();
+    data.firstNameId = first;
+    data.lastNameId = first + static_cast<UINT>(count) - 1;
+    data.stringInstance = GetModuleHandleA(nullptr);
+    COLORREF custom[16] = {};
+    if (vt340) {
+        for (int i = 0; i < 16; ++i) custom[i] = T().vt340[TNCOLORS_VT340_MAP + i].background;
+    } else {
+        PORTING_GetSetting(kCustomColours, custom);
+    }
+    std::copy(std::begin(custom), std::end(custom), data.custom);
+    int ok = 0;
+    if (vt340) {
+        std::vector<DWORD> single(static_cast<size_t>(count), 0);
+        for (int i = TNCOLORS_VT340_MAP; i < count; ++i) single[static_cast<size_t>(i)] = 1;
+        ok = TVColorDlgSingleColor(window, &data, single.data());
+    } else {
+        ok = TVColorDlg(window, &data);
+    }
+    if (!ok) return 0;
+    bool changed = false;
+    for (int i = 0; i < count; ++i) {
+        const int k = (vt340 || ansi) ? i : kListed[i];
+        const TVCOLORPAIR& e = entries[static_cast<size_t>(i)];
+        if (e.foreground != active[k].foreground || e.background != active[k].background) changed = true;
+    }
+    const bool customChanged = !vt340 && !std::equal(std::begin(custom), std::end(custom), data.custom);
+    if (!vt340) PORTING_SetSetting(kCustomColours, data.custom);
+    if (vt340 && changed) {
+        // Attribute entries keep to the colour map: a foreground outside it
+        // takes colour 7's, a background colour 0's.
+        for (int i = 0; i < TNCOLORS_VT340_MAP; ++i) {
+            TVCOLORPAIR& e = entries[static_cast<size_t>(i)];
+            bool fgIn = false, bgIn = false;
+            for (int m = 0; m < 16; ++m) {
+                fgIn = fgIn || entries[static_cast<size_t>(TNCOLORS_VT340_MAP + m)].foreground == e.foreground;
+                bgIn = bgIn || entries[static_cast<size_t>(TNCOLORS_VT340_MAP + m)].background == e.background;
+            }
+            if (!fgIn) e.foreground = entries[TNCOLORS_VT340_MAP + 7].foreground;
+            if (!bgIn) e.background = entries[TNCOLORS_VT340_MAP].background;
+        }
+    }
+    if (!changed && !customChanged) return 0;
+    for (int i = 0; i < count; ++i) {
+        TVCOLORPAIR e = entries[static_cast<size_t>(i)];
+        if (e.foreground > 0xFFFFFF) e.foreground = GetSysColor(static_cast<int>(e.foreground >> 24));
+        if (e.background > 0xFFFFFF) e.background = GetSysColor(static_cast<int>(e.background >> 24));
+        const int k = (vt340 || ansi) ? i : kListed[i];
+        active[k] = {e.foreground, e.background};
+    }
+    if (CEmulator* e = g_pCurrentEmulator) {
+        if (ansi && TN_SessionFlags(nullptr, 2, TNSTATE_CONNECTED)) e->SetDefaultColors(true, true);
+        e->OnColorsChanged();
+    }
+    if (window) {
+        ::InvalidateRect(window, nullptr, TRUE);
+        ::UpdateWindow(window);
+    }
+    if (g_pSplitWnd) g_pSplitWnd->InvalidateAll(true);
+    return 1;
 }

@@ -45,5 +45,8 @@ HPALETTE TNCOLORS_CreateGraphicsPalette();
 // Returns true when an entry changed; the caller repaints (AnimatePalette
 // alone repaints nothing).
 bool TNCOLORS_AnimateGraphicsPalette(HPALETTE palette);
+// The colour command: edits the configured emulation's table in the common
+// library's colour-scheme dialog; 1 when anything changed.
+int TNCOLORS_DoColorDialog(HWND window);
 // The VT340 attribute entry that a text-table index stands for.
 int TNCOLORS_VT340Entry(int index);

@@ -108,13 +108,13 @@ int TNFONT_AddPrivateFonts() {
         if (path.empty()) continue;
         if (AddFontResourceA(path.c_str()) > 0 && i < 2) result = 1;
     }
-    const std::string spec = FindFontFile(kTrueTypePair[0]);
+    const std::string special = FindFontFile(kTrueTypePair[0]);
     const std::string pc = FindFontFile(kTrueTypePair[1]);
-    if (!spec.empty() && TNFONT_AddFontFile(spec.c_str())) {
+    if (!special.empty() && TNFONT_AddFontFile(special.c_str())) {
         if (!pc.empty() && TNFONT_AddFontFile(pc.c_str()))
             g_trueTypeLoaded = 1;
         else
-            RemoveFontResourceA(spec.c_str());
+            RemoveFontResourceA(special.c_str());
     }
     return result;
 }

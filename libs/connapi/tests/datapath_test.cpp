@@ -58,7 +58,9 @@ TEST_F(DataPath, ReadOfZeroReturns100AndPostsData) {
     char buf[1];
     EXPECT_EQ(CONNRead(client, buf, &n), 100);
     drive.Idle();
-    EXPECT_EQ(CountOf(CONN_NOTIFY_DATA), 1);
+    int told = 0;
+    for (const Event& e : Events()) told += e.code == CONN_NOTIFY_DATA && e.lParam == client;
+    EXPECT_EQ(told, 1);
 }
 
 TEST_F(DataPath, FullCallerRingHoldsTheHostBackUntilRead) {
@@ -87,6 +89,80 @@ TEST_F(DataPath, FullCallerRingHoldsTheHostBackUntilRead) {
         return seen.size() >= big.size();
     }));
     EXPECT_EQ(seen, big);
+}
+
+// Reads smaller than the caller ring: one read event takes read after read
+// while a whole one still fits, undoubling 0xFF across their boundaries,
+// and the owner hears of the burst once.
+TEST_F(DataPath, SmallReadsFillTheCallerRingInOneBurst) {
+    WORD client = 0, server = 0;
+    CONNConnectionData b = Block("", 0, CONNS_TELNET);
+    b.receiveSize = 512;
+    ASSERT_TRUE(Pair(&client, &server, b));
+    std::string wire, data;
+    for (int i = 0; data.size() < 6000; ++i) {
+        char c = static_cast<char>('a' + i % 26);
+        wire += c;
+        data += c;
+        if (i % 37 == 36) {
+            wire += "\xff\xff";
+            data += '\xff';
+        }
+        if (i == 2000) wire += "\xff\xfd\x03";  // DO SUPPRESS-GO-AHEAD, answered
+    }
+    Events().clear();
+    // The host's writes reach the loopback socket before the loop runs.
+    for (std::size_t at = 0; at < wire.size();) {
+        int n = static_cast<int>(std::min<std::size_t>(512, wire.size() - at));
+        ASSERT_EQ(CONNWrite(server, wire.data() + at, &n), 1);
+        at += static_cast<std::size_t>(n);
+    }
+    ASSERT_TRUE(Pump([&] { return CONN_RXUsed(client) > 0; }));
+    drive.Idle();
+    int told = 0;
+    for (const Event& e : Events()) told += e.code == CONN_NOTIFY_DATA && e.lParam == client;
+    EXPECT_EQ(told, 1);
+    EXPECT_GT(CONN_RXUsed(client), 4096 - 512) << "the ring was filled while a whole read fitted";
+    std::string got;
+    ASSERT_TRUE(Pump([&] {
+        ReadAll(client, got);
+        return got.size() >= data.size();
+    }));
+    EXPECT_EQ(got, data);
+    std::string answer;
+    ASSERT_TRUE(ReadUntil(server, answer, "\xff\xfb\x03"));
+}
+
+// A reader that takes a few bytes at a time leaves the caller ring part
+// full; what the socket then gives must still fit, wrapping round the ring,
+// with nothing dropped.
+TEST_F(DataPath, ReaderTakingOddAmountsLosesNothing) {
+    WORD client = 0, server = 0;
+    CONNConnectionData b = Block("", 0);
+    b.receiveSize = 4096;
+    ASSERT_TRUE(Pair(&client, &server, b));
+    std::string big;
+    for (int i = 0; i < 30000; ++i) big += static_cast<char>('a' + i % 23);
+    big += "END";
+    std::string seen;
+    std::size_t at = 0;
+    int odd = 0;
+    ASSERT_TRUE(Pump([&] {
+        while (at < big.size()) {
+            int n = static_cast<int>(std::min<std::size_t>(512, big.size() - at));
+            CONNWrite(server, big.data() + at, &n);
+            at += static_cast<std::size_t>(n);
+            if (n == 0) break;
+        }
+        int n = 0;
+        CONNWrite(server, nullptr, &n);
+        char buf[64];
+        n = 1 + (odd++ % 61);
+        if (CONNRead(client, buf, &n) == 1 && n > 0) seen.append(buf, static_cast<std::size_t>(n));
+        return seen.size() >= big.size();
+    }, 60));
+    EXPECT_EQ(seen.size(), big.size());
+    EXPECT_TRUE(seen == big);
 }
 
 TEST_F(DataPath, TransferModeTakesOverTheDataPath) {

@@ -113,6 +113,24 @@ TEST_F(KeyMapTest, FileRowsComeBeforeTheBuiltInMap) {
     EXPECT_EQ(Query(kF5), "-");
 }
 
+TEST_F(KeyMapTest, AFileWithoutAFolderIsFoundBesideTheProgram) {
+    char program[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameA(nullptr, program, sizeof program), 0u);
+    std::string folder = program;
+    folder.resize(folder.find_last_of("/\\") + 1);
+    const std::string name = "BESIDE" + std::to_string(GetCurrentProcessId()) + ".kbd";
+    HANDLE file = CreateFileA((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const char text[] = "F5 = \"beside\"\n";
+    DWORD written = 0;
+    WriteFile(file, text, sizeof text - 1, &written, nullptr);
+    CloseHandle(file);
+    lstrcpynA(map.mapFile, name.c_str(), sizeof map.mapFile);
+    EXPECT_EQ(KM_LoadMap(&map), 1);
+    EXPECT_EQ(Query(kF5), "beside");
+    DeleteFileA((folder + name).c_str());
+}
+
 TEST_F(KeyMapTest, RowsSurviveFormattingAndParsing) {
     const char* lines[] = {
         "Shift+F5/32.1 = \"<ESC>[28~\\\"\\<x\" term F15",
@@ -228,11 +246,11 @@ TEST(Countries, NationalTablesReplaceOnlyInNrcMode) {
     BYTE w2h[256], h2w[256];
     EXPECT_EQ(KT_LoadTelnetWinHostTbl(&map, "H2W", h2w, 1, 200), h2w);
     EXPECT_EQ(KT_LoadTelnetWinHostTbl(&map, "W2H", w2h, 1, 200), w2h);
-    EXPECT_EQ(h2w['['], 0xC4);
+    EXPECT_EQ(h2w[0x5B], 0xC4);
     EXPECT_EQ(w2h[0xC4], '[');
-    EXPECT_EQ(h2w['A'], 0);
+    EXPECT_EQ(h2w[0x41], 0);
     KT_LoadTelnetWinHostTbl(&map, "H2W", h2w, 0, 200);
-    EXPECT_EQ(h2w['['], 0);
+    EXPECT_EQ(h2w[0x5B], 0);
     EXPECT_EQ(KT_LoadTelnetWinHostTbl(&map, "XYZ", h2w, 1, 200), nullptr);
     KM_Release(&map);
 }

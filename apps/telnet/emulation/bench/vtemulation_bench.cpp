@@ -291,7 +291,10 @@ int main(int argc, char** argv) {
                 repetitions, kPassBytes >> 20, kBlock);
     std::printf("%-38s %22s %22s %8s %10s %10s\n", "payload", "VT100 MB/s (range)", "libvterm MB/s (range)",
                 "ratio", "ops/KB", "paints/KB");
+    // A second argument picks the payloads whose name holds it (for profiling).
+    const std::string only = argc > 2 ? argv[2] : "";
     for (const auto& p : payloads) {
+        if (!only.empty() && std::string(p.name).find(only) == std::string::npos) continue;
         const std::string differences = CompareScreens(p.bytes, p.history);
         std::vector<double> ours, theirs;
         long long ops = 0, paints = 0;

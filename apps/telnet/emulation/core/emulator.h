@@ -148,6 +148,11 @@ public:
     // (insert mode, double-byte host, pending wrap, a row out of view, a
     // mapping that is not a plain one) needs the per-character path.
     int PutRun(const BYTE* text, int count);
+    // Set by PutRun once it has validated the glyph table; a caller that
+    // feeds runs back to back clears it after every byte that is not part
+    // of a run (only those change the character-set state) and when it
+    // returns, so the table is validated once per stretch of runs.
+    bool m_glyphsValid = false;
     virtual void TabForward(int n);
     void TabBackward(int n);
     void Backspace();

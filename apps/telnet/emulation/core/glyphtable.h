@@ -42,6 +42,7 @@ private:
     BYTE m_g[4] = {0, 0, 0, 0};
     int m_full8 = -1;
     int m_faceKind = -1;
+    bool m_hasTranslated = false;  // a host-to-window table was given
     BYTE m_translated[128] = {};
     BYTE m_filled[128] = {};
     ENTRY m_entries[128] = {};

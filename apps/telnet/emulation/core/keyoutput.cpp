@@ -48,7 +48,7 @@ public:
             in[0] = m_e->m_dbcsSendBytes[0];
             in[1] = static_cast<char>(c);
             m_e->m_dbcsSendState = 0;
-            DBCS_ConvertString(in, conv, 0);
+            DBCS_ConvertString(in, conv, sizeof conv, 0);
             out->append(conv, std::strlen(conv));
             return;
         }
@@ -87,7 +87,7 @@ private:
         }
         char in[2] = {static_cast<char>(c), 0};
         char conv[8] = {};
-        DBCS_ConvertString(in, conv, 0);
+        DBCS_ConvertString(in, conv, sizeof conv, 0);
         out->append(conv, std::strlen(conv));
     }
     std::string KanjiIn() const {

@@ -11,19 +11,13 @@ CParamBuffer::CParamBuffer(int capacity) : m_capacity(std::max(capacity, 4)) {
 
 CParamBuffer::~CParamBuffer() { delete[] m_pBuffer; }
 
-bool CParamBuffer::Append(BYTE b) {
-    if (m_length >= m_limit) return false;
-    if (m_length >= m_capacity - 1) {
-        const int capacity = m_capacity * 2;
-        BYTE* grown = new BYTE[capacity];
-        std::memcpy(grown, m_pBuffer, static_cast<size_t>(m_length));
-        delete[] m_pBuffer;
-        m_pBuffer = grown;
-        m_capacity = capacity;
-    }
-    m_pBuffer[m_length++] = b;
-    m_pBuffer[m_length] = 0;
-    return true;
+void CParamBuffer::Grow() {
+    const int capacity = m_capacity * 2;
+    BYTE* grown = new BYTE[capacity];
+    std::memcpy(grown, m_pBuffer, static_cast<size_t>(m_length));
+    delete[] m_pBuffer;
+    m_pBuffer = grown;
+    m_capacity = capacity;
 }
 
 int CParamBuffer::ParseInt(const BYTE* text, int* value, int defaultValue) {

@@ -23,7 +23,13 @@ public:
     // Appends a byte and keeps the buffer zero-terminated. False when the
     // sequence reached its cap; the byte is then dropped and the caller
     // abandons the sequence.
-    bool Append(BYTE b);
+    bool Append(BYTE b) {
+        if (m_length >= m_limit) return false;
+        if (m_length >= m_capacity - 1) Grow();
+        m_pBuffer[m_length++] = b;
+        m_pBuffer[m_length] = 0;
+        return true;
+    }
     void Empty() {
         m_length = 0;
         m_pBuffer[0] = 0;
@@ -50,5 +56,7 @@ public:
     int m_intListCount = 0;
 
 private:
+    // Doubles the capacity, keeping what was collected.
+    void Grow();
     int m_limit = PARAM_LIMIT_SEQUENCE;
 };

@@ -27,11 +27,6 @@ void CRowRing::AllocRows(int rows) {
     for (int i = 0; i < rows; ++i) m_ppRows[i] = new CScreenRow(m_pContext);
 }
 
-CScreenRow* CRowRing::RowAt(int n) const {
-    n = std::clamp(n, 0, m_rowCount - 1);
-    return m_ppRows[Index(n)];
-}
-
 const CScreenCell& CRowRing::DefaultFill() const { return m_pContext->blank; }
 
 void CRowRing::SetBlankCell(const CScreenCell* cell) {

@@ -15,7 +15,10 @@ public:
 
     virtual void AllocRows(int rows);
 
-    CScreenRow* RowAt(int n) const;
+    CScreenRow* RowAt(int n) const {
+        n = n < 0 ? 0 : (n > m_rowCount - 1 ? m_rowCount - 1 : n);
+        return m_ppRows[Index(n)];
+    }
     // Logical row without the clamp; the caller keeps n inside the page.
     CScreenRow* RowUnclamped(int n) const { return m_ppRows[Index(n)]; }
 

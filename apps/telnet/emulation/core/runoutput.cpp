@@ -2,6 +2,7 @@
 // into the cursor row in one step, with the cells, display operations and
 // cursor that writing them one by one with PutChar gives.
 #include <algorithm>
+#include <cstring>
 
 #include "charsets.h"
 #include "emulator.h"
@@ -11,10 +12,12 @@
 #include "neighbours/settings.h"
 
 void CGlyphTable::Validate(CCharSets* sets, int full8, int faceKind, const BYTE* hostToWin) {
-    BYTE translated[128] = {};
-    if (hostToWin) std::copy(hostToWin, hostToWin + 128, translated);
-    bool same = sets == m_pSets && full8 == m_full8 && faceKind == m_faceKind &&
-                std::equal(translated, translated + 128, m_translated);
+    // Compared in place: this runs once per run of text.
+    auto sameTable = [&] {
+        if (!hostToWin) return !m_hasTranslated;
+        return m_hasTranslated && std::memcmp(hostToWin, m_translated, sizeof m_translated) == 0;
+    };
+    bool same = sets == m_pSets && full8 == m_full8 && faceKind == m_faceKind && sameTable();
     if (same && sets) {
         same = sets->m_gl == m_gl && sets->m_gr == m_gr && std::equal(sets->m_g, sets->m_g + 4, m_g);
     }
@@ -22,7 +25,11 @@ void CGlyphTable::Validate(CCharSets* sets, int full8, int faceKind, const BYTE*
     m_pSets = sets;
     m_full8 = full8;
     m_faceKind = faceKind;
-    std::copy(translated, translated + 128, m_translated);
+    m_hasTranslated = hostToWin != nullptr;
+    if (hostToWin)
+        std::copy(hostToWin, hostToWin + 128, m_translated);
+    else
+        std::fill(m_translated, m_translated + 128, BYTE{0});
     if (sets) {
         m_gl = sets->m_gl;
         m_gr = sets->m_gr;
@@ -78,8 +85,11 @@ int CEmulator::PutRun(const BYTE* text, int count) {
     n = std::min(n, row->m_allocated - k);
     if (n <= 0) return 0;
 
-    m_pGlyphs->Validate(m_pCharSets, EMU_GetIntSetting(EMUSET_FULL_8BIT), TNFONT_GetFaceKind(),
-                        KEYBOARD_GetHostToWinTable());
+    if (!m_glyphsValid) {
+        m_pGlyphs->Validate(m_pCharSets, EMU_GetIntSetting(EMUSET_FULL_8BIT), TNFONT_GetFaceKind(),
+                            KEYBOARD_GetHostToWinTable());
+        m_glyphsValid = true;
+    }
     *m_pAttrCell = CScreenCell();
     ApplyRendition(r, k);
     const CScreenCell base = *m_pAttrCell;
@@ -113,7 +123,13 @@ int CEmulator::PutRun(const BYTE* text, int count) {
     page->m_erased = 0;
     NoteRowWritten(r);
     AddDirty(k + n - 1, r, k);
-    SetCursorPos(r, k + n);
+    // What SetCursorPos does here: the row is shown, the new column lies
+    // inside the row and the screen, no wrap is pending and no double-byte
+    // half is split (the checks above), so only the position and the note
+    // to the view remain. Only the emulators whose cursor moves are the
+    // root's own take runs.
+    page->m_cursor = {r, k + n};
+    NotifyView();
     return n;
 }
 

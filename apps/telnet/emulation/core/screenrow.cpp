@@ -1,6 +1,7 @@
 #include "screenrow.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 CScreenModelContext g_defaultContext;
@@ -20,12 +21,15 @@ int CScreenRow::Capacity() const {
     return (m_pContext ? m_pContext : &g_defaultContext)->capacity;
 }
 
-void CScreenRow::AllocCells() {
-    if (m_pCells) return;
+void CScreenRow::MakeCells() {
     int capacity = std::max(1, Capacity());
     if (m_pSpare && m_spareSize == capacity) {
         // Fresh cells, as a new array would hold them.
-        std::fill(m_pSpare, m_pSpare + capacity, CScreenCell());
+        // Filled by doubling copies of the first: a row is blanked on
+        // every line that scrolls up.
+        m_pSpare[0] = CScreenCell();
+        for (int done = 1; done < capacity; done *= 2)
+            std::memcpy(m_pSpare + done, m_pSpare, sizeof(CScreenCell) * static_cast<size_t>(std::min(done, capacity - done)));
         m_pCells = m_pSpare;
         m_pSpare = nullptr;
         m_spareSize = 0;

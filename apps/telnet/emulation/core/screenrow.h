@@ -31,7 +31,11 @@ public:
     CScreenRow(const CScreenRow&) = delete;
     CScreenRow& operator=(const CScreenRow&) = delete;
 
-    void AllocCells();
+    void AllocCells() {
+        if (!m_pCells) MakeCells();
+    }
+    // Gives the row its cell array: the spare one, blanked, or a new one.
+    void MakeCells();
     // Back to the empty state: no cells, used length 0, flags 0.
     void Empty();
     void ShiftCells(int start, int count, int end, bool charsOnly);

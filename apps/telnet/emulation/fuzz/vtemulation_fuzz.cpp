@@ -1,20 +1,59 @@
 // libFuzzer target: arbitrary host bytes through the VT100/TTY emulation
 // (parser, VT layer, screen model), with the answers it sends, the keys it
 // types and the user-defined-key strings it loads. The first byte picks the
-// screen and a few settings.
+// screen and a few settings. A first byte of 0xFF instead runs the current
+// emulator of the program's factory, in the double-byte state the second
+// byte picks, with 0x1C and the next byte switching the emulation type in
+// the middle of the stream, as the settings dialog does.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "core/emuinit.h"
 #include "core/keyoutput.h"
 #include "core/neighbours/settings.h"
 #include "doubles/coreemulator.h"
 #include "vt/termparser.h"
 #include "vt/vtemulator.h"
 
+namespace {
+
+constexpr int kDbcsLanguages[] = {0, DBCSLANG_JAPANESE, DBCSLANG_KOREAN, DBCSLANG_CHINESE_SIMPLIFIED,
+                                  DBCSLANG_CHINESE_TRADITIONAL, -1};
+
+void Switching(const uint8_t* data, size_t size) {
+    const uint8_t state = data[0];
+    emutest::DbcsState() = DBCSSTATE{kDbcsLanguages[state % 6], (state >> 3) & 1, (state >> 4) & 3, (state >> 6) & 3};
+    emutest::CRecordingWindow window;
+    window.keepOps = false;
+    emutest::SetTerminalWindow(&window);
+    emutest::SetIntSetting(EMUSET_EMULATION, (state & 0x80) ? EMU_TTY : EMU_VT100);
+    EMINIT_RecreateEmulator();
+    for (size_t i = 1; i < size && g_pCurrentEmulator; ++i) {
+        if (data[i] == 0x1C && i + 1 < size) {
+            // Any type, built or not: one not built leaves the current one.
+            const int type = data[++i] % 16;
+            EMINIT_SwitchEmulation(type);
+            emutest::SetIntSetting(EMUSET_EMULATION, type);
+            continue;
+        }
+        g_pCurrentEmulator->ParseHostChar(data[i], 1);
+        if (emutest::SentText().size() > 4096) emutest::SentText().clear();
+    }
+    if (g_pCurrentEmulator) g_pCurrentEmulator->ParseHostChar(255, 0);
+    EMINIT_DeleteEmulator();
+    emutest::SetTerminalWindow(nullptr);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     emutest::ResetNeighbours();
+    if (data[0] == 0xFF) {
+        if (size > 1) Switching(data + 1, size - 1);
+        return 0;
+    }
     const uint8_t shape = data[0];
     static constexpr int kRows[] = {24, 25, 36, 48, 72, 144};
     emutest::SetOptions(((shape & 0x10) ? 0 : TNOPT_LINE_WRAP) | ((shape & 0x20) ? TNOPT_132_COLUMNS : 0));

@@ -105,7 +105,10 @@ struct BadInput {
     const char* script;
     int exitCode;
     const char* message;
-    double seconds;  // the longest the tool may take
+    // The longest the tool may take. A program that ignores its hang-up sleeps
+    // for a minute, so a few seconds of slack for a loaded machine still tells
+    // an escalating tool from one that waits for the program.
+    double seconds;
 };
 
 const BadInput kBadInputs[] = {
@@ -121,9 +124,9 @@ const BadInput kBadInputs[] = {
     {"program that fails", "emu-pty", {"--", "sh", "-c", "exit 3"}, "", 5, "exited with status 3", 10},
     {"program that ignores hang-up and terminate", "emu-pty",
      {"--timeout", "1", "--script", "@SCRIPT", "--", "sh", "-c", "trap '' HUP TERM; sleep 60"}, "wait \"never\"\n", 4,
-     "timed out waiting for \"never\"", 2},
+     "timed out waiting for \"never\"", 6},
     {"end that times out", "emu-pty", {"--timeout", "1", "--script", "@SCRIPT", "--", "sleep", "60"}, "end\n", 4,
-     "timed out waiting for the program to exit", 2},
+     "timed out waiting for the program to exit", 6},
     {"wait after the program exited", "emu-pty", {"--script", "@SCRIPT", "--", "true"}, "wait \"never\"\n", 4,
      "the program has exited", 10},
     {"pty at a size VT100 lacks", "emu-pty", {"--rows", "30", "--cols", "100", "--", "true"}, "", 2,

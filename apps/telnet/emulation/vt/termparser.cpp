@@ -1,5 +1,7 @@
 #include "termparser.h"
 
+#include <typeinfo>
+
 #include "core/charsets.h"
 #include "core/emulator.h"
 #include "core/neighbours/dbcs.h"
@@ -72,31 +74,95 @@ inline bool IsRunByte(BYTE b) {
 }
 }  // namespace
 
-bool CTermParser::RunsPossible() const {
-    if (IsSequenceOpen() || (m_pEmulator->Modes(0) & MODE_DBCS_HOST)) return false;
-    if (TN_IsRecorderActive() || DBCS_IsJapaneseSystem()) return false;
+bool CTermParser::FiltersIdle() const {
+    if (TN_IsRecorderActive()) return false;
     const CTermPrinter* printer = m_pEmulator->Printer();
     return !printer || (printer->GetJobKind() == PRINTJOB_NONE && !printer->IsOpen());
+}
+
+bool CTermParser::PlainParser() {
+    if (m_plainParser < 0) m_plainParser = typeid(*this) == typeid(CTermParser) ? 1 : 0;
+    return m_plainParser == 1;
+}
+
+bool CTermParser::RunsPossible() const {
+    if (IsSequenceOpen() || (m_pEmulator->Modes(0) & MODE_DBCS_HOST)) return false;
+    if (DBCS_IsJapaneseSystem()) return false;
+    return FiltersIdle();
 }
 
 int CTermParser::PutBytes(const BYTE* data, int count, int isData) {
     int result = 0;
     int runEnd = 0;  // end of the printable run found last
+    // Whether the recorder and the printer leave bytes alone, asked again
+    // after every byte that may have changed it: one that went through
+    // PutByte, or the final of a media-copy sequence (which starts and ends
+    // printer jobs).
+    int idle = -1;
+    auto filtersIdle = [&] {
+        if (idle < 0) idle = FiltersIdle() ? 1 : 0;
+        return idle == 1;
+    };
+    CEmulator* const e = m_pEmulator;
+    e->m_glyphsValid = false;
     for (int i = 0; i < count;) {
-        if (m_takesRuns && IsRunByte(data[i]) && RunsPossible()) {
-            if (runEnd <= i) {
-                runEnd = i + 1;
-                while (runEnd < count && IsRunByte(data[runEnd])) ++runEnd;
+        const BYTE b = data[i];
+        if (b == 0x1B && m_takesRuns && filtersIdle() && PlainParser()) {
+            // ESC, as PutByte, ContinueSequence and DispatchByte take it
+            // when no filter wants it: an open sequence is abandoned and a
+            // new one begins.
+            if (IsSequenceOpen()) {
+                ContinueSequence(b);
             }
-            const int taken = m_pEmulator->PutRun(data + i, runEnd - i);
-            if (taken > 0) {
-                i += taken;
-                continue;
+            // It only ends or begins sequences: the glyph table stays valid.
+            result |= DoControl(b);
+            ++i;
+            continue;
+        }
+        if (m_takesRuns && IsRunByte(b)) {
+            if (IsSequenceOpen()) {
+                // The parameter bytes of a control sequence, collected in one
+                // loop by the plain parser (no family's DoCsi in between).
+                if (m_pState == &CTermParser::DoCsi && b >= 33 && b <= 63 && filtersIdle() && PlainParser()) {
+                    do {
+                        if (!Collect(data[i++])) break;
+                    } while (i < count && data[i] >= 33 && data[i] <= 63);
+                    continue;
+                }
+                // A 7-bit printable byte of an open sequence: what PutByte
+                // does with it when no filter wants it.
+                if (b < 0x7F && filtersIdle()) {
+                    // A byte that leaves the sequence open carries nothing
+                    // out, and a rendition (CSI ... m) leaves the character
+                    // sets, settings and font alone; any other sequence that
+                    // ends may change what the glyph table holds.
+                    const bool rendition = b == 'm' && m_pState == &CTermParser::DoCsi && PlainParser();
+                    if (ContinueSequence(b) != 0) result |= DispatchByte(b);
+                    if (!IsSequenceOpen()) {
+                        if (b == 'i') idle = -1;
+                        if (!rendition) e->m_glyphsValid = false;
+                    }
+                    ++i;
+                    continue;
+                }
+            } else if (!(m_pEmulator->Modes(0) & MODE_DBCS_HOST) && !DBCS_IsJapaneseSystem() && filtersIdle()) {
+                if (runEnd <= i) {
+                    runEnd = i + 1;
+                    while (runEnd < count && IsRunByte(data[runEnd])) ++runEnd;
+                }
+                const int taken = m_pEmulator->PutRun(data + i, runEnd - i);
+                if (taken > 0) {
+                    i += taken;
+                    continue;
+                }
             }
         }
-        result |= PutByte(data[i], isData);
+        result |= PutByte(b, isData);
+        idle = -1;
+        e->m_glyphsValid = false;
         ++i;
     }
+    e->m_glyphsValid = false;
     return result;
 }
 
@@ -198,26 +264,27 @@ void CTermParser::DoEscPercent(BYTE b) {
 void CTermParser::DoEscape(BYTE b) {
     CEmulator* e = m_pEmulator;
     CVTSequences* s = m_pSequences;
-    const bool japanese = DBCS_IsJapaneseSystem();
+    // Asked only of the bytes whose meaning it changes (not of every CSI).
+    auto japanese = [] { return DBCS_IsJapaneseSystem(); };
     switch (b) {
     case '#':
         m_pState = &CTermParser::DoEscHash;
         return;
     case '$':
-        if (japanese) {
+        if (japanese()) {
             m_pState = &CTermParser::DoJisDesignate;
             return;
         }
         break;
     case '&':
-        if (japanese) {
+        if (japanese()) {
             m_stateFlags |= PSTATE_JIS_REVISION;
             m_pState = &CTermParser::DoJisRevision;
             return;
         }
         break;
     case '(':
-        if (japanese) {
+        if (japanese()) {
             m_pState = &CTermParser::DoJisSingleByte;
             return;
         }
@@ -437,7 +504,7 @@ void CTermParser::PutPrintable(BYTE b) {
     Append(b);
     Terminate();
     char out[3] = {0, 0, 0};
-    DBCS_ConvertString(reinterpret_cast<const char*>(Data()), out, 1);
+    DBCS_ConvertString(reinterpret_cast<const char*>(Data()), out, sizeof out, 1);
     Empty();
     for (char c : out)
         if (c) e->PutChar(static_cast<BYTE>(c));

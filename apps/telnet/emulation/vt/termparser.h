@@ -69,6 +69,12 @@ protected:
     // True when the byte filters of PutByte would pass a printable byte on
     // unchanged to PutPrintable.
     bool RunsPossible() const;
+    // True when neither the session recorder nor the printer takes bytes.
+    bool FiltersIdle() const;
+    // True when this parser is CTermParser itself, whose state routines no
+    // family overrides.
+    bool PlainParser();
+    signed char m_plainParser = -1;
     // Opens a sequence with the routine for its next byte.
     void BeginSequence(StateRoutine state);
     // Completes or abandons the open sequence.

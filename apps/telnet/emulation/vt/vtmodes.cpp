@@ -26,6 +26,9 @@ constexpr MODEBIT kModes[] = {
 // SGR 30-37 / 40-47 to the colour index.
 constexpr BYTE kSgrColors[8] = {0, 12, 10, 14, 9, 13, 11, 15};
 
+// A decimal digit (what std::isdigit says of these bytes, without its call).
+inline bool IsDigit(BYTE b) { return b >= '0' && b <= '9'; }
+
 // Attribute bits that SGR never touches: font selector and other uses.
 constexpr WORD kKeptAttrBits = 0xC300;
 
@@ -101,9 +104,20 @@ void CVTEmulator::SelectRendition() {
             ++p;
             continue;
         }
-        if (!std::isdigit(*p)) break;
+        if (!IsDigit(*p)) break;
         int n = 0;
-        const int digits = CParamBuffer::ParseInt(p, &n, 0);
+        int digits;
+        // One or two digits, as nearly every rendition has, without the
+        // general parser's call.
+        if (!IsDigit(p[1])) {
+            n = p[0] - '0';
+            digits = 1;
+        } else if (!IsDigit(p[2])) {
+            n = (p[0] - '0') * 10 + (p[1] - '0');
+            digits = 2;
+        } else {
+            digits = CParamBuffer::ParseInt(p, &n, 0);
+        }
         const BYTE* after = p + digits;
         bool more = true;
         SetRenditionParam(n, &more, &after, digits);

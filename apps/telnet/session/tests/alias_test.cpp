@@ -61,6 +61,8 @@ constexpr OldEmulation kOldEmulations[] = {
     {ALIAS_TELNET, "4", 7}, {ALIAS_TELNET, "5", 11}, {ALIAS_TELNET, "7", EMU_WYSE60}, {ALIAS_RLOGIN, "3", 6},
     {ALIAS_SERIAL, "1", 1}, {ALIAS_SERIAL, "3", EMU_VT320}, {ALIAS_SERIAL, "2", 5},
     {ALIAS_TELNET, "vt100", 4}, {ALIAS_TELNET, "", 4},
+    // Numbers past any type leave the emulation as it was, however large.
+    {ALIAS_TELNET, "2147483647", 4}, {ALIAS_SERIAL, "2147483647", 4}, {ALIAS_TELNET, "4294967297", 4},
 };
 
 TEST_F(Profiles, OldStyleEmulationNumbers) {

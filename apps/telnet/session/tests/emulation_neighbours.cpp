@@ -6,6 +6,7 @@
 // own modules take their place as they arrive.
 #include "emulation_neighbours.h"
 
+#include "tnconn.h"
 #include "tnsession.h"
 #include "tnsettings.h"
 
@@ -59,7 +60,34 @@ public:
 };
 }  // namespace
 
-void SetHostSocket(int fd) { gHostSocket = fd; }
+// The session's connection while a host socket is set: its Write callback
+// writes to the socket, so typed text goes the program's own send path.
+int SocketWrite(HWND, TNCONNECTION*, const BYTE* data, int* count) {
+    if (gHostSocket < 0) {
+        *count = 0;
+        return 0;
+    }
+    if (data && *count > 0) *count = SendOnSocket(gHostSocket, data, *count);
+    return 1;
+}
+int SocketFree(HWND, TNCONNECTION*, int) { return 1; }
+TNCONNECTION gSocketConnection{};
+
+void SetHostSocket(int fd) {
+    gHostSocket = fd;
+    TNSESSION* s = TN_GetSession();
+    if (!s) return;
+    if (fd >= 0) {
+        gSocketConnection = TNCONNECTION{};
+        gSocketConnection.size = sizeof gSocketConnection;
+        gSocketConnection.type = TNCT_TELNET;
+        gSocketConnection.Write = SocketWrite;
+        gSocketConnection.Free = SocketFree;
+        s->connection = &gSocketConnection;
+    } else if (s->connection == &gSocketConnection) {
+        s->connection = nullptr;
+    }
+}
 DBCSSTATE& Dbcs() { return gDbcs; }
 std::string& TerminalType() { return gTerminalType; }
 
@@ -130,4 +158,8 @@ TV_WEAK int DBCS_GetSendShiftState() { return kbtest::gDbcs.sendShift; }
 TV_WEAK void DBCS_SetSendShiftState(int state) { kbtest::gDbcs.sendShift = state; }
 TV_WEAK BOOL DBCS_ConvertChar(BYTE) { return FALSE; }
 TV_WEAK BOOL DBCS_IsLeadByte(BYTE) { return FALSE; }
-TV_WEAK void DBCS_ConvertString(const char* in, char* out, int) { std::strcpy(out, in); }
+TV_WEAK int DBCS_ConvertString(const char* in, char* out, int capacity, int) {
+    if (capacity <= 0 || std::strlen(in) >= static_cast<size_t>(capacity)) return -1;
+    std::strcpy(out, in);
+    return 0;
+}

@@ -77,5 +77,42 @@ TEST_F(Keyboard, TypingDuringATransferBeepsAndSendsNothing) {
     EXPECT_EQ(peer.Received(), "");
 }
 
+TEST_F(Keyboard, ASoftKeySendsItsFunctionKeysText) {
+    KEYBOARD_RunSoftKey(6);
+    EXPECT_EQ(peer.Received(), "\033[17~");
+    KEYBOARD_RunSoftKey(21);
+    EXPECT_EQ(peer.Received(), "");
+}
+
+TEST_F(Keyboard, SwitchingASoftKeyGroupKeepsTheRecordsSlot) {
+    KEYBOARD_MapRecord()->slot = 7;
+    KEYBOARD_SetGroupSlot(1, 2);
+    EXPECT_EQ(KM_GetGroupSlot(KEYBOARD_MapRecord(), 2), 1);
+    EXPECT_EQ(KEYBOARD_MapRecord()->slot, 7);
+}
+
+TEST_F(Keyboard, PastedTextGoesOutAsTyped) {
+    EXPECT_EQ(KEYBOARD_SendToEmulator(mainWindow, "ls\r", 3), 3);
+    EXPECT_EQ(peer.Received(), "ls\r");
+}
+
+TEST_F(Keyboard, AltLettersAreLeftToTheMenus) {
+    // Alt+F: WM_SYSKEYDOWN and WM_SYSCHAR go to the default processing, and
+    // nothing reaches the host.
+    Down(VK_MENU);
+    Press('F');
+    Up(VK_MENU);
+    EXPECT_EQ(peer.Received(), "");
+    EXPECT_EQ(KEYBOARD_TranslateKey(view, 0, 0, WM_SYSCHAR, 'f', 1 | (0x21 << 16), 1), 0);
+    // Alt+Space forgets Alt; so does the system command it leads to.
+    Down(VK_MENU);
+    KEYBOARD_TranslateKey(view, 0, 0, WM_SYSCHAR, ' ', 1 | (0x39 << 16), 1);
+    EXPECT_EQ(KEYBOARD_ModifierBits(), 0u);
+    Down(VK_MENU);
+    EXPECT_EQ(KEYBOARD_TranslateKey(view, 0, 0, WM_SYSCOMMAND, SC_KEYMENU, 0, 1), 0);
+    EXPECT_EQ(KEYBOARD_ModifierBits(), 0u);
+    Up(VK_MENU);
+}
+
 }  // namespace
 }  // namespace kbtest

@@ -91,9 +91,11 @@ void KeyboardTest::SetUp() {
     drive.Idle();
     SetHostSocket(peer.client);
     SetSetting(6, EMU_VT100);
+    BeforeSession();
+    // As the session starts: the keyboard first, then the emulator.
+    KEYBOARD_Init(mainWindow);
     EMINIT_RecreateEmulator();
     ASSERT_NE(g_pCurrentEmulator, nullptr);
-    KEYBOARD_Init(mainWindow);
     KEYBOARD_LoadMapFile(mainWindow);
     KEYBOARD_ApplyKeyModes(mainWindow);
     SetConnected(true);

@@ -42,6 +42,8 @@ class KeyboardTest : public SessionTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Settings a test wants before the keyboard and the emulator start.
+    virtual void BeforeSession() {}
 
     // Feeds host bytes to the emulator.
     void FromHost(const std::string& bytes);

@@ -129,3 +129,63 @@ TEST_F(DisplayOps, TheSameCellSizeChangesNothing) {
 
 }  // namespace
 }  // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+TEST_F(DisplayOps, WithoutACurrentPageTheCursorPositionIsNotShown) {
+    Open();
+    Feed("ab");
+    frameServices.cursorPositions.clear();
+    CScreenPage* page = emulator->m_pPage;
+    emulator->m_pPage = nullptr;
+    Split().RebindEmulator();
+    drive.Advance(500);
+    EXPECT_TRUE(frameServices.cursorPositions.empty());
+    emulator->m_pPage = page;
+    Split().RebindEmulator();
+    ASSERT_EQ(frameServices.cursorPositions.size(), 1u);
+    EXPECT_EQ(frameServices.cursorPositions[0].x, 3);
+}
+
+}  // namespace
+}  // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+TEST_F(DisplayOps, AWindowSmallerThanThePageScrollsOverItsRows) {
+    Open();
+    Feed("top\r\n" + std::string(22, '\n') + "bottom");
+    CRect rc;
+    frame->GetWindowRect(&rc);
+    frame->SetWindowPos(nullptr, 0, 0, rc.Width(), rc.Height() - 10 * CH(), SWP_NOMOVE | SWP_NOZORDER);
+    drive.Idle();
+    EXPECT_LT(View()->Geometry()->visibleRows, 24);
+    int lo = 0, hi = 0;
+    View()->GetScrollRange(SB_VERT, &lo, &hi);
+    EXPECT_GE(hi - lo, 24 - View()->Geometry()->visibleRows);
+    // The view keeps its position; at the end of the range the bottom row is in it.
+    View()->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, hi), 0);
+    drive.Idle();
+    EXPECT_EQ(View()->GetScrollPos(SB_VERT), hi);
+    EXPECT_GE(View()->ScreenPane()->VisibleCells().bottom, 24);
+    EXPECT_NE(CellInk(View(), 0, View()->Geometry()->visibleRows - 1).find('#'), std::string::npos);
+}
+
+TEST_F(DisplayOps, A132ColumnPageWiderThanTheViewGetsAHorizontalBar) {
+    Open();
+    auto* splitter = static_cast<CSplitterWnd*>(&Split());
+    EXPECT_FALSE(splitter->GetScrollStyle() & WS_HSCROLL);
+    Feed("\x1b[?3h");
+    EXPECT_EQ(emulator->Page()->m_columns, 132);
+    View()->UpdateScrollRanges(2);
+    EXPECT_TRUE(splitter->GetScrollStyle() & WS_HSCROLL);
+    EXPECT_EQ(View()->Geometry()->horzMaximum, 132 - View()->Geometry()->visibleColumns);
+    Feed("\x1b[?3l");
+    View()->UpdateScrollRanges(2);
+    EXPECT_FALSE(splitter->GetScrollStyle() & WS_HSCROLL);
+}
+
+}  // namespace
+}  // namespace viewtest

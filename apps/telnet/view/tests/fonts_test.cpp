@@ -143,6 +143,7 @@ TEST_F(Fonts, ThePrivateFaceHasItsCompanionsAndATrueTypeFaceTheTrueTypePair) {
     EXPECT_EQ(g_tnFont.cellWidth, 9);
     EXPECT_EQ(g_tnFont.cellHeight, 18);
 
+    if (!TNFONT_PrivateTrueTypeLoaded()) GTEST_SKIP() << "the TrueType pair was not made (python3-fonttools)";
     g_tnFont.main = LOGFONTA{};
     g_tnFont.main.lfHeight = 16;
     std::strcpy(g_tnFont.main.lfFaceName, "Courier New");
@@ -156,7 +157,8 @@ TEST_F(Fonts, ThePrivateFaceHasItsCompanionsAndATrueTypeFaceTheTrueTypePair) {
 }
 
 TEST_F(Fonts, TheTrueTypeCompanionsReadTheirBytesFromTheSymbolCmap) {
-    // 0x71 of the special companion is the horizontal line: it reaches both edges.
+    if (!TNFONT_PrivateTrueTypeLoaded()) GTEST_SKIP() << "the TrueType pair was not made (python3-fonttools)";
+    // 0x71 of the special companion is the horizontal line, as wide as a letter.
     LOGFONTA lf{};
     lf.lfHeight = -16;
     std::strcpy(lf.lfFaceName, "Tarvic Special");
@@ -244,6 +246,35 @@ TEST_F(Fonts, PrivateFilesAreNotTakenFromTheCurrentDirectory) {
     EXPECT_EQ(TNFONT_AddPrivateFonts(), 0);
     EXPECT_EQ(TNFONT_PrivateTrueTypeLoaded(), 0);
     ASSERT_EQ(chdir(cwd), 0);
+}
+
+}  // namespace
+}  // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+class FitToWindow : public ViewFixture {};
+
+TEST_F(FitToWindow, AResizedViewTakesTheLargestCellThatFits) {
+    Open();
+    Feed("fit\r\n");
+    emutest::SetIntSetting(28, 1);
+    CRect rc;
+    frame->GetWindowRect(&rc);
+    // Room for 80 x 24 cells of 10 x 20.
+    const int extraW = rc.Width() - View()->Geometry()->pixelWidth, extraH = rc.Height() - View()->Geometry()->pixelHeight;
+    frame->SetWindowPos(nullptr, 0, 0, 80 * 10 + extraW + 2, 24 * 20 + extraH + 2, SWP_NOMOVE | SWP_NOZORDER);
+    drive.Idle();
+    EXPECT_EQ(Split().CellWidth(), 10);
+    EXPECT_EQ(Split().CellHeight(), 20);
+    EXPECT_EQ(g_tnFont.main.lfHeight, 20);
+    // Smaller again: the cell shrinks with it.
+    frame->SetWindowPos(nullptr, 0, 0, 80 * 7 + extraW + 2, 24 * 14 + extraH + 2, SWP_NOMOVE | SWP_NOZORDER);
+    drive.Idle();
+    EXPECT_LE(80 * Split().CellWidth(), View()->Geometry()->pixelWidth);
+    EXPECT_LE(24 * Split().CellHeight(), View()->Geometry()->pixelHeight);
+    EXPECT_NE(CellInk(View(), 0, 0).find('#'), std::string::npos);
 }
 
 }  // namespace

@@ -74,3 +74,23 @@ TEST_F(HistoryView, ASplitWindowShowsTheHistoryInTheUpperRow) {
 
 }  // namespace
 }  // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+TEST_F(HistoryView, TheSplitHistorySwitchSplitsAndJoinsTheWindow) {
+    Open();
+    PSMGR_SetSplitHistory(1);
+    drive.Idle();
+    EXPECT_TRUE(Split().IsSplit());
+    EXPECT_EQ(g_splitActive, 1);
+    EXPECT_EQ(Split().UpperView()->Role(), PSROLE_HISTORY);
+    PSMGR_SetSplitHistory(0);
+    drive.Idle();
+    EXPECT_FALSE(Split().IsSplit());
+    EXPECT_EQ(Split().UpperView()->Role(), PSROLE_SINGLE);
+    EXPECT_EQ(g_splitActive, 0);
+}
+
+}  // namespace
+}  // namespace viewtest

@@ -15,7 +15,7 @@ std::vector<KeyMessage>& TranslatedKeys() {
 }
 }  // namespace viewtest
 
-BOOL KEYBOARD_TranslateKey(HWND, int, int, UINT message, WPARAM wParam, LPARAM, BOOL) {
+int KEYBOARD_TranslateKey(HWND, int, int, UINT message, WPARAM wParam, LPARAM, int) {
     viewtest::TranslatedKeys().push_back({message, wParam});
     return FALSE;
 }

@@ -7,6 +7,7 @@
 #include "core/emuinit.h"
 #include "core/emulator.h"
 #include "core/neighbours/settings.h"
+#include "doubles/coreemulator.h"
 #include "doubles/neighbours_double.h"
 #include "psmgr.h"
 #include "splitwnd.h"

@@ -59,6 +59,7 @@ CONNAPI int CBUF_Free(CBUF* ring);
 #define CONN_NOTIFY_CONNECTED 0x0004
 #define CONN_NOTIFY_HOST_CLOSED 0x0008
 #define CONN_NOTIFY_DATA 0x0010
+#define CONN_NOTIFY_URGENT 0x0020  // a plain connection received urgent data (CONNReadUrgent)
 #define CONN_NOTIFY_NEGOTIATION 0x0040
 #define CONN_NOTIFY_STATE 0x0100
 #define CONN_NOTIFY_CALLER 0x0200
@@ -198,6 +199,9 @@ CONNAPI int CONNWrite(DWORD id, const void* data, int* length);
 // A write whose bytes must not reach the connection log in the clear (a
 // password typed by the auto-login): the packet dump shows them masked.
 CONNAPI int CONNWriteSecret(DWORD id, const void* data, int* length);
+// The urgent byte a plain (non-Telnet) connection received last; 1 when one
+// was waiting, which the read then takes.
+CONNAPI int CONNReadUrgent(DWORD id, BYTE* urgent);
 CONNAPI int CONNWriteXFER(DWORD id, const void* data, int* length, CBUF* staging);
 CONNAPI int CONNBeginXFER(DWORD id);
 CONNAPI int CONNEndXFER(DWORD id);
@@ -217,6 +221,9 @@ CONNAPI int CONNTelnetCmdTransmitBinary(DWORD id, int ourSide, int on);
 // Sends the window size again (the terminal was resized); 0 when sent, 1 when
 // the host has not agreed to window-size negotiation, 3 for an unknown id.
 CONNAPI int CONNTelnetCmdWindowSize(DWORD id);
+// Option bits: 0x02 the host echoes, 0x04/0x08 suppress-go-ahead ours/the
+// host's, 0x10/0x20 end-of-record ours/the host's, 0x40/0x80 binary
+// transmission ours/the host's.
 CONNAPI DWORD CONNTelnetState(DWORD id);
 
 // ---- Log and texts -----------------------------------------------------------------

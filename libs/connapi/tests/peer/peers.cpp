@@ -222,4 +222,32 @@ UdpEcho::~UdpEcho() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+bool UrgentSender::Start(const std::string& before, char urgent, const std::string& after) {
+    listener_ = ListenLoopback(SOCK_STREAM, &port_);
+    if (listener_ < 0) return false;
+    thread_ = std::thread([this, before, urgent, after] {
+        pollfd p{listener_, POLLIN, 0};
+        while (!stop_ && ::poll(&p, 1, 100) <= 0) {
+        }
+        if (stop_) return;
+        int c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0) return;
+        WriteAll(c, before.data(), before.size());
+        // Apart, so that the urgent byte is a segment's mark of its own.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::send(c, &urgent, 1, MSG_OOB);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        WriteAll(c, after.data(), after.size());
+        while (!stop_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ::close(c);
+    });
+    return true;
+}
+
+UrgentSender::~UrgentSender() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (listener_ >= 0) ::close(listener_);
+}
+
 }  // namespace peers

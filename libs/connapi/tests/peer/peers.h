@@ -80,4 +80,19 @@ private:
     std::thread thread_;
 };
 
+// Accepts one connection, sends `before` in band, one urgent byte and then
+// `after` in band, and keeps the connection open until destroyed.
+class UrgentSender {
+public:
+    bool Start(const std::string& before, char urgent, const std::string& after);
+    ~UrgentSender();
+    std::uint16_t port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 }  // namespace peers

@@ -116,6 +116,10 @@ TV_INTERNAL void SetPaintBridge(const PaintBridge* bridge);
 // when the application retrieves it (focus, Alt state and repeat decided
 // then), as on Windows.
 TV_INTERNAL void InjectKey(UINT vk, bool down, UINT scanCode = 0, bool extended = false);
+// The scan code and extended bit of a virtual key on the US keyboard, the
+// one table that key injection and the presenter share; false for a key
+// without one.
+TV_INTERNAL bool KeyScanCode(UINT vk, UINT* scan, bool* extended);
 // A character that no key produces (text input of the desktop): WM_CHAR to
 // the focus window, posted after the queued input.
 TV_INTERNAL void InjectChar(BYTE ch);
@@ -126,7 +130,11 @@ TV_INTERNAL void InjectMouseButton(int button, bool down, POINT screen);
 // The keyboard layout TranslateMessage and ToAscii follow: the US layout,
 // or the US-International one whose ' " ` ~ ^ keys are dead keys (they give
 // WM_DEADCHAR, and the next key a composed character).
-enum class KeyboardLayout { Us, UsInternational };
+// Desktop: the presenter's layout. The desktop turns keys into text in its
+// own layout, so TranslateMessage makes only the control characters (Enter,
+// Tab, Backspace, Escape, Ctrl+letter) and the system characters of Alt
+// combinations; the printable text comes as InjectChar.
+enum class KeyboardLayout { Us, UsInternational, Desktop };
 TV_INTERNAL void SetKeyboardLayout(KeyboardLayout layout);
 
 // Forgets every key and button held, the last click, the cursor clip and a

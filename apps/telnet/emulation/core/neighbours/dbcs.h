@@ -25,7 +25,10 @@ void DBCS_SetSendShiftState(int state);
 BOOL DBCS_ConvertChar(BYTE b);
 // True when the byte is a lead byte of the system's double-byte code page.
 BOOL DBCS_IsLeadByte(BYTE b);
-void DBCS_ConvertString(const char* in, char* out, int direction);
+// Converts a whole string between the host's code set and the PC's
+// (direction 1 received, 0 sent), writing at most `capacity` bytes with the
+// terminator; 0, or -1 when the destination was too small.
+int DBCS_ConvertString(const char* in, char* out, int capacity, int direction);
 
 // A Japanese double-byte system.
 inline bool DBCS_IsJapaneseSystem() {

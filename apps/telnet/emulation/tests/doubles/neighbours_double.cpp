@@ -371,9 +371,11 @@ EMUTEST_VIEW_DOUBLE BOOL DBCS_ConvertChar(BYTE b) { return (g_dbcs.enabled && b 
 EMUTEST_VIEW_DOUBLE BOOL DBCS_IsLeadByte(BYTE b) {
     return (g_dbcs.enabled && ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC))) ? TRUE : FALSE;
 }
-EMUTEST_VIEW_DOUBLE void DBCS_ConvertString(const char* in, char* out, int) {
+EMUTEST_VIEW_DOUBLE int DBCS_ConvertString(const char* in, char* out, int capacity, int) {
     // The double keeps the bytes: enough for the two cells of a character.
+    if (capacity < 3) return -1;
     out[0] = in[0];
     out[1] = in[0] ? in[1] : 0;
     out[2] = 0;
+    return 0;
 }

@@ -54,6 +54,10 @@ std::vector<STREAM> Streams() {
         {"erase and scroll", Repeat(line + "\r\n", 30) + "\x1b[2J\x1b[Hab\x1b[K\x1b[2;1H" + Repeat("x", 200)},
         {"reset in the middle", "abc\x1b[31mdef\x1b" "cghi"},
         {"can and sub", "abc\x1b[1\x18" "def\x1b[\x1aghi"},
+        {"renditions and designations back to back",
+         Repeat("\x1b[31m\x1b(0lqk\x1b[m\x1b(Bab\x1b[1;4;5;7;22;24;25;27mX\x1b[2;3;4mY\x1b[100;200;007mZ"
+                "\x1b[1;mW\x1b[;1mV\x1b[?1mU\x1b[1;31\x1b[42mT\x0e\x1b[mq\x0fr\r\n",
+                12)},
     };
 }
 

@@ -1,0 +1,72 @@
+// What the emulations call of the rest of the program that no module of it
+// answers yet, in the emulations' own forms: the settings calls lead to the
+// session layer's, the printer is an idle one (no device, no job) until
+// printing is built, the trace and recorder are quiet. Every definition is
+// weak, so the session layer's and printing's own take their place as they
+// arrive.
+#include "core/neighbours/printer.h"
+#include "core/neighbours/session.h"
+#include "core/neighbours/settings.h"
+
+#include "tnsession.h"
+
+#include <platform/strings.h>
+
+#include <cstring>
+
+#define TV_WEAK __attribute__((weak))
+
+// The session layer's forms (its settings header is the session's own).
+TV_INTERNAL void PORTING_GetSetting(UINT id, void* destination);
+TV_INTERNAL void PORTING_SetSetting(UINT id, const void* source);
+TV_INTERNAL DWORD PORTING_GetInt(UINT id);
+TV_INTERNAL int TN_SendToHost(HWND window, const BYTE* data, int length);
+
+namespace {
+
+class CIdlePrinter : public CTermPrinter {
+public:
+    int GetJobKind() const override { return PRINTJOB_NONE; }
+    int GetModeWord() const override { return 0; }
+    BOOL BeginJob(int, int*) override { return FALSE; }
+    void EndJob(int, int*, BOOL) override {}
+    void EndJobOrDelayClose(int) override {}
+    void ForceNewPage() override {}
+    void PrintScreenCommand(int) override {}
+    void PrintAllPages() override {}
+    void PrintLine(int, int, int, int, int, int, const WORD*, int, int) override {}
+    BOOL PrintControllerChar(BYTE, BYTE) override { return FALSE; }
+    void SetEndString(const char*, int, int) override {}
+};
+
+}  // namespace
+
+TV_WEAK void PORTING_GetSetting(int id, void* dst) { PORTING_GetSetting(static_cast<UINT>(id), dst); }
+TV_WEAK void PORTING_SetSetting(int id, const void* src) { PORTING_SetSetting(static_cast<UINT>(id), src); }
+TV_WEAK void PORTING_GetLanguageAbbrev(char* buffer, int size) {
+    if (size > 0) lstrcpynA(buffer, "ENU", size);
+}
+TV_WEAK void PREFERIO_ReadOptionBits() {}
+TV_WEAK DWORD PREFERIO_GetOptionWord(const TNSETTINGSBLOCK*) { return PORTING_GetInt(5); }
+
+TV_WEAK HWND TN_GetMainWindow() {
+    const TNSESSION* s = TN_GetSession();
+    return s != nullptr ? s->mainWindow : nullptr;
+}
+TV_WEAK BOOL TN_SessionFlags(HWND wnd, int mode, DWORD bits) {
+    return static_cast<BOOL>(TN_SessionFlags(wnd, static_cast<UINT>(mode), bits));
+}
+TV_WEAK void TN_SendText(const char* text, int length) {
+    if (text == nullptr || !TN_SessionFlags(nullptr, TNSF_TEST, TNS_CONNECTED)) return;
+    TN_SendToHost(TN_GetMainWindow(), reinterpret_cast<const BYTE*>(text),
+                  length != 0 ? length : static_cast<int>(std::strlen(text)));
+}
+TV_WEAK void TN_SendAnswerback() {}
+TV_WEAK void TNOTHERS_SessionLog(HWND, int, int, const char*, int) {}
+TV_WEAK void TNDEBUG_Trace(const char*, ...) {}
+TV_WEAK void TNDEBUG_TraceKeyboard(const char*, int) {}
+TV_WEAK BOOL TN_IsRecorderActive() { return FALSE; }
+TV_WEAK HANDLE TN_GetRecorderHandle() { return nullptr; }
+TV_WEAK void REC_Add2Buffer(HANDLE, const BYTE*, int) {}
+TV_WEAK CTermPrinter* TNPRINT_CreateTermPrinter(CEmulator*) { return new CIdlePrinter(); }
+TV_WEAK CTermPrinter* TNPRINT_CreateVtTermPrinter(CEmulator*) { return new CIdlePrinter(); }

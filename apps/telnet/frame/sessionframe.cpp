@@ -1,0 +1,75 @@
+// The frame as the session layer sees it: its status panes, menu changes,
+// tool-bar helpers, questions and the view's size, put in place while the
+// frame is created. Built once the session layer's side of it is in the
+// tree.
+#include "tnapp.h"
+
+#if __has_include("tnframe.h")
+#include "commands.h"
+#include "exitdlg.h"
+#include "mainfrm.h"
+#include "menuedit.h"
+#include "toolbar.h"
+#include "tvstatus.h"
+
+#include "tnframe.h"
+
+namespace {
+
+class CSessionFrame : public TnFrame {
+public:
+    void TVSTATUS_SetMessageText(const char* text) override { ::TVSTATUS_SetMessageText(text); }
+    void TVSTATUS_RestoreMessageText() override { ::TVSTATUS_RestoreMessageText(); }
+    void TVSTATUS_SetTerminalType(const char* name) override { ::TVSTATUS_SetTerminalType(name); }
+    void TVSTATUS_SetCapsLock(int on) override { ::TVSTATUS_SetCapsLock(on); }
+    void TVSTATUS_SetNumLock(int on) override { ::TVSTATUS_SetNumLock(on); }
+    void TVSTATUS_SetCursorPos(int row, int column) override { ::TVSTATUS_SetCursorPos(column, row); }
+    void MAINFRM_SetMenuItem(UINT command, UINT newCommand, UINT stringId) override {
+        ::MAINFRM_SetMenuItem(command, newCommand, stringId);
+    }
+    int MAINFRM_RemoveMenuItems(UINT command, int flag1, int flag2) override {
+        return ::MAINFRM_RemoveMenuItems(command, flag1, flag2);
+    }
+    void MAINFRM_AddMenuItem(UINT command, UINT stringId, const char* text, UINT atCommand, int flag) override {
+        ::MAINFRM_AddMenuItem(command, static_cast<int>(stringId), text, atCommand, static_cast<UINT>(flag));
+    }
+    void MAINFRM_AddMenuItemAfter(UINT command, UINT stringId, const char* text, UINT afterCommand,
+                                  int flag) override {
+        ::MAINFRM_AddMenuItemAfter(command, static_cast<int>(stringId), text, afterCommand, static_cast<UINT>(flag));
+    }
+    void TOOLBAR_SendToFrame(WPARAM wParam, LPARAM lParam) override { ::TOOLBAR_SendToFrame(wParam, lParam); }
+    void TOOLBAR_ReplaceButton(UINT command, UINT newCommand, UINT bitmapId, UINT tipId) override {
+        ::TOOLBAR_ReplaceButton(nullptr, command, newCommand, static_cast<int>(bitmapId), tipId, tipId);
+    }
+    int LinksMenuActive() override {
+        CMainFrame* f = MAINFRM_GetFrame();
+        return f != nullptr && f->m_pZephloCell != nullptr && *f->m_pZephloCell != 0 ? 1 : 0;
+    }
+    int EXIT_ConfirmDisconnect(HWND window) override { return ::EXIT_ConfirmDisconnect(window); }
+    int MAINFRM_ConfirmDisconnect(HWND window) override { return ::MAINFRM_ConfirmDisconnect(window, 0); }
+    void StopRecording(HWND) override {
+        if (CMainFrame* f = MAINFRM_GetFrame()) f->StopRecording();
+    }
+    int PSMGR_GetViewPixelWidth() override { return ViewSize().cx; }
+    int PSMGR_GetViewPixelHeight() override { return ViewSize().cy; }
+
+private:
+    static CSize ViewSize() {
+        CMainFrame* f = MAINFRM_GetFrame();
+        CRect rc(0, 0, 0, 0);
+        if (f != nullptr && f->m_wndSplit.m_hWnd != nullptr) f->m_wndSplit.GetClientRect(&rc);
+        return rc.Size();
+    }
+};
+
+CSessionFrame gSessionFrame;
+
+}  // namespace
+
+void TNAPP_InstallSessionFrame() { TN_SetFrame(&gSessionFrame); }
+
+#else
+
+void TNAPP_InstallSessionFrame() {}
+
+#endif

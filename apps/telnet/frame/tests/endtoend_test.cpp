@@ -1,0 +1,58 @@
+// The telnet program against a real Telnet server on loopback: it logs in
+// through a login program of the test's own, works as a terminal for the
+// shell behind it and ends when the host ends the session.
+#include "telnetprocess.h"
+
+#include "peers.h"
+
+#include <platform/win32.h>
+#include <tvtest/sandbox.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TelnetEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifdef TN_SESSION_STANDIN
+        GTEST_SKIP() << "the session layer's connection is a stand-in in this build";
+#endif
+        if (!peers::IsExecutable(peers::TelnetServer::kProgram)) GTEST_SKIP() << "telnetd is not installed";
+        login = tntest::WriteLoginProgram();
+        cfg = tvtest::DriveC() + "/SESSION.CFG";
+        tvtest::WriteHostFile(cfg, "[TELNET]\nEmulation=VT100\nTerminalReply=vt100\nExitOnDisconnect=Yes\n");
+        ASSERT_TRUE(server.Start(login));
+    }
+    std::string login, cfg;
+    peers::TelnetServer server;
+};
+
+TEST_F(TelnetEndToEnd, LogsInWorksAsATerminalAndEndsWithTheSession) {
+    tntest::TelnetProcess telnet;
+    ASSERT_TRUE(telnet.Start({"-F", "C:\\SESSION.CFG", "127.0.0.1", std::to_string(server.port())}));
+    auto& remote = telnet.Remote();
+    HWND frame = remote.WaitForMainWindow();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(remote.WaitForText(frame, "login:")) << remote.Text(frame);
+    remote.Type("alice\r");
+    ASSERT_TRUE(remote.WaitForText(frame, "Password:")) << remote.Text(frame);
+    remote.Type("secret\r");
+    remote.Type("echo $TERM; stty size\r");
+    ASSERT_TRUE(remote.WaitForText(frame, "24 80")) << remote.Text(frame);
+    const std::string rows = remote.Text(frame);
+    EXPECT_NE(rows.find("vt100"), std::string::npos) << rows;
+    EXPECT_EQ(rows.find("secret"), std::string::npos) << "the password was echoed";
+    EXPECT_NE(rows.find("\n$"), std::string::npos) << rows;
+
+    // Are You There reaches the server as IAC AYT, which it answers.
+    ::PostMessageA(frame, WM_COMMAND, 290, 0);
+    EXPECT_TRUE(remote.WaitForText(frame, "[Yes]", 5000)) << remote.Text(frame);
+
+    remote.Type("exit\r");
+    EXPECT_EQ(telnet.WaitExit(), 0);
+    const std::string saved = tvtest::ReadHostFile(cfg);
+    EXPECT_NE(saved.find("[Window]"), std::string::npos) << saved;
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// The session connects for real: against the Telnet server on loopback it
+// logs in by itself from the profile's prompts, works as a terminal and
+// follows the host's close back to the Connect item.
+#include "testframe.h"
+
+#include "tndebug.h"
+#include "tnstrings.h"
+
+#include "peer/peers.h"
+
+#include <sys/stat.h>
+
+#include <tvcore32.h>
+
+namespace {
+
+class TelnetConnect : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        if (!peers::IsExecutable(peers::TelnetServer::kProgram))
+            GTEST_SKIP() << "no Telnet server: " << peers::TelnetServer::kProgram
+                         << " is missing (Debian package inetutils-telnetd, tools/setup installs it)";
+        // Each test's login program records into a file of its own.
+        static int run;
+        record = tvtest::SandboxDir() + "/login-input-" + std::to_string(++run);
+        const std::string login = tvtest::SandboxDir() + "/login.sh";
+        tvtest::WriteHostFile(login,
+                              "#!/bin/sh\n"
+                              "printf 'localhost login: '\n"
+                              "read user\n"
+                              "stty -echo\n"
+                              "printf 'Password: '\n"
+                              "read pass\n"
+                              "stty echo\n"
+                              "printf '\\r\\n'\n"
+                              "printf '%s\\n%s\\n' \"$user\" \"$pass\" > " +
+                                  record +
+                                  "\n"
+                                  "PS1='$ ' exec /bin/sh -i\n");
+        ASSERT_EQ(chmod(login.c_str(), 0755), 0);
+        ASSERT_TRUE(server.Start(login));
+    }
+
+    // The settings a profile with user, password and prompts leaves.
+    void UseProfile(bool async) {
+        UseConfigFile("TELNET.CFG", async ? "[Connection]\r\n" : "[Connection]\r\nWSAAsyncConnection=no\r\n");
+        SetInt(TNSET_CONNECTIONTYPE, 1);
+        SetText(TNSET_HOST, "127.0.0.1");
+        SetInt(TNSET_PORT, server.port());
+        SetText(TNSET_TERMINALREPLY, "vt100");
+        const int vt100 = EMU_VT100;
+        PORTING_SetSetting(TNSET_EMULATION, &vt100);
+        SetText(TNSET_USER, "tester");
+        SetText(TNSET_PASSWORD, tv_code(0, "s3cret"));
+        TNPROFILETEXTS& texts = PORTING_ProfileTexts();
+        lstrcpynA(texts.loginPrompt, "login:", sizeof texts.loginPrompt);
+        lstrcpynA(texts.passwordPrompt, "Password:", sizeof texts.passwordPrompt);
+        PREFERIO_SetOption(TNOPT_CONNECTNOW);
+    }
+
+    std::string Recorded() {
+        std::string text;
+        Pump([&] {
+            text = tvtest::ReadHostFile(record);
+            return text.find('\n', text.find('\n') + 1) != std::string::npos;
+        });
+        return text;
+    }
+
+    void LogInAndWork() {
+        EXPECT_EQ(Recorded(), "tester\ns3cret\n") << "the login program gets the user and the unscrambled password";
+        ASSERT_TRUE(Connected());
+        const std::string command = "echo T=$TERM; stty size\r\n";
+        ASSERT_EQ(TN_SendToHost(window, reinterpret_cast<const BYTE*>(command.data()), static_cast<int>(command.size())),
+                  static_cast<int>(command.size()));
+        EXPECT_TRUE(Pump([&] { return ScreenHas("T=vt100") && ScreenHas("24 80"); })) << TNEMU_ScreenText();
+    }
+
+    void ExitTearsDown() {
+        const std::string command = "exit\r\n";
+        TN_SendToHost(window, reinterpret_cast<const BYTE*>(command.data()), static_cast<int>(command.size()));
+        ASSERT_TRUE(Pump([&] { return !Connected() && session->connection == nullptr; })) << TNEMU_ScreenText();
+        EXPECT_TRUE(FileMenuHas(IDM_CONNECT));
+        EXPECT_FALSE(FileMenuHas(IDM_DISCONNECT));
+        EXPECT_EQ(GetMenuItemCount(GetMenu(window)), 3) << "the session menu is gone";
+        EXPECT_FALSE(TNEMU_Exists());
+    }
+
+    peers::TelnetServer server;
+    std::string record;
+};
+
+TEST_F(TelnetConnect, SynchronousConnectLogsInWorksAndFollowsTheHostsClose) {
+    UseProfile(false);
+    ASSERT_EQ(TN_Connect(window, 0), 1);
+    ASSERT_TRUE(Connected()) << "a synchronous connect is up when it returns";
+    EXPECT_TRUE(FileMenuHas(IDM_DISCONNECT));
+    EXPECT_EQ(PopupText(3), "Sessio&n");
+    EXPECT_EQ(Items(Popup(3)), (std::vector<UINT>{290, 291, 292, 401, 400, 402}));
+    LogInAndWork();
+    ExitTearsDown();
+}
+
+TEST_F(TelnetConnect, AsynchronousConnectTurnsConnectIntoAbortThenDisconnect) {
+    UseProfile(true);
+    ASSERT_EQ(TN_Connect(window, 0), 1);
+    EXPECT_TRUE(FileMenuHas(IDM_ABORT)) << "pending: the item is Abort";
+    EXPECT_EQ(TN_SessionFlags(nullptr, TNSF_TEST, TNS_CONNECTPENDING), 1u);
+    ASSERT_TRUE(Pump([&] { return Connected(); }));
+    EXPECT_TRUE(FileMenuHas(IDM_DISCONNECT));
+    EXPECT_EQ(TN_SessionFlags(nullptr, TNSF_TEST, TNS_CONNECTPENDING), 0u);
+    LogInAndWork();
+    ExitTearsDown();
+}
+
+TEST_F(TelnetConnect, HostCloseUnderExitOnDisconnectPostsExitWithoutQuestions) {
+    UseProfile(false);
+    PREFERIO_SetOption(TNOPT_EXITONDISCONNECT);
+    ASSERT_EQ(TN_Connect(window, 0), 1);
+    Recorded();
+    const std::string command = "exit\r\n";
+    TN_SendToHost(window, reinterpret_cast<const BYTE*>(command.data()), static_cast<int>(command.size()));
+    ASSERT_TRUE(Pump([&] { return TheFrameLog().exits > 0; }));
+    EXPECT_EQ(session->quietClose, 1);
+    EXPECT_EQ(TN_EndSession(window), 1);
+    EXPECT_EQ(frame.saveQuestions, 0) << "a quiet close asks nothing";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TelnetConnect, TraceToFileHoldsTheConnectAndTheHostsCloseButNeverThePassword) {
+    UseProfile(false);
+    const std::string traceFile = tvtest::DriveC() + "/TEST/trace.log";
+    const std::string connectionLog = tvtest::DriveC() + "/TEST/conn.log";
+    lstrcpynA(session->logFile, "C:\\TEST\\conn.log", sizeof session->logFile);
+    TNDEBUG_StartTrace(window, "C:\\TEST\\trace.log");
+    ASSERT_EQ(TN_SessionFlags(nullptr, TNSF_TEST, TNS_TRACE), 1u);
+    ASSERT_NE(session->traceWindow, nullptr);
+    ASSERT_EQ(TN_Connect(window, 0), 1);
+    EXPECT_EQ(Recorded(), "tester\ns3cret\n");
+    ExitTearsDown();
+    DestroyWindow(session->traceWindow);
+    TNDEBUG_StopTrace(window);
+
+    const std::string trace = tvtest::ReadHostFile(traceFile);
+    EXPECT_NE(trace.find("] Connecting to 127.0.0.1 on port " + std::to_string(server.port())), std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find("] Host requested disconnection."), std::string::npos) << trace;
+    EXPECT_NE(trace.find("] Disconnecting"), std::string::npos) << trace;
+    // The connection's own log lines (its packets) come into the trace too.
+    EXPECT_NE(trace.find("Packet Length"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("tester"), std::string::npos) << "the user is traced as sent";
+    EXPECT_EQ(trace.find("s3cret"), std::string::npos) << "the password never reaches the trace";
+    EXPECT_EQ(tvtest::ReadHostFile(connectionLog).find("s3cret"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TelnetConnect, DisconnectScriptRunsThePlayerWhoseCommandClosesTheLine) {
+    UseProfile(false);
+    const std::string folder = tvtest::SandboxDir() + "/a b";
+    const std::string script = folder + "/x.scr";
+    tvtest::WriteHostFile(script, "' a script\n");
+    lstrcpynA(PORTING_ProfileTexts().logoutScript, script.c_str(), sizeof PORTING_ProfileTexts().logoutScript);
+    char program[260] = "";
+    GetModuleFileNameA(nullptr, program, sizeof program);
+    std::string helper = program;
+    helper = helper.substr(0, helper.find_last_of("\\/") + 1) + "ipc-helper";
+    const std::string argsFile = tvtest::SandboxDir() + "/player.args";
+    setenv("IPC_HELPER_ARGS", argsFile.c_str(), 1);
+    PREFERIO_WriteProfileString(TN_FindString(3229), TN_FindString(3231), (helper + " -T20000").c_str());
+    frame.startPrograms = true;
+    lstrcpynA(TN_SessionShortName(), "AC", 80);
+
+    ASSERT_EQ(TN_Connect(window, 0), 1);
+    EXPECT_EQ(Recorded(), "tester\ns3cret\n");
+    lstrcpynA(TN_SessionShortName(), "AC", 80);
+    EXPECT_EQ(TN_Disconnect(window, 1, 0), 0) << "the first call only starts the player";
+    EXPECT_TRUE(Connected()) << "the line stays up while the script runs";
+    EXPECT_EQ(TN_SessionFlags(nullptr, TNSF_TEST, TNS_DISCONNECTSCRIPT), 1u);
+    ASSERT_EQ(frame.started.size(), 1u);
+
+    // The player sends command 25213 when its script has ended.
+    ASSERT_TRUE(Pump([&] { return !Connected(); }, 30));
+    EXPECT_EQ(TN_SessionFlags(nullptr, TNSF_TEST, TNS_DISCONNECTSCRIPT), 0u);
+    std::string args = tvtest::ReadHostFile(argsFile);
+    const std::string tail = "-W" + std::to_string(reinterpret_cast<DWORD_PTR>(window) & 0xFFFFFFFFu) +
+                             "\n-M25213\n-sAC\n" + script + "\n";
+    ASSERT_GE(args.size(), tail.size()) << args;
+    EXPECT_EQ(args.substr(args.size() - tail.size()), tail) << args;
+}
+
+TEST(ScriptRunner, QuotingKeepsEveryWordWhole) {
+    EXPECT_EQ(TN_QuoteCommandLine({"TVPLAYER.EXE", "-I", "-eTelnet", "-W12", "C:\\a b\\x.scr"}),
+              "TVPLAYER.EXE -I -eTelnet -W12 \"C:\\a b\\x.scr\"");
+    EXPECT_EQ(TN_QuoteCommandLine({"say \"hi\"", "end\\ ", "-s"}), "\"say \\\"hi\\\"\" \"end\\ \" -s");
+    EXPECT_EQ(TN_QuoteCommandLine({"", "x"}), "\"\" x");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TelnetConnect, ResizedTerminalTellsTheHostItsNewSize) {
+    UseProfile(false);
+    ASSERT_EQ(TN_Connect(window, 0), 1);
+    EXPECT_EQ(Recorded(), "tester\ns3cret\n");
+    // The host switches the terminal to 132 columns.
+    const std::string wide = "\x1b[?3h";
+    TNEMU_FeedChunk(reinterpret_cast<const BYTE*>(wide.data()), static_cast<int>(wide.size()));
+    ASSERT_EQ(EMINIT_GetColumns(), 132);
+    TN_SendWindowSize(window);
+    const std::string command = "stty size\r\n";
+    TN_SendToHost(window, reinterpret_cast<const BYTE*>(command.data()), static_cast<int>(command.size()));
+    EXPECT_TRUE(Pump([&] { return ScreenHas("24 132"); })) << TNEMU_ScreenText();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TelnetConnect, CommandLineHostAndPortConnectAtOnce) {
+    UseConfigFile("TELNET.CFG", "[TELNET]\r\nEmulation=VT100\r\n");
+    const std::string line = "127.0.0.1 " + std::to_string(server.port());
+    ASSERT_EQ(TNINIT_StartSession(window, session, line.c_str()), 1);
+    ASSERT_EQ(TN_Connect(window, 0), 1) << "no connection dialog: the host is given";
+    ASSERT_TRUE(Pump([&] { return Connected() && ScreenHas("localhost login:"); })) << TNEMU_ScreenText();
+    EXPECT_TRUE(FileMenuHas(IDM_DISCONNECT));
+    EXPECT_EQ(TN_Disconnect(window, 0, 1), 1);
+    EXPECT_FALSE(Connected());
+    EXPECT_TRUE(FileMenuHas(IDM_CONNECT));
+}
+
+}  // namespace

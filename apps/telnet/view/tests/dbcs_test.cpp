@@ -1,0 +1,124 @@
+// The double-byte state: the system's flag and language, the JIS escapes,
+// the send shift state, and conversions through the code-conversion library
+// (Shift-JIS to JIS or EUC and back), never past the destination.
+#include "view_fixture.h"
+
+#include "dbcs.h"
+
+#include <platform/profile.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace viewtest {
+namespace {
+
+// 日本語 ｱ A in Shift-JIS.
+const std::string kSjis = "\x93\xFA\x96\x7B\x8C\xEA\xB1" "A";
+
+class Dbcs : public ::testing::Test {
+protected:
+    void SetUp() override { emutest::ResetNeighbours(); }
+    void TearDown() override {
+        DBCS_Release(nullptr);
+        unsetenv("TARVIC_SYSTEM_LOCALE");
+    }
+    void Japanese() {
+        setenv("TARVIC_SYSTEM_LOCALE", "JPN", 1);
+        WriteProfileStringA("intl", "sLanguage", "jpn");
+        DBCS_Release(nullptr);
+        DBCS_Init();
+    }
+    std::string Convert(const std::string& in, int direction, int capacity = 64) {
+        std::vector<char> out(static_cast<size_t>(capacity));
+        EXPECT_EQ(DBCS_ConvertString(in.c_str(), out.data(), capacity, direction), 0);
+        return out.data();
+    }
+};
+
+TEST_F(Dbcs, ASingleByteSystemHasNoLanguageAndNoInputMethod) {
+    DBCS_Init();
+    EXPECT_EQ(DBCS_GetState()->enabled, 0);
+    EXPECT_EQ(DBCS_GetState()->language, -1);
+    EXPECT_EQ(DBCS_Imm().imm32, nullptr);
+    EXPECT_EQ(DBCS_Imm().winnls32, nullptr);
+    EXPECT_FALSE(DBCS_IsLeadByte(0x93));
+}
+
+TEST_F(Dbcs, AJapaneseSystemGivesTheJisEscapesOfTheConfiguredVariant) {
+    Japanese();
+    EXPECT_EQ(DBCS_GetState()->enabled, 1);
+    EXPECT_EQ(DBCS_GetState()->language, DBCSLANG_JAPANESE);
+    EXPECT_TRUE(DBCS_IsLanguageSystem());
+    EXPECT_TRUE(DBCS_IsLeadByte(0x93));
+    // Without an input-method library every entry point stays null.
+    EXPECT_EQ(DBCS_Imm().getContext, nullptr);
+    char out[16] = {};
+    emutest::SetIntSetting(EMUSET_HOST_ENCODING, 2);
+    ASSERT_EQ(DBCS_GetJisEscape(0, out), 1);
+    EXPECT_STREQ(out, "\033$B");
+    ASSERT_EQ(DBCS_GetJisEscape(2, out), 1);
+    EXPECT_STREQ(out, "\033(I");
+    emutest::SetIntSetting(EMUSET_HOST_ENCODING, 3);
+    ASSERT_EQ(DBCS_GetJisEscape(0, out), 1);
+    EXPECT_STREQ(out, "\033&@\033$B");
+    emutest::SetIntSetting(EMUSET_HOST_ENCODING, 0);
+    for (int kind = 0; kind < 3; ++kind) EXPECT_EQ(DBCS_GetJisEscape(kind, out), 0) << kind;
+}
+
+TEST_F(Dbcs, TheSendShiftStateChangesOnlyForJisHosts) {
+    Japanese();
+    for (int encoding : {0, 5, 6}) {
+        emutest::SetIntSetting(EMUSET_HOST_ENCODING, encoding);
+        DBCS_SetSendShiftState(0);
+        EXPECT_EQ(DBCS_GetSendShiftState(), 1) << encoding;
+    }
+    emutest::SetIntSetting(EMUSET_HOST_ENCODING, 2);
+    DBCS_SetSendShiftState(0);
+    EXPECT_EQ(DBCS_GetSendShiftState(), 0);
+}
+
+TEST_F(Dbcs, ShiftJisToJisOrEucAndBackIsUnchanged) {
+    Japanese();
+    for (int encoding : {2, 5, 6}) {
+        emutest::SetIntSetting(EMUSET_HOST_ENCODING, encoding);
+        DBCS_SetSendShiftState(1);
+        DBCS_SetHostShiftState(1);
+        const std::string host = Convert(kSjis, 0);
+        EXPECT_NE(host, kSjis) << encoding;
+        if (encoding == 2) {
+            EXPECT_EQ(host.substr(0, 3), "\033$B");
+        }
+        EXPECT_EQ(Convert(host, 1), kSjis) << encoding;
+    }
+}
+
+TEST_F(Dbcs, ADestinationTooSmallIsNotOverrun) {
+    Japanese();
+    emutest::SetIntSetting(EMUSET_HOST_ENCODING, 3);
+    // JIS output carries its kanji-in escape: longer than its source.
+    const char kanji[] = "\x93\xFA\x96\x7B";
+    DBCS_SetSendShiftState(1);
+    const std::string full = Convert(kanji, 0);
+    ASSERT_GT(full.size(), std::strlen(kanji));
+    const int needed = static_cast<int>(full.size()) + 1;
+    DBCS_SetSendShiftState(1);
+    std::vector<char> exact(static_cast<size_t>(needed));
+    EXPECT_EQ(DBCS_ConvertString(kanji, exact.data(), needed, 0), 0);
+    EXPECT_EQ(std::string(exact.data()), full);
+    // One byte short: refused, and what it holds ends on a whole character.
+    DBCS_SetSendShiftState(1);
+    std::vector<char> shortOne(static_cast<size_t>(needed - 1));
+    EXPECT_EQ(DBCS_ConvertString(kanji, shortOne.data(), needed - 1, 0), -1);
+    EXPECT_EQ(std::strlen(shortOne.data()) % 2, 1u);
+    // Without conversion the copy is cut as well.
+    emutest::SetIntSetting(EMUSET_HOST_ENCODING, 0);
+    std::vector<char> two(2);
+    EXPECT_EQ(DBCS_ConvertString("abc", two.data(), 2, 1), -1);
+    EXPECT_STREQ(two.data(), "a");
+}
+
+}  // namespace
+}  // namespace viewtest

@@ -1,0 +1,106 @@
+// What the window asks of the frame around it: the host status-line bars,
+// the soft-keys bar and its label lines, the frame's flag, and the font
+// dialog; recorded by a test frame's services.
+#include "view_fixture.h"
+
+#include <cstring>
+
+namespace viewtest {
+namespace {
+
+class CFrameLog : public CRecordingFrameServices {
+public:
+    CPSMgr* ShowStatusLineBar(int bottom, int lines, bool show) override {
+        log.push_back("bar " + std::to_string(bottom) + " " + std::to_string(lines) + (show ? " shown" : " hidden"));
+        return nullptr;
+    }
+    void RemoveStatusLineBar(int bottom) override { log.push_back("remove " + std::to_string(bottom)); }
+    void ShowSoftKeys(bool show) override { log.push_back(show ? "softkeys shown" : "softkeys hidden"); }
+    bool HasSoftKeys() override { return softKeys; }
+    void SetKeyLabel(int key, const char* text, int value) override {
+        log.push_back("label " + std::to_string(key) + " " + text + " " + std::to_string(value));
+    }
+    void SelectGroup(int group) override { log.push_back("group " + std::to_string(group)); }
+    void SetLabelLineMode(bool on) override { log.push_back(on ? "label lines" : "key buttons"); }
+    void SetLabelLineText(int line, const char* text) override {
+        log.push_back("line " + std::to_string(line) + " '" + text + "'");
+    }
+    void RepaintSoftKey(int index) override { log.push_back("repaint " + std::to_string(index)); }
+    void SetFrameFlag(int value) override { log.push_back("flag " + std::to_string(value)); }
+    int ChooseFont(TNFONT* font, HWND) override {
+        log.push_back("choose font");
+        if (!choice) return 0;
+        font->main = *choice;
+        return 1;
+    }
+    std::vector<std::string> log;
+    bool softKeys = true;
+    const LOGFONTA* choice = nullptr;
+};
+
+class FrameServices : public ViewFixture {
+protected:
+    CFrameLog frameLog;
+    void SetUp() override { PSMGR_SetFrameServices(&frameLog); }
+    void OpenWithLog() {
+        Open();
+        PSMGR_SetFrameServices(&frameLog);
+        frameLog.log.clear();
+    }
+    void Op(int code, int number = 0, const char* data = nullptr) {
+        DISPLAYOP op;
+        op.code = code;
+        op.number = number;
+        op.data = data;
+        Split().Dispatch(&op);
+    }
+};
+
+TEST_F(FrameServices, StatusLineBarsAndSoftKeysGoToTheFrame) {
+    OpenWithLog();
+    emutest::SetIntSetting(EMUSET_BOT_STATUS_LINE, 1);
+    Op(DOP_STATUSLINE_BOTTOM_SHOW);
+    Op(DOP_STATUSLINE_TOP_SHOW);
+    Op(DOP_STATUSLINE_BOTTOM_REMOVE);
+    Op(DOP_SOFTKEYS_SHOW);
+    EXPECT_EQ(Split().m_partialPage, 1);
+    Op(DOP_SOFTKEYS_HIDE);
+    EXPECT_EQ(Split().m_partialPage, 0);
+    Op(DOP_SOFTKEY_LABEL, 3, "Help");
+    Op(DOP_SOFTKEY_GROUP, 1);
+    Op(DOP_LABELLINES_CLEAR);
+    Op(DOP_SOFTKEYS_KEYMODE);
+    Op(DOP_FRAMEFLAG_ON);
+    Op(DOP_FRAMEFLAG_OFF);
+    Op(DOP_SOFTKEY_REPAINT, 7);
+    Op(DOP_SOFTKEY_REPAINT, 8);
+    Op(DOP_LABELLINE_TEXT, 1, "F1 Help");
+    frameLog.softKeys = false;
+    Op(DOP_LABELLINE_TEXT, 0, "ignored");
+    const std::vector<std::string> expected = {
+        "bar 1 1 shown", "bar 0 1 hidden", "remove 1", "softkeys shown", "softkeys hidden", "label 3 Help 2",
+        "group 2",       "line 0 ''",      "line 1 ''", "label lines",   "key buttons",     "flag 1",
+        "flag 0",        "repaint 7",      "label lines", "line 1 'F1 Help'",
+    };
+    EXPECT_EQ(frameLog.log, expected);
+}
+
+TEST_F(FrameServices, TheFontDialogsChoiceIsSelectedAndStored) {
+    OpenWithLog();
+    LOGFONTA chosen{};
+    chosen.lfHeight = 20;
+    chosen.lfWidth = 10;
+    chosen.lfCharSet = OEM_CHARSET;
+    std::strcpy(chosen.lfFaceName, "Zarn");
+    TNFONT_DoFontDialog(frame->m_hWnd);
+    EXPECT_EQ(frameLog.log, std::vector<std::string>{"choose font"});
+    EXPECT_EQ(Split().CellWidth(), 9);
+    frameLog.choice = &chosen;
+    TNFONT_DoFontDialog(frame->m_hWnd);
+    EXPECT_EQ(Split().CellWidth(), 10);
+    EXPECT_EQ(Split().CellHeight(), 20);
+    EXPECT_EQ(g_tnFont.faceClass, 1);
+}
+
+}  // namespace
+}  // namespace viewtest

@@ -1,0 +1,273 @@
+// The terminal view in a real window: a private Xvfb, the presenter, a shell
+// in a pseudo-terminal through VT100 into the view. The server shows the
+// pixels the view drew headless (ImageMagick's import reads them back),
+// keys typed with xdotool reach the shell and come back echoed, and with the
+// keyboard locked by the host a key sends nothing.
+#include "core/emuinit.h"
+#include "core/emulator.h"
+#include "core/neighbours/settings.h"
+#include "doubles/neighbours_double.h"
+#include "keypath.h"
+#include "psmgr.h"
+#include "splitwnd.h"
+#include "tnfont.h"
+
+#include <framework/afxwin.h>
+#include <framework/splitter.h>
+#include <platform/internal/gdi_support.h>
+#include <platform/internal/loop.h>
+#include <platform/present.h>
+#include <tvtest/sandbox.h>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+int g_ptyMaster = -1;
+int g_keysSent = 0;
+
+}  // namespace
+
+// Typed characters go to the shell, as the session's keyboard module sends
+// them to the host.
+int KEYBOARD_TranslateKey(HWND, int, int, UINT message, WPARAM wParam, LPARAM, int) {
+    if (message != WM_CHAR || g_ptyMaster < 0) return 0;
+    char c = static_cast<char>(wParam);
+    if (write(g_ptyMaster, &c, 1) == 1) ++g_keysSent;
+    return 1;
+}
+
+namespace {
+
+std::string FindProgram(const char* name) {
+    const char* path = std::getenv("PATH");
+    std::string all = path ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= all.size();) {
+        size_t end = all.find(':', start);
+        if (end == std::string::npos) end = all.size();
+        const std::string candidate = all.substr(start, end - start) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return "";
+}
+
+class Xvfb {
+public:
+    bool Start(const std::string& program) {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const int devnull = open("/dev/null", O_RDWR);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execl(program.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                  "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        while (poll(&p, 1, 10000) > 0) {
+            char c;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number.push_back(c);
+        }
+        close(fds[0]);
+        if (number.empty()) return false;
+        display_ = ":" + number;
+        return true;
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& Display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+class CTermDoc : public CDocument {};
+
+class CTermFrame : public CFrameWnd {
+public:
+    CSplitWnd split;
+    BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* context) override {
+        return split.Create(this, 2, 1, CSize(10, 10), context, WS_CHILD | WS_VISIBLE | WS_VSCROLL | SPLS_DYNAMIC_SPLIT,
+                            AFX_IDW_PANE_FIRST);
+    }
+    void PostNcDestroy() override {}
+};
+
+struct Scene {
+    std::unique_ptr<CTermFrame> frame;
+    std::unique_ptr<CEmulator> emulator;
+    pid_t shell = -1;
+
+    // Reads what the shell wrote into the emulator.
+    void Drain() {
+        char buf[4096];
+        for (;;) {
+            pollfd p{g_ptyMaster, POLLIN, 0};
+            if (poll(&p, 1, 0) <= 0) break;
+            const ssize_t n = read(g_ptyMaster, buf, sizeof buf);
+            if (n <= 0) break;
+            for (ssize_t i = 0; i < n; ++i) emulator->ParseHostChar(static_cast<BYTE>(buf[i]), 1);
+            emulator->ParseHostChar(255, 0);
+        }
+    }
+    template <class F>
+    bool PumpUntil(F&& done, int ms) {
+        for (int waited = 0; waited < ms; waited += 10) {
+            MSG m;
+            while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&m);
+                DispatchMessage(&m);
+            }
+            Drain();
+            platform::present::Flush();
+            if (done()) return true;
+            platform::loop::PollDescriptors(10);
+        }
+        return done();
+    }
+    std::string ScreenText() {
+        std::string s;
+        char line[140];
+        for (int r = 0; r < emulator->Page()->m_rows; ++r) {
+            const int n = emulator->Page()->m_pRing->RowAt(r)->GetText(line, 0, 80, false);
+            s.append(line, static_cast<size_t>(n > 0 ? n : 0));
+            s += '\n';
+        }
+        return s;
+    }
+};
+
+int Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+// The steps, each with its own exit code.
+int Scenario(const std::string& display, const std::string& shot) {
+    setenv("DISPLAY", display.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("TARVIC_PRESENTER");
+    if (!platform::present::Start()) return 10;
+    emutest::ResetNeighbours();
+    emutest::SetIntSetting(EMUSET_SCREEN_ROWS, 24);
+    emutest::SetIntSetting(EMUSET_EMULATION, EMU_VT100);
+    emutest::SetIntSetting(EMUSET_HISTORY_SIZE, 64);
+    g_tnFont = TNFONT{};
+    g_tnFont.privateBitmapFonts = TNFONT_AddPrivateFonts();
+    TNFONT_GetDefaultFont(nullptr, &g_tnFont.main);
+    TNFONT_SelectTerminalFont(nullptr, &g_tnFont);
+
+    Scene scene;
+    scene.frame = std::make_unique<CTermFrame>();
+    CCreateContext context;
+    context.m_pCurrentDoc = new CTermDoc;
+    context.m_pNewViewClass = RUNTIME_CLASS(CPSMgr);
+    RECT rc{0, 0, 80 * g_tnFont.cellWidth + GetSystemMetrics(SM_CXVSCROLL), 24 * g_tnFont.cellHeight};
+    AdjustWindowRectEx(&rc, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    if (!scene.frame->Create(nullptr, "Telnet", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                             CRect(20, 20, 20 + rc.right - rc.left, 20 + rc.bottom - rc.top), nullptr, nullptr, 0,
+                             &context))
+        return 11;
+    scene.frame->InitialUpdateFrame(context.m_pCurrentDoc, TRUE);
+    scene.frame->split.SetCharSize(g_tnFont.cellWidth, g_tnFont.cellHeight);
+    CEmulator* made = nullptr;
+    if (!EMINIT_CreateEmulator(&made, EMU_VT100)) return 12;
+    made->Create(&scene.frame->split);
+    scene.emulator.reset(made);
+    scene.frame->split.AttachEmulator();
+
+    winsize ws{24, 80, 0, 0};
+    scene.shell = forkpty(&g_ptyMaster, nullptr, nullptr, &ws);
+    if (scene.shell == 0) {
+        setenv("TERM", "vt100", 1);
+        setenv("PS1", "$ ", 1);
+        execl("/bin/sh", "sh", "-i", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (scene.shell < 0) return 13;
+    const HWND frameWnd = scene.frame->m_hWnd;
+    if (!scene.PumpUntil([&] { return platform::present::DesktopWindowId(frameWnd) != 0; }, 5000)) return 14;
+    if (!scene.PumpUntil([&] { return scene.ScreenText().find('$') != std::string::npos; }, 5000)) return 15;
+    scene.PumpUntil([] { return false; }, 300);
+
+    // The server shows what the window drew: import reads it back.
+    const unsigned long id = platform::present::DesktopWindowId(frameWnd);
+    const std::string imported = shot + ".imported.png";
+    if (Run("import -window " + std::to_string(id) + " " + imported) != 0) return 16;
+    platform::gdi::Pixels headless;
+    if (!platform::gdi::WindowPixels(frameWnd, headless) || !platform::gdi::WritePng(headless, shot + ".headless.png"))
+        return 18;
+    // ImageMagick prints the count of differing pixels on standard error.
+    const std::string metric = shot + ".metric";
+    std::system(("compare -metric AE " + imported + " " + shot + ".headless.png /dev/null 2>" + metric).c_str());
+    FILE* f = std::fopen(metric.c_str(), "r");
+    long differing = -1;
+    if (f) {
+        if (std::fscanf(f, "%ld", &differing) != 1) differing = -1;
+        std::fclose(f);
+    }
+    if (differing != 0) return 19;
+
+    // Typing reaches the shell, which echoes it.
+    if (Run("xdotool windowactivate --sync " + std::to_string(id)) != 0 &&
+        Run("xdotool windowfocus --sync " + std::to_string(id)) != 0)
+        return 20;
+    scene.PumpUntil([] { return false; }, 200);
+    if (Run("xdotool type --delay 20 'echo typed-$((6*7))'") != 0 || Run("xdotool key Return") != 0) return 21;
+    if (!scene.PumpUntil([&] { return scene.ScreenText().find("typed-42") != std::string::npos; }, 8000)) return 22;
+
+    // The host locks the keyboard: a key sends nothing.
+    const char kam[] = "\033[2h";
+    for (const char* p = kam; *p; ++p) scene.emulator->ParseHostChar(static_cast<BYTE>(*p), 1);
+    const int before = g_keysSent;
+    Run("xdotool type --delay 20 x");
+    scene.PumpUntil([] { return false; }, 500);
+    if (g_keysSent != before) return 23;
+
+    kill(scene.shell, SIGKILL);
+    waitpid(scene.shell, nullptr, 0);
+    close(g_ptyMaster);
+    g_ptyMaster = -1;
+    scene.emulator.reset();
+    scene.frame->DestroyWindow();
+    scene.frame.reset();
+    platform::present::Stop();
+    return 0;
+}
+
+}  // namespace
+
+TEST(ViewUnderXvfb, ShowsTheHeadlessPixelsAndTakesTypedKeys) {
+    const std::string program = FindProgram("Xvfb");
+    if (program.empty() || FindProgram("xdotool").empty() || FindProgram("import").empty())
+        GTEST_SKIP() << "Xvfb, xdotool or ImageMagick is not installed";
+    Xvfb server;
+    if (!server.Start(program)) GTEST_SKIP() << "Xvfb did not start";
+    // TV_VIEW_SNAPSHOTS=DIR keeps the two pictures there.
+    const char* keep = std::getenv("TV_VIEW_SNAPSHOTS");
+    const std::string shot = (keep ? std::string(keep) : tvtest::SandboxDir()) + "/xvfb";
+    const int code = tvtest::RunInChild([&] { return Scenario(server.Display(), shot); });
+    ASSERT_EQ(code, 0) << "scenario step failed (see the step codes in the test)";
+}

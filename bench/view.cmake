@@ -1,0 +1,6 @@
+# Host output through the VT100 emulation and the terminal view into pixels,
+# repaints and the blink timer (apps/telnet/view/bench).
+add_executable(bench_view ${CMAKE_SOURCE_DIR}/apps/telnet/view/bench/view_bench.cpp)
+tv_warnings(bench_view)
+target_link_libraries(bench_view PRIVATE tvview tvemulation_doubles)
+add_dependencies(bench_view tvfonts tvdbl)
