@@ -41,6 +41,8 @@ struct Watch {
     int id_ = 0;
 };
 
+}  // namespace
+
 // Handles every message that waits; false once WM_QUIT came (put back).
 bool Pump() {
     MSG m;
@@ -55,7 +57,6 @@ bool Pump() {
     return true;
 }
 
-}  // namespace
 
 void Say(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, const std::string& text) {
     if (!message || text.empty()) return;
@@ -174,6 +175,29 @@ int RunBridge(XFER_PORT* port, Child* c, Protocol& protocol, XFER_STATUS* st, XF
     CloseChild(c);
     if (WIFEXITED(c->status) && WEXITSTATUS(c->status) == 0) return XFER_OK;
     return XFER_FAILED;
+}
+
+bool Step(XFER_PORT* port, XFER_STATUS* st, XFER_IDLE_ROUTINE idle, int waitMs) {
+    UINT_PTR timer = SetTimer(nullptr, 0, static_cast<UINT>(waitMs > 0 ? waitMs : 1), nullptr);
+    auto end = Clock::now() + std::chrono::milliseconds(waitMs);
+    bool go = true;
+    do {
+        if (!Pump()) {
+            go = false;
+            break;
+        }
+        st->Port = port;
+        if (idle) idle(st);
+        XFER_PORT_IDLE_ROUTINE portIdle = PortIdle();
+        if (st->Status == XFER_STATUS_ABORTED || (portIdle && portIdle(port) == XFER_STATUS_ABORTED)) {
+            go = false;
+            break;
+        }
+        if (Clock::now() >= end) break;
+        WaitMessage();
+    } while (Clock::now() < end);
+    KillTimer(nullptr, timer);
+    return go;
 }
 
 }  // namespace xferproto

@@ -62,6 +62,16 @@ void WriteSome(int fd, std::string& from);
 bool ReadSome(int fd, std::string& into, size_t limit);
 void Sleep10();
 
+// The files of a send pattern (a plain name, or one with wildcards; with
+// sub-folders each folder's matches too).
+std::vector<std::string> FilesOf(const std::string& pattern, bool subFolders);
+
+// Handles every message that waits; false once WM_QUIT came (put back).
+bool Pump();
+// One step of an engine of our own: messages, the idle routines, then a wait
+// on the loop of up to `waitMs`. False when the run is to stop.
+bool Step(XFER_PORT* port, XFER_STATUS* st, XFER_IDLE_ROUTINE idle, int waitMs);
+
 // A text of a program, control characters replaced, to the message routine.
 void Say(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, const std::string& text);
 

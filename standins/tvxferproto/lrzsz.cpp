@@ -94,35 +94,6 @@ std::string BaseOf(const std::string& path) {
 // A name as an argument: never one that reads as an option.
 std::string AsArgument(const std::string& name) { return name[0] == '-' ? "./" + name : name; }
 
-// The files of a send pattern (a plain name, or one with wildcards; with
-// sub-folders each folder's matches too).
-std::vector<std::string> FilesOf(const std::string& pattern, bool subFolders) {
-    std::vector<std::string> out;
-    glob_t g{};
-    if (::glob(pattern.c_str(), 0, nullptr, &g) == 0) {
-        for (size_t i = 0; i < g.gl_pathc; ++i) {
-            struct stat sb {};
-            if (::stat(g.gl_pathv[i], &sb) == 0 && S_ISREG(sb.st_mode)) out.push_back(g.gl_pathv[i]);
-        }
-    }
-    ::globfree(&g);
-    if (subFolders) {
-        std::string folder = FolderOf(pattern), base = BaseOf(pattern);
-        glob_t d{};
-        if (::glob((folder + "/*").c_str(), GLOB_ONLYDIR, nullptr, &d) == 0) {
-            for (size_t i = 0; i < d.gl_pathc; ++i) {
-                struct stat sb {};
-                if (::stat(d.gl_pathv[i], &sb) == 0 && S_ISDIR(sb.st_mode)) {
-                    std::vector<std::string> more = FilesOf(std::string(d.gl_pathv[i]) + "/" + base, true);
-                    out.insert(out.end(), more.begin(), more.end());
-                }
-            }
-        }
-        ::globfree(&d);
-    }
-    return out;
-}
-
 int Run(XFER_PORT* port, ChildSpec spec, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idle, bool sending) {
     if (!port) return XFER_REFUSED;
     XFER_STATUS st{};
@@ -185,6 +156,36 @@ int Receive(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idl
 }
 
 }  // namespace
+
+// The files of a send pattern (a plain name, or one with wildcards; with
+// sub-folders each folder's matches too).
+std::vector<std::string> FilesOf(const std::string& pattern, bool subFolders) {
+    std::vector<std::string> out;
+    glob_t g{};
+    if (::glob(pattern.c_str(), 0, nullptr, &g) == 0) {
+        for (size_t i = 0; i < g.gl_pathc; ++i) {
+            struct stat sb {};
+            if (::stat(g.gl_pathv[i], &sb) == 0 && S_ISREG(sb.st_mode)) out.push_back(g.gl_pathv[i]);
+        }
+    }
+    ::globfree(&g);
+    if (subFolders) {
+        std::string folder = FolderOf(pattern), base = BaseOf(pattern);
+        glob_t d{};
+        if (::glob((folder + "/*").c_str(), GLOB_ONLYDIR, nullptr, &d) == 0) {
+            for (size_t i = 0; i < d.gl_pathc; ++i) {
+                struct stat sb {};
+                if (::stat(d.gl_pathv[i], &sb) == 0 && S_ISDIR(sb.st_mode)) {
+                    std::vector<std::string> more = FilesOf(std::string(d.gl_pathv[i]) + "/" + base, true);
+                    out.insert(out.end(), more.begin(), more.end());
+                }
+            }
+        }
+        ::globfree(&d);
+    }
+    return out;
+}
+
 }  // namespace xferproto
 
 using namespace xferproto;

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -255,6 +256,54 @@ TEST_F(AftTelnetd, AbortStopsTheHostAndLeavesNoChild) {
     struct stat sb {};
     ASSERT_EQ(stat((dir + "/in/big.bin").c_str(), &sb), 0);  // rz keeps its partial file
     EXPECT_LT(sb.st_size, 20 * 1024 * 1024);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST_F(AftTelnetd, AsciiSendToCatOnTheHost) {
+    const struct {
+        int stripLF;
+        const char* expected;
+    } cases[] = {{0, "one\r\ntwo\r\nlast"}, {1, "one\rtwo\rlast"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stripLF);
+        TearDown();
+        SetUp();
+        tvtest::WriteHostFile(dir + "/out/a.txt", "one\r\ntwo\r\nlast");
+        std::string target = dir + "/in/a" + std::to_string(c.stripLF) + ".txt";
+        Connect("/usr/bin/cat > '" + target + "'");
+        std::strcpy(h->Ascii.SFile, (dir + "/out/a.txt").c_str());
+        h->Ascii.StripLF = c.stripLF;
+        h->Ascii.LineDelay = 20;
+        h->SProtocol = AFT_PROTO_ASCII;
+        EXPECT_EQ(AFT_SendFiles(h, id), 0);
+        for (int i = 0; i < 50 && Slurp(target) != c.expected; ++i) Pump(100);
+        EXPECT_EQ(Slurp(target), c.expected);
+    }
+}
+
+TEST_F(AftTelnetd, AsciiReceiveFromCatOnTheHost) {
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + "\r\n";
+    tvtest::WriteHostFile(dir + "/out/text.txt", text);
+    Connect("/usr/bin/cat '" + dir + "/out/text.txt'; sleep 3");
+    std::strcpy(h->Ascii.RFile, (dir + "/in/capture.txt").c_str());
+    h->Ascii.TimeOut = 1000;
+    h->RProtocol = AFT_PROTO_ASCII;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(AFT_ReceiveFiles(h, id), 0);
+    // It ends a second after the host went quiet, before the host closes.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(Slurp(dir + "/in/capture.txt"), text);
 }
 
 }  // namespace
