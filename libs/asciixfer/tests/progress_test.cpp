@@ -3,7 +3,9 @@
 
 #include <connapi/connapi.h>
 
+#include <platform/internal/gdi_support.h>
 #include <platform/win32.h>
+#include <tvtest/sandbox.h>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,22 @@ TEST_F(AftProgress, TimesShowMinutesAndSeconds) {
     h->Progress->Percent = 0;
     FTW_UpdateProgress(window, h->Progress);
     EXPECT_EQ(Item(window, 117), "3:0");
+}
+
+TEST_F(AftProgress, TheBarShowsTheShareInBlue) {
+    h->Progress->Percent = 50;
+    UpdateWindow(window);
+    FTW_UpdateProgress(window, h->Progress);
+    HWND bar = GetDlgItem(window, 104);
+    platform::gdi::Pixels bar50;
+    ASSERT_TRUE(platform::gdi::WindowPixels(bar, bar50));
+    ASSERT_GT(bar50.width, 10);
+    const int y = bar50.height / 2;
+    EXPECT_EQ(bar50.data[static_cast<size_t>(y * bar50.width + bar50.width / 4)], 0x0000FFu);
+    EXPECT_EQ(bar50.data[static_cast<size_t>(y * bar50.width + bar50.width * 3 / 4)], 0xFFFFFFu);
+    platform::gdi::Pixels whole;
+    ASSERT_TRUE(platform::gdi::WindowPixels(window, whole));
+    EXPECT_TRUE(platform::gdi::WritePng(whole, tvtest::SandboxDir() + "/progress.png"));
 }
 
 TEST_F(AftProgress, AbortButtonRaisesTheAbort) {
