@@ -153,9 +153,11 @@ constexpr size_t kSizes[] = {0, 1024, 200000};
 
 // telnetd throws away output it has not sent yet whenever the program on its
 // terminal flushes, which sz does as it ends: its closing "OO" may never come
-// and rz would wait out its time-outs. The host says it once more, as a
-// user's shell prompt would come after it.
-std::string Shielded(const std::string& command) { return command + "; sleep 0.5; printf OO"; }
+// and rz would wait out its time-outs. The host says it again now and then
+// for a few seconds (rz clears what came before its own closing header).
+std::string Shielded(const std::string& command) {
+    return command + "; for i in 1 2 3 4 5 6; do sleep 0.5; printf OO; done";
+}
 
 // One suite per protocol, so that each stays well inside the test time-out:
 // telnetd throws away output it has not sent yet whenever the program on its
