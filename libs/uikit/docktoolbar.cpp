@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+using uikit::Frame;
 using uikit::State;
 
 namespace {
@@ -58,7 +59,7 @@ BOOL CTVDockToolBar::Create(CWnd* pParentWnd, DWORD, UINT nID) {
     SendMessage(TB_SETTOOLTIPS, reinterpret_cast<WPARAM>(m_toolTip.m_hWnd), 0);
     CSize size = GetSize();
     SendMessage(TB_SETBUTTONSIZE, 0, MAKELONG(size.cx, size.cy));
-    if (State().pFrame == nullptr) State().pFrame = dynamic_cast<CFrameWnd*>(pParentWnd);
+    if (Frame() == nullptr) uikit::BindFrame(dynamic_cast<CFrameWnd*>(pParentWnd), FALSE);
     return TRUE;
 }
 

@@ -30,13 +30,9 @@ void ReleaseState(LibraryState& s) {
         s.pToolBar->Detach();
         delete s.pToolBar;
     }
-    if (s.bFrameMade && s.pFrame != nullptr) {
-        s.pFrame->Detach();
-        delete s.pFrame;
-    }
     s.pToolBar = nullptr;
-    s.pFrame = nullptr;
-    s.bToolBarMade = s.bFrameMade = FALSE;
+    s.bToolBarMade = FALSE;
+    BindFrame(nullptr, FALSE);
     FreeStock(s);
     DeletePopupList(s.livePopups);
     DeletePopupList(s.currentPopups);
@@ -69,6 +65,39 @@ BOOL WINAPI UikitMain(HINSTANCE hInstance, DWORD dwReason, LPVOID) {
 LibraryState& State() {
     if (g_state == nullptr) g_state = new LibraryState;
     return *g_state;
+}
+
+void BindFrame(CFrameWnd* pFrame, BOOL bMade) {
+    LibraryState& s = State();
+    if (s.bFrameMade && s.pFrame != nullptr && s.pFrame != pFrame) {
+        s.pFrame->Detach();
+        delete s.pFrame;
+    }
+    s.pFrame = pFrame;
+    s.hFrame = pFrame != nullptr ? pFrame->m_hWnd : nullptr;
+    s.bFrameMade = pFrame != nullptr && bMade;
+}
+
+CFrameWnd* Frame() {
+    LibraryState& s = State();
+    if (s.pFrame == nullptr) return nullptr;
+    // The frame object may be gone with its window (a frame deletes itself
+    // when destroyed), so only the handle is looked at until it is known to
+    // be alive: a live window whose permanent object is still ours.
+    bool alive = s.hFrame != nullptr && ::IsWindow(s.hFrame) &&
+                 CWnd::FromHandlePermanent(s.hFrame) == static_cast<CWnd*>(s.pFrame);
+    if (!alive) {
+        if (s.bFrameMade) {
+            // Our own wrapper outlived the window it wrapped; detached
+            // first, so its end touches no window.
+            s.pFrame->Detach();
+            delete s.pFrame;
+        }
+        s.pFrame = nullptr;
+        s.hFrame = nullptr;
+        s.bFrameMade = FALSE;
+    }
+    return s.pFrame;
 }
 
 CString LibString(UINT nID) {

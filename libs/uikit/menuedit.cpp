@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+using uikit::Frame;
 using uikit::State;
 
 namespace {
@@ -89,7 +90,7 @@ CString VisibleText(const CString& strHidden) {
 }  // namespace uikit
 
 CMenu* CCustMenu::GetMainMenu() {
-    CFrameWnd* pFrame = State().pFrame;
+    CFrameWnd* pFrame = Frame();
     if (pFrame == nullptr || pFrame->m_hWnd == nullptr) return nullptr;
     HMENU h = ::GetMenu(pFrame->m_hWnd);
     if (h == nullptr) h = ::GetSystemMenu(pFrame->m_hWnd, FALSE);
@@ -261,7 +262,7 @@ int CCustMenu::GetNextPathByName(LPCSTR lpszName, int* pPath, int& nDepth, int n
 // --- edits
 
 void CCustMenu::RedrawBar(int nDepth) {
-    CFrameWnd* pFrame = State().pFrame;
+    CFrameWnd* pFrame = Frame();
     if (nDepth == 1 && pFrame != nullptr && pFrame->m_hWnd != nullptr) ::DrawMenuBar(pFrame->m_hWnd);
 }
 
@@ -417,7 +418,7 @@ BOOL DeleteSeparatorNear(CCustMenu& engine, int nUID, int nOffset) {
         pWin->RemoveMenu(static_cast<UINT>(pos), MF_BYPOSITION);
         pCur->RemoveMenu(static_cast<UINT>(pos), MF_BYPOSITION);
         engine.UpdateZephloPath(f.path, f.depth, FALSE);
-        CFrameWnd* pFrame = State().pFrame;
+        CFrameWnd* pFrame = Frame();
         if (f.depth == 1 && pFrame != nullptr && pFrame->m_hWnd != nullptr) ::DrawMenuBar(pFrame->m_hWnd);
     }
     return TRUE;

@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+using uikit::Frame;
 using uikit::State;
 
 namespace {
@@ -47,7 +48,7 @@ BOOL IsItemKey(const CString& key) {
 
 void ReportDamaged() {
     uikit::LibraryState& s = State();
-    HWND hFrame = s.pFrame ? s.pFrame->m_hWnd : nullptr;
+    HWND hFrame = Frame() ? Frame()->m_hWnd : nullptr;
     ::MessageBoxA(hFrame, kParseError, s.szAppName, MB_ICONEXCLAMATION | MB_OK);
 }
 
@@ -120,17 +121,14 @@ BOOL CCustMenu::InitCustMenu(HINSTANCE hApp, HWND hFrame, UINT nFirstMenu, UINT 
         s.bToolBarMade = TRUE;
     }
 
-    if (s.bFrameMade && s.pFrame != nullptr) {
-        s.pFrame->Detach();
-        delete s.pFrame;
-    }
-    s.bFrameMade = FALSE;
+    // A wrapper made for an earlier bind goes before the handle is looked up.
+    uikit::BindFrame(nullptr, FALSE);
     if (auto* pFrame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hFrame))) {
-        s.pFrame = pFrame;
+        uikit::BindFrame(pFrame, FALSE);
     } else {
-        s.pFrame = new CFrameWnd;
-        s.pFrame->Attach(hFrame);
-        s.bFrameMade = TRUE;
+        auto* pNew = new CFrameWnd;
+        pNew->Attach(hFrame);
+        uikit::BindFrame(pNew, TRUE);
     }
 
     DeletePopupList(s.currentPopups);
@@ -237,7 +235,7 @@ BOOL CCustMenu::RestoreMenu(LPCSTR lpszFile) {
     CString strFile = uikit::ProfileFile(lpszFile);
     CString strFirst = uikit::ProfileString(s.szMnuSection, "menu_item1", "default", strFile);
     CMenu* pMain = GetMainMenu();
-    HWND hFrame = s.pFrame ? s.pFrame->m_hWnd : nullptr;
+    HWND hFrame = Frame() ? Frame()->m_hWnd : nullptr;
     if (strFirst == "default") {
         if (m_pZephloState != nullptr && pMain != nullptr) {
             m_zephloPath[0] = static_cast<int>(pMain->GetMenuItemCount());
@@ -281,7 +279,7 @@ BOOL CCustMenu::RestoreTmpMenu(LPCSTR lpszFile) {
     // A file without records is no working copy: the edits stay.
     if (strFirst == "default") return FALSE;
     CMenu* pMain = GetMainMenu();
-    HWND hFrame = s.pFrame ? s.pFrame->m_hWnd : nullptr;
+    HWND hFrame = Frame() ? Frame()->m_hWnd : nullptr;
     UninitZephlo(FALSE, FALSE);
     DeletePopupList(s.livePopups);
     if (pMain != nullptr) ClearMenu(*pMain);

@@ -4,6 +4,7 @@
 
 #include <uikit/docktoolbar.h>
 
+using uikit::Frame;
 using uikit::State;
 
 namespace {
@@ -32,7 +33,7 @@ void CTVDockToolBar::SmartButtons(BOOL bOn) {
     ReadBarInfo(info);
     if (m_toolTip.m_hWnd != nullptr) m_toolTip.DestroyWindow();
 
-    CFrameWnd* pFrame = State().pFrame;
+    CFrameWnd* pFrame = Frame();
     // The window goes with the dock bars; what it would save now is an
     // empty bar, and a failed re-creation must leave the saved one alone.
     m_bRebuilding = TRUE;
@@ -129,7 +130,7 @@ void CTVDockToolBar::SetColumns(UINT n) {
 
 void CTVDockToolBar::ReadBarInfo(CControlBarInfo& info) { GetBarInfo(&info); }
 
-void CTVDockToolBar::WriteBarInfo(const CControlBarInfo& info) { SetBarInfo(&info, State().pFrame); }
+void CTVDockToolBar::WriteBarInfo(const CControlBarInfo& info) { SetBarInfo(&info, Frame()); }
 
 void CTVDockToolBar::SetDockInfo(UINT nDockBarID, RECT rect) {
     CControlBarInfo info;
@@ -168,7 +169,7 @@ BOOL CTVDockToolBar::PosChange(RECT* pRect) {
         return TRUE;
     }
     CRect rc = info.m_rectMRUDockPos;
-    if (State().pFrame != nullptr) State().pFrame->ClientToScreen(&rc);
+    if (CFrameWnd* pFrame = Frame()) pFrame->ClientToScreen(&rc);
     if (rc.left == pRect->left && rc.top == pRect->top) return FALSE;
     *pRect = rc;
     return TRUE;

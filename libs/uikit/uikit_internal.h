@@ -23,7 +23,10 @@ struct LibraryState {
     HINSTANCE hAppInstance = nullptr;
     HINSTANCE hLibInstance = nullptr;
     char szAppName[259] = {};
+    // Read through Frame(): the frame can be destroyed while the library
+    // state lives on, and its handle tells whether it is still there.
     CFrameWnd* pFrame = nullptr;
+    HWND hFrame = nullptr;
     BOOL bFrameMade = FALSE;
     CTVDockToolBar* pToolBar = nullptr;
     BOOL bToolBarMade = FALSE;
@@ -51,6 +54,13 @@ struct LibraryState {
 };
 
 AFX_EXT_CLASS LibraryState& State();
+
+// The frame the library works for, or null once that frame is destroyed
+// (it is forgotten then; a wrapper the library made for it goes).
+AFX_EXT_CLASS CFrameWnd* Frame();
+// Binds the library to a frame (null: none); bMade: the library made the
+// wrapper and deletes it.
+void BindFrame(CFrameWnd* pFrame, BOOL bMade);
 
 // The text of a menu item by position.
 CString MenuText(CMenu* pMenu, int nPos);

@@ -219,9 +219,11 @@ TEST_F(UikitTest, RegistryNamesTheProfileOnlyAsAString) {
     const char* other = "C:\\TVTEST\\OTHER.MNU";
     ::RegSetValueExA(hKey, "Telnet.mnu", 0, REG_SZ, reinterpret_cast<const BYTE*>(other),
                      static_cast<DWORD>(std::strlen(other) + 1));
-    ::RegCloseKey(hKey);
     Bind(FALSE);
     EXPECT_STREQ(uikit::State().strProfile, other);
+    // The tests after this one in the process use the usual profile.
+    ::RegDeleteValueA(hKey, "Telnet.mnu");
+    ::RegCloseKey(hKey);
 }
 
 TEST(CustMenuRecords, ParseTable) {

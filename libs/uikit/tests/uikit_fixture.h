@@ -72,6 +72,9 @@ protected:
     void SetUp() override {
         UikitResetForTest();
         ::CreateDirectoryA("C:\\TVTEST", nullptr);
+        // Each test starts from no profile, however many ran before it in
+        // this process.
+        ::DeleteFileA(kProfile);
         CMT_SetCfgSectionName("Telnet");
         CMT_SetAppInstance(App(), 3);
         drive.AnswerMessageBoxesWith(IDOK);
