@@ -217,7 +217,22 @@ protected:
     CMainFrame* frame = nullptr;
     std::string commandLine;
 
-    void SetUp() override { InstallRecordingSession(); }
+    void SetUp() override {
+        InstallRecordingSession();
+        ForgetEarlierRuns();
+    }
+    // What an earlier frame of this process left for the next start: the
+    // key that turns tool-bar customisation off and the saved menu files.
+    static void ForgetEarlierRuns() {
+        ::RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Tarvic\\TCPIP\\Telnet\\CustMenu");
+        WIN32_FIND_DATAA found;
+        HANDLE h = ::FindFirstFileA("C:\\*.mnu", &found);
+        if (h == INVALID_HANDLE_VALUE) return;
+        do {
+            ::DeleteFileA((std::string("C:\\") + found.cFileName).c_str());
+        } while (::FindNextFileA(h, &found));
+        ::FindClose(h);
+    }
     void Start(const std::string& line = "") {
         tntest::UseSandboxInstallFolder();
         commandLine = line;
