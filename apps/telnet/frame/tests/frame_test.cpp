@@ -222,9 +222,12 @@ protected:
         ForgetEarlierRuns();
     }
     // What an earlier frame of this process left for the next start: the
-    // key that turns tool-bar customisation off and the saved menu files.
+    // key that turns tool-bar customisation off, the saved menu files and
+    // the default configuration files (window place).
     static void ForgetEarlierRuns() {
         ::RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Tarvic\\TCPIP\\Telnet\\CustMenu");
+        ::DeleteFileA("C:\\TELNET.CFG");
+        ::DeleteFileA("C:\\TARVIC\\TELNET.CFG");
         WIN32_FIND_DATAA found;
         HANDLE h = ::FindFirstFileA("C:\\*.mnu", &found);
         if (h == INVALID_HANDLE_VALUE) return;
