@@ -229,3 +229,40 @@ TEST_F(ToolBarTest, DockedBarReturnsToItsDockBarAfterTheSwitch) {
     bar.SmartButtons(FALSE);
     EXPECT_TRUE(bar.IsDockToBottom());
 }
+
+TEST_F(UikitTest, AFrameMadeAfterAnotherWasDestroyedGetsTheBar) {
+    // Frames that delete themselves, one after another, as a program that
+    // re-creates its frame has them: the library must not keep the first.
+    for (int round = 0; round < 2; ++round) {
+        auto* pFrame = new CFrameWnd;
+        ASSERT_TRUE(pFrame->Create(nullptr, "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 640, 400)));
+        auto* pBar = new CTVDockToolBar;
+        ASSERT_TRUE(pBar->Create(pFrame));
+        EXPECT_EQ(uikit::Frame(), pFrame) << round;
+        ASSERT_GE(pBar->InsertButton(200, 1, 0u, 0u, App(), TBSTATE_ENABLED, nullptr, -1), 0);
+        pBar->SmartButtons(TRUE);
+        EXPECT_NE(pBar->m_hWnd, nullptr);
+        EXPECT_EQ(pBar->GetCount(), 1);
+        pBar->DestroyWindow();
+        delete pBar;
+        pFrame->DestroyWindow();  // the frame object goes with its window
+        EXPECT_EQ(uikit::Frame(), nullptr) << round;
+    }
+}
+
+TEST_F(UikitTest, AWrappedFrameWindowThatIsDestroyedIsForgotten) {
+    // A frame window without an object of its own gets a wrapper from the
+    // library; the window going takes the wrapper with it.
+    HWND hFrame = ::CreateWindowExA(0, "Static", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                                    nullptr);
+    ASSERT_NE(hFrame, nullptr);
+    engine = std::make_unique<CCustMenu>();
+    ASSERT_TRUE(engine->InitCustMenu(App(), hFrame, 100, 100, nullptr, kProfile, 1071, hFrame, FALSE));
+    EXPECT_TRUE(uikit::State().bFrameMade);
+    ASSERT_NE(uikit::Frame(), nullptr);
+    EXPECT_EQ(uikit::Frame()->m_hWnd, hFrame);
+    engine.reset();
+    ::DestroyWindow(hFrame);
+    EXPECT_EQ(uikit::Frame(), nullptr);
+    EXPECT_FALSE(uikit::State().bFrameMade);
+}
