@@ -18,6 +18,7 @@ void ViewFixture::Open(const SessionSettings& s, int columns, int rows) {
     emutest::SetIntSetting(EMUSET_EMULATION, EMU_VT100);
     emutest::SetIntSetting(EMUSET_HISTORY_SIZE, s.historyKb);
     emutest::SetIntSetting(10, s.scrollMode);
+    emutest::SetIntSetting(EMUSET_BLINKING_CURSOR, s.blinkingCursor);
     g_nCachedScrollMode = static_cast<BYTE>(s.scrollMode);
     PSMGR_SetFrameServices(&frameServices);
     g_tnFont = TNFONT{};
