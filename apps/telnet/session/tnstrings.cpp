@@ -37,6 +37,7 @@ constexpr StringEntry kStrings[] = {
     {3554, "VT340 Color 12"}, {3555, "VT340 Color 13"}, {3556, "VT340 Color 14"}, {3557, "VT340 Color 15"},
     {5130, "Rlogin"},
     {7800, "Telnet"},
+    {7888, "WRPT"}, {7889, "PROT"}, {7890, "*"}, {7891, "C"}, {7892, "BLK"}, {7893, "HDX"}, {7894, "FDX"},
     {7900, "Hosts"},
     {7901, "Serial_Hosts"},
     {7928, "Hosts_Rlogin"},

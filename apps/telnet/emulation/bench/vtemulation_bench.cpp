@@ -271,6 +271,53 @@ std::string CompareScreens(const std::string& payload, bool history) {
     return out;
 }
 
+// The redraw screens of Redraws() in the TeleVideo 950's addressing (ESC =
+// row column, each + 32; the star in reverse by ESC G 4 / ESC G 0).
+std::string TviRedraws() {
+    std::string s;
+    for (int frame = 0; frame < 60; ++frame) {
+        s += "\x1e";
+        for (int r = 0; r < 24; ++r) {
+            s += std::string("\x1b=") + static_cast<char>(32 + r) + ' ';
+            for (int c = 0; c < 80; ++c) s += static_cast<char>('!' + (frame + r + 1 + c) % 90);
+        }
+        s += "\x1b=+G\x1bG4*\x1bG0";
+    }
+    return s;
+}
+
+// Bytes per second of a payload through one emulation type of the factory,
+// on a fresh terminal after a warm-up; the display operations per KB.
+double PassType(int type, const std::string& payload, double* opsPerKb) {
+    emutest::ResetNeighbours();
+    emutest::SetIntSetting(EMUSET_SCREEN_ROWS, 24);
+    emutest::SetIntSetting(EMUSET_EMULATION, type);
+    CCountingWindow window;
+    CEmulator* e = nullptr;
+    EMINIT_CreateEmulator(&e, type);
+    if (!e) return 0;
+    e->Create(&window);
+    auto feed = [&] {
+        const BYTE* p = reinterpret_cast<const BYTE*>(payload.data());
+        for (size_t i = 0; i < payload.size(); i += kBlock) {
+            e->ParseHostData(p + i, static_cast<int>(std::min(kBlock, payload.size() - i)), 1);
+            e->ParseHostChar(255, 0);
+        }
+    };
+    feed();
+    window.ops = 0;
+    long long bytes = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (bytes < kPassBytes) {
+        feed();
+        bytes += static_cast<long long>(payload.size());
+    }
+    const double seconds = Seconds(start);
+    *opsPerKb = static_cast<double>(window.ops) / (static_cast<double>(bytes) / 1024.0);
+    delete e;
+    return static_cast<double>(bytes) / seconds / 1e6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -317,6 +364,23 @@ int main(int argc, char** argv) {
         } else {
             equal = false;
             std::printf("  final screens differ:\n%s", differences.c_str());
+        }
+    }
+    if (only.empty() || std::string("redraws by terminal").find(only) != std::string::npos) {
+        // The same screens in each terminal's own addressing (libvterm knows
+        // only the VT form).
+        std::printf("%-38s %22s %10s\n", "redraws by terminal", "MB/s (range)", "ops/KB");
+        const struct {
+            const char* name;
+            int type;
+            std::string bytes;
+        } rows[] = {{"VT100", EMU_VT100, Redraws()}, {"TVI950", EMU_TVI950, TviRedraws()}};
+        for (const auto& row : rows) {
+            std::vector<double> figures;
+            double opsPerKb = 0;
+            for (int i = 0; i < repetitions; ++i) figures.push_back(PassType(row.type, row.bytes, &opsPerKb));
+            const FIGURES f = Summary(figures);
+            std::printf("  %-36s %8.2f (%5.1f-%5.1f) %10.1f\n", row.name, f.median, f.low, f.high, opsPerKb);
         }
     }
     std::printf("ratio: median VT100 emulation bytes per second / median libvterm bytes per second\n");

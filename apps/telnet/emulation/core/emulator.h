@@ -91,6 +91,10 @@ public:
     virtual void SetStatusLineDisplay() {}
     virtual void ApplyRowsSetting();
     virtual void OnColorsChanged() {}
+    // A status line that a host is writing into is the current emulator;
+    // this hands received data back to its terminal. Others have nothing
+    // to hand back.
+    virtual void ReturnOutput() {}
 
     // Typed and pasted text on its way to the host (echo, new-line mode,
     // double-byte conversion); the caller's text is not changed.

@@ -36,6 +36,12 @@
 //   expect rendition HEX  the current rendition's attribute word
 //   expect columns N      the emulator's columns
 //   expect region TOP BOTTOM   the scrolling region (bottom exclusive)
+//   emulation ASCII       the test leaf of the ASCII terminal base; `call`
+//                         then also runs the base's operations (emutest::AsciiCall)
+//   cells ROW COL HEX "TEXT"   host text put into cells with that extended word
+//   expect amode HEX      the ASCII mode word
+//   expect fkey N "TEXT" / expect nofkey N   host-programmed function keys
+//   expect calls "BYTES" | "BYTES" ...   each TN_SendToHost call since the last check
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -49,6 +55,7 @@
 #include <vector>
 
 #include "core/charsets.h"
+#include "doubles/asciileaf.h"
 #include "doubles/coreemulator.h"
 #include "doubles/neighbours_double.h"
 #include "core/keyoutput.h"
@@ -238,6 +245,16 @@ private:
             emutest::SentText().clear();
         } else if (word == "call") {
             Call(w);
+        } else if (word == "cells") {
+            int row, col;
+            std::string hex, text;
+            w >> row >> col >> hex;
+            ASSERT_TRUE(Quoted(line, &text)) << Where();
+            const WORD ext = static_cast<WORD>(std::stoul(hex, nullptr, 16));
+            for (size_t i = 0; i < text.size(); ++i) {
+                const BYTE c = static_cast<BYTE>(text[i]);
+                Emu().Ring()->SetCell(CScreenCell{0, c, c, ext}, row, col + static_cast<int>(i));
+            }
         } else if (word == "clear") {
             Emu();
             m_session->window.ops.clear();
@@ -291,6 +308,7 @@ private:
             e.SetExtAttrRange(&from, &to, a[4], a[5] != 0);
         }
         else if (op == "Designate") e.CharSets()->Designate(a[0], static_cast<CHARSETCODE>(a[1]));
+        else if (emutest::AsciiCall(e, op, a)) {}
         else ADD_FAILURE() << Where() << ": unknown operation " << op;
     }
 
@@ -375,6 +393,18 @@ private:
             ASSERT_TRUE(Quoted(line, &text)) << Where();
             ASSERT_EQ(keys.count(key), 1u) << Where();
             EXPECT_EQ(keys.at(key), text) << Where();
+        } else if (what == "fkey" || what == "nofkey") {
+            int key;
+            w >> key;
+            const auto& keys = emutest::FunctionKeys();
+            if (what == "nofkey") {
+                EXPECT_EQ(keys.count(key), 0u) << Where();
+                return;
+            }
+            std::string text;
+            ASSERT_TRUE(Quoted(line, &text)) << Where();
+            ASSERT_EQ(keys.count(key), 1u) << Where();
+            EXPECT_EQ(keys.at(key), text) << Where();
         } else if (what == "keyclears") {
             int n;
             w >> n;
@@ -397,6 +427,24 @@ private:
             int n;
             w >> n;
             EXPECT_EQ(e.m_columns, n) << Where();
+        } else if (what == "amode") {
+            std::string hex;
+            w >> hex;
+            auto* ascii = dynamic_cast<CAsciiEmulator*>(&e);
+            ASSERT_NE(ascii, nullptr) << Where();
+            EXPECT_EQ(ascii->m_asciiModes, static_cast<DWORD>(std::stoul(hex, nullptr, 16))) << Where();
+        } else if (what == "calls") {
+            std::string rest;
+            std::getline(w, rest);
+            std::vector<std::string> want;
+            std::istringstream parts(rest);
+            std::string part;
+            while (std::getline(parts, part, '|')) {
+                std::string text;
+                if (Quoted(Trim(part), &text)) want.push_back(text);
+            }
+            EXPECT_EQ(emutest::SentCalls(), want) << Where();
+            emutest::SentCalls().clear();
         } else if (what == "region") {
             int top, bottom;
             w >> top >> bottom;

@@ -22,7 +22,7 @@ struct EMULATIONNAME {
 constexpr EMULATIONNAME kEmulations[] = {
     {"ANSI", false},   {"ANSI-BBS", false}, {"ANSI-SCO", false}, {"AT386", false}, {"VT100", true},
     {"VT220", false},  {"VT320", false},    {"VT340", false},    {"VT420", false}, {"VT52", false},
-    {"TVI950", false}, {"TVI955", false},   {"WYSE50", false},   {"WYSE60", false}, {"TTY", true},
+    {"TVI950", true},  {"TVI955", true},    {"WYSE50", false},   {"WYSE60", false}, {"TTY", true},
 };
 // The root emulator with the parser base alone.
 constexpr const char* kCore = "CORE";

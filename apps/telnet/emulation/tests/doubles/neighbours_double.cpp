@@ -29,11 +29,14 @@ std::string g_language = "ENU";
 const BYTE* g_hostToWin = nullptr;
 DBCSSTATE g_dbcs{-1, 0, 1, 1};
 std::string g_sent;
+std::vector<std::string> g_sentCalls;
 std::string g_recorded;
 int g_captureLines = 0;
 
 std::map<int, std::string> g_keys;
 int g_keyClears = 0;
+std::map<int, std::string> g_functionKeys;
+int g_keyGroup2 = -1;
 int g_beeps = 0;
 bool g_printerOpen = false;
 std::vector<std::string> g_printerLog;
@@ -58,7 +61,7 @@ size_t TextSettingSize(int id) {
 
 // The VT printer: logs its calls; a printer-controller job takes every byte
 // until its end string, which it does not print.
-class CLogPrinter : public CTermPrinter {
+class CLogPrinter : public CAsciiTermPrinter {
 public:
     int GetJobKind() const override { return m_job; }
     int GetModeWord() const override { return 0; }
@@ -96,6 +99,10 @@ public:
         g_printerLog.push_back("endstring " + shown + " " + std::to_string(kind));
     }
     BOOL IsOpen() const override { return g_printerOpen ? TRUE : FALSE; }
+    void PrintPages(int page, int range, BOOL lineAdvance, BOOL unprotectedOnly) override {
+        g_printerLog.push_back("pages " + std::to_string(page) + " " + std::to_string(range) + " " +
+                               std::to_string(lineAdvance) + " " + std::to_string(unprotectedOnly));
+    }
 
 private:
     int m_job = PRINTJOB_NONE;
@@ -136,10 +143,13 @@ void ResetNeighbours() {
     g_hostToWin = nullptr;
     g_dbcs = DBCSSTATE{-1, 0, 1, 1};
     g_sent.clear();
+    g_sentCalls.clear();
     g_recorded.clear();
     g_captureLines = 0;
     g_keys.clear();
     g_keyClears = 0;
+    g_functionKeys.clear();
+    g_keyGroup2 = -1;
     g_beeps = 0;
     g_printerOpen = false;
     g_printerLog.clear();
@@ -162,10 +172,13 @@ void SetLanguage(const std::string& abbrev) { g_language = abbrev; }
 void SetHostToWinTable(const BYTE* table) { g_hostToWin = table; }
 DBCSSTATE& DbcsState() { return g_dbcs; }
 std::string& SentText() { return g_sent; }
+std::vector<std::string>& SentCalls() { return g_sentCalls; }
 std::string& RecordedBytes() { return g_recorded; }
 int& CaptureLines() { return g_captureLines; }
 std::map<int, std::string>& DefinedKeys() { return g_keys; }
 int& KeyClears() { return g_keyClears; }
+std::map<int, std::string>& FunctionKeys() { return g_functionKeys; }
+int& KeyGroup2() { return g_keyGroup2; }
 int& TypingBeeps() { return g_beeps; }
 void SetPrinterOpen(bool open) { g_printerOpen = open; }
 std::vector<std::string>& PrinterLog() { return g_printerLog; }
@@ -283,6 +296,8 @@ void PREFERIO_LoadAppString(UINT id, char* buffer, int size) {
     if (size <= 0) return;
     const char* text = "";
     if (id == 7910) text = "\033[?1;0c";
+    static constexpr const char* kStatusTexts[] = {"WRPT", "PROT", "*", "C", "BLK", "HDX", "FDX"};
+    if (id >= 7888 && id <= 7894) text = kStatusTexts[id - 7888];
     if (id >= 3063 && id < 3063 + 15) text = kNames[id - 3063];
     const size_t n = std::min(std::strlen(text), static_cast<size_t>(size - 1));
     std::memcpy(buffer, text, n);
@@ -303,6 +318,7 @@ void TN_SendText(const char* text, int length) {
 }
 int TN_SendToHost(HWND, const BYTE* bytes, int count) {
     g_sent.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
+    g_sentCalls.emplace_back(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
     return count;
 }
 void TN_SendAnswerback() { TN_SendText(emutest::TextSetting(EMUSET_ANSWERBACK).c_str(), 0); }
@@ -327,6 +343,8 @@ void KEYBOARD_ClearTermKeys() {
     ++g_keyClears;
 }
 void KEYBOARD_DefineUdk(int key, const char* text) { g_keys[key] = text; }
+void KEYBOARD_DefineFunctionKeyText(int key, const char* text) { g_functionKeys[key] = text; }
+void KEYBOARD_SetGroup2(int on) { g_keyGroup2 = on; }
 void KEYBOARD_SendKeyText(const char* text, int length, int a, int b) {
     if (g_state & TNSTATE_TYPING_REFUSED) {
         ++g_beeps;
@@ -354,6 +372,7 @@ EMUTEST_VIEW_DOUBLE CSoftFont* TNFONT_CreateSoftFont(CEmulator*) { return new CE
 
 CTermPrinter* TNPRINT_CreateTermPrinter(CEmulator*) { return new CNullPrinter(); }
 CTermPrinter* TNPRINT_CreateVtTermPrinter(CEmulator*) { return new CLogPrinter(); }
+CAsciiTermPrinter* TNPRINT_CreateAsciiTermPrinter(CEmulator*) { return new CLogPrinter(); }
 EMUTEST_VIEW_DOUBLE CDisplayWindow* TN_GetTerminalWindow() { return g_terminalWindow; }
 EMUTEST_VIEW_DOUBLE void TNFONT_SelectTerminalFont(HWND, TNFONTRECORD* font) {
     font->cellWidth = 8;
