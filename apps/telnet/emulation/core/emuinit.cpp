@@ -10,19 +10,24 @@
 #include "neighbours/session.h"
 #include "neighbours/settings.h"
 #include "ascii/tviemulator.h"
+#include "vt/vt220emulator.h"
+#include "vt/vt52emulator.h"
 #include "vt/vtemulator.h"
 
 namespace {
 
 CEmulator* MakeVtEmulator() { return new CVTEmulator(); }
+CEmulator* MakeVT220Emulator() { return new CVT220Emulator(); }
+CEmulator* MakeVT320Emulator() { return new CVT320Emulator(); }
+CEmulator* MakeVT52Emulator() { return new CVT52Emulator(); }
 CEmulator* MakeTvi950Emulator() { return new CTvi950Emulator(); }
 CEmulator* MakeTvi955Emulator() { return new CTvi955Emulator(); }
 
 // One maker per type, in the order of the emulation setting; the VT100 and
 // TTY emulations are the same class.
 EMULATORMAKER g_makers[EMU_TYPE_COUNT] = {
-    nullptr, nullptr, nullptr, nullptr, MakeVtEmulator, nullptr, nullptr, nullptr,
-    nullptr, nullptr, MakeTvi950Emulator, MakeTvi955Emulator, nullptr, nullptr, MakeVtEmulator,
+    nullptr, nullptr,          nullptr,            nullptr,            MakeVtEmulator, MakeVT220Emulator, MakeVT320Emulator, nullptr,
+    nullptr, MakeVT52Emulator, MakeTvi950Emulator, MakeTvi955Emulator, nullptr,        nullptr,           MakeVtEmulator,
 };
 
 int CurrentType() { return EMU_GetIntSetting(EMUSET_EMULATION) & 0xFF; }
@@ -148,6 +153,7 @@ void EMINIT_ApplyTerminalSettings(const TNSETTINGSBLOCK* block) {
 }
 
 void EMINIT_ApplyWindowSettings(const TNSETTINGSBLOCK*) {
+    ReturnOutput();
     CDisplayWindow* wnd = TN_GetTerminalWindow();
     TNFONTRECORD font;
     std::memset(&font, 0, sizeof font);

@@ -42,6 +42,13 @@
 //   expect amode HEX      the ASCII mode word
 //   expect fkey N "TEXT" / expect nofkey N   host-programmed function keys
 //   expect calls "BYTES" | "BYTES" ...   each TN_SendToHost call since the last check
+//   expect charsets G0 G1 G2 G3 GL GR   designations and invoked sets
+//   expect statusline none|indicator|host ["TEXT"]   the status line shown,
+//                         its text; the current emulator is the line exactly
+//                         when the host-writable line takes the output
+//   softfont ok|fail      what the soft-font parser's load answers
+//   expect softfont N present|none ["TEXT"]   strings loaded so far, whether
+//                         the emulator holds a soft font, the last string
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -61,6 +68,7 @@
 #include "core/keyoutput.h"
 #include "vt/termparser.h"
 #include "vt/vtemulator.h"
+#include "vt/vtstatusline.h"
 
 namespace {
 
@@ -241,6 +249,10 @@ private:
                                              nullptr, 0, 0);
         } else if (word == "printer") {
             emutest::SetPrinterOpen(true);
+        } else if (word == "softfont") {
+            std::string result;
+            w >> result;
+            emutest::SetSoftFontLoadResult(result == "fail" ? 0 : 1);
         } else if (word == "clearsent") {
             emutest::SentText().clear();
         } else if (word == "call") {
@@ -356,6 +368,45 @@ private:
             std::string text;
             ASSERT_TRUE(Quoted(line, &text)) << Where();
             EXPECT_EQ(emutest::SentText(), text) << Where();
+        } else if (what == "charsets") {
+            // expect charsets G0 G1 G2 G3 GL GR (codes and indexes)
+            int want[6];
+            for (int& v : want) w >> v;
+            const CCharSets* sets = Emu().CharSets();
+            ASSERT_NE(sets, nullptr) << Where();
+            const int got[6] = {sets->m_g[0], sets->m_g[1], sets->m_g[2], sets->m_g[3], sets->m_gl, sets->m_gr};
+            EXPECT_TRUE(std::equal(want, want + 6, got))
+                << Where() << ": " << got[0] << " " << got[1] << " " << got[2] << " " << got[3] << " " << got[4] << " "
+                << got[5];
+        } else if (what == "statusline") {
+            // expect statusline none|indicator|host ["TEXT"]
+            auto* vt = dynamic_cast<CVTEmulator*>(&Emu());
+            ASSERT_NE(vt, nullptr) << Where();
+            std::string kind;
+            w >> kind;
+            const int want = kind == "host" ? VTSTATUS_HOST : kind == "indicator" ? VTSTATUS_INDICATOR : VTSTATUS_NONE;
+            EXPECT_EQ(vt->m_statusKind, want) << Where();
+            CEmulator* status = want == VTSTATUS_HOST        ? static_cast<CEmulator*>(vt->m_pHostLine.get())
+                              : want == VTSTATUS_INDICATOR ? static_cast<CEmulator*>(vt->m_pIndicatorLine.get())
+                                                           : nullptr;
+            EXPECT_EQ(status != nullptr, want != VTSTATUS_NONE) << Where();
+            EXPECT_EQ(g_pCurrentEmulator != &Emu(), status && status == g_pCurrentEmulator)
+                << Where() << ": current emulator";
+            std::string text;
+            if (status && Quoted(line, &text)) {
+                EXPECT_EQ(emutest::RowText(*status, 0), text) << Where();
+            }
+        } else if (what == "softfont") {
+            // expect softfont LOADS present|none ["LAST LOADED TEXT"]
+            size_t loads;
+            std::string state;
+            w >> loads >> state;
+            EXPECT_EQ(emutest::SoftFontLoads().size(), loads) << Where();
+            EXPECT_EQ(Emu().m_pSoftFont != nullptr, state == "present") << Where();
+            std::string last;
+            if (Quoted(line, &last) && !emutest::SoftFontLoads().empty()) {
+                EXPECT_EQ(emutest::SoftFontLoads().back(), last) << Where();
+            }
         } else if (what == "history") {
             int n;
             w >> n;

@@ -12,6 +12,7 @@
 #include "core/neighbours/printer.h"
 #include "core/neighbours/session.h"
 #include "core/neighbours/settings.h"
+#include "vt/termparser.h"
 
 // The terminal view's operations: the program's own view replaces them
 // where a test links it.
@@ -125,15 +126,64 @@ public:
     void SetEndString(const char*, int, int) override {}
 };
 
+std::vector<std::string> g_softFontLoads;
+int g_softFontLoadResult = 1;
+
+// A soft font that knows only its designation name (Dscs: intermediates
+// 0x20-0x2F and a final), matched a byte at a time as designations arrive.
 class CEmptySoftFont : public CSoftFont {
 public:
-    int MatchDesignation(BYTE) override { return 1; }
+    int MatchDesignation(BYTE b) override {
+        if (m_name.empty() || b != static_cast<BYTE>(m_name[m_matched])) {
+            m_matched = 0;
+            return 1;
+        }
+        if (++m_matched < m_name.size()) return 3;
+        m_matched = 0;
+        return 2;
+    }
+    CSoftFontParser* CreateParser(int) override;
+
+    std::string m_name;
+    size_t m_matched = 0;
 };
+
+// Records each string it is asked to load and names the font after the
+// string's Dscs (the bytes after '{').
+class CRecordingSoftFontParser : public CSoftFontParser {
+public:
+    int Load(CTermParser* parser, CSoftFont* font) override {
+        const CParamBuffer* buffer = parser;
+        const std::string text(reinterpret_cast<const char*>(buffer->Data()), buffer->Length());
+        g_softFontLoads.push_back(text);
+        if (auto* empty = dynamic_cast<CEmptySoftFont*>(font)) {
+            empty->m_name.clear();
+            const size_t brace = text.find('{');
+            for (size_t i = brace == std::string::npos ? text.size() : brace + 1; i < text.size(); ++i) {
+                const char c = text[i];
+                if (c < 0x20 || c > 0x7E) break;
+                empty->m_name += c;
+                if (c >= 0x30) break;  // the final
+            }
+        }
+        return g_softFontLoadResult;
+    }
+};
+
+CSoftFontParser* CEmptySoftFont::CreateParser(int) { return new CRecordingSoftFontParser(); }
 }  // namespace
 
 namespace emutest {
 
+int g_backspaceGroup = -1;
+int& BackspaceGroup() { return g_backspaceGroup; }
+std::vector<std::string>& SoftFontLoads() { return g_softFontLoads; }
+void SetSoftFontLoadResult(int result) { g_softFontLoadResult = result; }
+
 void ResetNeighbours() {
+    g_softFontLoads.clear();
+    g_backspaceGroup = -1;
+    g_softFontLoadResult = 1;
     g_ints.fill(0);
     g_texts.clear();
     g_options = TNOPT_SOUND | TNOPT_LINE_WRAP;
@@ -295,9 +345,14 @@ void PREFERIO_LoadAppString(UINT id, char* buffer, int size) {
                                              "TVI950", "TVI955",   "WYSE50",   "WYSE60", "TTY"};
     if (size <= 0) return;
     const char* text = "";
+    if (id == 7907) text = "\033[?62;1;2;6;7;8;9c";
+    if (id == 7908) text = "\033[>1;0;0c";
+    if (id == 7909) text = "\033/Z";
     if (id == 7910) text = "\033[?1;0c";
     static constexpr const char* kStatusTexts[] = {"WRPT", "PROT", "*", "C", "BLK", "HDX", "FDX"};
     if (id >= 7888 && id <= 7894) text = kStatusTexts[id - 7888];
+    if (id == 7913) text = "\033[?63;1;2;6;7;8;9;11;14;17c";
+    if (id == 7914) text = "\033[>24;0;0c";
     if (id >= 3063 && id < 3063 + 15) text = kNames[id - 3063];
     const size_t n = std::min(std::strlen(text), static_cast<size_t>(size - 1));
     std::memcpy(buffer, text, n);
@@ -353,7 +408,7 @@ void KEYBOARD_SendKeyText(const char* text, int length, int a, int b) {
     if (g_pCurrentEmulator) g_pCurrentEmulator->SendText(text, length, a, b);
 }
 void KEYBOARD_ApplyKeyModes(HWND) {}
-void KEYBOARD_SetBackspaceGroup(int) {}
+void KEYBOARD_SetBackspaceGroup(int group) { emutest::BackspaceGroup() = group; }
 void KEYBOARD_SetKeypadGroup(int) {}
 void KEYBOARD_SetCursorKeyGroup(int) {}
 

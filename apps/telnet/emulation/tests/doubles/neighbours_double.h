@@ -52,6 +52,12 @@ int& TypingBeeps();
 // "line", "screen", "print X").
 void SetPrinterOpen(bool open);
 std::vector<std::string>& PrinterLog();
+// The last backspace-key group set (-1 before any).
+int& BackspaceGroup();
+// DECDLD strings the soft-font parsers were given to load (the parser's
+// buffer as handed over), and what Load answers (1 unless set).
+std::vector<std::string>& SoftFontLoads();
+void SetSoftFontLoadResult(int result);
 // The terminal window TN_GetTerminalWindow answers.
 void SetTerminalWindow(CDisplayWindow* wnd);
 
