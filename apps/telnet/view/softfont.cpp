@@ -1,6 +1,7 @@
 #include "softfont.h"
 
 #include "core/emulator.h"
+#include "vt/termparser.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,9 +31,9 @@ struct Generation {
     int width80, width132, height, maxMatrix, matrix0w80, matrix0w132, strip80, strip132, sixelRows;
 };
 
-class CSixelFontParser : public CSoftFontParser {
+class CSixelDecdldParser : public CDecdldParser {
 public:
-    explicit CSixelFontParser(const Generation& g) : m_gen(g) { SetDefaultCell(), ResetParameters(); }
+    explicit CSixelDecdldParser(const Generation& g) : m_gen(g) { SetDefaultCell(), ResetParameters(); }
     void SetDefaultCell() override {
         m_width80 = m_gen.width80;
         m_width132 = m_gen.width132;
@@ -49,7 +50,7 @@ public:
             m_height = 10;
         }
     }
-    int Load(const char* text, CTnSoftFont* font) override {
+    int LoadText(const char* text, CTnSoftFont* font) override {
         return LoadGlyphs(text, font, m_gen.strip80, m_gen.strip132, m_gen.sixelRows);
     }
     int Validate(const char* data) override { return ValidateSixels(data); }
@@ -115,6 +116,12 @@ int CTnSoftFont::GetGlyphIndex(BYTE ch) const {
     return ch - m_firstCode;
 }
 
+CSoftFontParser* CTnSoftFont::CreateParser(int variant) {
+    CDecdldParser* parser = SOFTFONT_CreateParser(variant);
+    m_pParser = parser;
+    return parser;
+}
+
 int CTnSoftFont::MatchDesignation(BYTE ch) {
     if (!m_pParser) return 1;
     const char* d = m_pParser->Designation();
@@ -132,20 +139,20 @@ int CTnSoftFont::MatchDesignation(BYTE ch) {
 
 // ---- The parser ----------------------------------------------------------------------
 
-CSoftFontParser::CSoftFontParser() { ResetParameters(); }
+CDecdldParser::CDecdldParser() { ResetParameters(); }
 
-void CSoftFontParser::SetDefaultCell() {
+void CDecdldParser::SetDefaultCell() {
     m_width80 = m_width132 = 7;
     m_height = 10;
 }
 
-void CSoftFontParser::SetCellByMatrix(int v) {
+void CDecdldParser::SetCellByMatrix(int v) {
     if (v == 0 || v == 4) m_width80 = m_width132 = 7, m_height = 10;
     if (v == 2) m_width80 = m_width132 = 5, m_height = 10;
     if (v == 3) m_width80 = m_width132 = 6, m_height = 10;
 }
 
-void CSoftFontParser::ResetParameters() {
+void CDecdldParser::ResetParameters() {
     SetDefaultCell();
     m_80columns = 1;
     m_textCell = 1;
@@ -154,7 +161,7 @@ void CSoftFontParser::ResetParameters() {
     m_firstIndex = m_lastIndex = -1;
 }
 
-const char* CSoftFontParser::ParseParameters(const char* text) {
+const char* CDecdldParser::ParseParameters(const char* text) {
     const char* p = text;
     if (std::strcmp(text, kEmptyLoad) == 0) {
         m_ignore = 1;
@@ -244,7 +251,7 @@ const char* CSoftFontParser::ParseParameters(const char* text) {
     return dscs();
 }
 
-int CSoftFontParser::LoadGlyphs(const char* text, CTnSoftFont* font, int strip80, int strip132, int sixelRows) {
+int CDecdldParser::LoadGlyphs(const char* text, CTnSoftFont* font, int strip80, int strip132, int sixelRows) {
     m_sixelRows = sixelRows;
     m_bitsPerSixel = 6;
     m_ignore = 0;
@@ -261,9 +268,15 @@ int CSoftFontParser::LoadGlyphs(const char* text, CTnSoftFont* font, int strip80
     return 1;
 }
 
-int CSoftFontParser::Load(const char* text, CTnSoftFont* font) { return LoadGlyphs(text, font, 15, 9, 2); }
+int CDecdldParser::LoadText(const char* text, CTnSoftFont* font) { return LoadGlyphs(text, font, 15, 9, 2); }
 
-int CSoftFontParser::Validate(const char* data) {
+int CDecdldParser::Load(CTermParser* parser, CSoftFont* font) {
+    auto* own = dynamic_cast<CTnSoftFont*>(font);
+    if (!parser || !own) return 0;
+    return LoadText(reinterpret_cast<const char*>(parser->Data()), own);
+}
+
+int CDecdldParser::Validate(const char* data) {
     // The first glyph: rows exactly a cell wide, split by "/", then ";".
     const int w = CellWidth();
     const char* p = data;
@@ -278,7 +291,7 @@ int CSoftFontParser::Validate(const char* data) {
     return *p == ';';
 }
 
-int CSoftFontParser::ValidateSixels(const char* data) {
+int CDecdldParser::ValidateSixels(const char* data) {
     const int w = CellWidth();
     int inRow = 0, slashes = 0, glyphs = 0;
     for (const char* p = data; *p; ++p) {
@@ -298,7 +311,7 @@ int CSoftFontParser::ValidateSixels(const char* data) {
     return 1;
 }
 
-void CSoftFontParser::StoreGlyph(CTnSoftFont* font, int glyph, int width) {
+void CDecdldParser::StoreGlyph(CTnSoftFont* font, int glyph, int width) {
     // Glyphs past the 96 of a set have no rows to go to.
     if (glyph < 0 || glyph >= SOFTFONT_GLYPHS) return;
     const int rows = std::min(m_sixelRows * 6, SOFTFONT_ROWS);
@@ -306,7 +319,7 @@ void CSoftFontParser::StoreGlyph(CTnSoftFont* font, int glyph, int width) {
         font->SetGlyphRow(glyph, static_cast<WORD>(~(m_work[r] << (16 - width))), r);
 }
 
-void CSoftFontParser::UpdateRange(int start, int last, bool sixel) {
+void CDecdldParser::UpdateRange(int start, int last, bool sixel) {
     start = std::clamp(start, 0, SOFTFONT_GLYPHS - 1);
     last = std::clamp(last, 0, SOFTFONT_GLYPHS - 1);
     if (m_firstIndex < 0) {
@@ -317,7 +330,7 @@ void CSoftFontParser::UpdateRange(int start, int last, bool sixel) {
     m_lastIndex = std::max(m_lastIndex, last);
 }
 
-int CSoftFontParser::BeginDecode(CTnSoftFont* font) {
+int CDecdldParser::BeginDecode(CTnSoftFont* font) {
     const int w = std::clamp(CellWidth(), 1, 16);
     font->m_cellHeight = m_height;
     font->m_decodeWidth = w;
@@ -325,7 +338,7 @@ int CSoftFontParser::BeginDecode(CTnSoftFont* font) {
     return w;
 }
 
-void CSoftFontParser::DecodeGlyphs(const char* data, CTnSoftFont* font) {
+void CDecdldParser::DecodeGlyphs(const char* data, CTnSoftFont* font) {
     const int w = BeginDecode(font);
     const int start = m_firstChar - 32;
     int g = start;
@@ -355,7 +368,7 @@ void CSoftFontParser::DecodeGlyphs(const char* data, CTnSoftFont* font) {
     if (g > start && start < SOFTFONT_GLYPHS) UpdateRange(start, std::min(g, SOFTFONT_GLYPHS) - 1, false);
 }
 
-void CSoftFontParser::DecodeSixelGlyphs(const char* data, CTnSoftFont* font) {
+void CDecdldParser::DecodeSixelGlyphs(const char* data, CTnSoftFont* font) {
     const int w = BeginDecode(font);
     const int start = m_firstChar - 32;
     int g = start;
@@ -386,11 +399,11 @@ void CSoftFontParser::DecodeSixelGlyphs(const char* data, CTnSoftFont* font) {
     if (g > start && start < SOFTFONT_GLYPHS) UpdateRange(start, std::min(g, SOFTFONT_GLYPHS) - 1, true);
 }
 
-CSoftFontParser* SOFTFONT_CreateParser(int generation) {
+CDecdldParser* SOFTFONT_CreateParser(int generation) {
     switch (generation) {
-    case 320: return new CSixelFontParser(kVT320);
-    case 340: return new CSixelFontParser(kVT340);
-    case 420: return new CSixelFontParser(kVT420);
-    default: return new CSoftFontParser();
+    case 320: return new CSixelDecdldParser(kVT320);
+    case 340: return new CSixelDecdldParser(kVT340);
+    case 420: return new CSixelDecdldParser(kVT420);
+    default: return new CDecdldParser();
     }
 }

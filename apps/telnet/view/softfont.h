@@ -9,7 +9,8 @@
 #include <platform/types.h>
 
 class CEmulator;
-class CSoftFontParser;
+class CDecdldParser;
+class CTermParser;
 
 constexpr int SOFTFONT_GLYPHS = 96;
 constexpr int SOFTFONT_ROWS = 24;
@@ -23,13 +24,15 @@ public:
     CTnSoftFont& operator=(const CTnSoftFont&) = delete;
 
     int MatchDesignation(BYTE ch) override;
+    // The parser of the variant (220, 320, 340, 420) whose designation the
+    // font answers to; its owner deletes it with the font.
+    CSoftFontParser* CreateParser(int variant) override;
     // Glyphs outside the 96 of a set, and rows below the 24 of a cell, are ignored.
     void SetGlyphRow(int glyph, WORD row, int rowNumber);
     void ClearGlyphs();
     void BuildBitmap();
     int GetGlyphIndex(BYTE ch) const;
-    // The parser whose designation the font answers to (the font does not own it).
-    void SetParser(CSoftFontParser* parser) { m_pParser = parser; }
+    void SetParser(CDecdldParser* parser) { m_pParser = parser; }
     WORD GlyphRow(int glyph, int row) const { return m_rows[row * SOFTFONT_GLYPHS + glyph]; }
 
     int m_cellHeight = 0;
@@ -44,17 +47,20 @@ private:
     WORD m_rows[SOFTFONT_ROWS * SOFTFONT_GLYPHS] = {};
     BYTE m_bits[SOFTFONT_STRIP_BYTES] = {};
     CEmulator* m_pEmulator;
-    CSoftFontParser* m_pParser = nullptr;
+    CDecdldParser* m_pParser = nullptr;
 };
 
-class CSoftFontParser {
+// The download string's parser: the base (VT220) decodes rows of fixed
+// layout, the later generations' variants free sixel layouts.
+class CDecdldParser : public CSoftFontParser {
 public:
-    CSoftFontParser();
-    virtual ~CSoftFontParser() = default;
+    CDecdldParser();
     virtual void SetDefaultCell();
     virtual void SetCellByMatrix(int value);
     // The text between the introducer and the terminator: 1 loaded.
-    virtual int Load(const char* text, CTnSoftFont* font);
+    // The collected string of the emulation's parser.
+    int Load(CTermParser* parser, CSoftFont* font) override;
+    virtual int LoadText(const char* text, CTnSoftFont* font);
     virtual int Validate(const char* data);
     virtual void DecodeGlyphs(const char* data, CTnSoftFont* font);
 
@@ -92,4 +98,4 @@ protected:
 };
 
 // The parser of a generation: 220, 320, 340 or 420.
-CSoftFontParser* SOFTFONT_CreateParser(int generation);
+CDecdldParser* SOFTFONT_CreateParser(int generation);

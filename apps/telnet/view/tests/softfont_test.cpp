@@ -14,7 +14,7 @@ namespace {
 class SoftFont : public ViewFixture {
 protected:
     std::unique_ptr<CTnSoftFont> font;
-    std::unique_ptr<CSoftFontParser> parser;
+    std::unique_ptr<CDecdldParser> parser;
     void Make(int generation) {
         font = std::make_unique<CTnSoftFont>(emulator.get());
         parser.reset(SOFTFONT_CreateParser(generation));
@@ -27,7 +27,7 @@ const std::string kTop = "@@@@@@@@@@@@@@@/???????????????";
 TEST_F(SoftFont, TheEmptyLoadLoadsNothing) {
     Open();
     Make(320);
-    EXPECT_EQ(parser->Load("1;1;2{ @", font.get()), 0);
+    EXPECT_EQ(parser->LoadText("1;1;2{ @", font.get()), 0);
     EXPECT_EQ(font->m_hStrip, nullptr);
 }
 
@@ -35,7 +35,7 @@ TEST_F(SoftFont, AVT320DownloadDefinesTwoGlyphsOfFifteenByTen) {
     Open();
     Make(320);
     const std::string text = "1;33;1;0;0;0;0;0{ @" + kFull + ";" + kTop;
-    ASSERT_EQ(parser->Load(text.c_str(), font.get()), 1);
+    ASSERT_EQ(parser->LoadText(text.c_str(), font.get()), 1);
     EXPECT_EQ(font->m_firstCode, 65);
     EXPECT_EQ(font->m_glyphCount, 2);
     EXPECT_EQ(font->m_stripCellWidth, 15);
@@ -67,8 +67,8 @@ TEST_F(SoftFont, TheVT220RefusesASingleGlyphAndTakesTwo) {
     Open();
     Make(220);
     const std::string glyph = "~~~~~~~/~~~~~~~";
-    EXPECT_EQ(parser->Load(("1;33;1;0;0;0;0;0{ @" + glyph).c_str(), font.get()), 0);
-    ASSERT_EQ(parser->Load(("1;33;1;0;0;0;0;0{ @" + glyph + ";" + glyph).c_str(), font.get()), 1);
+    EXPECT_EQ(parser->LoadText(("1;33;1;0;0;0;0;0{ @" + glyph).c_str(), font.get()), 0);
+    ASSERT_EQ(parser->LoadText(("1;33;1;0;0;0;0;0{ @" + glyph + ";" + glyph).c_str(), font.get()), 1);
     EXPECT_EQ(font->m_glyphCount, 2);
     EXPECT_EQ(font->GlyphRow(33, 0), static_cast<WORD>(~(0x7F << 9)));
 }
@@ -79,7 +79,7 @@ TEST_F(SoftFont, GlyphsPastTheSetStayInBounds) {
         Make(320);
         std::string text = "1;127;1;0;0;0;0;0{ @";
         for (int i = 0; i < n; ++i) text += (i ? ";" : "") + kFull;
-        const int loaded = parser->Load(text.c_str(), font.get());
+        const int loaded = parser->LoadText(text.c_str(), font.get());
         if (n == 2) {
             EXPECT_EQ(loaded, 0);
         } else {
@@ -89,6 +89,19 @@ TEST_F(SoftFont, GlyphsPastTheSetStayInBounds) {
             EXPECT_EQ(font->m_glyphCount, 96);
         }
     }
+}
+
+TEST_F(SoftFont, AVT320HostLoadsTheFontAndTheEmptyLoadDeletesIt) {
+    SessionSettings s;
+    s.emulation = EMU_VT320;
+    Open(s);
+    Feed("\x1bP1;33;1;0;0;0;0;0{ @" + kFull + ";" + kTop + "\x1b\\");
+    auto* loaded = dynamic_cast<CTnSoftFont*>(emulator->m_pSoftFont);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetGlyphIndex('B'), 1);
+    EXPECT_EQ(Split().m_stripCount, 2);
+    Feed("\x1bP1;1;2{ @\x1b\\");
+    EXPECT_EQ(emulator->m_pSoftFont, nullptr);
 }
 
 }  // namespace
