@@ -270,6 +270,9 @@ void CMainFrame::OnCommandRange(UINT nID) {
     case IDM_COPY_OPTIONS: TNCFG_DoOptions(w); break;
     case IDM_COPY: TNCLPBRD_Copy(m_wndSplit.m_hWnd, w); break;
     case IDM_PASTE: TNCLPBRD_Paste(w); break;
+    case IDM_SELECT_TERMINAL:
+    case IDM_SELECT_HISTORY:
+    case IDM_SELECT_BOTH: TNCLPBRD_SelectAll(nID); break;
     case IDM_CONNECT:
         if (MAINFRM_SessionCalls().Connect(w, lParam)) {
             DrawMenuBar();

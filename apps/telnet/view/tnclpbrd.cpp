@@ -355,6 +355,28 @@ void TNCLPBRD_Copy(HWND window, HWND frame) {
     }
 }
 
+void TNCLPBRD_SelectAll(UINT command) {
+    CSelection* sel = Sel();
+    CEmulator* e = g_pCurrentEmulator;
+    CScreenPage* page = e ? e->Page() : nullptr;
+    if (!sel || !page || !Connected()) return;
+    const int lines = g_pSplitWnd && g_pSplitWnd->m_pHistory ? g_pSplitWnd->m_pHistory->m_count : 0;
+    if (command == 229) {
+        sel->Begin(1, SELBAND_SCREEN, POINT{0, 0});
+        sel->Extend(1, SELBAND_SCREEN, POINT{page->m_columns, page->m_highestRow});
+    } else if (command == 230 || command == 231) {
+        if (lines == 0) return;
+        sel->Begin(1, SELBAND_HISTORY, POINT{0, 0});
+        if (command == 230)
+            sel->Extend(1, SELBAND_HISTORY, POINT{SEL_END_OF_LINE, lines - 1});
+        else
+            sel->Extend(1, SELBAND_SCREEN, POINT{SEL_END_OF_LINE, page->m_highestRow});
+    } else {
+        return;
+    }
+    sel->StopTracking(1, POINT{0, 0});
+}
+
 BOOL TNCLPBRD_CanPaste() { return ::IsClipboardFormatAvailable(CF_TEXT); }
 BOOL TNCLPBRD_IsPasting() { return g_paste.inProgress ? TRUE : FALSE; }
 

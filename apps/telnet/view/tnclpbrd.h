@@ -21,6 +21,8 @@ void TNCLPBRD_CopyHistoryAndScreenSelection(HWND window, HWND frame);
 // command is enabled while either is non-empty.
 BOOL TNCLPBRD_CanCopy();
 void TNCLPBRD_Copy(HWND window, HWND frame);
+// Select All of the terminal (229), the history (230) or both (231), while connected.
+void TNCLPBRD_SelectAll(UINT command);
 // Paste (enabled while the clipboard holds text) and its steps.
 BOOL TNCLPBRD_CanPaste();
 void TNCLPBRD_Paste(HWND window);

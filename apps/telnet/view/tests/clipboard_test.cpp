@@ -93,6 +93,22 @@ TEST_F(Clipboard, ACopyOfHistoryAndScreenKeepsTheLinesInOrder) {
     EXPECT_EQ(text.find("1516"), std::string::npos);
 }
 
+TEST_F(Clipboard, SelectAllBothCopiesTheHistoryThenTheScreenInOrder) {
+    Open();
+    std::string lines;
+    for (int i = 1; i <= 60; ++i) lines += std::to_string(i) + "\r\n";
+    Feed(lines + "$ ");
+    emutest::SetIntSetting(24, 0);
+    TNCLPBRD_SelectAll(231);
+    TNCLPBRD_Copy(Split().m_hWnd, frame->m_hWnd);
+    std::string expected;
+    for (int i = 1; i <= 60; ++i) expected += std::to_string(i) + "\r\n";
+    EXPECT_EQ(ClipboardText(), expected + "$ ") << ClipboardText();
+    TNCLPBRD_SelectAll(229);
+    TNCLPBRD_Copy(Split().m_hWnd, frame->m_hWnd);
+    EXPECT_EQ(ClipboardText().substr(0, 4), "38\r\n") << ClipboardText();
+}
+
 TEST_F(Clipboard, ALinePasteGoesIn512CharacterPiecesOnTimerTicks) {
     Open();
     SetClipboardText(std::string(1300, 'x'));
