@@ -101,6 +101,27 @@ TEST_F(Caret, TheDrawnCaretInvertsExactlyTheCursorCell) {
     EXPECT_EQ(CellBackground(View(), 3, 1), bg);
 }
 
+TEST_F(Caret, ADoubleClickSelectsTheWordFromItsFirstColumn) {
+    Open();
+    Feed("a word, " + std::string(140, 'z') + "\r\n");
+    struct Case {
+        int mode, column;
+        RECT screen;
+    };
+    // Line mode (0) takes one column more; a blank selects nothing.
+    for (const Case c : {Case{1, 3, RECT{2, 0, 6, 1}}, Case{0, 4, RECT{2, 0, 7, 1}}, Case{1, 1, RECT{0, 0, 0, 0}}}) {
+        emutest::SetIntSetting(24, c.mode);
+        drive.Advance(1000);
+        drive.DoubleClick(View()->m_hWnd, {c.column * CW() + 2, CH() / 2});
+        drive.Idle();
+        const RECT r = Split().m_pSelection->GetScreenRect(1);
+        EXPECT_TRUE(r.left == c.screen.left && r.right == c.screen.right && r.top == c.screen.top &&
+                    r.bottom == c.screen.bottom)
+            << c.mode << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+        EXPECT_FALSE(Split().m_pSelection->IsTracking());
+    }
+}
+
 TEST_F(Caret, ThePopupMenuHasThePauseItemOfTheConnectionType) {
     Open();
     struct Case {
