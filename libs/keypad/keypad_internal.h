@@ -4,7 +4,9 @@
 
 #include "tvkeypad.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace tvkeypad {
 
@@ -97,6 +99,11 @@ struct PadState {
     POINT dragPoint{};
     HWND dragSource = nullptr;
     int dialogWidth = 0, dialogHeight = 0, descrMinHeight = 0;
+    // The configuration dialog: its list's entry texts, the drag under way,
+    // its bitmaps.
+    std::vector<std::unique_ptr<std::string>> listItems;
+    bool dragging = false;
+    HBITMAP mark = nullptr, trashClosed = nullptr, trashOpen = nullptr;
 };
 
 PadState& State(BPstruct* bp);
@@ -127,5 +134,12 @@ void PutNames(BPstruct* bp);
 void PlaceName(BPstruct* bp, HWND button, const std::string& name);
 std::string PositionKey(BPstruct* bp, int id);
 void CalcDimensions(HWND host, BPstruct* bp);
+void AddNameToEmptyButton(BPstruct* bp, const std::string& name);
+void DeleteNameFromButtons(BPstruct* bp, const std::string& name);
+bool LastRowFull(BPstruct* bp);
+bool LastRowEmpty(BPstruct* bp);
+
+// The configuration dialog (confdlg.cpp): 1 when the result is taken over.
+INT_PTR RunConfigurator(BPstruct* bp);
 
 }  // namespace tvkeypad

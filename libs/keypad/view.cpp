@@ -431,3 +431,48 @@ void BpView_OnSize(HWND hParent, HWND hPad, UINT, int nWidth, int nY) {
     ::SetWindowPos(hPad, nullptr, -1, s.y, s.width + 1, s.rows * kButtonHeight, SWP_NOZORDER);
     LayOut(bp);
 }
+
+namespace tvkeypad {
+
+void AddNameToEmptyButton(BPstruct* bp, const std::string& name) {
+    PadState& s = State(bp);
+    for (int i = 0; i < s.previousCapacity; ++i) {
+        HWND b = s.buttons[i];
+        if (b && ::GetWindowTextLengthA(b) == 0) {
+            PlaceName(bp, b, name);
+            return;
+        }
+    }
+}
+
+void DeleteNameFromButtons(BPstruct* bp, const std::string& name) {
+    PadState& s = State(bp);
+    for (int i = 0; i < s.previousCapacity; ++i) {
+        std::string key = PositionKey(bp, kFirstButtonId + i), placed;
+        if (LookUp(&s.pos, key, &placed) && lstrcmpiA(placed.c_str(), name.c_str()) == 0) {
+            RemoveEntry(&s.pos, key);
+            if (s.buttons[i]) ::SetWindowTextA(s.buttons[i], "");
+        }
+    }
+}
+
+bool LastRowFull(BPstruct* bp) {
+    PadState& s = State(bp);
+    for (int c = 0; c < s.columns; ++c) {
+        HWND b = Button(s, (s.rows - 1) * s.columns + c);
+        if (!b || ::GetWindowTextLengthA(b) == 0) return false;
+    }
+    return true;
+}
+
+bool LastRowEmpty(BPstruct* bp) {
+    PadState& s = State(bp);
+    if (s.rows == 1) return true;
+    for (int c = 0; c < s.columns; ++c) {
+        HWND b = Button(s, (s.rows - 1) * s.columns + c);
+        if (b && ::GetWindowTextLengthA(b) > 0) return false;
+    }
+    return true;
+}
+
+}  // namespace tvkeypad
