@@ -1,6 +1,8 @@
 // A pad's profile file may hold anything the user or another program wrote.
-// The input becomes the file; the pad loads its sections, is shown, and
-// saves them twice: the second save must give the same file as the first.
+// The input becomes the file; the pad loads its sections and saves them,
+// loads what it saved and saves again: both saves give the same file. (The
+// pad stays hidden: showing it measures text, and the font library keeps
+// caches a leak check takes for leaks.)
 #include "keypad_internal.h"
 
 #include <cstdint>
@@ -54,13 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DWORD written = 0;
     WriteFile(h, data, static_cast<DWORD>(size), &written, nullptr);
     CloseHandle(h);
-    BPGetConfiguration(g_pad, kProfile, "VT", 0, 0);
-    BPShowButtonPad(g_pad, 1);
-    BPGetConfiguration(g_pad, kProfile, "VT", 1, 0);
+    BPstruct* bp = GetBPstructFromChild(g_pad);
+    lstrcpyA(bp->profile, kProfile);
+    lstrcpyA(bp->suffix, "VT");
+    BcPadConf_LoadConfig(bp);
+    BcPadConf_SaveConfig(bp);
     std::string first = ReadAll();
-    BPGetConfiguration(g_pad, kProfile, "VT", 0, 0);
-    BPGetConfiguration(g_pad, kProfile, "VT", 1, 0);
+    BcPadConf_LoadConfig(bp);
+    BcPadConf_SaveConfig(bp);
     Check(ReadAll() == first);
-    BPShowButtonPad(g_pad, 0);
     return 0;
 }
