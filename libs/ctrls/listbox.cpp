@@ -65,7 +65,7 @@ int CTVListBox::SetCell(int row, int column, const char* text, UINT iconId, bool
         TVLBRow* r = Row(row);
         if (r == nullptr) return LB_ERR;
         fill(*r);
-        Resort(PositionOfColumn(m_sortKeys.empty() ? 0 : m_sortKeys[0]));
+        Reposition(row);
         return row;
     }
     auto record = std::make_unique<TVLBRow>();
@@ -126,6 +126,34 @@ void CTVListBox::Resort(int position) {
                 break;
             }
         }
+    }
+    ::SendMessageA(m_hWnd, LB_SETCURSEL, static_cast<WPARAM>(select), 0);
+}
+
+// A changed row under unchanged keys: the others are still in order, so
+// taking the row out and adding it again gives the order a whole re-sort
+// gives, at the cost of one insertion instead of one per row (a dialog
+// filling 1,000 rows cell by cell would otherwise re-sort 1,000 times).
+// The selection follows the re-sort's rule.
+void CTVListBox::Reposition(int row) {
+    if (!(Style() & LBS_SORT)) return;
+    TVLBRow* r = Row(row);
+    if (r == nullptr) return;
+    int selected = static_cast<int>(::SendMessageA(m_hWnd, LB_GETCURSEL, 0, 0));
+    TVLBRow* keep = selected != LB_ERR ? Row(selected) : nullptr;
+    ::SendMessageA(m_hWnd, WM_SETREDRAW, FALSE, 0);
+    ::SendMessageA(m_hWnd, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
+    ::SendMessageA(m_hWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(r));
+    ::SendMessageA(m_hWnd, WM_SETREDRAW, TRUE, 0);
+    ::SendMessageA(m_hWnd, WM_NCPAINT, 1, 0);
+    int select = 0;
+    if (keep != nullptr) {
+        int count = static_cast<int>(::SendMessageA(m_hWnd, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i)
+            if (Row(i) == keep) {
+                select = i;
+                break;
+            }
     }
     ::SendMessageA(m_hWnd, LB_SETCURSEL, static_cast<WPARAM>(select), 0);
 }

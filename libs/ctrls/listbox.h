@@ -64,6 +64,7 @@ public:
     TVLBRow* Row(int row) const;
     int Find(const char* text, int column, int start, UINT flags) const;
     void Resort(int position);
+    void Reposition(int row);
     int Compare(const TVLBRow* a, const TVLBRow* b) const;
 
     int m_nColumns = 1;
