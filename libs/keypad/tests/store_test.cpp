@@ -1,5 +1,10 @@
 #include "keypad_fixture.h"
 
+#include <kernel/hostpath.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 using namespace keypadtest;
 
 namespace {
@@ -154,6 +159,35 @@ TEST(KeypadTable, HoldsOneHundredTwentyEightPairs) {
     while (AddEntryToTable(static_cast<DWORD>(added + 1), static_cast<DWORD>(5000 + added))) ++added;
     EXPECT_EQ(added, 128);
     EXPECT_EQ(FindEntryInDllTable(5007), 8u);
+}
+
+}  // namespace
+
+namespace {
+
+// Another reader of the same file: Python's configparser, with "=" as the
+// only delimiter (names may hold ':'), sees the pad's sections as saved.
+TEST_F(KeypadTest, AnotherIniReaderSeesTheSavedSections) {
+    Write("IndxName_VT", "Hello", "hi<Enter>");
+    Write("IndxName_VT", "A:B", "colon");
+    Write("KeyName_VT", "A1", "Hello");
+    Write("RowCol_VT", "NumColumns", "4");
+    Load();
+    BPGetConfiguration(pad, kProfile, "VT", 1, 0);
+    std::string path = platform::kernel::HostPath(kProfile);
+    std::string out = path + ".out";
+    std::string command =
+        "python3 -c \"import configparser,sys; c=configparser.ConfigParser(delimiters=('=',), interpolation=None); "
+        "c.optionxform=str; c.read(sys.argv[1]); "
+        "open(sys.argv[2],'w').write(c['IndxName_VT']['Hello']+'|'+c['IndxName_VT']['A:B']+'|'+c['KeyName_VT']['A1']+'|'+c['RowCol_VT']['NumColumns']+'|'+c['RowCol_VT']['LastDescrListIndex'])\" '" +
+        path + "' '" + out + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    FILE* f = std::fopen(out.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char buf[256] = {};
+    size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(buf, n), "hi<Enter>|colon|Hello|4|2");
 }
 
 }  // namespace
