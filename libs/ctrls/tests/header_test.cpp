@@ -133,3 +133,50 @@ TEST_F(HeaderTest, SizingToNothingAndBackKeepsTheWidths) {
 }
 
 }  // namespace
+
+namespace {
+
+// The band as painted: button face, a separator where the first column
+// ends, the primary column's title underlined, the direction box at the
+// right; a list without a caption paints no band.
+TEST_F(HeaderTest, TheBandShowsTitlesSeparatorsAndTheUnderline) {
+    ::SendMessageA(list, TVLBM_SHOWSORTARROW, 1, 0);
+    ::RedrawWindow(dlg, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    drive.Idle();
+    ::SendMessageA(list, WM_NCPAINT, 1, 0);
+    auto shot = platform::testing::CapturePixels(list, false);
+    ASSERT_GT(shot.height, 0);
+    POINT origin{0, 0};
+    ::ClientToScreen(list, &origin);
+    int bandHeight = origin.y - wr.top;
+    ASSERT_GT(bandHeight, 4);
+    auto at = [&](int x, int y) { return shot.pixels[static_cast<size_t>(y) * shot.stride + x] & 0xFFFFFF; };
+    auto rgb = [](COLORREF c) { return static_cast<std::uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c)); };
+    const std::uint32_t face = rgb(::GetSysColor(COLOR_BTNFACE));
+    const std::uint32_t shadow = rgb(::GetSysColor(COLOR_BTNSHADOW));
+    int mid = bandHeight / 2;
+    EXPECT_EQ(at(60, 2), face);
+    // The separator at the first column's right edge (100), band left 1.
+    EXPECT_EQ(at(1 + 100, mid), shadow);
+    // An unbroken line under "Type": a row of the band dark from x 6 to 16.
+    bool underline = false;
+    for (int y = 2; y < bandHeight - 1 && !underline; ++y) {
+        bool run = true;
+        for (int x = 6; x < 16; ++x) run = run && at(x, y) == 0;
+        underline = run;
+    }
+    EXPECT_TRUE(underline);
+    // The arrow in the box is black.
+    int w = ::GetSystemMetrics(SM_CXHTHUMB);
+    bool arrow = false;
+    for (int x = shot.width - w; x < shot.width - 2; ++x)
+        for (int y = 2; y < bandHeight - 2; ++y) arrow = arrow || at(x, y) == 0;
+    EXPECT_TRUE(arrow);
+    // The list without a caption has no band: its top row is the client's.
+    auto plainShot = platform::testing::CapturePixels(plain, false);
+    bool faceRow = true;
+    for (int x = 4; x < 60; ++x) faceRow = faceRow && (plainShot.pixels[static_cast<size_t>(2) * plainShot.stride + x] & 0xFFFFFF) == face;
+    EXPECT_FALSE(faceRow);
+}
+
+}  // namespace
