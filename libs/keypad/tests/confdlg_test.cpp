@@ -183,3 +183,44 @@ TEST_F(ConfigureTest, TheSizeDialogSetsTheColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConfigureTest, ModifyRewritesTheSelectedEntryAndDeleteRemovesItFromThePad) {
+    drive.AnswerMessageBoxesWith(IDYES);
+    std::vector<std::string> modified;
+    EXPECT_EQ(Run([&](HWND dlg) {
+        HWND list = ::GetDlgItem(dlg, 1130);
+        ::SendMessageA(list, LB_SETCURSEL, 0, 0);
+        ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(1130, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        EXPECT_EQ(platform::testing::WindowText(::GetDlgItem(dlg, 1127)), "Hello");
+        EXPECT_EQ(platform::testing::WindowText(::GetDlgItem(dlg, 1139)), "hi");
+        ::SetDlgItemTextA(dlg, 1139, "hello<Enter>");
+        ::SendMessageA(dlg, WM_COMMAND, 1134, 0);
+        HWND temp = ::FindWindowExA(dlg, nullptr, "Button_Palette:CHILD", nullptr);
+        modified = Texts(&StateOf(temp).descr);
+        // Delete takes the entry and its place on the pad.
+        ::SendMessageA(list, LB_SETCURSEL, 0, 0);
+        ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(1130, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        ::SendMessageA(dlg, WM_COMMAND, 1129, 0);
+        EXPECT_EQ(platform::testing::WindowText(::GetDlgItem(temp, 1224)), "");
+    }), 1);
+    EXPECT_EQ(modified, (std::vector<std::string>{"Hello=hello<Enter>"}));
+    EXPECT_TRUE(Descr().empty());
+    EXPECT_TRUE(Texts(&StateOf(pad).pos).empty());
+}
+
+TEST_F(ConfigureTest, OkWithANameNotAddedAsksBeforeLeaving) {
+    drive.AnswerMessageBoxesWith(IDNO);
+    bool stillOpen = false;
+    Run([&](HWND dlg) {
+        ::SetDlgItemTextA(dlg, 1127, "Unsaved");
+        ::SendMessageA(dlg, WM_COMMAND, 1125, 0);
+        stillOpen = ::IsWindow(dlg) && ::IsWindowVisible(dlg);
+    });
+    EXPECT_TRUE(stillOpen);
+    ASSERT_FALSE(drive.MessageBoxes().empty());
+    EXPECT_EQ(drive.MessageBoxes()[0].text, "Configuration not saved.\n Are you sure you want to exit ?");
+}
+
+}  // namespace
