@@ -478,6 +478,14 @@ LRESULT CTVListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_NCMOUSEMOVE: {
             LRESULT r = Super(message, wParam, lParam);
             Notify(TVLBN_HEADERMOUSEMOVE, 0, 0);
+            if ((Style() & LBS_USETABSTOPS) && wParam == HTCAPTION) {
+                int x = BandX(static_cast<short>(LOWORD(lParam)));
+                for (int p = 0; p + 1 < m_nColumns; ++p) {
+                    int border = LeftOf(p + 1);
+                    if (m_resizable[static_cast<size_t>(p)] && border - 2 < x && x < border + 2)
+                        ::SetCursor(::LoadCursorA(nullptr, IDC_SIZEWE));
+                }
+            }
             return r;
         }
         case WM_MOUSEMOVE:

@@ -543,6 +543,13 @@ INT_PTR CALLBACK ConfProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) 
                 bp->busy = busy;
             }
             return TRUE;
+        case WM_GETMINMAXINFO: {
+            if (s.dialogWidth == 0) return FALSE;
+            auto* mmi = reinterpret_cast<MINMAXINFO*>(lParam);
+            mmi->ptMinTrackSize.x = mmi->ptMaxTrackSize.x = s.dialogWidth + 2;
+            mmi->ptMinTrackSize.y = s.dialogHeight + s.rows * kButtonHeight;
+            return TRUE;
+        }
         case WM_CLOSE: Close(dlg, bp); return TRUE;
         case WM_COMMAND: {
             int id = LOWORD(wParam), code = HIWORD(wParam);
