@@ -4,16 +4,12 @@
 #include "atapi_internal.h"
 #include "transfer_mode.h"
 
+#include <tvasciixfer.h>
 #include <tvtoolbox.h>
 
 #include <algorithm>
 #include <array>
 #include <string>
-
-#if __has_include(<tvasciixfer.h>)
-#include <tvasciixfer.h>
-#define TV_ATAPI_TRANSFERS 1
-#endif
 
 using namespace tvasciiapi;
 
@@ -37,8 +33,6 @@ bool ReadTexts(const unsigned char* block, std::uint32_t size, std::size_t* firs
     if (*second > room - *first) return false;
     return size == *first + *second + ATAPI_XFER_FIXED;
 }
-
-#ifdef TV_ATAPI_TRANSFERS
 
 static_assert(sizeof(AFT_ASCII_BLOCK) == ATAPI_XFER_ASCII_SIZE && sizeof(AFT_KERMIT_BLOCK) == ATAPI_XFER_KERMIT_SIZE &&
               sizeof(AFT_XMODEM_BLOCK) == ATAPI_XFER_XMODEM_SIZE &&
@@ -117,8 +111,6 @@ int Deliver(HWND terminal, AFT_INSTANCE* h, bool receive) {
     return r == 0 ? ATAPI_ERR_REFUSED : ATAPI_OK;
 }
 
-#endif
-
 int Transfer(HWND terminal, LPCSTR hostFile, LPCSTR localFile, LPSTR mode, bool receive) {
     if (!Ready()) return ATAPI_ERR_UNDELIVERED;
     if (!hostFile || !localFile) return ATAPI_ERR_ARGUMENT;
@@ -129,7 +121,6 @@ int Transfer(HWND terminal, LPCSTR hostFile, LPCSTR localFile, LPSTR mode, bool 
     const int parsed = ParseTransferMode(mode, receive, &options, Trace);
     if (parsed != ATAPI_OK) return parsed;
     int result = ATAPI_ERR_UNDELIVERED;
-#ifdef TV_ATAPI_TRANSFERS
     // Loaded for each call and let go after it: nothing is kept between calls.
     HINSTANCE library = TVLoadLibraryById(TVLIBID_ASCIIXFER, 1, TRUE, nullptr);
     if (reinterpret_cast<DWORD_PTR>(library) > 31) {
@@ -143,9 +134,6 @@ int Transfer(HWND terminal, LPCSTR hostFile, LPCSTR localFile, LPSTR mode, bool 
         }
         FreeLibrary(library);
     }
-#else
-    (void)terminal;
-#endif
     Trace("<----- File Transfer Finished ------->");
     return result;
 }
@@ -167,7 +155,6 @@ int WINAPI ATAPIAFTFillStruct(void* transferHandle, const void* block) {
     std::memcpy(&size, p, 4);
     std::size_t first = 0, second = 0;
     if (!ReadTexts(p, size, &first, &second)) return ATAPI_ERR_ARGUMENT;
-#ifdef TV_ATAPI_TRANSFERS
     auto* h = static_cast<AFT_INSTANCE*>(transferHandle);
     const char* text = reinterpret_cast<const char*>(p);
     if (h->FileName) {
@@ -186,7 +173,4 @@ int WINAPI ATAPIAFTFillStruct(void* transferHandle, const void* block) {
         at += b.size;
     }
     return ATAPI_OK;
-#else
-    return ATAPI_ERR_UNDELIVERED;
-#endif
 }

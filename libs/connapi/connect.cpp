@@ -13,8 +13,8 @@ constexpr WORD kSelectBeforeConnect = FD_READ | FD_CONNECT | FD_CLOSE;
 constexpr WORD kSelectAfterConnect = FD_READ | FD_CLOSE;
 
 // A plain (non-Telnet) connection also hears urgent data: rlogin servers ask
-// for the window size with it. A Telnet connection keeps its urgent byte (the
-// data mark) in the stream, where the Telnet layer expects it.
+// for the window size with it. A Telnet connection keeps its urgent byte in
+// the stream (KeepUrgentInStream), where the Telnet layer expects it.
 WORD SelectMask(WORD base, WORD socketFlags) {
     return (socketFlags & CONNS_TELNET) ? base : static_cast<WORD>(base | FD_OOB);
 }
@@ -30,6 +30,16 @@ bool StartNoSocket(ControlBlock* r, CONNConnectionDataNoSocket* block) {
 void CloseSocketOn(SOCKET s) { closesocket(s); }
 
 }  // namespace
+
+void KeepUrgentInStream(SOCKET s, WORD socketFlags) {
+    // A Telnet Synch is IAC DM under the urgent pointer, and servers put the
+    // mark on the IAC, the DM or both. Taken out of the stream, that byte
+    // would leave a lone DM to pass as data, or a lone IAC to swallow the
+    // next data byte; in the stream the receive machine reads IAC DM whole.
+    if (!(socketFlags & CONNS_TELNET)) return;
+    int on = 1;
+    setsockopt(s, SOL_SOCKET, SO_OOBINLINE, reinterpret_cast<const char*>(&on), sizeof on);
+}
 
 SOCKET OpenSocket(HWND window, DWORD address, WORD port, UINT message, WORD socketFlags, int type, int protocol,
                   int receiveSize, int sendSize, WORD* error, bool* connectedNow) {
@@ -49,6 +59,7 @@ SOCKET OpenSocket(HWND window, DWORD address, WORD port, UINT message, WORD sock
         *error = static_cast<WORD>(WSAGetLastError());
     if (setsockopt(s, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&sendSize), sizeof sendSize) != 0)
         *error = static_cast<WORD>(WSAGetLastError());
+    if (type == SOCK_STREAM) KeepUrgentInStream(s, socketFlags);
 
     sockaddr_in local{};
     local.sin_family = AF_INET;

@@ -36,6 +36,7 @@ SOCKET AcceptSocket(HWND window, SOCKET listening, UINT message, WORD socketFlag
     int on = 1;
     if (socketFlags & CONNS_KEEPALIVE)
         setsockopt(s, SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&on), sizeof on);
+    KeepUrgentInStream(s, socketFlags);
     if (WSAAsyncSelect(s, window, message, FD_READ | FD_CLOSE) != 0) {
         closesocket(s);
         return INVALID_SOCKET;
@@ -124,6 +125,7 @@ SOCKET SocksOpenSocket(SocksBinding& socks, HWND window, DWORD address, WORD por
         setsockopt(s, SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&on), sizeof on);
     setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&receiveSize), sizeof receiveSize);
     setsockopt(s, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&sendSize), sizeof sendSize);
+    KeepUrgentInStream(s, socketFlags);
     const bool async = socketFlags & CONNS_ASYNC_CONNECT;
     if (async && socks.asyncSelect(s, window, message, FD_READ | FD_CONNECT | FD_CLOSE) == -1) {
         *error = static_cast<WORD>(socks.lastError());

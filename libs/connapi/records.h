@@ -137,6 +137,8 @@ inline void PostEvent(ControlBlock* r, WORD event) { PostEvent(r, event, r->id);
 // Connecting and closing (connect.cpp).
 bool ResolveHost(ControlBlock* r, CONNConnectionData* block);
 bool StartConnect(ControlBlock* r, CONNConnectionData* block);
+// Leaves the urgent byte of a Telnet socket in the stream (no effect on others).
+void KeepUrgentInStream(SOCKET s, WORD socketFlags);
 SOCKET OpenSocket(HWND window, DWORD address, WORD port, UINT message, WORD socketFlags, int type, int protocol,
                   int receiveSize, int sendSize, WORD* error, bool* connectedNow);
 void OnConnectEvent(ControlBlock* r, WORD error);

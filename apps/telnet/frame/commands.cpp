@@ -12,6 +12,8 @@
 #include "toolbar.h"
 #include "tvstatus.h"
 
+#include "view/tnclpbrd.h"
+
 #include <platform/win32.h>
 
 #include <cstdio>
@@ -185,19 +187,31 @@ int MAINFRM_ToggleLineMode(HWND window) {
     using Cmd = int (*)(DWORD, BYTE, BYTE, DWORD*);
     auto setFlag = reinterpret_cast<SetFlag>(pCONN[TNCONN_SetFlag]);
     auto cmd = reinterpret_cast<Cmd>(pCONN[TNCONN_TelnetCmdCmd]);
-    DWORD count = 0;
+    // The host's replies to these requests are not to be answered again:
+    // answers stay held until the session has seen one reply per request,
+    // so each request goes on the session's own count (set here, whether
+    // or not the library counts through the pointer too).
+#ifdef TN_SESSION_LAYER
+    DWORD* pending = TN_NegotiationCounter();
+#else
+    DWORD local = 0;
+    DWORD* pending = &local;
+#endif
+    auto request = [&](BYTE verb, BYTE option) {
+        const DWORD before = *pending;
+        const bool sent = cmd != nullptr && cmd(id, verb, option, pending) == 0;
+        *pending = before + (sent ? 1 : 0);
+    };
     if (PREFERIO_TestOption(TNOPT_LINEMODE)) {
         if (setFlag) setFlag(id, 0x800);
-        if (cmd) cmd(id, 253, 1, &count);
+        request(253, 1);
         KEYBOARD_LeaveNvtMode(window);
         KEYBOARD_LeaveLineMode(window);
         PREFERIO_ClearOption(TNOPT_LINEMODE);
     } else {
         if (setFlag) setFlag(id, 0x800);
-        if (cmd) {
-            cmd(id, 254, 3, &count);
-            cmd(id, 254, 1, &count);
-        }
+        request(254, 3);
+        request(254, 1);
         KEYBOARD_EnterNvtMode(window);
         KEYBOARD_EnterLineMode(window);
         PREFERIO_SetOption(TNOPT_LINEMODE);
@@ -266,6 +280,11 @@ void CMainFrame::OnCommandRange(UINT nID) {
     case IDM_CAPTURE_TEXT: TN_CaptureControl(w, 0, 0); break;
     case IDM_CAPTURE_ALL: TN_CaptureControl(w, 1, 0); break;
     case IDM_COPY_OPTIONS: TNCFG_DoOptions(w); break;
+    case IDM_COPY: TNCLPBRD_Copy(m_wndSplit.m_hWnd, w); break;
+    case IDM_PASTE: TNCLPBRD_Paste(w); break;
+    case IDM_SELECT_TERMINAL:
+    case IDM_SELECT_HISTORY:
+    case IDM_SELECT_BOTH: TNCLPBRD_SelectAll(nID); break;
     case IDM_CONNECT:
         if (MAINFRM_SessionCalls().Connect(w, lParam)) {
             DrawMenuBar();

@@ -205,7 +205,12 @@ public:
         if (m_pid <= 0) return 0;
         int status = 0;
         // A program that closed the terminal is given a moment to exit.
-        if (Reap(&status, m_closed ? 2000 : 0)) return status;
+        if (Reap(&status, m_closed ? 2000 : 0)) {
+            // Closing the terminal hangs up a program still using it: ending
+            // of that is our doing, as with the signals below, not its failure.
+            if (!m_closed && WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) return -1;
+            return status;
+        }
         for (int signal : {SIGHUP, SIGTERM, SIGKILL}) {
             kill(-m_pid, signal);
             kill(m_pid, signal);

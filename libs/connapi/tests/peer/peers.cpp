@@ -223,21 +223,26 @@ UdpEcho::~UdpEcho() {
 }
 
 bool UrgentSender::Start(const std::string& before, char urgent, const std::string& after) {
+    return Start({{before}, {std::string(1, urgent), true}, {after}});
+}
+
+bool UrgentSender::Start(std::vector<Piece> pieces) {
     listener_ = ListenLoopback(SOCK_STREAM, &port_);
     if (listener_ < 0) return false;
-    thread_ = std::thread([this, before, urgent, after] {
+    thread_ = std::thread([this, pieces = std::move(pieces)] {
         pollfd p{listener_, POLLIN, 0};
         while (!stop_ && ::poll(&p, 1, 100) <= 0) {
         }
         if (stop_) return;
         int c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (c < 0) return;
-        WriteAll(c, before.data(), before.size());
-        // Apart, so that the urgent byte is a segment's mark of its own.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ::send(c, &urgent, 1, MSG_OOB);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        WriteAll(c, after.data(), after.size());
+        for (const Piece& piece : pieces) {
+            if (piece.urgent)
+                ::send(c, piece.bytes.data(), piece.bytes.size(), MSG_OOB | MSG_NOSIGNAL);
+            else
+                WriteAll(c, piece.bytes.data(), piece.bytes.size());
+            if (piece.pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(piece.pauseMs));
+        }
         while (!stop_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ::close(c);
     });

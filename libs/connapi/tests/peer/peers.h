@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace peers {
 
@@ -84,7 +85,16 @@ private:
 // `after` in band, and keeps the connection open until destroyed.
 class UrgentSender {
 public:
+    // One send: an urgent one makes its last byte the urgent byte, the way
+    // BSD-style stacks (and so Telnet servers) mark it. A pause after it
+    // lets the piece arrive as a segment of its own.
+    struct Piece {
+        std::string bytes;
+        bool urgent = false;
+        int pauseMs = 50;
+    };
     bool Start(const std::string& before, char urgent, const std::string& after);
+    bool Start(std::vector<Piece> pieces);
     ~UrgentSender();
     std::uint16_t port() const { return port_; }
 
