@@ -168,6 +168,12 @@ void TNAPP_AttachEmulator(CSplitWnd& window) {
     window.AttachEmulator();
 }
 
+void TNAPP_DetachEmulator(CSplitWnd& window) {
+    // The emulator outlives the frame (the next frame takes it over): it
+    // must not keep posting to the terminal window of a frame that is gone.
+    if (g_pCurrentEmulator != nullptr && g_pCurrentEmulator->Window() == &window) g_pCurrentEmulator->m_pWnd = nullptr;
+}
+
 // The frame answers a test driver's text request for itself with what its
 // terminal window shows: the cell size, the screen view's origin in the
 // frame's client area, then each row as the view paints it (trailing blanks

@@ -232,6 +232,7 @@ void CMainFrame::OnDestroy() {
         MAINFRM_CustMenu().InitZephlo(0, nullptr, nullptr);
     }
     TN_OnDestroy(m_hWnd);
+    TNAPP_DetachEmulator(m_wndSplit);
     PTRSDEFS_UnbindAll();
     KillTimer(TIMER_IDLE_PASS);
     KillTimer(TIMER_IDLE_WORK);

@@ -63,6 +63,8 @@ TV_INTERNAL bool TNAPP_HasSelection(CSplitWnd& window);
 // Makes the current emulator when the session has not (the type of setting
 // 6; one without a maker starts as VT100) and shows it in the window.
 TV_INTERNAL void TNAPP_AttachEmulator(CSplitWnd& window);
+// Unbinds the emulator from a terminal window that is being destroyed.
+TV_INTERNAL void TNAPP_DetachEmulator(CSplitWnd& window);
 // The view's services of the frame, put in place before the view exists.
 TV_INTERNAL void TNAPP_InstallFrameServices();
 // The frame as the session layer asks for it, put in place at creation.
