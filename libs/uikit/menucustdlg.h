@@ -1,0 +1,97 @@
+// The "Menu Customization" dialog: the default menu and the engine's current
+// copy of the menu bar as two trees; edits go into the current copy and at
+// once into the frame's live menu bar.
+#pragma once
+
+#include "uikit_internal.h"
+
+#include <framework/afxcmn.h>
+
+#define WM_CUSTTREE_CONTEXT 1177
+
+// The trees of the dialog: a right press on the Current Menu List asks the
+// dialog for a context menu, and each tree notes when it got the focus.
+class AFX_EXT_CLASS CMenuTreeCtrl : public CTreeCtrl {
+public:
+    BOOL m_bJustFocused = FALSE;
+
+protected:
+    void OnRButtonDown(UINT nFlags, CPoint point);
+    void OnSetFocus(CWnd* pOldWnd);
+    DECLARE_MESSAGE_MAP()
+};
+
+inline constexpr int kNodePathMax = 20;
+inline constexpr int kLinksCmd = 32798;
+
+// What stands behind one item of either tree.
+class AFX_EXT_CLASS CMenuTreeNode : public CObject {
+public:
+    HMENU hMenu = nullptr;
+    int cmdId = 0;  // 0 separator, -1 popup, 32798 the links item
+    int path[kNodePathMax] = {};
+    int depth = 0;
+    int position = 0;
+    int mnemonic = -1;
+    int image = 0;
+};
+
+class AFX_EXT_CLASS CMenuCustDlg : public CDialog {
+public:
+    CMenuCustDlg();
+    ~CMenuCustDlg() override;
+
+    BOOL OnInitDialog() override;
+    void OnCancel() override;
+    void FillTrees();
+    void FillTree(int nTree, HTREEITEM hParent, HTREEITEM hAfter, CMenu* pMenu, const int* pParentPath,
+                  int nParentDepth);
+    HTREEITEM InsertTreeItem(int nTree, LPCSTR lpszText, int nImage, int nSelImage, HTREEITEM hAfter,
+                             HTREEITEM hParent, LPARAM lParam);
+    int GetImageIndex(UINT nCmdID);
+    void ApplyToLiveMenu();
+    void RefreshDefaultTree();
+    BOOL IsPopupItem(int nTree, HTREEITEM hItem);
+    CMenuTreeNode* NodeOf(int nTree, HTREEITEM hItem);
+    // The tree label of a menu text: uid prefix, first '&' gone, first TAB
+    // as four blanks.
+    static CString TreeLabel(const CString& strMenuText);
+
+    CMenuTreeCtrl m_treeDefault;
+    CMenuTreeCtrl m_treeCurrent;
+    CMenu* m_pMenuA = nullptr;
+    CMenu* m_pDefaultMenu = nullptr;
+    CMenu m_defaultCopy;
+    CMenu* m_pNewPopup = nullptr;
+    CImageList m_images;
+    HTREEITEM m_hHelpItem = nullptr;
+    BOOL m_bLinksRemoved = FALSE;
+    std::vector<HBITMAP> m_imageBitmaps;
+    int m_nStock = 0;
+    CString m_strEditOrig;
+    char m_szTmpFile[MAX_PATH] = {};
+    BOOL m_bEditing = FALSE;
+    int m_nNewPopups = 0;
+    int m_nCustomImages = 0;
+    CObList m_currentNodes{10};
+    CObList m_defaultNodes{10};
+    // Where the fixed pictures start in m_images.
+    int m_nImgItem = 0, m_nImgSeparator = 0, m_nImgPopup = 0, m_nImgLinks = 0;
+
+protected:
+    void OnOK() override;
+    void OnMcOK();
+    void OnMcCancel();
+    void OnTimer(UINT_PTR nIDEvent);
+    void OnSelChangedCurrent(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnSelChangedDefault(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void BuildImageList();
+    void SelChanged(CMenuTreeCtrl& tree, CMenuTreeCtrl& other);
+    CMenuTreeCtrl& Tree(int nTree) { return nTree == 1021 ? m_treeCurrent : m_treeDefault; }
+    CObList& Nodes(int nTree) { return nTree == 1021 ? m_currentNodes : m_defaultNodes; }
+    BOOL MakeWorkingCopy();
+};
