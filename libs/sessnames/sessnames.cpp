@@ -25,11 +25,17 @@ namespace {
 struct LiveHandles {
     std::mutex mu;
     std::set<SNS_HANDLE> live;
+    // The program unloads this library at exit, and a process may end
+    // without freeing its handles (its entries go once its window is gone):
+    // the records' memory goes with the library, nothing else is done.
+    ~LiveHandles() {
+        for (SNS_HANDLE h : live) delete h;
+    }
 };
 
 LiveHandles& Live() {
-    static auto* l = new LiveHandles;
-    return *l;
+    static LiveHandles l;
+    return l;
 }
 
 bool IsLive(SNS_HANDLE h) {

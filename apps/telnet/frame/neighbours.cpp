@@ -24,7 +24,7 @@ TV_INTERNAL int TN_SendToHost(HWND window, const BYTE* data, int length);
 
 namespace {
 
-class CIdlePrinter : public CTermPrinter {
+class CIdlePrinter : public CAsciiTermPrinter {
 public:
     int GetJobKind() const override { return PRINTJOB_NONE; }
     int GetModeWord() const override { return 0; }
@@ -37,6 +37,7 @@ public:
     void PrintLine(int, int, int, int, int, int, const WORD*, int, int) override {}
     BOOL PrintControllerChar(BYTE, BYTE) override { return FALSE; }
     void SetEndString(const char*, int, int) override {}
+    void PrintPages(int, int, BOOL, BOOL) override {}
 };
 
 }  // namespace
@@ -70,3 +71,4 @@ TV_WEAK HANDLE TN_GetRecorderHandle() { return nullptr; }
 TV_WEAK void REC_Add2Buffer(HANDLE, const BYTE*, int) {}
 TV_WEAK CTermPrinter* TNPRINT_CreateTermPrinter(CEmulator*) { return new CIdlePrinter(); }
 TV_WEAK CTermPrinter* TNPRINT_CreateVtTermPrinter(CEmulator*) { return new CIdlePrinter(); }
+TV_WEAK CAsciiTermPrinter* TNPRINT_CreateAsciiTermPrinter(CEmulator*) { return new CIdlePrinter(); }

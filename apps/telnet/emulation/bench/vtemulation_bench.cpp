@@ -115,6 +115,24 @@ constexpr size_t kBlock = 4096;
 // Each timed pass feeds at least this many bytes.
 constexpr long long kPassBytes = 8ll << 20;
 
+// The emulation the "ours" side runs: the VT100 first, then the VT320 (the
+// program's default) with C1 controls accepted (setting 69 = 0).
+int g_ourType = EMU_VT100;
+
+// A payload with every CSI written as the 8-bit control 0x9B.
+std::string EightBit(const std::string& payload) {
+    std::string out;
+    for (size_t i = 0; i < payload.size(); ++i) {
+        if (payload[i] == '\x1b' && i + 1 < payload.size() && payload[i + 1] == '[') {
+            out += '\x9b';
+            ++i;
+        } else {
+            out += payload[i];
+        }
+    }
+    return out;
+}
+
 struct OURS {
     explicit OURS(bool withHistory) {
         emutest::ResetNeighbours();
@@ -123,7 +141,8 @@ struct OURS {
         emutest::SetIntSetting(EMUSET_HISTORY_SIZE, withHistory ? 10 * 1024 : 0);
         history = std::make_unique<CHistoryBuffer>();
         if (withHistory) window.history = history.get();
-        EMINIT_CreateEmulator(&emulator, EMU_VT100);
+        emutest::SetIntSetting(EMUSET_FULL_8BIT, 0);
+        EMINIT_CreateEmulator(&emulator, g_ourType);
         emulator->Create(&window);
     }
     ~OURS() { delete emulator; }
@@ -271,6 +290,53 @@ std::string CompareScreens(const std::string& payload, bool history) {
     return out;
 }
 
+// The redraw screens of Redraws() in the TeleVideo 950's addressing (ESC =
+// row column, each + 32; the star in reverse by ESC G 4 / ESC G 0).
+std::string TviRedraws() {
+    std::string s;
+    for (int frame = 0; frame < 60; ++frame) {
+        s += "\x1e";
+        for (int r = 0; r < 24; ++r) {
+            s += std::string("\x1b=") + static_cast<char>(32 + r) + ' ';
+            for (int c = 0; c < 80; ++c) s += static_cast<char>('!' + (frame + r + 1 + c) % 90);
+        }
+        s += "\x1b=+G\x1bG4*\x1bG0";
+    }
+    return s;
+}
+
+// Bytes per second of a payload through one emulation type of the factory,
+// on a fresh terminal after a warm-up; the display operations per KB.
+double PassType(int type, const std::string& payload, double* opsPerKb) {
+    emutest::ResetNeighbours();
+    emutest::SetIntSetting(EMUSET_SCREEN_ROWS, 24);
+    emutest::SetIntSetting(EMUSET_EMULATION, type);
+    CCountingWindow window;
+    CEmulator* e = nullptr;
+    EMINIT_CreateEmulator(&e, type);
+    if (!e) return 0;
+    e->Create(&window);
+    auto feed = [&] {
+        const BYTE* p = reinterpret_cast<const BYTE*>(payload.data());
+        for (size_t i = 0; i < payload.size(); i += kBlock) {
+            e->ParseHostData(p + i, static_cast<int>(std::min(kBlock, payload.size() - i)), 1);
+            e->ParseHostChar(255, 0);
+        }
+    };
+    feed();
+    window.ops = 0;
+    long long bytes = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (bytes < kPassBytes) {
+        feed();
+        bytes += static_cast<long long>(payload.size());
+    }
+    const double seconds = Seconds(start);
+    *opsPerKb = static_cast<double>(window.ops) / (static_cast<double>(bytes) / 1024.0);
+    delete e;
+    return static_cast<double>(bytes) / seconds / 1e6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -289,36 +355,76 @@ int main(int argc, char** argv) {
     bool equal = true;
     std::printf("%d timed passes of at least %lld MB each, ours and libvterm interleaved, %zu-byte blocks\n",
                 repetitions, kPassBytes >> 20, kBlock);
-    std::printf("%-38s %22s %22s %8s %10s %10s\n", "payload", "VT100 MB/s (range)", "libvterm MB/s (range)",
-                "ratio", "ops/KB", "paints/KB");
+    const PAYLOAD vt320Payloads[] = {
+        payloads[0],
+        payloads[1],
+        payloads[2],
+        payloads[3],
+        {"C1 controls (CSI as 0x9B), SGR-heavy", EightBit(ColouredText()), false},
+        {"C1 controls (CSI as 0x9B), redraws", EightBit(Redraws()), false},
+    };
+    struct TABLE {
+        int type;
+        const char* heading;
+        const PAYLOAD* payloads;
+        size_t count;
+    };
+    const TABLE tables[] = {
+        {EMU_VT100, "VT100 MB/s (range)", payloads, sizeof payloads / sizeof payloads[0]},
+        {EMU_VT320, "VT320 MB/s (range)", vt320Payloads, sizeof vt320Payloads / sizeof vt320Payloads[0]},
+    };
     // A second argument picks the payloads whose name holds it (for profiling).
     const std::string only = argc > 2 ? argv[2] : "";
-    for (const auto& p : payloads) {
-        if (!only.empty() && std::string(p.name).find(only) == std::string::npos) continue;
-        const std::string differences = CompareScreens(p.bytes, p.history);
-        std::vector<double> ours, theirs;
-        long long ops = 0, paints = 0;
-        for (int i = 0; i < repetitions; ++i) {
-            ours.push_back(Pass<OURS>(p.bytes, p.history, &ops, &paints));
-            theirs.push_back(Pass<THEIRS>(p.bytes, p.history, nullptr, nullptr));
-        }
-        const FIGURES a = Summary(ours);
-        const FIGURES b = Summary(theirs);
-        long long bytes = 0;
-        while (bytes < kPassBytes) bytes += static_cast<long long>(p.bytes.size());
-        const double kb = static_cast<double>(bytes) / 1024.0;
-        std::printf("%-38s %8.2f (%5.1f-%5.1f) %8.2f (%5.1f-%5.1f) %8.2f %10.1f %10.1f\n", p.name, a.median, a.low,
-                    a.high, b.median, b.low, b.high, a.median / b.median, static_cast<double>(ops) / kb,
-                    static_cast<double>(paints) / kb);
-        if (differences.empty()) {
-            std::printf("  final screens equal%s\n",
-                        p.history ? "; last history lines equal (ours: history records, libvterm: scroll-back ring)"
-                                  : "");
-        } else {
-            equal = false;
-            std::printf("  final screens differ:\n%s", differences.c_str());
+    for (const TABLE& table : tables) {
+        g_ourType = table.type;
+        std::printf("%-38s %22s %22s %8s %10s %10s\n", "payload", table.heading, "libvterm MB/s (range)", "ratio",
+                    "ops/KB", "paints/KB");
+        for (size_t k = 0; k < table.count; ++k) {
+            const PAYLOAD& p = table.payloads[k];
+            if (!only.empty() && std::string(p.name).find(only) == std::string::npos) continue;
+            const std::string differences = CompareScreens(p.bytes, p.history);
+            std::vector<double> ours, theirs;
+            long long ops = 0, paints = 0;
+            for (int i = 0; i < repetitions; ++i) {
+                ours.push_back(Pass<OURS>(p.bytes, p.history, &ops, &paints));
+                theirs.push_back(Pass<THEIRS>(p.bytes, p.history, nullptr, nullptr));
+            }
+            const FIGURES a = Summary(ours);
+            const FIGURES b = Summary(theirs);
+            long long bytes = 0;
+            while (bytes < kPassBytes) bytes += static_cast<long long>(p.bytes.size());
+            const double kb = static_cast<double>(bytes) / 1024.0;
+            std::printf("%-38s %8.2f (%5.1f-%5.1f) %8.2f (%5.1f-%5.1f) %8.2f %10.1f %10.1f\n", p.name, a.median,
+                        a.low, a.high, b.median, b.low, b.high, a.median / b.median, static_cast<double>(ops) / kb,
+                        static_cast<double>(paints) / kb);
+            if (differences.empty()) {
+                std::printf("  final screens equal%s\n",
+                            p.history
+                                ? "; last history lines equal (ours: history records, libvterm: scroll-back ring)"
+                                : "");
+            } else {
+                equal = false;
+                std::printf("  final screens differ:\n%s", differences.c_str());
+            }
         }
     }
-    std::printf("ratio: median VT100 emulation bytes per second / median libvterm bytes per second\n");
+    if (only.empty() || std::string("redraws by terminal").find(only) != std::string::npos) {
+        // The same screens in each terminal's own addressing (libvterm knows
+        // only the VT form).
+        std::printf("%-38s %22s %10s\n", "redraws by terminal", "MB/s (range)", "ops/KB");
+        const struct {
+            const char* name;
+            int type;
+            std::string bytes;
+        } rows[] = {{"VT100", EMU_VT100, Redraws()}, {"TVI950", EMU_TVI950, TviRedraws()}};
+        for (const auto& row : rows) {
+            std::vector<double> figures;
+            double opsPerKb = 0;
+            for (int i = 0; i < repetitions; ++i) figures.push_back(PassType(row.type, row.bytes, &opsPerKb));
+            const FIGURES f = Summary(figures);
+            std::printf("  %-36s %8.2f (%5.1f-%5.1f) %10.1f\n", row.name, f.median, f.low, f.high, opsPerKb);
+        }
+    }
+    std::printf("ratio: median emulation bytes per second / median libvterm bytes per second\n");
     return equal ? 0 : 1;
 }

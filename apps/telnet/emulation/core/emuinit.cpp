@@ -9,17 +9,25 @@
 #include "neighbours/printer.h"
 #include "neighbours/session.h"
 #include "neighbours/settings.h"
+#include "ascii/tviemulator.h"
+#include "vt/vt220emulator.h"
+#include "vt/vt52emulator.h"
 #include "vt/vtemulator.h"
 
 namespace {
 
 CEmulator* MakeVtEmulator() { return new CVTEmulator(); }
+CEmulator* MakeVT220Emulator() { return new CVT220Emulator(); }
+CEmulator* MakeVT320Emulator() { return new CVT320Emulator(); }
+CEmulator* MakeVT52Emulator() { return new CVT52Emulator(); }
+CEmulator* MakeTvi950Emulator() { return new CTvi950Emulator(); }
+CEmulator* MakeTvi955Emulator() { return new CTvi955Emulator(); }
 
 // One maker per type, in the order of the emulation setting; the VT100 and
 // TTY emulations are the same class.
 EMULATORMAKER g_makers[EMU_TYPE_COUNT] = {
-    nullptr, nullptr, nullptr, nullptr, MakeVtEmulator, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr,        nullptr, MakeVtEmulator,
+    nullptr, nullptr,          nullptr,            nullptr,            MakeVtEmulator, MakeVT220Emulator, MakeVT320Emulator, nullptr,
+    nullptr, MakeVT52Emulator, MakeTvi950Emulator, MakeTvi955Emulator, nullptr,        nullptr,           MakeVtEmulator,
 };
 
 int CurrentType() { return EMU_GetIntSetting(EMUSET_EMULATION) & 0xFF; }
@@ -36,6 +44,14 @@ EMULATORMAKER EMINIT_SetEmulatorMaker(int type, EMULATORMAKER maker) {
     g_makers[type] = maker;
     return previous;
 }
+
+namespace {
+// Every operation on the current emulator works on the terminal itself, not
+// on a status line the host is writing into.
+void ReturnOutput() {
+    if (g_pCurrentEmulator) g_pCurrentEmulator->ReturnOutput();
+}
+}  // namespace
 
 CEmulator* EMINIT_CreateEmulator(CEmulator** destination, int type) {
     EMULATORMAKER maker = EMINIT_GetEmulatorMaker(type & 0xFF);
@@ -61,6 +77,7 @@ CEmulator* CEmulator::MakeSwitched(int newType, int oldType) {
 }
 
 void EMINIT_SwitchEmulation(int newType) {
+    ReturnOutput();
     if (CurrentType() == (newType & 0xFF)) return;
     CEmulator* current = g_pCurrentEmulator;
     if (!current) return;
@@ -72,6 +89,7 @@ void EMINIT_SwitchEmulation(int newType) {
 }
 
 void EMINIT_NewEmulator(int flag) {
+    ReturnOutput();
     if (g_pCurrentEmulator) {
         delete g_pCurrentEmulator;
         g_pCurrentEmulator = nullptr;
@@ -80,12 +98,14 @@ void EMINIT_NewEmulator(int flag) {
 }
 
 void EMINIT_InitCurrentEmulator() {
+    ReturnOutput();
     if (!g_pCurrentEmulator) return;
     g_pCurrentEmulator->Create(TN_GetTerminalWindow());
     EMINIT_ApplyTerminalSettings(nullptr);
 }
 
 void EMINIT_RecreateEmulator() {
+    ReturnOutput();
     if (g_pCurrentEmulator) EMINIT_DeleteEmulator();
     EMINIT_NewEmulator(0);
     if (!g_pCurrentEmulator) return;
@@ -96,6 +116,7 @@ void EMINIT_RecreateEmulator() {
 }
 
 void EMINIT_DeleteEmulator() {
+    ReturnOutput();
     CEmulator* e = g_pCurrentEmulator;
     if (e) {
         e->Deactivate();
@@ -110,10 +131,12 @@ void EMINIT_DeleteEmulator() {
 }
 
 void EMINIT_SoftReset() {
+    ReturnOutput();
     if (g_pCurrentEmulator) g_pCurrentEmulator->SoftReset();
 }
 
 void EMINIT_ApplyTerminalSettings(const TNSETTINGSBLOCK* block) {
+    ReturnOutput();
     const DWORD options = PREFERIO_GetOptionWord(block);
     CEmulator* e = g_pCurrentEmulator;
     if (!e || !e->m_pModes) return;
@@ -130,6 +153,7 @@ void EMINIT_ApplyTerminalSettings(const TNSETTINGSBLOCK* block) {
 }
 
 void EMINIT_ApplyWindowSettings(const TNSETTINGSBLOCK*) {
+    ReturnOutput();
     CDisplayWindow* wnd = TN_GetTerminalWindow();
     TNFONTRECORD font;
     std::memset(&font, 0, sizeof font);
@@ -146,6 +170,7 @@ void EMINIT_ApplyWindowSettings(const TNSETTINGSBLOCK*) {
 }
 
 void EMINIT_SetAutoWrap(int on) {
+    ReturnOutput();
     CEmulator* e = g_pCurrentEmulator;
     if (!e) return;
     if (on)
@@ -155,6 +180,7 @@ void EMINIT_SetAutoWrap(int on) {
 }
 
 void EMINIT_SetColumnMode(int on, int reset) {
+    ReturnOutput();
     CEmulator* e = g_pCurrentEmulator;
     if (!e) return;
     if (on)
@@ -165,6 +191,7 @@ void EMINIT_SetColumnMode(int on, int reset) {
 }
 
 int EMINIT_SetAutoPrint(int on) {
+    ReturnOutput();
     CEmulator* e = g_pCurrentEmulator;
     if (!e) return 0;
     e->SetAutoPrint(on);
@@ -173,6 +200,7 @@ int EMINIT_SetAutoPrint(int on) {
 }
 
 int EMINIT_SetPrinterController(int on) {
+    ReturnOutput();
     CEmulator* e = g_pCurrentEmulator;
     if (!e) return 0;
     e->SetPrinterController(on);
@@ -180,11 +208,18 @@ int EMINIT_SetPrinterController(int on) {
     return on ? kind == PRINTJOB_CONTROLLER : kind != PRINTJOB_CONTROLLER;
 }
 
-int EMINIT_GetColumns() { return g_pCurrentEmulator ? g_pCurrentEmulator->m_columns : 80; }
+int EMINIT_GetColumns() {
+    ReturnOutput();
+    return g_pCurrentEmulator ? g_pCurrentEmulator->m_columns : 80;
+}
 
-int EMINIT_GetRows() { return g_pCurrentEmulator ? g_pCurrentEmulator->m_rows : 24; }
+int EMINIT_GetRows() {
+    ReturnOutput();
+    return g_pCurrentEmulator ? g_pCurrentEmulator->m_rows : 24;
+}
 
 void EMINIT_EraseDisplayCallback() {
+    ReturnOutput();
     if (g_pCurrentEmulator) g_pCurrentEmulator->EraseInDisplay(2, ERASE_FULL);
 }
 

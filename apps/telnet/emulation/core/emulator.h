@@ -16,6 +16,16 @@ class CCharSets;
 class CBlockSend;
 class CKeyOutput;
 class CSoftFont;
+
+// What the view asks for when the user scrolls beyond the page: kinds 1 and
+// 2 are acted on; direction 0 scrolls down, 1 up.
+struct VT_SCROLL_REQUEST {
+    int kind = 0;
+    int count = 0;
+    int reserved1 = -1;
+    int reserved2 = -1;
+    int direction = 0;
+};
 class CTermPrinter;
 
 // Share flags of an emulation switch / not-owned flags.
@@ -43,6 +53,8 @@ public:
     virtual void CreateKeyOutput();
     virtual void CreatePrinter();
     virtual void SendScrollRequest() {}
+    // A scroll beyond the page that the view asks the host to make.
+    virtual void SendScrollRequest(const VT_SCROLL_REQUEST*) {}
     virtual BOOL IsSoftKeyMarked(int, int) { return FALSE; }
     virtual CScreenCell* GetBlankCell() { return m_pBlank; }
     virtual void PutOutputChar(BYTE c, BYTE* buffer, int* count, bool echo);
@@ -91,6 +103,10 @@ public:
     virtual void SetStatusLineDisplay() {}
     virtual void ApplyRowsSetting();
     virtual void OnColorsChanged() {}
+    // A status line that a host is writing into is the current emulator;
+    // this hands received data back to its terminal. Others have nothing
+    // to hand back.
+    virtual void ReturnOutput() {}
 
     // Typed and pasted text on its way to the host (echo, new-line mode,
     // double-byte conversion); the caller's text is not changed.

@@ -1,4 +1,5 @@
-// libFuzzer target: arbitrary host bytes through the VT100/TTY emulation
+// libFuzzer target: arbitrary host bytes through the VT100/TTY, VT220,
+// VT320 and VT52 emulations
 // (parser, VT layer, screen model), with the answers it sends, the keys it
 // types and the user-defined-key strings it loads. The first byte picks the
 // screen and a few settings. A first byte of 0xFF instead runs the current
@@ -27,7 +28,7 @@ void Switching(const uint8_t* data, size_t size) {
     emutest::CRecordingWindow window;
     window.keepOps = false;
     emutest::SetTerminalWindow(&window);
-    emutest::SetIntSetting(EMUSET_EMULATION, (state & 0x80) ? EMU_TTY : EMU_VT100);
+    emutest::SetIntSetting(EMUSET_EMULATION, (state & 0x80) ? EMU_TTY : (state & 0x20) ? EMU_VT320 : EMU_VT100);
     EMINIT_RecreateEmulator();
     for (size_t i = 1; i < size && g_pCurrentEmulator; ++i) {
         if (data[i] == 0x1C && i + 1 < size) {
@@ -59,12 +60,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     emutest::SetOptions(((shape & 0x10) ? 0 : TNOPT_LINE_WRAP) | ((shape & 0x20) ? TNOPT_132_COLUMNS : 0));
     emutest::SetIntSetting(EMUSET_VT_WITH_COLORS, shape & 1);
     emutest::SetIntSetting(EMUSET_USE_8BIT_KEYBOARD, (shape >> 1) & 1);
-    emutest::EmuSession session((shape & 0x40) ? "TTY" : "VT100", kRows[(shape >> 2) % 6],
-                                (shape & 0x20) ? 132 : 80);
+    // With bit 7 the second byte picks the family (VT100, VT220, VT320,
+    // VT52, TTY), full 8-bit (0x08) and a host-writable status line made
+    // active before the stream (0x10).
+    static constexpr const char* kFamilies[] = {"VT100", "VT220", "VT320", "VT52", "TTY", "VT320", "VT220", "VT320"};
+    std::string type = (shape & 0x40) ? "TTY" : "VT100";
+    size_t first = 1;
+    bool statusLine = false;
+    if ((shape & 0x80) && size > 1) {
+        const uint8_t family = data[1];
+        type = kFamilies[family & 7];
+        emutest::SetIntSetting(EMUSET_FULL_8BIT, (family >> 3) & 1);
+        statusLine = (family & 0x10) != 0;
+        if (statusLine) emutest::SetIntSetting(EMUSET_BOT_STATUS_LINE, 2);
+        first = 2;
+    }
+    emutest::CRecordingWindow window;
+    window.keepOps = false;
+    emutest::SetTerminalWindow(&window);
+    emutest::EmuSession session(type, kRows[(shape >> 2) % 6], (shape & 0x20) ? 132 : 80);
     auto* vt = dynamic_cast<CVTEmulator*>(session.emulator.get());
-    if (!vt) return 0;
-    for (size_t i = 1; i < size; ++i) {
-        vt->ParseHostChar(data[i], 1);
+    if (!vt) {
+        emutest::SetTerminalWindow(nullptr);
+        return 0;
+    }
+    if (statusLine) session.Feed("\x1b[2$~\x1b[1$}");
+    for (size_t i = first; i < size; ++i) {
+        // Through the data path, so that output the status line takes goes
+        // there and back as the host switches.
+        vt->ParseHostData(data + i, 1, 1);
         // 0x1D starts a side input of the length in the next byte: typed
         // keys (through the compose key output) or a DECUDK string.
         if (data[i] == 0x1D && i + 2 < size) {
@@ -84,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (emutest::SentText().size() > 4096) emutest::SentText().clear();
     }
-    vt->ParseHostChar(255, 0);
+    vt->ParseHostData(reinterpret_cast<const BYTE*>("\xff"), 1, 0);
+    emutest::SetTerminalWindow(nullptr);
     return 0;
 }

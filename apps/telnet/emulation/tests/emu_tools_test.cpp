@@ -91,9 +91,10 @@ TEST(EmuReplay, TextIsTheReceivedRowsAndTheCursor) {
 
 TEST(EmuReplay, NamesOfEmulationsNotBuiltAreReported) {
     int status = -1;
-    const std::string out = RunReplay("--type VT220 /dev/null", &status);
+    const std::string out = RunReplay("--type VT340 /dev/null", &status);
     EXPECT_NE(status, 0);
-    EXPECT_NE(out.find("VT220 is not built yet"), std::string::npos) << out;
+    EXPECT_NE(out.find("VT340 is not built yet"), std::string::npos) << out;
+    EXPECT_NE(out.find("VT320"), std::string::npos) << out;
     EXPECT_NE(RunReplay("--rows 0 /dev/null", &status).find("--rows"), std::string::npos);
     EXPECT_NE(status, 0);
 }
@@ -113,6 +114,10 @@ struct BadInput {
 
 const BadInput kBadInputs[] = {
     {"replay of a directory", "emu-replay", {"@DIR"}, "", 2, "is a directory", 10},
+    {"replay with a setting lacking its value", "emu-replay", {"--setting", "69", "/dev/null"}, "", 2,
+     "--setting must be ID=VALUE", 10},
+    {"pty with a setting that is no number", "emu-pty", {"--setting", "48=x", "--", "true"}, "", 2,
+     "--setting must be ID=VALUE", 10},
     {"replay of a missing file", "emu-replay", {"@DIR/missing.bin"}, "", 2, "cannot read", 10},
     {"replay at a size VT100 lacks", "emu-replay", {"--type", "VT100", "--rows", "30", "--cols", "100", "/dev/null"},
      "", 2, "offers rows 24 25 36 48 72 144 and columns 80 132", 20},

@@ -36,6 +36,19 @@
 //   expect rendition HEX  the current rendition's attribute word
 //   expect columns N      the emulator's columns
 //   expect region TOP BOTTOM   the scrolling region (bottom exclusive)
+//   emulation ASCII       the test leaf of the ASCII terminal base; `call`
+//                         then also runs the base's operations (emutest::AsciiCall)
+//   cells ROW COL HEX "TEXT"   host text put into cells with that extended word
+//   expect amode HEX      the ASCII mode word
+//   expect fkey N "TEXT" / expect nofkey N   host-programmed function keys
+//   expect calls "BYTES" | "BYTES" ...   each TN_SendToHost call since the last check
+//   expect charsets G0 G1 G2 G3 GL GR   designations and invoked sets
+//   expect statusline none|indicator|host ["TEXT"]   the status line shown,
+//                         its text; the current emulator is the line exactly
+//                         when the host-writable line takes the output
+//   softfont ok|fail      what the soft-font parser's load answers
+//   expect softfont N present|none ["TEXT"]   strings loaded so far, whether
+//                         the emulator holds a soft font, the last string
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -49,11 +62,13 @@
 #include <vector>
 
 #include "core/charsets.h"
+#include "doubles/asciileaf.h"
 #include "doubles/coreemulator.h"
 #include "doubles/neighbours_double.h"
 #include "core/keyoutput.h"
 #include "vt/termparser.h"
 #include "vt/vtemulator.h"
+#include "vt/vtstatusline.h"
 
 namespace {
 
@@ -234,10 +249,24 @@ private:
                                              nullptr, 0, 0);
         } else if (word == "printer") {
             emutest::SetPrinterOpen(true);
+        } else if (word == "softfont") {
+            std::string result;
+            w >> result;
+            emutest::SetSoftFontLoadResult(result == "fail" ? 0 : 1);
         } else if (word == "clearsent") {
             emutest::SentText().clear();
         } else if (word == "call") {
             Call(w);
+        } else if (word == "cells") {
+            int row, col;
+            std::string hex, text;
+            w >> row >> col >> hex;
+            ASSERT_TRUE(Quoted(line, &text)) << Where();
+            const WORD ext = static_cast<WORD>(std::stoul(hex, nullptr, 16));
+            for (size_t i = 0; i < text.size(); ++i) {
+                const BYTE c = static_cast<BYTE>(text[i]);
+                Emu().Ring()->SetCell(CScreenCell{0, c, c, ext}, row, col + static_cast<int>(i));
+            }
         } else if (word == "clear") {
             Emu();
             m_session->window.ops.clear();
@@ -291,6 +320,7 @@ private:
             e.SetExtAttrRange(&from, &to, a[4], a[5] != 0);
         }
         else if (op == "Designate") e.CharSets()->Designate(a[0], static_cast<CHARSETCODE>(a[1]));
+        else if (emutest::AsciiCall(e, op, a)) {}
         else ADD_FAILURE() << Where() << ": unknown operation " << op;
     }
 
@@ -338,6 +368,45 @@ private:
             std::string text;
             ASSERT_TRUE(Quoted(line, &text)) << Where();
             EXPECT_EQ(emutest::SentText(), text) << Where();
+        } else if (what == "charsets") {
+            // expect charsets G0 G1 G2 G3 GL GR (codes and indexes)
+            int want[6];
+            for (int& v : want) w >> v;
+            const CCharSets* sets = Emu().CharSets();
+            ASSERT_NE(sets, nullptr) << Where();
+            const int got[6] = {sets->m_g[0], sets->m_g[1], sets->m_g[2], sets->m_g[3], sets->m_gl, sets->m_gr};
+            EXPECT_TRUE(std::equal(want, want + 6, got))
+                << Where() << ": " << got[0] << " " << got[1] << " " << got[2] << " " << got[3] << " " << got[4] << " "
+                << got[5];
+        } else if (what == "statusline") {
+            // expect statusline none|indicator|host ["TEXT"]
+            auto* vt = dynamic_cast<CVTEmulator*>(&Emu());
+            ASSERT_NE(vt, nullptr) << Where();
+            std::string kind;
+            w >> kind;
+            const int want = kind == "host" ? VTSTATUS_HOST : kind == "indicator" ? VTSTATUS_INDICATOR : VTSTATUS_NONE;
+            EXPECT_EQ(vt->m_statusKind, want) << Where();
+            CEmulator* status = want == VTSTATUS_HOST        ? static_cast<CEmulator*>(vt->m_pHostLine.get())
+                              : want == VTSTATUS_INDICATOR ? static_cast<CEmulator*>(vt->m_pIndicatorLine.get())
+                                                           : nullptr;
+            EXPECT_EQ(status != nullptr, want != VTSTATUS_NONE) << Where();
+            EXPECT_EQ(g_pCurrentEmulator != &Emu(), status && status == g_pCurrentEmulator)
+                << Where() << ": current emulator";
+            std::string text;
+            if (status && Quoted(line, &text)) {
+                EXPECT_EQ(emutest::RowText(*status, 0), text) << Where();
+            }
+        } else if (what == "softfont") {
+            // expect softfont LOADS present|none ["LAST LOADED TEXT"]
+            size_t loads;
+            std::string state;
+            w >> loads >> state;
+            EXPECT_EQ(emutest::SoftFontLoads().size(), loads) << Where();
+            EXPECT_EQ(Emu().m_pSoftFont != nullptr, state == "present") << Where();
+            std::string last;
+            if (Quoted(line, &last) && !emutest::SoftFontLoads().empty()) {
+                EXPECT_EQ(emutest::SoftFontLoads().back(), last) << Where();
+            }
         } else if (what == "history") {
             int n;
             w >> n;
@@ -375,6 +444,18 @@ private:
             ASSERT_TRUE(Quoted(line, &text)) << Where();
             ASSERT_EQ(keys.count(key), 1u) << Where();
             EXPECT_EQ(keys.at(key), text) << Where();
+        } else if (what == "fkey" || what == "nofkey") {
+            int key;
+            w >> key;
+            const auto& keys = emutest::FunctionKeys();
+            if (what == "nofkey") {
+                EXPECT_EQ(keys.count(key), 0u) << Where();
+                return;
+            }
+            std::string text;
+            ASSERT_TRUE(Quoted(line, &text)) << Where();
+            ASSERT_EQ(keys.count(key), 1u) << Where();
+            EXPECT_EQ(keys.at(key), text) << Where();
         } else if (what == "keyclears") {
             int n;
             w >> n;
@@ -397,6 +478,24 @@ private:
             int n;
             w >> n;
             EXPECT_EQ(e.m_columns, n) << Where();
+        } else if (what == "amode") {
+            std::string hex;
+            w >> hex;
+            auto* ascii = dynamic_cast<CAsciiEmulator*>(&e);
+            ASSERT_NE(ascii, nullptr) << Where();
+            EXPECT_EQ(ascii->m_asciiModes, static_cast<DWORD>(std::stoul(hex, nullptr, 16))) << Where();
+        } else if (what == "calls") {
+            std::string rest;
+            std::getline(w, rest);
+            std::vector<std::string> want;
+            std::istringstream parts(rest);
+            std::string part;
+            while (std::getline(parts, part, '|')) {
+                std::string text;
+                if (Quoted(Trim(part), &text)) want.push_back(text);
+            }
+            EXPECT_EQ(emutest::SentCalls(), want) << Where();
+            emutest::SentCalls().clear();
         } else if (what == "region") {
             int top, bottom;
             w >> top >> bottom;

@@ -1,4 +1,4 @@
-// The VT100 emulation against vttest, a VT100 test program written
+// The VT100, VT220, VT320 and VT52 emulations against vttest, a VT100 test program written
 // elsewhere: emu-pty runs it in a pseudo-terminal, types the keys of a
 // script and prints each screen; the screens must equal the ones kept in
 // tests/vttest/*.expected, which were checked against what each vttest
@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -47,16 +48,25 @@ bool HaveVttest() {
     return status == 0;
 }
 
-class Vttest : public ::testing::TestWithParam<const char*> {};
+struct MENU {
+    const char* script;  // tests/vttest/SCRIPT.txt, its screens in SCRIPT.expected
+    const char* type;    // the emulation
+    const char* font = nullptr;  // a soft-font file in tests/vttest for vttest -f
+};
+
+class Vttest : public ::testing::TestWithParam<MENU> {};
 
 TEST_P(Vttest, ScreensAreRight) {
     if (!HaveVttest()) GTEST_SKIP() << "vttest is not installed (tools/setup installs it)";
     const std::string dir = TV_EMULATION_VTTEST;
-    const std::string menu = GetParam();
+    const std::string menu = GetParam().script;
     int status = -1;
-    const std::string out = RunCommand(BesideTest("emu-pty") + " --answerback 'tv test' --timeout 30 --script " + dir + "/" +
-                                    menu + ".txt -- vttest 2>&1",
-                                &status);
+    const std::string out = RunCommand(BesideTest("emu-pty") + " --type " + GetParam().type +
+                                           " --answerback 'tv test' --timeout 30 --script " + dir + "/" + menu +
+                                           ".txt -- vttest" +
+                                           (GetParam().font ? " -f " + dir + "/" + GetParam().font : std::string()) +
+                                           " 2>&1",
+                                       &status);
     EXPECT_EQ(status, 0) << out;
     const std::string want = ReadFile(dir + "/" + menu + ".expected");
     ASSERT_FALSE(want.empty());
@@ -79,7 +89,16 @@ TEST_P(Vttest, ScreensAreRight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, Vttest,
-                         ::testing::Values("menu1", "menu2", "menu6", "menu8"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         ::testing::Values(MENU{"menu1", "VT100"}, MENU{"menu2", "VT100"}, MENU{"menu6", "VT100"},
+                                           MENU{"menu8", "VT100"}, MENU{"vt220-reports", "VT220"},
+                                           MENU{"vt220-screen", "VT220"}, MENU{"vt220-decstr-udk", "VT220"},
+                                           MENU{"vt220-dld", "VT220", "vt220-font.dld"},
+                                           MENU{"vt320-reports", "VT320"}, MENU{"vt52-menu7", "VT52"}),
+                         [](const ::testing::TestParamInfo<MENU>& info) {
+                             std::string name;
+                             for (const char* p = info.param.script; *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             return name;
+                         });
 
 }  // namespace

@@ -34,6 +34,9 @@ void Usage(FILE* out) {
                  "  --type NAME      emulation type (default VT100; CORE is the root emulator)\n"
                  "  --term NAME      TERM for the program (default: the type in lower case)\n"
                  "  --rows N         rows of the screen and the terminal (default 24)\n"
+                 "  --setting ID=VALUE  a numeric setting before the emulation is made (for\n"
+                 "                   example 69=1 full 8-bit, 48=2 host-writable status line);\n"
+                 "                   may be repeated\n"
                  "  --cols N         columns (default 80)\n"
                  "  --script FILE    commands, one a line ('-' for standard input):\n"
                  "                     send \"BYTES\"   bytes to the program as they stand (C escapes,\n"
@@ -309,6 +312,7 @@ void TimedOut(const std::string& what, CPtySession& pty) {
 
 int main(int argc, char** argv) {
     std::string type = "VT100", term, script, answerback;
+    std::vector<emutool::SETTING> settings;
     int rows = 24, cols = 80, timeout = 20;
     int i = 1;
     for (; i < argc; ++i) {
@@ -328,6 +332,13 @@ int main(int argc, char** argv) {
             return 0;
         } else if (a == "--type") {
             type = value("--type");
+        } else if (a == "--setting") {
+            emutool::SETTING setting;
+            if (!emutool::ParseSetting(value("--setting"), &setting)) {
+                std::fprintf(stderr, "emu-pty: --setting must be ID=VALUE\n");
+                return 2;
+            }
+            settings.push_back(setting);
         } else if (a == "--term") {
             term = value("--term");
         } else if (a == "--answerback") {
@@ -367,6 +378,7 @@ int main(int argc, char** argv) {
     if (!script.empty() && !ReadScript(script, &commands)) return 2;
 
     emutest::ResetNeighbours();
+    emutool::ApplySettings(settings);
     emutest::SetTextSetting(EMUSET_ANSWERBACK, answerback);
     emutest::EmuSession emu(type, rows, cols);
     if (!emu.Made()) {

@@ -14,16 +14,11 @@
 
 namespace {
 
-// The emulation table, in the order of the emulation setting.
-struct EMULATIONNAME {
-    const char* name;
-    bool built;
-};
-constexpr EMULATIONNAME kEmulations[] = {
-    {"ANSI", false},   {"ANSI-BBS", false}, {"ANSI-SCO", false}, {"AT386", false}, {"VT100", true},
-    {"VT220", false},  {"VT320", false},    {"VT340", false},    {"VT420", false}, {"VT52", false},
-    {"TVI950", false}, {"TVI955", false},   {"WYSE50", false},   {"WYSE60", false}, {"TTY", true},
-};
+// The emulation names, in the order of the emulation setting.
+constexpr const char* kEmulations[] = {"ANSI",   "ANSI-BBS", "ANSI-SCO", "AT386",  "VT100",
+                                       "VT220",  "VT320",    "VT340",    "VT420",  "VT52",
+                                       "TVI950", "TVI955",   "WYSE50",   "WYSE60", "TTY"};
+constexpr int kEmulationCount = static_cast<int>(sizeof kEmulations / sizeof kEmulations[0]);
 // The root emulator with the parser base alone.
 constexpr const char* kCore = "CORE";
 
@@ -38,14 +33,17 @@ void Usage(FILE* out) {
                  "                 built:",
                  kCore);
     std::fprintf(out, " %s", kCore);
-    for (const auto& e : kEmulations)
-        if (e.built) std::fprintf(out, " %s", e.name);
+    for (int t = 0; t < kEmulationCount; ++t)
+        if (emutool::IsBuilt(t)) std::fprintf(out, " %s", kEmulations[t]);
     std::fprintf(out, "\n                 not built yet:");
-    for (const auto& e : kEmulations)
-        if (!e.built) std::fprintf(out, " %s", e.name);
+    for (int t = 0; t < kEmulationCount; ++t)
+        if (!emutool::IsBuilt(t)) std::fprintf(out, " %s", kEmulations[t]);
     std::fprintf(out,
                  "\n"
                  "  --rows N       rows of the screen (default 24)\n"
+                 "  --setting ID=VALUE   a numeric setting before the emulation is made (for\n"
+                 "                 example 69=1 full 8-bit, 48=2 host-writable status line);\n"
+                 "                 may be repeated\n"
                  "  --cols N       columns of the screen (default 80, at most 132)\n"
                  "  --text         the screen's rows as lines, each cell as the character the host\n"
                  "                 sent (blank cells as spaces, trailing blanks removed), then\n"
@@ -87,6 +85,7 @@ void PrintLines(const std::string& prefix, const std::string& text) {
 
 int main(int argc, char** argv) {
     std::string type = kCore;
+    std::vector<emutool::SETTING> settings;
     int rows = 24, cols = 80;
     bool text = false, attrs = false, ops = false, answers = false;
     const char* file = nullptr;
@@ -104,6 +103,13 @@ int main(int argc, char** argv) {
             return 0;
         } else if (a == "--type") {
             type = value("--type");
+        } else if (a == "--setting") {
+            emutool::SETTING setting;
+            if (!emutool::ParseSetting(value("--setting"), &setting)) {
+                std::fprintf(stderr, "emu-replay: --setting must be ID=VALUE\n");
+                return 2;
+            }
+            settings.push_back(setting);
         } else if (a == "--rows") {
             if (!emutool::ParseCount(value("--rows"), 1, 144, &rows)) {
                 std::fprintf(stderr, "emu-replay: --rows must be 1 to 144\n");
@@ -134,14 +140,14 @@ int main(int argc, char** argv) {
     }
     if (type != kCore) {
         bool known = false;
-        for (const auto& e : kEmulations) {
-            if (type != e.name) continue;
+        for (int t = 0; t < kEmulationCount; ++t) {
+            if (type != kEmulations[t]) continue;
             known = true;
-            if (!e.built) {
+            if (!emutool::IsBuilt(t)) {
                 std::string built = kCore;
-                for (const auto& b : kEmulations)
-                    if (b.built) built += std::string(" ") + b.name;
-                std::fprintf(stderr, "emu-replay: emulation type %s is not built yet (built: %s)\n", e.name,
+                for (int b = 0; b < kEmulationCount; ++b)
+                    if (emutool::IsBuilt(b)) built += std::string(" ") + kEmulations[b];
+                std::fprintf(stderr, "emu-replay: emulation type %s is not built yet (built: %s)\n", kEmulations[t],
                              built.c_str());
                 return 3;
             }
@@ -159,6 +165,7 @@ int main(int argc, char** argv) {
     if (fd < 0) return 2;
 
     emutest::ResetNeighbours();
+    emutool::ApplySettings(settings);
     {
         emutest::EmuSession session(type, rows, cols);
         if (!session.Made()) {

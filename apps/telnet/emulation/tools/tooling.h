@@ -14,10 +14,35 @@
 #include <string>
 #include <vector>
 
+#include "core/emuinit.h"
 #include "doubles/coreemulator.h"
 #include "doubles/neighbours_double.h"
 
 namespace emutool {
+
+// Whether the program builds an emulation type (the factory has a maker).
+inline bool IsBuilt(int type) { return EMINIT_GetEmulatorMaker(type) != nullptr; }
+
+// A numeric setting from the command line, "ID=VALUE".
+struct SETTING {
+    int id = 0;
+    int value = 0;
+};
+inline bool ParseSetting(const char* text, SETTING* out) {
+    char* end = nullptr;
+    errno = 0;
+    const long id = std::strtol(text, &end, 10);
+    if (end == text || *end != '=' || id < 0 || id > 9999 || errno) return false;
+    const char* v = end + 1;
+    const long value = std::strtol(v, &end, 10);
+    if (end == v || *end || errno || value < -2147483647L || value > 2147483647L) return false;
+    out->id = static_cast<int>(id);
+    out->value = static_cast<int>(value);
+    return true;
+}
+inline void ApplySettings(const std::vector<SETTING>& settings) {
+    for (const auto& s : settings) emutest::SetIntSetting(s.id, s.value);
+}
 
 inline bool ParseCount(const char* text, int low, int high, int* out) {
     char* end = nullptr;

@@ -85,6 +85,10 @@ bool CTermParser::PlainParser() {
     return m_plainParser == 1;
 }
 
+bool CTermParser::SevenBitRuns() const {
+    return m_runsKeepHighBit && !(m_pEmulator->Modes(0) & MODE_DECNRCM);
+}
+
 bool CTermParser::RunsPossible() const {
     if (IsSequenceOpen() || (m_pEmulator->Modes(0) & MODE_DBCS_HOST)) return false;
     if (DBCS_IsJapaneseSystem()) return false;
@@ -145,10 +149,12 @@ int CTermParser::PutBytes(const BYTE* data, int count, int isData) {
                     ++i;
                     continue;
                 }
-            } else if (!(m_pEmulator->Modes(0) & MODE_DBCS_HOST) && !DBCS_IsJapaneseSystem() && filtersIdle()) {
+            } else if (!(m_pEmulator->Modes(0) & MODE_DBCS_HOST) && !DBCS_IsJapaneseSystem() && filtersIdle() &&
+                       !(b >= 0x80 && SevenBitRuns())) {
                 if (runEnd <= i) {
+                    const bool sevenBit = SevenBitRuns();
                     runEnd = i + 1;
-                    while (runEnd < count && IsRunByte(data[runEnd])) ++runEnd;
+                    while (runEnd < count && IsRunByte(data[runEnd]) && !(sevenBit && data[runEnd] >= 0x80)) ++runEnd;
                 }
                 const int taken = m_pEmulator->PutRun(data + i, runEnd - i);
                 if (taken > 0) {
@@ -418,8 +424,10 @@ void CTermParser::EndString() {
 void CTermParser::CollectUdkString(BYTE b) {
     const bool terminator = b == 0x9C || (b == '\\' && (m_stateFlags & PSTATE_DCS_ESC));
     if (!terminator) {
+        // After an ESC that does not start ST a further ESC abandons the
+        // string, so the string flag goes with it.
         if (b == 0x1B)
-            m_stateFlags |= PSTATE_DCS_ESC;
+            m_stateFlags = static_cast<BYTE>((m_stateFlags | PSTATE_DCS_ESC) & ~PSTATE_DCS);
         else
             m_stateFlags &= static_cast<BYTE>(~PSTATE_DCS_ESC);
         if (!Append(b)) EndString();

@@ -64,6 +64,12 @@ public:
     // or emulator step of a family between the byte and PutChar); a family
     // that changes that path leaves it clear and gets every byte one by one.
     bool m_takesRuns = false;
+    // Set by a family that keeps bit 7 of printable bytes outside national
+    // replacement mode: its runs then hold 7-bit bytes only.
+    bool m_runsKeepHighBit = false;
+    // True when runs hold 7-bit bytes only (such a family outside national
+    // replacement mode).
+    bool SevenBitRuns() const;
 
 protected:
     // True when the byte filters of PutByte would pass a printable byte on

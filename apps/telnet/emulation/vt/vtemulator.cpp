@@ -11,6 +11,7 @@
 #include "core/neighbours/printer.h"
 #include "core/neighbours/settings.h"
 #include "termparser.h"
+#include "vtstatusline.h"
 
 namespace {
 // Room for the answer as the string table holds it.
@@ -28,11 +29,6 @@ CVTEmulator::CVTEmulator() {
 }
 
 CVTEmulator::~CVTEmulator() { RemoveStatusLines(); }
-
-void CVTEmulator::RemoveStatusLines() {
-    m_pIndicatorLine.reset();
-    m_pHostLine.reset();
-}
 
 int CVTEmulator::SettingRows() {
     const int rows = EMU_GetIntSetting(EMUSET_SCREEN_ROWS);
@@ -105,7 +101,7 @@ void CVTEmulator::CreateParser() {
 const BYTE* CVTEmulator::Params() const { return m_pTermParser->Data(); }
 
 void CVTEmulator::FlushDisplay() {
-    if (m_statusKind == VTSTATUS_INDICATOR && m_pIndicatorLine) m_pIndicatorLine->RefreshText();
+    RefreshIndicator();
     CEmulator::FlushDisplay();
 }
 
@@ -143,6 +139,16 @@ void CVTEmulator::ResetScreen() {
 int CVTEmulator::ParseHostChar(BYTE b, int isData) { return m_pTermParser->PutByte(b, isData); }
 
 int CVTEmulator::ParseHostData(const BYTE* data, int count, int isData) {
+    // While status lines are allowed, output may move to the host-writable
+    // line and back at any byte: each goes to whichever takes it then.
+    if (EMU_GetIntSetting(EMUSET_BOT_STATUS_LINE) != 0) {
+        int result = 0;
+        for (int i = 0; i < count; ++i) {
+            if (HostLineActive()) return result | m_pHostLine->ParseHostData(data + i, count - i, isData);
+            result |= ParseHostChar(data[i], isData);
+        }
+        return result;
+    }
     // A family that overrides ParseHostChar gets its bytes through it.
     if (!m_pTermParser->m_takesRuns) return CEmulator::ParseHostData(data, count, isData);
     return m_pTermParser->PutBytes(data, count, isData);

@@ -13,13 +13,9 @@
 
 class CTermParser;
 
-// A VT status line (the indicator line and the host-writable line come with
-// the status-line layer); this layer only owns, refreshes and deletes them.
-class CVTStatusLine {
-public:
-    virtual ~CVTStatusLine() = default;
-    virtual void RefreshText() {}
-};
+// A VT status line: the indicator line or the host-writable line
+// (vtstatusline.h).
+class CVTStatusLine;
 
 // Status-line kinds.
 constexpr int VTSTATUS_NONE = 0;
@@ -74,10 +70,17 @@ public:
     virtual void ApplyModes(BYTE final, DWORD first, DWORD second);
     void CursorMoveSeq(BYTE final) override;
     void EraseSeq(BYTE final) override;
-    void SelectStatusDisplayType() override {}
-    void SelectActiveStatusDisplay() override {}
-    // Shows the indicator status line; the status-line layer fills it in.
-    virtual void ShowIndicatorStatusLine() {}
+    // DECSSDT and DECSASD (setting 48 at 1 or 2 only).
+    void SelectStatusDisplayType() override;
+    void SelectActiveStatusDisplay() override;
+    // Shows the indicator line (the host-writable one goes).
+    virtual void ShowIndicatorStatusLine();
+    void ShowHostStatusLine();
+    void RemoveIndicatorLine();
+    void RemoveHostStatusLine();
+    void SetStatusLineDisplay() override;
+    // Whether the host-writable line takes the output now.
+    bool HostLineActive() const;
 
     // Sequence operations the parser calls.
     void SaveCursor() override;
@@ -102,6 +105,8 @@ public:
     void ReportCursorPosition();
     void ReportPrinterStatus();
     void RemoveStatusLines();
+    // The indicator line follows the owner's page and cursor.
+    void RefreshIndicator();
 
     // The parameter text of the sequence just completed.
     const BYTE* Params() const;

@@ -57,15 +57,9 @@ public:
     // Starts the program with `args`, headless unless `display` is given.
     bool Start(const std::vector<std::string>& args, const std::string& display = "") {
         UseSandboxInstallFolder();
-        // The session-name library keeps its table of live handles in memory
-        // it never frees; once the library is unloaded at exit nothing points
-        // there any more, so the leak checker would count it.
-        const std::string suppressions = tvtest::SandboxDir() + "/lsan.supp";
-        tvtest::WriteHostFile(suppressions, "leak:TN_BindSessionNameServer\n");
         pid_ = fork();
         if (pid_ < 0) return false;
         if (pid_ == 0) {
-            setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
             if (display.empty()) {
                 setenv("TARVIC_PRESENTER", "off", 1);
                 unsetenv("DISPLAY");

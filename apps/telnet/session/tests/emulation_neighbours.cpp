@@ -39,7 +39,7 @@ public:
 };
 QuietWindow gWindow;
 
-class QuietPrinter : public CTermPrinter {
+class QuietPrinter : public CAsciiTermPrinter {
 public:
     int GetJobKind() const override { return PRINTJOB_NONE; }
     int GetModeWord() const override { return 0; }
@@ -52,6 +52,7 @@ public:
     void PrintLine(int, int, int, int, int, int, const WORD*, int, int) override {}
     BOOL PrintControllerChar(BYTE, BYTE) override { return FALSE; }
     void SetEndString(const char*, int, int) override {}
+    void PrintPages(int, int, BOOL, BOOL) override {}
 };
 
 class NoSoftFont : public CSoftFont {
@@ -148,6 +149,7 @@ TV_WEAK int TNCOLORS_FindStandardColor(COLORREF) { return 0; }
 TV_WEAK CSoftFont* TNFONT_CreateSoftFont(CEmulator*) { return new kbtest::NoSoftFont(); }
 TV_WEAK CTermPrinter* TNPRINT_CreateTermPrinter(CEmulator*) { return new kbtest::QuietPrinter(); }
 TV_WEAK CTermPrinter* TNPRINT_CreateVtTermPrinter(CEmulator*) { return new kbtest::QuietPrinter(); }
+TV_WEAK CAsciiTermPrinter* TNPRINT_CreateAsciiTermPrinter(CEmulator*) { return new kbtest::QuietPrinter(); }
 TV_WEAK void TVSTATUS_SetPaneText(int, const char*) {}
 void TVSTATUS_SetTerminalType(const char* text) { kbtest::gTerminalType = text ? text : ""; }
 

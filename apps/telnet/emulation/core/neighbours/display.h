@@ -48,12 +48,32 @@ void TNCOLORS_GetNormalColors(COLORREF* foreground, COLORREF* background);
 void TNCOLORS_GetAttrColors(int index, COLORREF* foreground, COLORREF* background);
 int TNCOLORS_FindStandardColor(COLORREF color);
 
+class CSoftFontParser;
+class CTermParser;
+
+// Soft-font parser variants: how the terminal reads a DECDLD string.
+constexpr int SOFTFONT_VT220 = 220;
+constexpr int SOFTFONT_VT320 = 320;
+constexpr int SOFTFONT_VT340 = 340;
+
 // An emulator's downline-loaded character set; made empty with its owner.
 class CSoftFont {
 public:
     virtual ~CSoftFont() = default;
     // 1 no match, 2 whole name matched, 3 matched so far.
     virtual int MatchDesignation(BYTE b) = 0;
+    // A new parser of the variant for DECDLD strings into this font; none
+    // where the view cannot load glyphs (the string then loads nothing).
+    virtual CSoftFontParser* CreateParser(int /*variant*/) { return nullptr; }
+};
+
+// Reads a collected DECDLD string (the VT parser's buffer: parameters, '{',
+// the designation name and the sixel glyph data) into a soft font.
+class CSoftFontParser {
+public:
+    virtual ~CSoftFontParser() = default;
+    // 0 when the string is unusable; the caller then deletes the font.
+    virtual int Load(CTermParser* parser, CSoftFont* font) = 0;
 };
 // Makes the soft font of an emulator; deleting it frees its glyph bitmap.
 CSoftFont* TNFONT_CreateSoftFont(CEmulator* owner);

@@ -13,6 +13,10 @@ void KEYBOARD_ClearTermKeys();
 // Defines the text of the terminal key that a DEC user-defined key number
 // names (definition mode 1); unknown numbers are ignored.
 void KEYBOARD_DefineUdk(int key, const char* text);
+// Host programming of the ASCII terminals' function keys (key numbers 1-32
+// as the TeleVideo parsers count them) and the soft-key group 2.
+void KEYBOARD_DefineFunctionKeyText(int key, const char* text);
+void KEYBOARD_SetGroup2(int on);
 // Hands a key text to the current emulator's SendText unless typing is
 // refused (then it beeps); a and b go on as SendText's local flag and b.
 void KEYBOARD_SendKeyText(const char* text, int length, int a, int b);

@@ -39,5 +39,14 @@ CTermPrinter* TNPRINT_CreateTermPrinter(CEmulator* owner);
 // whose print screen honours print extent and print form feed.
 CTermPrinter* TNPRINT_CreateVtTermPrinter(CEmulator* owner);
 
+// The printer of the ASCII terminals: page prints of the current or a
+// given page (-1 = current; range 2 = whole page), with or without a line
+// advance after each row, all text or only the unprotected text.
+class CAsciiTermPrinter : public CTermPrinter {
+public:
+    virtual void PrintPages(int page, int range, BOOL lineAdvance, BOOL unprotectedOnly) = 0;
+};
+CAsciiTermPrinter* TNPRINT_CreateAsciiTermPrinter(CEmulator* owner);
+
 void TVSTATUS_SetPaneText(int pane, const char* text);
 void TVSTATUS_SetTerminalType(const char* text);

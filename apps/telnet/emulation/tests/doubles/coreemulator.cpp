@@ -1,5 +1,7 @@
 #include "coreemulator.h"
 
+#include "asciileaf.h"
+
 #include <cstdio>
 
 #include "core/emuinit.h"
@@ -46,6 +48,12 @@ EmuSession::EmuSession(const std::string& type, int rows, int columns) {
         auto core = std::make_unique<CCoreEmulator>(rows, columns);
         core->Create(&window);
         emulator = std::move(core);
+        return;
+    }
+    if (type == "ASCII") {
+        auto leaf = std::make_unique<CAsciiTestLeaf>(rows, columns);
+        leaf->Create(&window);
+        emulator = std::move(leaf);
         return;
     }
     int code = -1;

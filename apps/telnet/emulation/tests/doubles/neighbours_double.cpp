@@ -12,6 +12,7 @@
 #include "core/neighbours/printer.h"
 #include "core/neighbours/session.h"
 #include "core/neighbours/settings.h"
+#include "vt/termparser.h"
 
 // The terminal view's operations: the program's own view replaces them
 // where a test links it.
@@ -29,11 +30,14 @@ std::string g_language = "ENU";
 const BYTE* g_hostToWin = nullptr;
 DBCSSTATE g_dbcs{-1, 0, 1, 1};
 std::string g_sent;
+std::vector<std::string> g_sentCalls;
 std::string g_recorded;
 int g_captureLines = 0;
 
 std::map<int, std::string> g_keys;
 int g_keyClears = 0;
+std::map<int, std::string> g_functionKeys;
+int g_keyGroup2 = -1;
 int g_beeps = 0;
 bool g_printerOpen = false;
 std::vector<std::string> g_printerLog;
@@ -58,7 +62,7 @@ size_t TextSettingSize(int id) {
 
 // The VT printer: logs its calls; a printer-controller job takes every byte
 // until its end string, which it does not print.
-class CLogPrinter : public CTermPrinter {
+class CLogPrinter : public CAsciiTermPrinter {
 public:
     int GetJobKind() const override { return m_job; }
     int GetModeWord() const override { return 0; }
@@ -96,6 +100,10 @@ public:
         g_printerLog.push_back("endstring " + shown + " " + std::to_string(kind));
     }
     BOOL IsOpen() const override { return g_printerOpen ? TRUE : FALSE; }
+    void PrintPages(int page, int range, BOOL lineAdvance, BOOL unprotectedOnly) override {
+        g_printerLog.push_back("pages " + std::to_string(page) + " " + std::to_string(range) + " " +
+                               std::to_string(lineAdvance) + " " + std::to_string(unprotectedOnly));
+    }
 
 private:
     int m_job = PRINTJOB_NONE;
@@ -118,15 +126,64 @@ public:
     void SetEndString(const char*, int, int) override {}
 };
 
+std::vector<std::string> g_softFontLoads;
+int g_softFontLoadResult = 1;
+
+// A soft font that knows only its designation name (Dscs: intermediates
+// 0x20-0x2F and a final), matched a byte at a time as designations arrive.
 class CEmptySoftFont : public CSoftFont {
 public:
-    int MatchDesignation(BYTE) override { return 1; }
+    int MatchDesignation(BYTE b) override {
+        if (m_name.empty() || b != static_cast<BYTE>(m_name[m_matched])) {
+            m_matched = 0;
+            return 1;
+        }
+        if (++m_matched < m_name.size()) return 3;
+        m_matched = 0;
+        return 2;
+    }
+    CSoftFontParser* CreateParser(int) override;
+
+    std::string m_name;
+    size_t m_matched = 0;
 };
+
+// Records each string it is asked to load and names the font after the
+// string's Dscs (the bytes after '{').
+class CRecordingSoftFontParser : public CSoftFontParser {
+public:
+    int Load(CTermParser* parser, CSoftFont* font) override {
+        const CParamBuffer* buffer = parser;
+        const std::string text(reinterpret_cast<const char*>(buffer->Data()), buffer->Length());
+        g_softFontLoads.push_back(text);
+        if (auto* empty = dynamic_cast<CEmptySoftFont*>(font)) {
+            empty->m_name.clear();
+            const size_t brace = text.find('{');
+            for (size_t i = brace == std::string::npos ? text.size() : brace + 1; i < text.size(); ++i) {
+                const char c = text[i];
+                if (c < 0x20 || c > 0x7E) break;
+                empty->m_name += c;
+                if (c >= 0x30) break;  // the final
+            }
+        }
+        return g_softFontLoadResult;
+    }
+};
+
+CSoftFontParser* CEmptySoftFont::CreateParser(int) { return new CRecordingSoftFontParser(); }
 }  // namespace
 
 namespace emutest {
 
+int g_backspaceGroup = -1;
+int& BackspaceGroup() { return g_backspaceGroup; }
+std::vector<std::string>& SoftFontLoads() { return g_softFontLoads; }
+void SetSoftFontLoadResult(int result) { g_softFontLoadResult = result; }
+
 void ResetNeighbours() {
+    g_softFontLoads.clear();
+    g_backspaceGroup = -1;
+    g_softFontLoadResult = 1;
     g_ints.fill(0);
     g_texts.clear();
     g_options = TNOPT_SOUND | TNOPT_LINE_WRAP;
@@ -136,10 +193,13 @@ void ResetNeighbours() {
     g_hostToWin = nullptr;
     g_dbcs = DBCSSTATE{-1, 0, 1, 1};
     g_sent.clear();
+    g_sentCalls.clear();
     g_recorded.clear();
     g_captureLines = 0;
     g_keys.clear();
     g_keyClears = 0;
+    g_functionKeys.clear();
+    g_keyGroup2 = -1;
     g_beeps = 0;
     g_printerOpen = false;
     g_printerLog.clear();
@@ -162,10 +222,13 @@ void SetLanguage(const std::string& abbrev) { g_language = abbrev; }
 void SetHostToWinTable(const BYTE* table) { g_hostToWin = table; }
 DBCSSTATE& DbcsState() { return g_dbcs; }
 std::string& SentText() { return g_sent; }
+std::vector<std::string>& SentCalls() { return g_sentCalls; }
 std::string& RecordedBytes() { return g_recorded; }
 int& CaptureLines() { return g_captureLines; }
 std::map<int, std::string>& DefinedKeys() { return g_keys; }
 int& KeyClears() { return g_keyClears; }
+std::map<int, std::string>& FunctionKeys() { return g_functionKeys; }
+int& KeyGroup2() { return g_keyGroup2; }
 int& TypingBeeps() { return g_beeps; }
 void SetPrinterOpen(bool open) { g_printerOpen = open; }
 std::vector<std::string>& PrinterLog() { return g_printerLog; }
@@ -282,7 +345,14 @@ void PREFERIO_LoadAppString(UINT id, char* buffer, int size) {
                                              "TVI950", "TVI955",   "WYSE50",   "WYSE60", "TTY"};
     if (size <= 0) return;
     const char* text = "";
+    if (id == 7907) text = "\033[?62;1;2;6;7;8;9c";
+    if (id == 7908) text = "\033[>1;0;0c";
+    if (id == 7909) text = "\033/Z";
     if (id == 7910) text = "\033[?1;0c";
+    static constexpr const char* kStatusTexts[] = {"WRPT", "PROT", "*", "C", "BLK", "HDX", "FDX"};
+    if (id >= 7888 && id <= 7894) text = kStatusTexts[id - 7888];
+    if (id == 7913) text = "\033[?63;1;2;6;7;8;9;11;14;17c";
+    if (id == 7914) text = "\033[>24;0;0c";
     if (id >= 3063 && id < 3063 + 15) text = kNames[id - 3063];
     const size_t n = std::min(std::strlen(text), static_cast<size_t>(size - 1));
     std::memcpy(buffer, text, n);
@@ -303,6 +373,7 @@ void TN_SendText(const char* text, int length) {
 }
 int TN_SendToHost(HWND, const BYTE* bytes, int count) {
     g_sent.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
+    g_sentCalls.emplace_back(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
     return count;
 }
 void TN_SendAnswerback() { TN_SendText(emutest::TextSetting(EMUSET_ANSWERBACK).c_str(), 0); }
@@ -327,6 +398,8 @@ void KEYBOARD_ClearTermKeys() {
     ++g_keyClears;
 }
 void KEYBOARD_DefineUdk(int key, const char* text) { g_keys[key] = text; }
+void KEYBOARD_DefineFunctionKeyText(int key, const char* text) { g_functionKeys[key] = text; }
+void KEYBOARD_SetGroup2(int on) { g_keyGroup2 = on; }
 void KEYBOARD_SendKeyText(const char* text, int length, int a, int b) {
     if (g_state & TNSTATE_TYPING_REFUSED) {
         ++g_beeps;
@@ -335,7 +408,7 @@ void KEYBOARD_SendKeyText(const char* text, int length, int a, int b) {
     if (g_pCurrentEmulator) g_pCurrentEmulator->SendText(text, length, a, b);
 }
 void KEYBOARD_ApplyKeyModes(HWND) {}
-void KEYBOARD_SetBackspaceGroup(int) {}
+void KEYBOARD_SetBackspaceGroup(int group) { emutest::BackspaceGroup() = group; }
 void KEYBOARD_SetKeypadGroup(int) {}
 void KEYBOARD_SetCursorKeyGroup(int) {}
 
@@ -354,6 +427,7 @@ EMUTEST_VIEW_DOUBLE CSoftFont* TNFONT_CreateSoftFont(CEmulator*) { return new CE
 
 CTermPrinter* TNPRINT_CreateTermPrinter(CEmulator*) { return new CNullPrinter(); }
 CTermPrinter* TNPRINT_CreateVtTermPrinter(CEmulator*) { return new CLogPrinter(); }
+CAsciiTermPrinter* TNPRINT_CreateAsciiTermPrinter(CEmulator*) { return new CLogPrinter(); }
 EMUTEST_VIEW_DOUBLE CDisplayWindow* TN_GetTerminalWindow() { return g_terminalWindow; }
 EMUTEST_VIEW_DOUBLE void TNFONT_SelectTerminalFont(HWND, TNFONTRECORD* font) {
     font->cellWidth = 8;

@@ -31,6 +31,8 @@ DBCSSTATE& DbcsState();
 
 // Bytes sent to the host through TN_SendText and TN_SendToHost.
 std::string& SentText();
+// Each TN_SendToHost call's bytes, in order.
+std::vector<std::string>& SentCalls();
 // Bytes handed to the session recorder.
 std::string& RecordedBytes();
 // Operations recorded by the session log.
@@ -39,6 +41,10 @@ int& CaptureLines();
 // KEYBOARD_ClearTermKeys, whose calls are counted.
 std::map<int, std::string>& DefinedKeys();
 int& KeyClears();
+// Function keys defined by KEYBOARD_DefineFunctionKeyText; the last group-2
+// state KEYBOARD_SetGroup2 was given (-1 none).
+std::map<int, std::string>& FunctionKeys();
+int& KeyGroup2();
 // Beeps for refused typing.
 int& TypingBeeps();
 // The printer of the VT emulations: whether it holds an open device
@@ -46,6 +52,12 @@ int& TypingBeeps();
 // "line", "screen", "print X").
 void SetPrinterOpen(bool open);
 std::vector<std::string>& PrinterLog();
+// The last backspace-key group set (-1 before any).
+int& BackspaceGroup();
+// DECDLD strings the soft-font parsers were given to load (the parser's
+// buffer as handed over), and what Load answers (1 unless set).
+std::vector<std::string>& SoftFontLoads();
+void SetSoftFontLoadResult(int result);
 // The terminal window TN_GetTerminalWindow answers.
 void SetTerminalWindow(CDisplayWindow* wnd);
 

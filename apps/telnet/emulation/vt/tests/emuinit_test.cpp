@@ -137,7 +137,7 @@ TEST_F(EmulatorFactory, SwitchingToTheSameTypeDoesNothing) {
 
 TEST_F(EmulatorFactory, SwitchingToATypeNotBuiltKeepsTheEmulator) {
     CEmulator* old = Start(EMU_VT100);
-    EMINIT_SwitchEmulation(EMU_TVI950);
+    EMINIT_SwitchEmulation(EMU_AT386);
     EXPECT_EQ(g_pCurrentEmulator, old);
     EXPECT_EQ(emutest::RowText(*old, 0), "hello");
 }

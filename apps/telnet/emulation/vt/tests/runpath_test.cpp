@@ -71,6 +71,31 @@ TEST(RunPath, StreamsGiveTheSameScreenByteByByteAndInBlocks) {
     }
 }
 
+// The VT220 and VT320 keep bit 7 outside national replacement mode and take
+// C1 controls unless full 8-bit is on: their runs must agree as well.
+TEST(RunPath, EightBitFamiliesGiveTheSameScreen) {
+    std::vector<STREAM> streams = Streams();
+    streams.push_back({"C1 controls and G2/G3", "ab\x9b" "1mcd\x84" "ef\x1b*0\x1bnqq\x1b}\xe1\xe2\x1b~\xf1z"});
+    streams.push_back({"national replacement strips bit 7", "\x1b[?42h\xe9\xe1xyz\x1b[?42l\xe9\xe1xyz"});
+    streams.push_back({"strings between text", "ab\x1bP0;1|31/41\x1b\\cd\x1bP$qm\x1b\\ef\x90" "1;1{ @\x9cgh"});
+    for (const char* type : {"VT220", "VT320"}) {
+        for (int full8 : {0, 1}) {
+            for (const auto& s : streams) {
+                for (const auto& blocks : kBlocks) {
+                    FEEDSHAPE shape;
+                    shape.type = type;
+                    shape.setup = [full8] {
+                        emutest::SetIntSetting(EMUSET_VT_WITH_COLORS, 1);
+                        emutest::SetIntSetting(EMUSET_FULL_8BIT, full8);
+                    };
+                    EXPECT_EQ(CompareFeeds(shape, s.bytes, blocks), "")
+                        << type << " full8 " << full8 << ": " << s.name << ", first block " << blocks[0];
+                }
+            }
+        }
+    }
+}
+
 TEST(RunPath, SettingsAndTablesOfTheMappingAreHonoured) {
     static BYTE table[256] = {};
     table['a'] = 'A';

@@ -1,0 +1,141 @@
+// Construction, the root slots and the status-line hooks of the ASCII base.
+#include "asciiemulator.h"
+
+#include "asciicharsets.h"
+#include "core/neighbours/keyboard.h"
+#include "core/neighbours/printer.h"
+#include "core/neighbours/settings.h"
+#include "statusline.h"
+
+namespace {
+// The four ASCII terminals in the emulation masks.
+constexpr DWORD kAsciiTerminals = 0x780;
+}  // namespace
+
+CAsciiEmulator::CAsciiEmulator() = default;
+
+CAsciiEmulator::~CAsciiEmulator() { DeleteStatusLine(); }
+
+DWORD CAsciiEmulator::GetSwitchFlags(int oldType) {
+    DWORD flags = SHARE_COPY_SCREEN;
+    if (PREFERIO_GetEmulationMask(oldType) & kAsciiTerminals) flags |= SHARE_MODES | SHARE_RENDITION;
+    return flags;
+}
+
+void CAsciiEmulator::CreatePrinter() {
+    m_pAsciiPrinter = TNPRINT_CreateAsciiTermPrinter(this);
+    m_pPrinter = m_pAsciiPrinter;
+}
+
+void CAsciiEmulator::CreateCharSets() {
+    m_pCharSets = new CAsciiCharSets(this);
+    m_pCharSets->Reset();
+}
+
+void CAsciiEmulator::FlushDisplay() {
+    CEmulator::FlushDisplay();
+    UpdateStatusLine();
+}
+
+void CAsciiEmulator::SetAutoPrint(int on) {
+    if (on)
+        StartCopyPrint();
+    else
+        EndPrint();
+}
+
+void CAsciiEmulator::SetPrinterController(int on) {
+    if (on)
+        StartTransparentPrint();
+    else
+        EndPrint();
+}
+
+void CAsciiEmulator::HardReset() {
+    CEmulator::HardReset();
+    m_asciiModes = AMODE_RESET;
+    Region()->marginBell = 72;
+}
+
+int CAsciiEmulator::ParseHostChar(BYTE b, int isData) { return m_pByteInput ? m_pByteInput->PutByte(b, isData) : 0; }
+
+void CAsciiEmulator::GraphicsOn() {
+    m_pCharSets->Designate(1, CSET_3);
+    m_pCharSets->m_gl = 1;
+}
+
+void CAsciiEmulator::GraphicsOff() {
+    m_pCharSets->Designate(1, CSET_ASCII);
+    m_pCharSets->m_gl = 1;
+}
+
+void CAsciiEmulator::ClearAllTabs() { m_pPage->m_pTabs->ClearAll(); }
+
+void CAsciiEmulator::ClearDefinedKeys() { KEYBOARD_ClearTermKeys(); }
+
+void CAsciiEmulator::ResetPagesAndModes() {
+    ResetPages();
+    m_asciiModes = AMODE_ATTR_SPACE | AMODE_ATTR_SPAN;
+    Region()->marginBell = 72;
+}
+
+// Status line.
+
+void CAsciiEmulator::ShowStatusLine() {
+    if (m_pStatusLine) {
+        m_pStatusLine->ClearLine();
+        return;
+    }
+    auto* line = new CAsciiStatusLine();
+    m_pStatusLine = line;
+    line->Init(m_capacity, 1, m_pWnd, this, STATUSLINE_TOP);
+    line->ShowCursorPosition(m_pPageSet->m_current, CursorRow() + 1, CursorColumn() + 1);
+}
+
+void CAsciiEmulator::DeleteStatusLine() {
+    delete m_pStatusLine;
+    m_pStatusLine = nullptr;
+}
+
+void CAsciiEmulator::UpdateStatusLine() {
+    if (!m_pStatusLine) return;
+    m_pStatusLine->ShowCursorPosition(m_pPageSet->m_current, CursorRow() + 1, CursorColumn() + 1);
+    m_pStatusLine->FlushUpdate();
+}
+
+void CAsciiEmulator::UpdateStatusIndicators() {
+    CStatusLineEmulator* line = m_pStatusLine;
+    if (!line) return;
+    if (Modes(0) & MODE_IRM)
+        line->ShowInsertMode();
+    else
+        line->HideInsertMode();
+    if (m_asciiModes & AMODE_INDICATOR)
+        line->ShowModeIndicator();
+    else
+        line->HideModeIndicator();
+    if (m_asciiModes & AMODE_MONITOR)
+        line->ShowMarker();
+    else
+        line->HideMarker();
+    if (ProtectMode())
+        line->ShowProtect();
+    else
+        line->HideProtect();
+    if (m_writeProtectMode)
+        line->ShowWritePrint();
+    else
+        line->HideWritePrint();
+}
+
+void CAsciiEmulator::SetStatusLeftAttribute(int code, int byte) {
+    if (m_pStatusLine) m_pStatusLine->SetLeftAttribute(code, byte);
+}
+
+void CAsciiEmulator::SetStatusRightAttribute(int code, int byte) {
+    if (m_pStatusLine) m_pStatusLine->SetRightAttribute(code, byte);
+}
+
+void CAsciiEmulator::BeginStatusLineText() {
+    if (m_pStatusLine) m_pStatusLine->BeginHostWrite();
+}
