@@ -53,6 +53,32 @@ public:
     void RefreshDefaultTree();
     BOOL IsPopupItem(int nTree, HTREEITEM hItem);
     CMenuTreeNode* NodeOf(int nTree, HTREEITEM hItem);
+    // Edits of the current copy, kept in step with the list and the live menu.
+    HTREEITEM InsertFromDefault();
+    HTREEITEM DeleteCurrentItem();
+    void RenameCurrentItem(HTREEITEM hItem, CString strNewText);
+    CMenu* FollowPath(CMenu* pMenu, const int* pPath, int nCount);
+    void RenumberNodes(HTREEITEM hFirst, HTREEITEM hParent);
+    void CopyMenuItems(CMenu* pDest, CMenu* pSource, BOOL bKeepIDs);
+    BOOL IsInConstantPopup(HTREEITEM hItem);
+    void ReloadList(int nTree, CMenu* pSource);
+    void GetDefaultListTail(HTREEITEM& hLast, HTREEITEM& hBeforeLast);
+    // Text rules between labels and menu texts.
+    static void RemoveMnemonic(CString& str);
+    static void InsertMnemonic(CString& str, int nIndex);
+    static void CutShortcut(CString& str);
+    static void ShortcutSpacesToTab(CString& str);
+    // The menu text of a label at a depth: no shortcut on the menu bar, a TAB
+    // before it deeper, the mnemonic put back.
+    static CString MenuTextFromLabel(const CString& strLabel, int nDepth, int nMnemonic);
+    // A name the profile could not read back whole: a leading blank, or a
+    // quote followed by a blank; and the empty name.
+    static BOOL IsStorableName(const CString& strName);
+
+    HTREEITEM m_hDragItem = nullptr;
+    HTREEITEM m_hInsertParent = nullptr;
+    HTREEITEM m_hInsertAfter = nullptr;
+
     // The tree label of a menu text: uid prefix, first '&' gone, first TAB
     // as four blanks.
     static CString TreeLabel(const CString& strMenuText);
@@ -86,6 +112,12 @@ protected:
     void OnSelChangedCurrent(NMHDR* pNMHDR, LRESULT* pResult);
     void OnSelChangedDefault(NMHDR* pNMHDR, LRESULT* pResult);
     void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnKeyDownCurrent(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnDefault();
+    void OnDeleteItem();
+    void OnInsertSeparator();
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -94,4 +126,6 @@ private:
     CMenuTreeCtrl& Tree(int nTree) { return nTree == 1021 ? m_treeCurrent : m_treeDefault; }
     CObList& Nodes(int nTree) { return nTree == 1021 ? m_currentNodes : m_defaultNodes; }
     BOOL MakeWorkingCopy();
+    int Message(UINT nID, UINT nType);
+    void DeleteSelected();
 };

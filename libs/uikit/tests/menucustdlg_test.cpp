@@ -1,10 +1,6 @@
 // The Menu Customization dialog run through ShowCustDialog: both trees as
 // the user sees them, the working copy, OK and Cancel, the tip timer.
-#include "uikit_fixture.h"
-
-#include "menucustdlg.h"
-
-#include <functional>
+#include "menucustdlg_fixture.h"
 
 namespace uikittest {
 namespace {
@@ -26,30 +22,18 @@ std::string Labels(CTreeCtrl& tree, HTREEITEM hParent = nullptr, int depth = 0) 
     return out;
 }
 
-class MenuCustDlgTest : public UikitTest {
+class MenuCustDlgTest : public MenuDialogTest {
 protected:
     void SetUp() override {
-        UikitTest::SetUp();
+        MenuDialogTest::SetUp();
         g_dialogsRun.clear();
         uikit::SetLibraryDialogForTest(RecordDialog);
     }
     void TearDown() override {
         uikit::SetLibraryDialogForTest(nullptr);
-        UikitTest::TearDown();
+        MenuDialogTest::TearDown();
     }
 
-    CMenuCustDlg* Dialog() { return static_cast<CMenuCustDlg*>(uikit::State().pOpenDialog); }
-
-    // Runs the dialog, calls fn inside it, then presses the button.
-    int Run(const std::function<void(CMenuCustDlg&)>& fn, UINT nButton) {
-        drive.Later(10, [&, nButton] {
-            CMenuCustDlg* p = Dialog();
-            if (p == nullptr) return;
-            fn(*p);
-            p->PostMessage(WM_COMMAND, nButton, 0);
-        });
-        return engine->ShowCustDialog();
-    }
 };
 
 TEST_F(MenuCustDlgTest, TreesShowBothMenusAsLabels) {

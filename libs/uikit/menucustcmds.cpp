@@ -1,0 +1,364 @@
+// The edits and commands of the Menu Customization dialog: insert from the
+// Default list, delete, rename, restore the default menu, and the keys of a
+// running label edit. Each edit changes the current copy, the Current list
+// and (through ApplyToLiveMenu) the live menu together.
+#include "menucustdlg.h"
+
+#include "uikit_ids.h"
+
+using uikit::State;
+
+namespace {
+
+constexpr int kMaxText = 99;
+const char kShortcutGap[] = "    ";
+
+}  // namespace
+
+void CMenuCustDlg::RemoveMnemonic(CString& str) {
+    int amp = str.Find('&');
+    if (amp >= 0) str.Delete(amp);
+}
+
+void CMenuCustDlg::InsertMnemonic(CString& str, int nIndex) {
+    if (nIndex >= 0 && nIndex <= str.GetLength()) str.Insert(nIndex, '&');
+}
+
+void CMenuCustDlg::CutShortcut(CString& str) {
+    int gap = str.Find(kShortcutGap);
+    if (gap >= 0) str = str.Left(gap);
+}
+
+void CMenuCustDlg::ShortcutSpacesToTab(CString& str) {
+    int gap = str.Find(kShortcutGap);
+    if (gap >= 0) str = str.Left(gap) + "\t" + str.Mid(gap + 4);
+}
+
+CString CMenuCustDlg::MenuTextFromLabel(const CString& strLabel, int nDepth, int nMnemonic) {
+    CString str = strLabel;
+    if (nDepth <= 1) {
+        CutShortcut(str);
+    } else {
+        ShortcutSpacesToTab(str);
+    }
+    InsertMnemonic(str, nMnemonic);
+    return str;
+}
+
+BOOL CMenuCustDlg::IsStorableName(const CString& strName) {
+    if (strName.IsEmpty() || strName[0] == ' ') return FALSE;
+    return strName.Find("\" ") < 0;
+}
+
+int CMenuCustDlg::Message(UINT nID, UINT nType) {
+    return ::MessageBoxA(m_hWnd, uikit::LibString(nID), State().szAppName, nType);
+}
+
+CMenu* CMenuCustDlg::FollowPath(CMenu* pMenu, const int* pPath, int nCount) {
+    for (int i = 0; i < nCount && pMenu != nullptr; ++i) {
+        HMENU hSub = ::GetSubMenu(pMenu->m_hMenu, pPath[i]);
+        pMenu = hSub != nullptr ? CMenu::FromHandle(hSub) : nullptr;
+    }
+    return pMenu;
+}
+
+void CMenuCustDlg::RenumberNodes(HTREEITEM hFirst, HTREEITEM hParent) {
+    CMenuTreeNode* pParent = NodeOf(IDC_MC_TREE_CURRENT, hParent);
+    CCustMenu* pEngine = State().pCustMenu;
+    int n = 0;
+    for (HTREEITEM h = hFirst; h != nullptr; h = m_treeCurrent.GetNextSiblingItem(h), ++n) {
+        CMenuTreeNode* pNode = NodeOf(IDC_MC_TREE_CURRENT, h);
+        if (pNode == nullptr) continue;
+        int depth = pParent != nullptr ? pParent->depth : 0;
+        if (depth >= kNodePathMax) continue;
+        for (int d = 0; d < depth; ++d) pNode->path[d] = pParent->path[d];
+        pNode->path[depth] = n;
+        pNode->depth = depth + 1;
+        pNode->position = n;
+        if (pNode->cmdId == kLinksCmd) {
+            for (int d = 0; d < pNode->depth; ++d) pEngine->m_zephloPath[d] = pNode->path[d];
+            pEngine->m_nZephloDepth = pNode->depth;
+        }
+        RenumberNodes(m_treeCurrent.GetChildItem(h), h);
+    }
+}
+
+void CMenuCustDlg::CopyMenuItems(CMenu* pDest, CMenu* pSource, BOOL bKeepIDs) {
+    CCustMenu* pEngine = State().pCustMenu;
+    int n = static_cast<int>(pSource->GetMenuItemCount());
+    for (int i = 0; i < n; ++i) {
+        HMENU hSub = ::GetSubMenu(pSource->m_hMenu, i);
+        UINT nCmd = pSource->GetMenuItemID(i);
+        if (hSub == nullptr && nCmd == 0) {
+            pDest->InsertMenu(static_cast<UINT>(i), MF_BYPOSITION | MF_SEPARATOR);
+            continue;
+        }
+        CString str = uikit::MenuText(pSource, i);
+        if (str.GetLength() > kMaxText) str = str.Left(kMaxText);
+        if (!bKeepIDs) CCustMenu::AddIdBeforeName(str, pEngine->GetNextAvailableID());
+        if (hSub == nullptr) {
+            pDest->InsertMenu(static_cast<UINT>(i), MF_BYPOSITION | MF_STRING, nCmd, str);
+            continue;
+        }
+        auto* pPopup = new CMenu;
+        pPopup->CreatePopupMenu();
+        State().currentPopups.push_back(new CPopupHolder(pPopup));
+        pDest->InsertMenu(static_cast<UINT>(i), MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(pPopup->m_hMenu),
+                          str);
+        CopyMenuItems(pPopup, CMenu::FromHandle(hSub), bKeepIDs);
+    }
+}
+
+BOOL CMenuCustDlg::IsInConstantPopup(HTREEITEM hItem) {
+    CCustMenu* pEngine = State().pCustMenu;
+    for (HTREEITEM h = hItem; h != nullptr; h = m_treeCurrent.GetParentItem(h)) {
+        CMenuTreeNode* pNode = NodeOf(IDC_MC_TREE_CURRENT, h);
+        if (pNode == nullptr) continue;
+        CMenu* pHolder = FollowPath(&pEngine->m_menuCurrent, pNode->path, pNode->depth - 1);
+        if (pHolder == nullptr) continue;
+        if (pEngine->IsConstant(CCustMenu::GetUniqueID(uikit::MenuText(pHolder, pNode->position)))) return TRUE;
+    }
+    return FALSE;
+}
+
+HTREEITEM CMenuCustDlg::InsertFromDefault() {
+    CCustMenu* pEngine = State().pCustMenu;
+    if (m_hInsertAfter == nullptr) {
+        HTREEITEM hDrop = m_treeCurrent.GetDropHilightItem();
+        if (hDrop != nullptr && IsPopupItem(IDC_MC_TREE_CURRENT, hDrop)) {
+            m_hInsertParent = hDrop;
+            m_hInsertAfter = TVI_LAST;
+        } else {
+            m_hInsertAfter = TVI_FIRST;
+        }
+    }
+    CMenuTreeNode* pSource = NodeOf(IDC_MC_TREE_DEFAULT, m_hDragItem);
+    if (pSource == nullptr) return nullptr;
+    CString strLabel = m_treeDefault.GetItemText(m_hDragItem);
+    if (strLabel == uikit::LibString(IDS_MC_HELP)) pEngine->m_bHelpMissing = FALSE;
+    if (pSource->cmdId == 0 && m_hInsertParent == nullptr) return nullptr;
+    CMenu* pTarget = &pEngine->m_menuCurrent;
+    if (CMenuTreeNode* pParent = NodeOf(IDC_MC_TREE_CURRENT, m_hInsertParent)) {
+        pTarget = FollowPath(pTarget, pParent->path, pParent->depth);
+    }
+    if (pTarget == nullptr) return nullptr;
+    CMenu* pSub = pSource->cmdId == -1 ? FollowPath(&m_defaultCopy, pSource->path, pSource->depth) : nullptr;
+    if (pSource->cmdId == -1 && pSub == nullptr) return nullptr;
+
+    auto* pNode = new CMenuTreeNode;
+    pNode->cmdId = pSource->cmdId;
+    pNode->mnemonic = pSource->mnemonic;
+    pNode->image = pSource->image;
+    pNode->hMenu = pTarget->m_hMenu;
+    POSITION pos = m_currentNodes.AddTail(pNode);
+    HTREEITEM hNew = InsertTreeItem(IDC_MC_TREE_CURRENT, strLabel, pNode->image, pNode->image, m_hInsertAfter,
+                                    m_hInsertParent, reinterpret_cast<LPARAM>(pos));
+    RenumberNodes(m_treeCurrent.GetRootItem(), nullptr);
+    CString strText = MenuTextFromLabel(strLabel, pNode->depth, pNode->mnemonic);
+    UINT nPos = static_cast<UINT>(pNode->position);
+    if (pNode->cmdId == -1) {
+        FillTree(IDC_MC_TREE_CURRENT, hNew, TVI_FIRST, pSub, pNode->path, pNode->depth);
+        RenumberNodes(m_treeCurrent.GetRootItem(), nullptr);
+        auto* pPopup = new CMenu;
+        pPopup->CreatePopupMenu();
+        State().currentPopups.push_back(new CPopupHolder(pPopup));
+        CCustMenu::AddIdBeforeName(strText, pEngine->GetNextAvailableID());
+        pTarget->InsertMenu(nPos, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(pPopup->m_hMenu), strText);
+        CopyMenuItems(pPopup, pSub, FALSE);
+        m_treeCurrent.SelectItem(hNew);
+    } else if (pNode->cmdId == 0) {
+        pTarget->InsertMenu(nPos, MF_BYPOSITION | MF_SEPARATOR);
+    } else {
+        CCustMenu::AddIdBeforeName(strText, pEngine->GetNextAvailableID());
+        pTarget->InsertMenu(nPos, MF_BYPOSITION | MF_STRING, static_cast<UINT>(pNode->cmdId), strText);
+    }
+    ApplyToLiveMenu();
+    return hNew;
+}
+
+HTREEITEM CMenuCustDlg::DeleteCurrentItem() {
+    CCustMenu* pEngine = State().pCustMenu;
+    CMenuTreeNode* pNode = NodeOf(IDC_MC_TREE_CURRENT, m_hDragItem);
+    if (pNode == nullptr) return m_hDragItem;
+    if (IsInConstantPopup(m_hDragItem) ||
+        (pNode->cmdId > 0 && pEngine->IsNonRemovable(static_cast<UINT>(pNode->cmdId)))) {
+        return m_hDragItem;
+    }
+    if (pNode->cmdId == kLinksCmd) m_bLinksRemoved = TRUE;
+    CMenu* pHolder = FollowPath(&pEngine->m_menuCurrent, pNode->path, pNode->depth - 1);
+    if (pHolder == nullptr) return m_hDragItem;
+    UINT nPos = static_cast<UINT>(pNode->position);
+    if (HMENU hSub = ::GetSubMenu(pHolder->m_hMenu, pNode->position)) pEngine->RemoveChildrenIDs(CMenu::FromHandle(hSub));
+    int uid = CCustMenu::GetUniqueID(uikit::MenuText(pHolder, pNode->position));
+    if (!pEngine->m_bHelpMissing && uid >= 0 && uid == pEngine->m_nHelpUID) {
+        pEngine->m_bHelpMissing = TRUE;
+        m_hHelpItem = nullptr;
+    }
+    if (uid >= 0) pEngine->RemoveID(uid);
+    pHolder->RemoveMenu(nPos, MF_BYPOSITION);
+    HTREEITEM hParent = m_treeCurrent.GetParentItem(m_hDragItem);
+    auto pos = reinterpret_cast<POSITION>(m_treeCurrent.GetItemData(m_hDragItem));
+    m_treeCurrent.DeleteItem(m_hDragItem);
+    RenumberNodes(m_treeCurrent.GetRootItem(), nullptr);
+    delete m_currentNodes.GetAt(pos);
+    m_currentNodes.RemoveAt(pos);
+    m_hDragItem = nullptr;
+    ApplyToLiveMenu();
+    return hParent;
+}
+
+void CMenuCustDlg::RenameCurrentItem(HTREEITEM hItem, CString strNewText) {
+    CCustMenu* pEngine = State().pCustMenu;
+    CMenuTreeNode* pNode = NodeOf(IDC_MC_TREE_CURRENT, hItem);
+    if (pNode == nullptr || pNode->cmdId == 0) return;
+    CMenu* pHolder = FollowPath(&pEngine->m_menuCurrent, pNode->path, pNode->depth - 1);
+    if (pHolder == nullptr) return;
+    UINT nPos = static_cast<UINT>(pNode->position);
+    int uid = CCustMenu::GetUniqueID(uikit::MenuText(pHolder, pNode->position));
+    CCustMenu::AddIdBeforeName(strNewText, uid);
+    if (HMENU hSub = ::GetSubMenu(pHolder->m_hMenu, pNode->position)) {
+        pHolder->ModifyMenu(nPos, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(hSub), strNewText);
+    } else {
+        pHolder->ModifyMenu(nPos, MF_BYPOSITION | MF_STRING, pHolder->GetMenuItemID(pNode->position), strNewText);
+    }
+}
+
+void CMenuCustDlg::ReloadList(int nTree, CMenu* pSource) {
+    CCustMenu* pEngine = State().pCustMenu;
+    CObList& nodes = Nodes(nTree);
+    Tree(nTree).DeleteAllItems();
+    while (!nodes.IsEmpty()) delete nodes.RemoveHead();
+    if (nTree == IDC_MC_TREE_DEFAULT) {
+        FillTree(IDC_MC_TREE_DEFAULT, nullptr, TVI_FIRST, pSource, nullptr, 0);
+        return;
+    }
+    m_hHelpItem = nullptr;
+    CMenu* pMain = pEngine->GetMainMenu();
+    while (pMain != nullptr && pMain->GetMenuItemCount() > 0) pMain->RemoveMenu(0, MF_BYPOSITION);
+    while (pEngine->m_menuCurrent.GetMenuItemCount() > 0) pEngine->m_menuCurrent.RemoveMenu(0, MF_BYPOSITION);
+    DeletePopupList(State().livePopups);
+    DeletePopupList(State().currentPopups);  // also frees the unique ids
+    if (pMain != nullptr) {
+        pEngine->CopyMenu(pMain, pSource, FALSE, FALSE, FALSE);
+        pEngine->CopyMenu(&pEngine->m_menuCurrent, pMain, TRUE, FALSE, FALSE);
+    }
+    if (State().pFrame != nullptr) ::DrawMenuBar(State().pFrame->m_hWnd);
+}
+
+void CMenuCustDlg::GetDefaultListTail(HTREEITEM& hLast, HTREEITEM& hBeforeLast) {
+    hLast = hBeforeLast = nullptr;
+    for (HTREEITEM h = m_treeDefault.GetRootItem(); h != nullptr; h = m_treeDefault.GetNextSiblingItem(h)) {
+        hBeforeLast = hLast;
+        hLast = h;
+    }
+}
+
+void CMenuCustDlg::OnDefault() {
+    if (Message(IDS_MC_DEFAULT_ASK, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return;
+    CCustMenu* pEngine = State().pCustMenu;
+    pEngine->UninitZephlo(1, 0);
+    ReloadList(IDC_MC_TREE_CURRENT, m_pMenuA);
+    int path[CUSTMENU_MAX_DEPTH] = {};
+    int depth = 0;
+    pEngine->m_nHelpUID = pEngine->GetFirstPathByName(uikit::LibString(IDS_MC_HELP), path, depth);
+    pEngine->m_bHelpMissing = FALSE;
+    pEngine->UpdateHelp(1);
+    pEngine->InitZephlo(0);
+    RefreshDefaultTree();
+    m_hHelpItem = nullptr;
+    m_treeCurrent.DeleteAllItems();
+    FillTree(IDC_MC_TREE_CURRENT, nullptr, TVI_FIRST, &pEngine->m_menuCurrent, nullptr, 0);
+    if (State().pFrame != nullptr) ::DrawMenuBar(State().pFrame->m_hWnd);
+}
+
+void CMenuCustDlg::DeleteSelected() {
+    m_hDragItem = m_treeCurrent.GetSelectedItem();
+    if (m_hDragItem == nullptr) return;
+    HTREEITEM hNext = m_treeCurrent.GetNextSiblingItem(m_hDragItem);
+    if (hNext == nullptr) hNext = m_treeCurrent.GetPrevSiblingItem(m_hDragItem);
+    if (hNext == nullptr) hNext = m_treeCurrent.GetParentItem(m_hDragItem);
+    if (DeleteCurrentItem() == m_hDragItem && m_hDragItem != nullptr) hNext = m_hDragItem;
+    m_treeCurrent.SelectItem(hNext);
+}
+
+void CMenuCustDlg::OnDeleteItem() { DeleteSelected(); }
+
+void CMenuCustDlg::OnKeyDownCurrent(NMHDR* pNMHDR, LRESULT* pResult) {
+    *pResult = 0;
+    auto* pKey = reinterpret_cast<NMTVKEYDOWN*>(pNMHDR);
+    if (pKey->wVKey != VK_DELETE) return;
+    HTREEITEM hItem = m_treeCurrent.GetSelectedItem();
+    CMenuTreeNode* pNode = NodeOf(IDC_MC_TREE_CURRENT, hItem);
+    if (pNode == nullptr) return;
+    if ((pNode->cmdId > 0 && State().pCustMenu->IsNonRemovable(static_cast<UINT>(pNode->cmdId))) ||
+        IsInConstantPopup(hItem)) {
+        Message(IDS_MC_NO_DELETE, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    DeleteSelected();
+}
+
+void CMenuCustDlg::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
+    *pResult = 0;
+    m_bEditing = FALSE;
+    // Escape: the edit is cancelled and nothing changes.
+    if (reinterpret_cast<NMTVDISPINFOA*>(pNMHDR)->item.pszText == nullptr) return;
+    CString strText;
+    if (CEdit* pEdit = m_treeCurrent.GetEditControl()) pEdit->GetWindowText(strText);
+    if (strText.GetLength() > kMaxText) strText = strText.Left(kMaxText);
+    m_bEditing = FALSE;
+    HTREEITEM hItem = m_treeCurrent.GetSelectedItem();
+    if (hItem == nullptr || strText == m_strEditOrig) return;
+    if (strText.IsEmpty()) {
+        Message(IDS_MC_NAME_EMPTY, MB_OK | MB_ICONSTOP);
+        m_treeCurrent.SetItemText(hItem, m_strEditOrig);
+        return;
+    }
+    // Such a name would read back as a damaged record and lose the rest of
+    // the menu at the next start.
+    if (!IsStorableName(strText)) {
+        Message(IDS_MC_NAME_UNSTORABLE, MB_OK | MB_ICONSTOP);
+        m_treeCurrent.SetItemText(hItem, m_strEditOrig);
+        return;
+    }
+    if (Message(IDS_MC_RENAME_ASK, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        m_treeCurrent.SetItemText(hItem, m_strEditOrig);
+        return;
+    }
+    CMenuTreeNode* pNode = NodeOf(IDC_MC_TREE_CURRENT, hItem);
+    if (pNode == nullptr) return;
+    pNode->mnemonic = strText.Find('&');
+    CString strLabel = strText;
+    RemoveMnemonic(strLabel);
+    m_treeCurrent.SetItemText(hItem, strLabel);
+    CString strMenu = strText;
+    if (pNode->depth <= 1) {
+        CutShortcut(strMenu);
+    } else {
+        ShortcutSpacesToTab(strMenu);
+    }
+    RenameCurrentItem(hItem, strMenu);
+    ApplyToLiveMenu();
+}
+
+void CMenuCustDlg::OnInsertSeparator() {
+    ReloadList(IDC_MC_TREE_DEFAULT, &m_defaultCopy);
+    if (HTREEITEM hSel = m_treeCurrent.GetSelectedItem()) m_treeCurrent.SelectDropTarget(hSel);
+    HTREEITEM hLast = nullptr;
+    GetDefaultListTail(hLast, m_hDragItem);
+    if (HTREEITEM hNew = InsertFromDefault()) m_treeCurrent.SelectItem(hNew);
+    m_treeCurrent.SelectDropTarget(nullptr);
+    ReloadList(IDC_MC_TREE_DEFAULT, m_pDefaultMenu);
+}
+
+// While a label is edited, Enter ends the edit and Escape cancels it rather
+// than pressing the dialog's buttons.
+BOOL CMenuCustDlg::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) {
+        if (CEdit* pEdit = m_treeCurrent.m_hWnd != nullptr ? m_treeCurrent.GetEditControl() : nullptr) {
+            pEdit->SendMessage(WM_KEYDOWN, pMsg->wParam, pMsg->lParam);
+            return TRUE;
+        }
+    }
+    return CDialog::PreTranslateMessage(pMsg);
+}
