@@ -2,6 +2,7 @@
 // Cancel goes back to, and the copy of every edit into the live menu bar.
 #include "menucustdlg.h"
 
+#include "menulock.h"
 #include "uikit_ids.h"
 
 #include <uikit/docktoolbar.h>
@@ -47,6 +48,7 @@ BEGIN_MESSAGE_MAP(CMenuCustDlg, CDialog)
     ON_NOTIFY(TVN_ENDLABELEDIT, IDC_MC_TREE_CURRENT, OnEndLabelEdit)
     ON_NOTIFY(TVN_KEYDOWN, IDC_MC_TREE_CURRENT, OnKeyDownCurrent)
     ON_COMMAND(IDC_MC_DEFAULT, OnDefault)
+    ON_COMMAND(IDC_MC_PASSWORD, OnPassword)
     ON_COMMAND(IDM_MC_DELETE, OnDeleteItem)
     ON_COMMAND(IDM_MC_INSERT_SEPARATOR, OnInsertSeparator)
 END_MESSAGE_MAP()
@@ -327,4 +329,11 @@ void CMenuCustDlg::OnCancel() {
     if (s.pToolBar != nullptr) s.pToolBar->SaveCurrentTB(nullptr);
     s.pCustMenu->RestoreTmpMenu(m_szTmpFile);
     EndDialog(IDCANCEL);
+}
+
+void CMenuCustDlg::OnPassword() {
+    CPasswordDlg dlg;
+    if (dlg.DoModal() != IDOK) return;
+    // Written at once: Cancel of this dialog does not undo it.
+    uikit::StorePassword(dlg.m_strNewPassword);
 }

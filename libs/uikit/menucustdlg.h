@@ -115,6 +115,7 @@ protected:
     void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
     void OnKeyDownCurrent(NMHDR* pNMHDR, LRESULT* pResult);
     void OnDefault();
+    void OnPassword();
     void OnDeleteItem();
     void OnInsertSeparator();
     BOOL PreTranslateMessage(MSG* pMsg) override;

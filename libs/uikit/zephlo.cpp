@@ -5,6 +5,7 @@
 #include "uikit_internal.h"
 
 #include "menucustdlg.h"
+#include "menulock.h"
 
 #include <uikit/docktoolbar.h>
 
@@ -38,6 +39,11 @@ void CCustMenu::UpdateHelp(BOOL) {}
 int CCustMenu::ShowCustDialog() {
     uikit::LibraryState& s = State();
     if (s.pCustMenu == nullptr) return 0;
+    if (m_strPassword.IsEmpty()) m_strPassword = uikit::ReadStoredPassword();
+    if (!m_strPassword.IsEmpty()) {
+        CUserPermissionDlg prompt;
+        if (prompt.DoModal() != IDOK) return 1;
+    }
     CMenuCustDlg dlg;
     s.pOpenDialog = &dlg;
     int nResult = static_cast<int>(dlg.DoModal());
