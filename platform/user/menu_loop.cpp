@@ -24,14 +24,28 @@ std::unordered_map<HWND, HMENU>& SystemMenus() {
     return *m;
 }
 
+// Width of `s` drawn in the menus' font, '&' prefixes taken out as
+// DrawText takes them out unless `format` says DT_NOPREFIX.
+int MeasureInMenuFont(const std::string& s, UINT format) {
+    if (s.empty()) return 0;
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return static_cast<int>(s.size()) * kCharWidth;
+    HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    RECT r{0, 0, 0, 0};
+    DrawTextA(dc, s.c_str(), static_cast<int>(s.size()), &r, DT_CALCRECT | DT_SINGLELINE | format);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return static_cast<int>(r.right - r.left);
+}
+
+// An item's label, and its accelerator text after a tab, as they are drawn:
+// measured in the same font, so the items' rectangles hold them.
 int TextWidth(const std::string& t) {
-    int n = 0;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == '&' && i + 1 < t.size()) ++i;
-        if (t[i] == '\t') break;
-        ++n;
-    }
-    return n * kCharWidth;
+    const std::size_t tab = t.find('\t');
+    int w = MeasureInMenuFont(t.substr(0, tab), 0);
+    if (tab != std::string::npos && tab + 1 < t.size())
+        w += 2 * kCharWidth + MeasureInMenuFont(t.substr(tab + 1), DT_NOPREFIX);
+    return w;
 }
 
 // ---- Geometry in screen coordinates ----------------------------------------------

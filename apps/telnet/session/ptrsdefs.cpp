@@ -13,6 +13,7 @@
 #include <platform/errors.h>
 #include <platform/strings.h>
 
+#include <cstddef>
 #include <cstring>
 
 TNPROC pCONN[TNCONN_COUNT];
@@ -36,10 +37,11 @@ constexpr const char* kModemNames[] = {"TVModemInitModemStruct", "TVModemSelectM
                                        "MDM_SetDefaultSerialParams", "MDM_GetDefaultSerialParams"};
 constexpr const char* kDiagNames[] = {"TVDiagnoseSerialPorts"};
 constexpr const char* kTransferNames[] = {
-    "AFT_Create",  "AFT_Destroy",   "AFT_ReadConfig", "AFT_SendFiles", "AFT_ReceiveFiles", "AFT_SendFiles_Short",
-    "AFT_ReceiveFiles_Short", "AFT_SendDlg", "AFT_ReceiveDlg", "AFT_Reset", "AFTVersion",
+    "AFT_Create",  "AFT_Destroy",   "AFT_SendFiles", "AFT_ReceiveFiles", "AFT_SendFiles_Short", "AFT_ReceiveFiles_Short",
+    "AFT_ReadConfig", "AFT_Reset", "AFT_SendDlg", "AFT_ReceiveDlg", "AFTVersion",
 };
-static_assert(sizeof kTransferNames / sizeof *kTransferNames == (sizeof(AFT_BINDING) - sizeof(HMODULE)) / sizeof(void*));
+static_assert(sizeof kTransferNames / sizeof *kTransferNames ==
+              (offsetof(AFT_BINDING, handle) - offsetof(AFT_BINDING, AFT_Create)) / sizeof(void*));
 constexpr const char* kRecorderNames[] = {
     "REC_Init", "REC_InitKb", "REC_Start", "REC_Stop", "REC_Pause", "REC_Clean", "REC_Insert",
     "REC_GetFileName", "REC_IsRecording", "REC_IsPaused", "REC_OnKbMsg", "REC_WriteAlias", "REC_WriteBPKey",

@@ -260,6 +260,13 @@ void WINAPI termtype(DWORD_PTR, char* buffer, DWORD) {
     if (!buffer) return;
     char reply[64] = "";
     PORTING_GetSetting(TNSET_TERMINALREPLY, reply);
+    // No reply configured (the built-in default): an empty name would leave
+    // the host without a terminal type, so the emulation's own name answers,
+    // in lower case as hosts' terminal databases spell it.
+    if (!reply[0]) {
+        PREFERIO_GetEmulationName(nullptr, reply, sizeof reply);
+        CharLowerBuffA(reply, static_cast<DWORD>(std::strlen(reply)));
+    }
     std::strcpy(buffer, reply);
     HWND window = Session() ? Session()->mainWindow : nullptr;
     if (Test(TNS_NVTMODE) && !PREFERIO_TestOption(TNOPT_LINEMODE)) KEYBOARD_LeaveNvtMode(window);

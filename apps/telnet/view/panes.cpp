@@ -15,6 +15,8 @@
 namespace {
 
 int CW() { return g_pSplitWnd ? g_pSplitWnd->m_cellWidth : 1; }
+// One cell's width per character, for drawing a run on the grid.
+std::vector<INT> CellAdvances(int count) { return std::vector<INT>(static_cast<size_t>(count), CW()); }
 int CH() { return g_pSplitWnd ? g_pSplitWnd->m_cellHeight : 1; }
 
 bool Intersect(RECT* out, const RECT& a, const RECT& b) { return IntersectRect(out, &a, &b) != FALSE; }
@@ -122,7 +124,11 @@ void CPane::DrawRun(HDC dc, int x, int y, const char* text, int count, int kind,
         if (c == 0) c = ' ';
     HGDIOBJ old = SelectAttrFont(dc, attr);
     SetBkMode(dc, OPAQUE);
-    TextOutA(dc, x, y, run.data(), count);
+    // Every character at its own cell, whatever the face's advances: a
+    // proportional or wider face chosen by the user must not move the text
+    // off the grid the cursor and the selection work in.
+    const std::vector<INT> advances = CellAdvances(count);
+    ExtTextOutA(dc, x, y, 0, nullptr, run.data(), static_cast<UINT>(count), advances.data());
     if (old) SelectObject(dc, old);
 }
 
@@ -141,7 +147,8 @@ void CPane::DrawSizedLineText(HDC dc, int x, int y, const char* text, int count,
     RECT all{0, 0, w, h};
     // Drawn at the row's own origin, so the stretched row is exactly the
     // single-size row scaled.
-    ExtTextOutA(mem, 0, 0, ETO_OPAQUE, &all, run.data(), static_cast<UINT>(count), nullptr);
+    const std::vector<INT> advances = CellAdvances(count);
+    ExtTextOutA(mem, 0, 0, ETO_OPAQUE, &all, run.data(), static_cast<UINT>(count), advances.data());
     struct Stretch {
         int dx, dw, sy, sh;
     };

@@ -25,6 +25,7 @@ int MulDiv(int a, int b, int c) { return c == 0 ? -1 : static_cast<int>((static_
 constexpr const char* kBitmapFiles[] = {"zarnfnt.FON", "zarnspl.FON", "zarnpc.FON"};
 constexpr const char* kTrueTypePair[] = {"tvspec.ttf", "tvpc.ttf"};
 int g_trueTypeLoaded = 0;
+bool g_privateAdded = false;  // the private files were added and not removed since
 std::vector<std::string> g_testFolders;
 bool g_useTestFolders = false;
 
@@ -103,6 +104,7 @@ int TNFONT_AddFontFile(const char* file) {
 
 int TNFONT_AddPrivateFonts() {
     int result = 0;
+    g_privateAdded = true;
     for (int i = 0; i < 3; ++i) {
         const std::string path = FindFontFile(kBitmapFiles[i]);
         if (path.empty()) continue;
@@ -121,6 +123,7 @@ int TNFONT_AddPrivateFonts() {
 
 int TNFONT_RemovePrivateFonts() {
     int result = 0;
+    g_privateAdded = false;
     for (int i = 0; i < 3; ++i) {
         const std::string path = FindFontFile(kBitmapFiles[i]);
         if (!path.empty() && RemoveFontResourceA(path.c_str()) && i < 2) result = 1;
@@ -407,6 +410,14 @@ int TNFONT_GetFaceKind() { return g_tnFont.faceClass; }
 
 void TNFONT_SelectTerminalFont(HWND window, TNFONTRECORD* record) {
     if (record->text[0]) TNFONT_ParseFontText(&g_tnFont.main, record->text);
+    // No font stored yet (a first start without a configuration file) and
+    // none chosen by the frame: the default face, the private one when its
+    // files are there. Without this an empty face name would be realised as
+    // whatever proportional face the system offers first.
+    if (!g_tnFont.main.lfFaceName[0]) {
+        if (!g_privateAdded) g_tnFont.privateBitmapFonts = TNFONT_AddPrivateFonts();
+        TNFONT_GetDefaultFont(nullptr, &g_tnFont.main);
+    }
     TNFONT_SelectTerminalFont(window, &g_tnFont);
     record->cellWidth = g_tnFont.cellWidth;
     record->cellHeight = g_tnFont.cellHeight;

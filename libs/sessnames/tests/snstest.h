@@ -3,6 +3,7 @@
 
 #include <tvsessnames.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -14,7 +15,8 @@ inline std::uint32_t FromHwnd(HWND h) { return static_cast<std::uint32_t>(reinte
 inline SNS_SESSION Record(int kind, const char* name, HWND window, std::int16_t secondId = 0) {
     SNS_SESSION s{};
     s.kind = static_cast<std::uint16_t>(kind);
-    std::strncpy(s.shortName, name, sizeof s.shortName - 1);
+    // The record is zeroed, so the name stays terminated.
+    std::memcpy(s.shortName, name, std::min(std::strlen(name), sizeof s.shortName - 1));
     s.window = FromHwnd(window);
     s.secondId = secondId;
     return s;

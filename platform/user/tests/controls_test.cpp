@@ -652,6 +652,39 @@ TEST_F(Painting, MenuBarShowsItsItems) {
     EXPECT_GT(text, 5);
 }
 
+// Each item is as wide as its label drawn in the bar's font, so no label
+// runs into its neighbour's: the edge columns of every item stay clear.
+TEST_F(Painting, MenuBarItemsHoldTheirLabelsInTheBarFont) {
+    HWND w = Top("Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {10, 10, 710, 210});
+    HMENU bar = CreateMenu();
+    const char* labels[] = {"&File", "&Edit", "&Disconnect", "&Script", "&View", "Fish && &Chips", "&Help"};
+    for (UINT i = 0; i < 7; ++i) AppendMenuA(bar, MF_STRING, i + 1, labels[i]);
+    SetMenu(w, bar);
+    drive.Idle();
+    RECT wr;
+    GetWindowRect(w, &wr);
+    platform::Surface s = platform::testing::CapturePixels(w, false);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    for (int i = 0; i < 7; ++i) {
+        RECT item;
+        ASSERT_TRUE(GetMenuItemRect(w, bar, static_cast<UINT>(i), &item));
+        RECT text{0, 0, 0, 0};
+        DrawTextA(dc, labels[i], -1, &text, DT_CALCRECT | DT_SINGLELINE);
+        EXPECT_GE(item.right - item.left, text.right - text.left) << labels[i];
+        if (item.right > wr.right) break;  // past the window's edge: not drawn
+        for (int x : {static_cast<int>(item.left), static_cast<int>(item.right - 1)}) {
+            int ink = 0;
+            for (int y = item.top - wr.top; y < item.bottom - wr.top; ++y)
+                if ((s.pixels[static_cast<std::size_t>(y * s.stride + x - wr.left)] & 0xFFFFFF) == Rgb(COLOR_MENUTEXT))
+                    ++ink;
+            EXPECT_EQ(ink, 0) << labels[i] << " at x " << x - item.left;
+        }
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+}
+
 }  // namespace
 
 namespace {

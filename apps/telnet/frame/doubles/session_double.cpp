@@ -105,8 +105,6 @@ TV_WEAK void TN_OnCommNotify(HWND, WPARAM, LPARAM) {}
 TV_WEAK void TN_OnDropFiles(HWND, HDROP) {}
 TV_WEAK void TN_OnSysColorChange(HWND) {}
 TV_WEAK BOOL TN_OnSetCursor(HWND, HWND, UINT, UINT) { return FALSE; }
-TV_WEAK LRESULT TN_OnClientRequest(HWND, WPARAM, LPARAM) { return 0; }
-TV_WEAK LRESULT TN_OnAtapiRequest(HWND, WPARAM, LPARAM) { return 0; }
 TV_WEAK LRESULT TN_OnTransferRequest(HWND, WPARAM, LPARAM) { return 0; }
 TV_WEAK LRESULT TN_OnRecorderEvent(HWND, WPARAM, LPARAM) { return 0; }
 TV_WEAK void TN_OnSerialPollTimer(HWND, UINT) {}

@@ -665,3 +665,59 @@ TEST_F(FrameTest, DisconnectDialogAnswersByItsButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+// The status bar's seven panes get their sizes and borders: the indicator
+// strings the bar loads must be among the program's resources.
+TEST_F(FrameTest, StatusBarHasItsSevenBorderedPanes) {
+    Start();
+    CTVCustStatusBar& bar = frame->m_wndStatusBar;
+    ASSERT_EQ(bar.GetCount(), 7);
+    EXPECT_EQ(bar.GetItemID(4), 59137u);
+    EXPECT_EQ(bar.GetItemID(5), 59138u);
+    for (int pane = 0; pane < 7; ++pane) {
+        UINT id = 0, style = 0;
+        int width = 0;
+        bar.GetPaneInfo(pane, id, style, width);
+        EXPECT_EQ(style & SBPS_NOBORDERS, 0u) << pane;
+        if (pane > 0) {
+            EXPECT_GT(width, 10) << pane;
+        }
+    }
+    UINT id = 0, style = 0;
+    int width = 0;
+    bar.GetPaneInfo(0, id, style, width);
+    EXPECT_NE(style & SBPS_STRETCH, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Every button of the default tool bar and of the stock brings an image:
+// the bitmap resources it names are among the program's resources.
+TEST_F(FrameTest, ToolBarButtonsShowTheirImages) {
+    Start();
+    CTVCustDockToolBar& bar = frame->m_wndCustToolBar;
+    int buttons = 0;
+    for (int i = 0; i < bar.GetCount(); ++i) {
+        TBBUTTON button{};
+        ASSERT_TRUE(::SendMessageA(bar.m_hWnd, TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&button)));
+        if (button.fsStyle & TBSTYLE_SEP) continue;
+        ++buttons;
+        EXPECT_GE(button.iBitmap, 0) << "button " << i << " command " << button.idCommand;
+    }
+    EXPECT_GE(buttons, 7) << "the default buttons, the script button only with the script menu";
+    for (int bitmap : {1, 3, 20, 21, 24, 41, 44, 63, 79}) {
+        HBITMAP image = ::LoadBitmapA(TNAPP_GetInstance(), MAKEINTRESOURCE(bitmap));
+        ASSERT_NE(image, nullptr) << bitmap;
+        BITMAP info{};
+        ::GetObjectA(image, sizeof info, &info);
+        EXPECT_EQ(info.bmWidth, 16) << bitmap;
+        EXPECT_EQ(info.bmHeight, 15) << bitmap;
+        ::DeleteObject(image);
+    }
+}
+
+}  // namespace

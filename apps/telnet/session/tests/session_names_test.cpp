@@ -64,7 +64,7 @@ TEST_F(SessionNames, TwoSessionsWantingAaGetAaAndAb) {
 TEST_F(SessionNames, WithoutTheServerNothingRegisters) {
     char name[80] = "AA";
     EXPECT_EQ(TN_RegisterSessionName(window, name), 2) << "not bound: refused";
-    EXPECT_EQ(ATAPISNAMEGetName(window), nullptr);
+    EXPECT_STREQ(ATAPISNAMEGetName(window), "") << "no name held for the window";
 }
 
 }  // namespace
@@ -76,24 +76,26 @@ class DataTaps : public FrameTest {};
 TEST_F(DataTaps, WaitsSeeTheReceivedDataOfTheirWindowOnly) {
     const int id = ATAPIWaitCreate(window);
     ASSERT_GT(id, 0);
-    ASSERT_EQ(ATAPIWaitAddLine(id, "ready>", 0), 1);
-    ASSERT_EQ(ATAPIWaitAddLine(id, "error", 0), 1);
-    ASSERT_EQ(ATAPITelnetDataRegister(window, window, 0, 0, 0, id), 1);
+    ASSERT_EQ(ATAPIWaitAddLine(id, "ready>", 0), ATAPI_ERR_HANDLE)
+        << "no tap holds the wait yet";
+    ASSERT_EQ(ATAPITelnetDataRegister(window, window, 0, 0, 0, id), 0);
+    ASSERT_EQ(ATAPIWaitAddLine(id, "ready>", 0), 0);
+    ASSERT_EQ(ATAPIWaitAddLine(id, "error", 0), 0);
     EXPECT_EQ(ATAPIWaitForText(id), -1);
     ATAPIIncomingData(reinterpret_cast<HWND>(static_cast<DWORD_PTR>(0x77)), "error", 5);
     EXPECT_EQ(ATAPIWaitForText(id), -1) << "another window's data";
     ATAPIIncomingData(window, "system rea", 10);
     ATAPIIncomingData(window, "dy> ", 4);
     EXPECT_EQ(ATAPIWaitForText(id), 0) << "the first text, across two chunks";
-    char part[3];
+    char part[4];
     int count = 0;
-    EXPECT_EQ(ATAPITelnetDataGetInternal(window, part, 3, &count, 1), 3);
+    EXPECT_EQ(ATAPITelnetDataGetInternal(window, part, 3, &count, 1), -1) << "more remains";
     EXPECT_EQ(std::string(part, 3), "dy>");
-    ATAPITelnetDataUnregister(window, -1);
-    ATAPIIncomingData(window, "error", 5);
-    EXPECT_EQ(ATAPIWaitForText(id), -1) << "no tap: the wait hears nothing";
-    ATAPIWaitEnd(id);
+    EXPECT_EQ(ATAPITelnetDataGetInternal(window, part, 3, &count, 1), 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(ATAPIWaitEnd(id), 0);
     EXPECT_EQ(ATAPIWaitForText(id), -3);
+    EXPECT_EQ(ATAPITelnetDataUnregister(window, id), 0);
 }
 
 }  // namespace

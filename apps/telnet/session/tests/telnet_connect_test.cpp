@@ -237,3 +237,24 @@ TEST_F(TelnetConnect, CommandLineHostAndPortConnectAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// No terminal reply configured (a first start without a configuration
+// file): the host still learns a terminal type, the emulation's name.
+TEST_F(TelnetConnect, AnEmptyTerminalReplyAnswersTheEmulationsName) {
+    UseProfile(false);
+    SetText(TNSET_TERMINALREPLY, "");
+    const int vt220 = EMU_VT220;
+    PORTING_SetSetting(TNSET_EMULATION, &vt220);
+    ASSERT_EQ(TN_Connect(window, 0), 1);
+    EXPECT_EQ(Recorded(), "tester\ns3cret\n");
+    const std::string command = "echo T=$TERM.\r\n";
+    TN_SendToHost(window, reinterpret_cast<const BYTE*>(command.data()), static_cast<int>(command.size()));
+    EXPECT_TRUE(Pump([&] { return ScreenHas("T=vt220."); })) << TNEMU_ScreenText();
+    char reply[64] = "x";
+    PORTING_GetSetting(TNSET_TERMINALREPLY, reply);
+    EXPECT_STREQ(reply, "") << "the stored setting stays as configured";
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "tninit.h"
 #include "tnmainwnd.h"
 #include "tnsession.h"
+#include "tnatapi.h"
 
 #include <platform/internal/loop.h>
 #include <platform/testing/driver.h>
@@ -74,6 +75,8 @@ inline LRESULT CALLBACK TestFrameProc(HWND window, UINT msg, WPARAM wParam, LPAR
     switch (msg) {
     case WM_TN_CONNECTION: return TN_OnConnectionMessage(window, wParam, lParam);
     case WM_TN_IDLEWORK: TN_OnIdleWork(window); return 0;
+    case WM_USER + 200: return TN_OnClientRequest(window, wParam, lParam);
+    case WM_USER + 300: return TN_OnAtapiRequest(window, wParam, lParam);
     case WM_CLOSE: ++TheFrameLog().closes; return 0;
     case WM_COMMAND:
         TheFrameLog().commands.push_back(LOWORD(wParam));

@@ -279,3 +279,25 @@ TEST_F(FitToWindow, AResizedViewTakesTheLargestCellThatFits) {
 
 }  // namespace
 }  // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+// A first start has no stored font text and the frame may ask for the
+// terminal font before choosing one itself: the default face still wins.
+TEST(FontsFirstStart, AnEmptyFontRecordSelectsTheDefaultPrivateFace) {
+    emutest::ResetNeighbours();
+    g_tnFont = TNFONT{};
+    TNFONTRECORD record{};
+    TNFONT_SelectTerminalFont(nullptr, &record);
+    EXPECT_STREQ(g_tnFont.main.lfFaceName, TNFONT_FACE_ZARN);
+    EXPECT_EQ(g_tnFont.privateBitmapFonts, 1);
+    EXPECT_EQ(g_tnFont.faceClass, 1);
+    EXPECT_EQ(record.cellWidth, 9);
+    EXPECT_EQ(record.cellHeight, 18);
+    TNFONT_DeleteFonts(&g_tnFont);
+    TNFONT_RemovePrivateFonts();
+}
+
+}  // namespace
+}  // namespace viewtest

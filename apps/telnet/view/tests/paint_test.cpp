@@ -4,6 +4,8 @@
 
 #include "tncolors.h"
 
+#include <cstring>
+
 namespace viewtest {
 namespace {
 
@@ -18,6 +20,25 @@ TEST_F(PaintTest, TextShowsInTheNormalColoursCellByCell) {
     // Every letter leaves ink; the cells after the text stay blank.
     for (int c = 0; c < 5; ++c) EXPECT_NE(CellInk(View(), c, 0).find('#'), std::string::npos) << c;
     EXPECT_EQ(CellInk(View(), 6, 0).find('#'), std::string::npos);
+}
+
+// A proportional face (a user's choice, or a face the system picked) still
+// puts each character in its own cell: narrow letters do not pull the rest
+// of the row to the left.
+TEST_F(PaintTest, AProportionalFaceStillDrawsEachCharacterInItsCell) {
+    Open();
+    LOGFONTA lf{};
+    lf.lfHeight = CH();
+    std::strcpy(lf.lfFaceName, "Liberation Sans");
+    HFONT proportional = CreateFontIndirectA(&lf);
+    ASSERT_NE(proportional, nullptr);
+    const HFONT plain = g_tnFont.mainPlain;
+    g_tnFont.mainPlain = proportional;
+    Feed("iiiiiiiiiiW|");
+    for (int c = 0; c < 12; ++c) EXPECT_NE(CellInk(View(), c, 0).find('#'), std::string::npos) << c;
+    EXPECT_EQ(CellInk(View(), 12, 0).find('#'), std::string::npos);
+    g_tnFont.mainPlain = plain;
+    DeleteObject(proportional);
 }
 
 TEST_F(PaintTest, RenditionsPaintTheirAttributeColours) {

@@ -1,0 +1,311 @@
+// Real transfers over the connection library to lrzsz behind telnetd on
+// loopback, binary mode on; files compared by SHA-256.
+#include <tvasciixfer.h>
+
+#include <connapi/connapi.h>
+#include <peer/peers.h>
+
+#include <platform/internal/loop.h>
+#include <platform/win32.h>
+#include <tvtest/sandbox.h>
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr UINT kOwnerMsg = 1047;
+
+std::string Sha256(const std::string& path) {
+    std::string command = "/usr/bin/sha256sum '" + path + "'";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return {};
+    char buf[128] = {};
+    size_t n = fread(buf, 1, 64, p);
+    pclose(p);
+    return std::string(buf, n);
+}
+
+void MakeFile(const std::string& path, size_t size, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string data(size, 0);
+    for (char& c : data) c = static_cast<char>(rng());
+    std::ofstream(path, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+// Children of this process running `program`.
+int ChildrenNamed(const std::string& program) {
+    int count = 0;
+    DIR* d = opendir("/proc");
+    while (dirent* e = d ? readdir(d) : nullptr) {
+        std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
+        std::string pid, comm, state;
+        long ppid = 0;
+        if (stat >> pid >> comm >> state >> ppid && ppid == getpid() && comm == "(" + program + ")") ++count;
+    }
+    if (d) closedir(d);
+    return count;
+}
+
+class AftTelnetd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!peers::IsExecutable(peers::TelnetServer::kProgram) || !peers::IsExecutable("/usr/bin/sz"))
+            GTEST_SKIP() << "telnetd or lrzsz missing (tools/setup installs them)";
+        ASSERT_EQ(CONNStartup(&wsa), 1);
+        WNDCLASSA wc{};
+        // Like the Telnet program: a host that closes ends the connection.
+        wc.lpfnWndProc = [](HWND w, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (msg == kOwnerMsg && wParam == CONN_NOTIFY_HOST_CLOSED) {
+                WORD gone = static_cast<WORD>(lParam);
+                CONNDisconnect(&gone);
+                return 0;
+            }
+            return DefWindowProcA(w, msg, wParam, lParam);
+        };
+        wc.lpszClassName = "AftTestOwner";
+        RegisterClassA(&wc);
+        owner = CreateWindowExA(0, "AftTestOwner", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        dir = tvtest::SandboxDir();
+        mkdir((dir + "/in").c_str(), 0755);
+        mkdir((dir + "/out").c_str(), 0755);
+        h = AFT_Create(nullptr);
+        AFT_ReadConfig(h, (dir + "/p.ini").c_str(), 1);
+    }
+    void TearDown() override {
+        if (h) AFT_Destroy(h);
+        if (id && CONNIsValidID(id)) CONNDisconnect(&id);
+        if (owner) DestroyWindow(owner);
+        CONNShutdown(&wsa);
+    }
+
+    void Pump(int ms) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            MSG m;
+            while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+            platform::loop::PollDescriptors(20);
+        }
+    }
+
+    // telnetd runs `command` once the client says "go": by then binary mode
+    // is agreed both ways.
+    void Connect(const std::string& command) {
+        std::string login = dir + "/login.sh";
+        // The program runs under the shell, which stays a moment after it:
+        // telnetd ends the session as soon as its child ends and drops what
+        // the program wrote last (lrzsz's closing "OO").
+        tvtest::WriteHostFile(login, "#!/bin/sh\nstty raw -echo\nhead -c 3 >/dev/null\n" + command + "\nsleep 2\n");
+        ASSERT_EQ(chmod(login.c_str(), 0755), 0);
+        ASSERT_TRUE(server.Start(login));
+        CONNConnectionData b;
+        CONNInitConnectionData(1, &b);
+        std::strcpy(b.host, "127.0.0.1");
+        b.port = server.port();
+        b.ownerWindow = static_cast<DWORD>(reinterpret_cast<DWORD_PTR>(owner));
+        b.ownerMessage = kOwnerMsg;
+        b.socketFlags = CONNS_TELNET | CONNS_BINARY;
+        ASSERT_EQ(CONNConnect(1, &b), 1);
+        id = b.id;
+        CONNTelnetCmdTransmitBinary(id, 1, 1);
+        CONNTelnetCmdTransmitBinary(id, 0, 1);
+        Pump(700);
+        int n = 3;
+        ASSERT_EQ(CONNWrite(id, "go\r", &n), 1);
+    }
+
+    HANDLE wsa = nullptr;
+    HWND owner = nullptr;
+    WORD id = 0;
+    std::string dir;
+    AFT_INSTANCE* h = nullptr;
+    peers::TelnetServer server;
+};
+
+struct Proto {
+    const char* name;
+    int protocol;
+    const char* hostSend;     // the host's sender, file name appended
+    const char* hostReceive;  // the host's receiver, run in its folder
+};
+
+// Ymodem and Xmodem are left out: at its end the host's program flushes its
+// terminal, and telnetd then drops what it has not sent yet and sends a
+// Telnet Synch whose Data Mark reaches the data, which a stop-and-wait
+// protocol cannot ride out in time.
+constexpr Proto kProtocols[] = {
+    {"zmodem", AFT_PROTO_ZMODEM, "/usr/bin/sz -b --", "/usr/bin/rz -b"},
+};
+
+constexpr size_t kSizes[] = {0, 1024, 200000};
+
+// telnetd throws away output it has not sent yet whenever the program on its
+// terminal flushes, which sz does as it ends: its closing "OO" may never come
+// and rz would wait out its time-outs. The host says it again now and then
+// for a few seconds (rz clears what came before its own closing header).
+std::string Shielded(const std::string& command) {
+    return command + "; for i in 1 2 3 4 5 6; do sleep 0.5; printf OO; done";
+}
+
+// One suite per protocol, so that each stays well inside the test time-out:
+// telnetd throws away output it has not sent yet whenever the program on its
+// terminal flushes its input, which lrzsz does before its closing exchange,
+// so a run may wait out the protocol's own time-outs (10 s each) at its end.
+class AftTelnetdProtocol : public AftTelnetd, public ::testing::WithParamInterface<Proto> {};
+
+TEST_P(AftTelnetdProtocol, ReceiveFromTheHost) {
+    const Proto& p = GetParam();
+    {
+        for (size_t size : kSizes) {
+            SCOPED_TRACE(std::string(p.name) + " " + std::to_string(size));
+            TearDown();
+            SetUp();
+            std::string name = std::string(p.name) + "-host" + std::to_string(size) + ".bin";
+            MakeFile(dir + "/out/" + name, size, static_cast<unsigned>(size));
+            Connect(std::string("cd '") + dir + "/out' && " + Shielded(std::string(p.hostSend) + " " + name));
+            std::strcpy(h->Blocks[p.protocol]->RFile, (dir + "/in").c_str());
+            h->RProtocol = p.protocol;
+            EXPECT_EQ(AFT_ReceiveFiles(h, id), 0);
+            EXPECT_EQ(Sha256(dir + "/in/" + name), Sha256(dir + "/out/" + name));
+            EXPECT_EQ(h->TransferRing, nullptr);
+            EXPECT_EQ(h->Port, nullptr);
+        }
+    }
+}
+
+TEST_P(AftTelnetdProtocol, SendToTheHost) {
+    const Proto& p = GetParam();
+    {
+        for (size_t size : kSizes) {
+            SCOPED_TRACE(std::string(p.name) + " " + std::to_string(size));
+            TearDown();
+            SetUp();
+            std::string name = std::string(p.name) + "-ours" + std::to_string(size) + ".bin";
+            MakeFile(dir + "/out/" + name, size, static_cast<unsigned>(size) + 1);
+            Connect(std::string("cd '") + dir + "/in' && " + p.hostReceive);
+            std::strcpy(h->Blocks[p.protocol]->SFile, (dir + "/out/" + name).c_str());
+            h->SProtocol = p.protocol;
+            EXPECT_EQ(AFT_SendFiles(h, id), 0);
+            // The host's receiver writes its last block as it ends.
+            for (int i = 0; i < 50 && Sha256(dir + "/in/" + name) != Sha256(dir + "/out/" + name); ++i) Pump(100);
+            EXPECT_EQ(Sha256(dir + "/in/" + name), Sha256(dir + "/out/" + name));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lrzsz, AftTelnetdProtocol, ::testing::ValuesIn(kProtocols),
+                         [](const ::testing::TestParamInfo<Proto>& info) { return std::string(info.param.name); });
+
+TEST_F(AftTelnetd, HostileSenderNamesStayInTheReceiveFolder) {
+    for (const char* sent : {"../../x", "/tmp/aft-abs-x"}) {
+        SCOPED_TRACE(sent);
+        TearDown();
+        SetUp();
+        mkdir((dir + "/in/deep").c_str(), 0755);
+        MakeFile(dir + "/out/x", 100, 3);
+        // sz -f sends the name exactly as given.
+        std::string name = std::string(sent)[0] == '/' ? sent : std::string("../out/../out/x");
+        if (name[0] == '/') MakeFile(name, 100, 3);
+        Connect(std::string("cd '") + dir + "/out' && /usr/bin/sz -b -f -- " + (name[0] == '/' ? name : "x"));
+        std::strcpy(h->Zmodem.RFile, (dir + "/in/deep").c_str());
+        h->RProtocol = AFT_PROTO_ZMODEM;
+        AFT_ReceiveFiles(h, id);
+        struct stat sb {};
+        EXPECT_NE(stat((dir + "/x").c_str(), &sb), 0);
+        EXPECT_NE(stat((dir + "/in/x").c_str(), &sb), 0);
+        if (name[0] == '/') std::remove(name.c_str());
+    }
+}
+
+TEST_F(AftTelnetd, AbortStopsTheHostAndLeavesNoChild) {
+    MakeFile(dir + "/out/big.bin", 20 * 1024 * 1024, 9);
+    Connect(std::string("cd '") + dir + "/out' && /usr/bin/sz -b -- big.bin");
+    std::strcpy(h->Zmodem.RFile, (dir + "/in").c_str());
+    h->RProtocol = AFT_PROTO_ZMODEM;
+    // A recording idle routine raises the abort once a fifth has come.
+    static AFT_INSTANCE* gH;
+    gH = h;
+    AFT_ENGINES engines = *AFT_SetEngines(nullptr);
+    static decltype(engines.ZmodemReceiveWithOptions) gReal;
+    gReal = engines.ZmodemReceiveWithOptions;
+    engines.ZmodemReceiveWithOptions = [](XFER_PORT* port, XFER_MESSAGE_ROUTINE m, XFER_IDLE_ROUTINE,
+                                          const int32_t* o) {
+        return gReal(port, m,
+                     [](XFER_STATUS* s) {
+                         if (s->Size > 0 && s->Bytes * 5 >= s->Size) gH->AbortFlag = 1;
+                         return AFT_xfer_idle_function(s);
+                     },
+                     o);
+    };
+    AFT_SetEngines(&engines);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(AFT_ReceiveFiles(h, id), AFT_STATUS_ABORTED);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    AFT_SetEngines(nullptr);
+    EXPECT_EQ(ChildrenNamed("rz"), 0);
+    struct stat sb {};
+    ASSERT_EQ(stat((dir + "/in/big.bin").c_str(), &sb), 0);  // rz keeps its partial file
+    EXPECT_LT(sb.st_size, 20 * 1024 * 1024);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST_F(AftTelnetd, AsciiSendToCatOnTheHost) {
+    const struct {
+        int stripLF;
+        const char* expected;
+    } cases[] = {{0, "one\r\ntwo\r\nlast"}, {1, "one\rtwo\rlast"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stripLF);
+        TearDown();
+        SetUp();
+        tvtest::WriteHostFile(dir + "/out/a.txt", "one\r\ntwo\r\nlast");
+        std::string target = dir + "/in/a" + std::to_string(c.stripLF) + ".txt";
+        Connect("/usr/bin/cat > '" + target + "'");
+        std::strcpy(h->Ascii.SFile, (dir + "/out/a.txt").c_str());
+        h->Ascii.StripLF = c.stripLF;
+        h->Ascii.LineDelay = 20;
+        h->SProtocol = AFT_PROTO_ASCII;
+        EXPECT_EQ(AFT_SendFiles(h, id), 0);
+        for (int i = 0; i < 50 && Slurp(target) != c.expected; ++i) Pump(100);
+        EXPECT_EQ(Slurp(target), c.expected);
+    }
+}
+
+TEST_F(AftTelnetd, AsciiReceiveFromCatOnTheHost) {
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + "\r\n";
+    tvtest::WriteHostFile(dir + "/out/text.txt", text);
+    Connect("/usr/bin/cat '" + dir + "/out/text.txt'; sleep 3");
+    std::strcpy(h->Ascii.RFile, (dir + "/in/capture.txt").c_str());
+    h->Ascii.TimeOut = 1000;
+    h->RProtocol = AFT_PROTO_ASCII;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(AFT_ReceiveFiles(h, id), 0);
+    // It ends a second after the host went quiet, before the host closes.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(Slurp(dir + "/in/capture.txt"), text);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// A protocol program of the system run as a child, its standard input and
+// output bridged to a port, and the loop that runs a transfer through it.
+#pragma once
+
+#include "internal.h"
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace xferproto {
+
+// How the program is started: an argument vector of a /usr/bin program (no
+// shell), the folder it runs in.
+struct ChildSpec {
+    std::vector<std::string> argv;
+    std::string folder;
+    // Give the program a pseudo-terminal pair instead of a socket pair (for
+    // programs that refuse a pipe); `console` a second one for its console.
+    bool pty = false;
+};
+
+struct Child {
+    pid_t pid = -1;
+    int io = -1;       // our end of its standard input and output (or the pty master)
+    int err = -1;      // its standard error (or the console pty master)
+    int console = -1;  // the console pty's master, when it has one
+    int status = 0;    // exit status once reaped
+    bool reaped = false;
+};
+
+// Starts the program: clean environment, no descriptors but its three, its
+// own process group. False when it cannot be started.
+bool StartChild(const ChildSpec& spec, Child* child);
+// SIGTERM to its group, SIGKILL after `graceMs`, always reaped.
+void StopChild(Child* child, int graceMs);
+// Reaps it when it has ended; true once it has.
+bool ChildEnded(Child* child);
+void CloseChild(Child* child);
+
+// What a protocol adds to the bridge: reading its program's reports, and
+// how it cancels.
+struct Protocol {
+    // A chunk of the program's standard error or console.
+    std::function<void(const char* data, size_t n)> report;
+    // Bytes to the port that make the peer give up.
+    std::string cancelToPort;
+    // Bytes to the program's console that make it give up (Kermit's E).
+    std::string cancelToConsole;
+};
+
+// Runs the transfer until the program ends; the XFER_ result. `status` is
+// kept current by `protocol.report` and handed to the idle routine.
+int RunBridge(XFER_PORT* port, Child* child, Protocol& protocol, XFER_STATUS* status, XFER_IDLE_ROUTINE idle,
+              XFER_MESSAGE_ROUTINE message);
+
+// Writes what the descriptor takes now and erases it from `from`.
+void WriteSome(int fd, std::string& from);
+// Reads what waits, up to `limit` held; false at end of file or error.
+bool ReadSome(int fd, std::string& into, size_t limit);
+void Sleep10();
+
+// The files of a send pattern (a plain name, or one with wildcards; with
+// sub-folders each folder's matches too).
+std::vector<std::string> FilesOf(const std::string& pattern, bool subFolders);
+
+// Handles every message that waits; false once WM_QUIT came (put back).
+bool Pump();
+// One step of an engine of our own: messages, the idle routines, then a wait
+// on the loop of up to `waitMs`. False when the run is to stop.
+bool Step(XFER_PORT* port, XFER_STATUS* st, XFER_IDLE_ROUTINE idle, int waitMs);
+
+// A text of a program, control characters replaced, to the message routine.
+void Say(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, const std::string& text);
+
+}  // namespace xferproto

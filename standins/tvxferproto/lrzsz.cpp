@@ -1,0 +1,277 @@
+// Xmodem, Xmodem-1K, Ymodem and Zmodem through the system's lrzsz programs.
+#include "child.h"
+
+#include <tvasciixfer.h>
+
+#include <glob.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace xferproto {
+namespace {
+
+// lrzsz's cancel: eight CAN, then as many backspaces to rub them out on a
+// terminal that shows them.
+const std::string kCancel = std::string(8, '\x18') + std::string(8, '\x08');
+
+// Reads lrzsz's reports: "Sending: NAME" / "Receiving: NAME" start a file,
+// "Bytes Sent: N/ SIZE" and "Bytes received: N/ SIZE" move it on; every
+// other line goes to the log.
+class Reports {
+public:
+    Reports(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER_STATUS* st) : port_(port), message_(message), st_(st) {}
+
+    void Feed(const char* data, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            char ch = data[i];
+            if (ch == '\r' || ch == '\n') {
+                Line();
+                line_.clear();
+            } else if (line_.size() < 1024) {
+                line_ += ch;
+            }
+        }
+    }
+
+    std::string name;
+
+private:
+    void Line() {
+        std::string l = line_;
+        size_t first = l.find_first_not_of(' ');
+        if (first == std::string::npos) return;
+        l.erase(0, first);
+        for (const char* head : {"Sending: ", "Receiving: "}) {
+            if (l.rfind(head, 0) == 0) {
+                name = l.substr(std::strlen(head));
+                st_->FileName = name.c_str();
+                st_->FileNumber += 1;
+                st_->Bytes = 0;
+                st_->Size = 0;
+                st_->ErrorCount = 0;
+                Say(port_, message_, l);
+                return;
+            }
+        }
+        for (const char* head : {"Bytes Sent:", "Bytes received:"}) {
+            if (l.rfind(head, 0) == 0) {
+                const char* p = l.c_str() + std::strlen(head);
+                char* end = nullptr;
+                long long bytes = std::strtoll(p, &end, 10);
+                if (end == p || bytes < 0) return;
+                st_->Bytes = bytes;
+                if (*end == '/') {
+                    long long size = std::strtoll(end + 1, nullptr, 10);
+                    if (size > 0) st_->Size = size;
+                }
+                return;
+            }
+        }
+        if (l.find("Retry") != std::string::npos || l.find("retry") != std::string::npos) st_->ErrorCount += 1;
+        Say(port_, message_, l);
+    }
+
+    XFER_PORT* port_;
+    XFER_MESSAGE_ROUTINE message_;
+    XFER_STATUS* st_;
+    std::string line_;
+};
+
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A name as an argument: never one that reads as an option.
+std::string AsArgument(const std::string& name) { return name[0] == '-' ? "./" + name : name; }
+
+int Run(XFER_PORT* port, ChildSpec spec, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idle, bool sending) {
+    if (!port) return XFER_REFUSED;
+    XFER_STATUS st{};
+    st.Port = port;
+    st.Sending = sending ? 1 : 0;
+    Reports reports(port, message, &st);
+    Protocol protocol;
+    protocol.report = [&](const char* d, size_t n) { reports.Feed(d, n); };
+    protocol.cancelToPort = kCancel;
+    Child child;
+    if (!StartChild(spec, &child)) {
+        Say(port, message, "cannot run " + spec.argv[0]);
+        return XFER_NO_PROGRAM;
+    }
+    return RunBridge(port, &child, protocol, &st, idle, message);
+}
+
+int Send(XFER_PORT* port, const char* file, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idle,
+         const int32_t* list, const char* program, std::vector<std::string> flags) {
+    if (!port || !file || !*file) return XFER_REFUSED;
+    Options o(list);
+    bool fullPath = o.Has(XFEROPT_FULL_PATH);
+    std::vector<std::string> files = FilesOf(file, o.Has(XFEROPT_INCLUDE_SUBDIRS));
+    if (files.empty()) {
+        Say(port, message, std::string("no such file: ") + file);
+        return XFER_FILE_ERROR;
+    }
+    ChildSpec spec;
+    spec.argv = {program, "-b"};
+    spec.argv.insert(spec.argv.end(), flags.begin(), flags.end());
+    if (fullPath) spec.argv.push_back("-f");
+    spec.argv.push_back("--");
+    // The names the receiver sees are those given here: plain names from the
+    // pattern's folder unless the full path is to go along.
+    std::string folder = FolderOf(file);
+    for (const std::string& f : files) {
+        if (fullPath) {
+            spec.argv.push_back(AsArgument(f));
+        } else {
+            std::string rel = f.substr(folder == "." && f.find('/') == std::string::npos ? 0 : folder.size() + 1);
+            spec.argv.push_back(AsArgument(rel));
+        }
+    }
+    spec.folder = folder;
+    return Run(port, spec, message, idle, true);
+}
+
+int Receive(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idle, const char* program,
+            std::vector<std::string> flags) {
+    std::string folder = ReceiveFolder(port);
+    if (folder.empty()) {
+        Say(port, message, "no receive folder");
+        return XFER_REFUSED;
+    }
+    ChildSpec spec;
+    spec.argv = {program, "-b"};
+    spec.argv.insert(spec.argv.end(), flags.begin(), flags.end());
+    spec.folder = folder;
+    return Run(port, spec, message, idle, false);
+}
+
+}  // namespace
+
+// The files of a send pattern (a plain name, or one with wildcards; with
+// sub-folders each folder's matches too).
+std::vector<std::string> FilesOf(const std::string& pattern, bool subFolders) {
+    std::vector<std::string> out;
+    glob_t g{};
+    if (::glob(pattern.c_str(), 0, nullptr, &g) == 0) {
+        for (size_t i = 0; i < g.gl_pathc; ++i) {
+            struct stat sb {};
+            if (::stat(g.gl_pathv[i], &sb) == 0 && S_ISREG(sb.st_mode)) out.push_back(g.gl_pathv[i]);
+        }
+    }
+    ::globfree(&g);
+    if (subFolders) {
+        std::string folder = FolderOf(pattern), base = BaseOf(pattern);
+        glob_t d{};
+        if (::glob((folder + "/*").c_str(), GLOB_ONLYDIR, nullptr, &d) == 0) {
+            for (size_t i = 0; i < d.gl_pathc; ++i) {
+                struct stat sb {};
+                if (::stat(d.gl_pathv[i], &sb) == 0 && S_ISDIR(sb.st_mode)) {
+                    std::vector<std::string> more = FilesOf(std::string(d.gl_pathv[i]) + "/" + base, true);
+                    out.insert(out.end(), more.begin(), more.end());
+                }
+            }
+        }
+        ::globfree(&d);
+    }
+    return out;
+}
+
+}  // namespace xferproto
+
+using namespace xferproto;
+
+int ZmodemSendWithOptions(XFER_PORT* port, const char* file, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idle,
+                          const int32_t* options) {
+    Options o(options);
+    std::vector<std::string> flags;
+    struct {
+        int32_t code;
+        const char* flag;
+    } constexpr kOverwrite[] = {{XFEROPT_OVERWRITE_APPEND, "-+"},
+                                {XFEROPT_OVERWRITE_ALWAYS, "-y"},
+                                {XFEROPT_OVERWRITE_NEVER, "-p"},
+                                {XFEROPT_OVERWRITE_NEWER, "-n"},
+                                {XFEROPT_OVERWRITE_NEWER_OR_LONGER, "-N"}};
+    for (const auto& row : kOverwrite)
+        if (o.Has(row.code)) flags.push_back(row.flag);
+    return Send(port, file, message, idle, options, "/usr/bin/sz", flags);
+}
+
+int ZmodemReceiveWithOptions(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idle,
+                             const int32_t* options) {
+    Options o(options);
+    std::vector<std::string> flags;
+    if (o.Has(XFEROPT_CRASH_RECOVERY)) flags.push_back("-r");
+    if (!o.Has(XFEROPT_FULL_PATH)) flags.push_back("-R");
+    return Receive(port, message, idle, "/usr/bin/rz", flags);
+}
+
+int YmodemSendWithOptions(XFER_PORT* port, const char* file, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idle,
+                          const int32_t* options) {
+    return Send(port, file, message, idle, options, "/usr/bin/sb", {});
+}
+
+int YmodemReceiveWithOptions(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idle,
+                             const int32_t* options) {
+    Options o(options);
+    std::vector<std::string> flags;
+    if (!o.Has(XFEROPT_FULL_PATH)) flags.push_back("-R");
+    return Receive(port, message, idle, "/usr/bin/rb", flags);
+}
+
+namespace {
+
+int XSend(XFER_PORT* port, const char* file, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idle, bool oneK) {
+    if (!port || !file || !*file) return XFER_REFUSED;
+    ChildSpec spec;
+    spec.argv = {"/usr/bin/sx", "-b"};
+    if (oneK) spec.argv.push_back("-k");
+    spec.argv.push_back("--");
+    spec.argv.push_back(AsArgument(BaseOf(file)));
+    spec.folder = FolderOf(file);
+    return Run(port, spec, message, idle, true);
+}
+
+int XReceive(XFER_PORT* port, const char* file, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idle, bool crc) {
+    if (!port || !file || !*file || BaseOf(file).empty()) return XFER_REFUSED;
+    // rx refuses absolute names: it runs in the file's folder.
+    ChildSpec spec;
+    spec.argv = {"/usr/bin/rx", "-b"};
+    if (crc) spec.argv.push_back("-c");
+    spec.argv.push_back("--");
+    spec.argv.push_back(AsArgument(BaseOf(file)));
+    spec.folder = FolderOf(file);
+    return Run(port, spec, message, idle, false);
+}
+
+}  // namespace
+
+int XmodemSendWithOptions(XFER_PORT* port, const char* file, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idle,
+                          const int32_t*) {
+    return XSend(port, file, message, idle, false);
+}
+
+int XmodemReceiveWithOptions(XFER_PORT* port, const char* file, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idle,
+                             const int32_t* options) {
+    return XReceive(port, file, message, idle, !Options(options).Has(XFEROPT_ADDITIVE_CHECKSUM));
+}
+
+int Xmodem1KSendWithOptions(XFER_PORT* port, const char* file, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idle,
+                            const int32_t*) {
+    return XSend(port, file, message, idle, true);
+}
+
+int Xmodem1KReceiveWithOptions(XFER_PORT* port, const char* file, XFER_MESSAGE_ROUTINE message,
+                               XFER_IDLE_ROUTINE idle, const int32_t*) {
+    return XReceive(port, file, message, idle, true);
+}
