@@ -47,6 +47,7 @@ BEGIN_MESSAGE_MAP(CMenuCustDlg, CDialog)
     ON_NOTIFY(TVN_BEGINLABELEDIT, IDC_MC_TREE_CURRENT, OnBeginLabelEdit)
     ON_NOTIFY(TVN_ENDLABELEDIT, IDC_MC_TREE_CURRENT, OnEndLabelEdit)
     ON_NOTIFY(TVN_KEYDOWN, IDC_MC_TREE_CURRENT, OnKeyDownCurrent)
+    ON_MESSAGE(WM_CUSTTREE_CONTEXT, OnTreeContextMenu)
     ON_COMMAND(IDC_MC_DEFAULT, OnDefault)
     ON_COMMAND(IDC_MC_PASSWORD, OnPassword)
     ON_COMMAND(IDM_MC_DELETE, OnDeleteItem)
@@ -72,6 +73,8 @@ CMenuCustDlg::CMenuCustDlg() : CDialog(IDD_MENU_CUST, nullptr) {
     m_defaultCopy.AppendMenu(MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(m_pNewPopup->m_hMenu),
                              uikit::LibString(IDS_MC_NEW_POPUP));
     BuildImageList();
+    m_ctxItemMenu.Attach(::LoadMenuA(s.hLibInstance, MAKEINTRESOURCE(IDR_MC_ITEM_CONTEXT)));
+    m_ctxEmptyMenu.Attach(::LoadMenuA(s.hLibInstance, MAKEINTRESOURCE(IDR_MC_EMPTY_CONTEXT)));
 }
 
 CMenuCustDlg::~CMenuCustDlg() {
@@ -87,6 +90,8 @@ CMenuCustDlg::~CMenuCustDlg() {
         if (hBitmap != nullptr) ::DeleteObject(hBitmap);
     }
     if (m_szTmpFile[0] != '\0') ::DeleteFileA(m_szTmpFile);
+    if (m_ctxItemMenu.m_hMenu != nullptr) m_ctxItemMenu.DestroyMenu();
+    if (m_ctxEmptyMenu.m_hMenu != nullptr) m_ctxEmptyMenu.DestroyMenu();
 }
 
 void CMenuCustDlg::BuildImageList() {
@@ -336,4 +341,94 @@ void CMenuCustDlg::OnPassword() {
     if (dlg.DoModal() != IDOK) return;
     // Written at once: Cancel of this dialog does not undo it.
     uikit::StorePassword(dlg.m_strNewPassword);
+}
+
+BOOL CMenuCustDlg::CalcInsertPoint(HTREEITEM hTarget, CPoint point) {
+    if (hTarget == nullptr) return FALSE;
+    CRect rc;
+    m_treeCurrent.GetItemRect(hTarget, &rc, FALSE);
+    m_treeCurrent.ClientToScreen(&rc);
+    ScreenToClient(&rc);
+    if (point.y < rc.top + 3) {
+        m_hInsertAfter = m_treeCurrent.GetPrevSiblingItem(hTarget);
+        m_hInsertParent = m_treeCurrent.GetParentItem(hTarget);
+        return TRUE;
+    }
+    if (point.y > rc.bottom - 3) {
+        HTREEITEM hParent = m_treeCurrent.GetParentItem(hTarget);
+        if ((m_treeCurrent.GetItemState(hTarget, TVIS_EXPANDED) & TVIS_EXPANDED) != 0) {
+            m_hInsertAfter = nullptr;
+            m_hInsertParent = hTarget;
+        } else if (hParent != nullptr && m_treeCurrent.GetNextSiblingItem(hTarget) == nullptr) {
+            m_hInsertAfter = hParent;
+            m_hInsertParent = m_treeCurrent.GetParentItem(hParent);
+        } else {
+            m_hInsertAfter = hTarget;
+            m_hInsertParent = hParent;
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+CMenu* CMenuCustDlg::PrepareContextMenu(CPoint point) {
+    CCustMenu* pEngine = State().pCustMenu;
+    m_treeCurrent.SelectItem(nullptr);
+    UINT flags = 0;
+    HTREEITEM hItem = m_treeCurrent.HitTest(point, &flags);
+    m_hInsertParent = m_hInsertAfter = nullptr;
+    CPoint ptDialog = point;
+    m_treeCurrent.ClientToScreen(&ptDialog);
+    ScreenToClient(&ptDialog);
+    BOOL bZone = CalcInsertPoint(hItem, ptDialog);
+    if (flags & TVHT_NOWHERE) m_hInsertAfter = TVI_LAST;
+    if (hItem == nullptr) {
+        CMenu* pPopup = m_ctxEmptyMenu.GetSubMenu(0);
+        pPopup->EnableMenuItem(IDM_MC_INSERT_SEPARATOR,
+                               MF_BYCOMMAND | (m_hInsertParent == nullptr ? MF_GRAYED : MF_ENABLED));
+        return pPopup;
+    }
+    CMenu* pPopup = m_ctxItemMenu.GetSubMenu(0);
+    auto set = [&](UINT nID, BOOL bOn) { pPopup->EnableMenuItem(nID, MF_BYCOMMAND | (bOn ? MF_ENABLED : MF_GRAYED)); };
+    CMenuTreeNode* pNode = NodeOf(IDC_MC_TREE_CURRENT, hItem);
+    int cmd = pNode != nullptr ? pNode->cmdId : 0;
+    BOOL bRemovable = !(cmd > 0 && pEngine->IsNonRemovable(static_cast<UINT>(cmd))) && !IsInConstantPopup(hItem);
+    if (bZone) {
+        set(IDM_MC_DELETE, FALSE);
+        set(IDM_MC_PROPERTIES, FALSE);
+        set(IDM_MC_APPEND_TOOLBAR, FALSE);
+        set(IDM_MC_INSERT_SEPARATOR, m_hInsertParent != nullptr);
+        set(IDM_MC_INSERT_POPUP, TRUE);
+        set(IDM_MC_INSERT_ITEM, TRUE);
+        return pPopup;
+    }
+    m_treeCurrent.SelectItem(hItem);
+    if (cmd == -1) {
+        set(IDM_MC_DELETE, bRemovable);
+        set(IDM_MC_PROPERTIES, !pEngine->IsConstPopupName(m_treeCurrent.GetItemText(hItem)));
+        set(IDM_MC_APPEND_TOOLBAR, FALSE);
+        set(IDM_MC_INSERT_SEPARATOR, TRUE);
+        set(IDM_MC_INSERT_POPUP, TRUE);
+        set(IDM_MC_INSERT_ITEM, TRUE);
+        return pPopup;
+    }
+    CTVDockToolBar* pBar = State().pToolBar;
+    BOOL bOnBar = cmd > 0 && pBar != nullptr && pBar->m_hWnd != nullptr &&
+                  pBar->CommandToIndex(static_cast<UINT>(cmd)) >= 0;
+    set(IDM_MC_DELETE, bRemovable);
+    set(IDM_MC_PROPERTIES, cmd != 0 && cmd != kLinksCmd);
+    set(IDM_MC_APPEND_TOOLBAR, cmd == 0 || (cmd != kLinksCmd && !bOnBar));
+    set(IDM_MC_INSERT_SEPARATOR, FALSE);
+    set(IDM_MC_INSERT_POPUP, FALSE);
+    set(IDM_MC_INSERT_ITEM, FALSE);
+    return pPopup;
+}
+
+LRESULT CMenuCustDlg::OnTreeContextMenu(WPARAM, LPARAM lParam) {
+    CPoint point(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+    CMenu* pPopup = PrepareContextMenu(point);
+    if (pPopup == nullptr) return 1;
+    m_treeCurrent.ClientToScreen(&point);
+    pPopup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, this);
+    return 1;
 }

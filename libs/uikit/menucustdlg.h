@@ -75,6 +75,15 @@ public:
     // quote followed by a blank; and the empty name.
     static BOOL IsStorableName(const CString& strName);
 
+    // The insertion point of a point in the dialog's client area near the
+    // top or bottom edge of the target's row; FALSE in the row's middle.
+    BOOL CalcInsertPoint(HTREEITEM hTarget, CPoint point);
+    // The context menu for a point of the Current list, set up and ready to
+    // track (its first popup); the insertion point is left as it decides.
+    CMenu* PrepareContextMenu(CPoint point);
+    CMenu m_ctxItemMenu;
+    CMenu m_ctxEmptyMenu;
+
     HTREEITEM m_hDragItem = nullptr;
     HTREEITEM m_hInsertParent = nullptr;
     HTREEITEM m_hInsertAfter = nullptr;
@@ -114,6 +123,7 @@ protected:
     void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
     void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
     void OnKeyDownCurrent(NMHDR* pNMHDR, LRESULT* pResult);
+    LRESULT OnTreeContextMenu(WPARAM wParam, LPARAM lParam);
     void OnDefault();
     void OnPassword();
     void OnDeleteItem();

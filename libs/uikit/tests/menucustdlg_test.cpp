@@ -118,8 +118,9 @@ TEST_F(MenuCustDlgTest, RightPressOnlyOnTheCurrentListAsksForAContextMenu) {
     engine->SetShowTipDlg(1);
     std::vector<MSG> seen;
     drive.SetPreTranslate([&](MSG& m) {
-        if (m.message == WM_CUSTTREE_CONTEXT) seen.push_back(m);
-        return false;
+        if (m.message != WM_CUSTTREE_CONTEXT) return false;
+        seen.push_back(m);
+        return true;  // no context menu tracked here
     });
     Run(
         [&](CMenuCustDlg& d) {
@@ -161,6 +162,56 @@ TEST_F(MenuCustDlgTest, WithoutAWorkingCopyTheDialogDoesNotOpen) {
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(boxes.back().text.find("working copy could not be written"), std::string::npos);
     EXPECT_EQ(Window(), window);
+}
+
+}  // namespace
+}  // namespace uikittest
+
+namespace uikittest {
+namespace {
+
+TEST_F(MenuCustDlgTest, TheContextMenuFollowsWhereTheRightClickFell) {
+    Bind(FALSE);
+    engine->SetShowTipDlg(1);
+    auto grey = [](CMenu* p, UINT id) { return (p->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+    Run(
+        [&](CMenuCustDlg& d) {
+            CTreeCtrl& t = d.m_treeCurrent;
+            HTREEITEM hEdit = t.GetNextSiblingItem(t.GetRootItem());
+            t.Expand(hEdit, TVE_EXPAND);
+            HTREEITEM hCopy = t.GetChildItem(hEdit);
+            CRect rc;
+            t.GetItemRect(hCopy, &rc, FALSE);
+
+            // Below the last item: the empty-space menu, no separator on the bar.
+            CRect rcClient;
+            t.GetClientRect(&rcClient);
+            CMenu* p = d.PrepareContextMenu(CPoint(5, rcClient.bottom - 2));
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->GetMenuItemCount(), 3u);
+            EXPECT_TRUE(grey(p, 32793));
+            EXPECT_FALSE(grey(p, 32794));
+            EXPECT_EQ(d.m_hInsertAfter, TVI_LAST);
+
+            // The top edge of Copy, inside a popup: only the insertions.
+            p = d.PrepareContextMenu(CPoint(rc.left + 20, rc.top + 1));
+            EXPECT_EQ(p->GetMenuItemCount(), 7u);
+            EXPECT_FALSE(grey(p, 32793));
+            EXPECT_TRUE(grey(p, 32795));
+            EXPECT_TRUE(grey(p, 10007));
+            EXPECT_TRUE(grey(p, 32805));
+            EXPECT_EQ(d.m_hInsertParent, hEdit);
+            EXPECT_EQ(d.m_hInsertAfter, nullptr);
+
+            // On Copy itself: item commands, no insertions; Copy is selected.
+            p = d.PrepareContextMenu(CPoint(rc.left + 20, (rc.top + rc.bottom) / 2));
+            EXPECT_FALSE(grey(p, 32795));
+            EXPECT_FALSE(grey(p, 10007));
+            EXPECT_FALSE(grey(p, 32805));
+            EXPECT_TRUE(grey(p, 32793));
+            EXPECT_EQ(t.GetSelectedItem(), hCopy);
+        },
+        1034);
 }
 
 }  // namespace
