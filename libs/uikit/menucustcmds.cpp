@@ -121,17 +121,85 @@ BOOL CMenuCustDlg::IsInConstantPopup(HTREEITEM hItem) {
     return FALSE;
 }
 
+void CMenuCustDlg::CompleteInsertPoint() {
+    if (m_hInsertAfter != nullptr) return;
+    HTREEITEM hDrop = m_treeCurrent.GetDropHilightItem();
+    if (hDrop != nullptr && IsPopupItem(IDC_MC_TREE_CURRENT, hDrop)) {
+        m_hInsertParent = hDrop;
+        m_hInsertAfter = TVI_LAST;
+    } else {
+        m_hInsertAfter = TVI_FIRST;
+    }
+}
+
+BOOL CMenuCustDlg::IsSubPath(const int* pPathA, int nDepthA, const int* pPathB, int nDepthB) {
+    if (nDepthB <= nDepthA) return FALSE;
+    for (int i = 0; i < nDepthA; ++i) {
+        if (pPathA[i] != pPathB[i]) return FALSE;
+    }
+    return TRUE;
+}
+
+HTREEITEM CMenuCustDlg::MoveCurrentItem() {
+    CCustMenu* pEngine = State().pCustMenu;
+    CompleteInsertPoint();
+    CMenuTreeNode* pNode = NodeOf(IDC_MC_TREE_CURRENT, m_hDragItem);
+    if (pNode == nullptr) return m_hDragItem;
+    BOOL bAfterReal = m_hInsertAfter != TVI_FIRST && m_hInsertAfter != TVI_LAST;
+    CMenuTreeNode* pAfter = bAfterReal ? NodeOf(IDC_MC_TREE_CURRENT, m_hInsertAfter) : nullptr;
+    CMenuTreeNode* pParent = NodeOf(IDC_MC_TREE_CURRENT, m_hInsertParent);
+    // Never into its own subtree, and no separator on the menu bar.
+    if (pAfter != nullptr && IsSubPath(pNode->path, pNode->depth, pAfter->path, pAfter->depth)) return m_hDragItem;
+    if (m_hInsertParent == m_hDragItem ||
+        (pParent != nullptr && IsSubPath(pNode->path, pNode->depth, pParent->path, pParent->depth))) {
+        return m_hDragItem;
+    }
+    if (pNode->cmdId == 0 && m_hInsertParent == nullptr) return m_hDragItem;
+
+    CMenu* pHolder = FollowPath(&pEngine->m_menuCurrent, pNode->path, pNode->depth - 1);
+    if (pHolder == nullptr) return m_hDragItem;
+    HMENU hOldSub = ::GetSubMenu(pHolder->m_hMenu, pNode->position);
+    CString strLabel = m_treeCurrent.GetItemText(m_hDragItem);
+    int image = pNode->image;
+    auto pos = reinterpret_cast<POSITION>(m_treeCurrent.GetItemData(m_hDragItem));
+    int uid = CCustMenu::GetUniqueID(uikit::MenuText(pHolder, pNode->position));
+    UINT nCmd = pHolder->GetMenuItemID(pNode->position);
+    // The submenu outlives its place: it is copied below and freed with the
+    // current copy's popup list.
+    pHolder->RemoveMenu(static_cast<UINT>(pNode->position), MF_BYPOSITION);
+    m_treeCurrent.DeleteItem(m_hDragItem);
+    // Positions move once the item is gone: the target is found now.
+    HTREEITEM hNew = InsertTreeItem(IDC_MC_TREE_CURRENT, strLabel, image, image, m_hInsertAfter, m_hInsertParent,
+                                    reinterpret_cast<LPARAM>(pos));
+    RenumberNodes(m_treeCurrent.GetRootItem(), nullptr);
+    CMenu* pTarget = &pEngine->m_menuCurrent;
+    if (CMenuTreeNode* pNewParent = NodeOf(IDC_MC_TREE_CURRENT, m_treeCurrent.GetParentItem(hNew))) {
+        pTarget = FollowPath(pTarget, pNewParent->path, pNewParent->depth);
+    }
+    if (pTarget == nullptr) return hNew;
+    CString strText = MenuTextFromLabel(strLabel, pNode->depth, pNode->mnemonic);
+    UINT nPos = static_cast<UINT>(pNode->position);
+    if (hOldSub != nullptr) {
+        FillTree(IDC_MC_TREE_CURRENT, hNew, TVI_FIRST, CMenu::FromHandle(hOldSub), pNode->path, pNode->depth);
+        auto* pPopup = new CMenu;
+        pPopup->CreatePopupMenu();
+        State().currentPopups.push_back(new CPopupHolder(pPopup));
+        CCustMenu::AddIdBeforeName(strText, uid);
+        pTarget->InsertMenu(nPos, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(pPopup->m_hMenu), strText);
+        CopyMenuItems(pPopup, CMenu::FromHandle(hOldSub), TRUE);
+    } else if (pNode->cmdId == 0) {
+        pTarget->InsertMenu(nPos, MF_BYPOSITION | MF_SEPARATOR);
+    } else {
+        CCustMenu::AddIdBeforeName(strText, uid);
+        pTarget->InsertMenu(nPos, MF_BYPOSITION | MF_STRING, nCmd, strText);
+    }
+    ApplyToLiveMenu();
+    return hNew;
+}
+
 HTREEITEM CMenuCustDlg::InsertFromDefault() {
     CCustMenu* pEngine = State().pCustMenu;
-    if (m_hInsertAfter == nullptr) {
-        HTREEITEM hDrop = m_treeCurrent.GetDropHilightItem();
-        if (hDrop != nullptr && IsPopupItem(IDC_MC_TREE_CURRENT, hDrop)) {
-            m_hInsertParent = hDrop;
-            m_hInsertAfter = TVI_LAST;
-        } else {
-            m_hInsertAfter = TVI_FIRST;
-        }
-    }
+    CompleteInsertPoint();
     CMenuTreeNode* pSource = NodeOf(IDC_MC_TREE_DEFAULT, m_hDragItem);
     if (pSource == nullptr) return nullptr;
     CString strLabel = m_treeDefault.GetItemText(m_hDragItem);

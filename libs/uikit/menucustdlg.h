@@ -56,6 +56,8 @@ public:
     // Edits of the current copy, kept in step with the list and the live menu.
     HTREEITEM InsertFromDefault();
     HTREEITEM DeleteCurrentItem();
+    HTREEITEM MoveCurrentItem();
+    static BOOL IsSubPath(const int* pPathA, int nDepthA, const int* pPathB, int nDepthB);
     void RenameCurrentItem(HTREEITEM hItem, CString strNewText);
     CMenu* FollowPath(CMenu* pMenu, const int* pPath, int nCount);
     void RenumberNodes(HTREEITEM hFirst, HTREEITEM hParent);
@@ -139,4 +141,6 @@ private:
     BOOL MakeWorkingCopy();
     int Message(UINT nID, UINT nType);
     void DeleteSelected();
+    // With no insert-after item: last into a drop-highlighted popup, else first.
+    void CompleteInsertPoint();
 };
