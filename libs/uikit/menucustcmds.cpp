@@ -6,6 +6,8 @@
 
 #include "uikit_ids.h"
 
+#include <uikit/docktoolbar.h>
+
 using uikit::State;
 
 namespace {
@@ -429,4 +431,295 @@ BOOL CMenuCustDlg::PreTranslateMessage(MSG* pMsg) {
         }
     }
     return CDialog::PreTranslateMessage(pMsg);
+}
+
+BOOL CMenuCustDlg::CanInsertCommand(HTREEITEM hTarget, int nCmdID) {
+    (void)hTarget;
+    if (nCmdID == 0 || nCmdID == -1 || nCmdID == kLinksCmd) return TRUE;
+    if (m_bDragFromCurrent && m_treeCurrent.GetParentItem(m_hDragItem) == m_hInsertParent) return TRUE;
+    HTREEITEM hParent = m_treeCurrent.GetDropHilightItem();
+    if (hParent == nullptr) hParent = m_hInsertParent;
+    HTREEITEM h = hParent != nullptr ? m_treeCurrent.GetChildItem(hParent) : m_treeCurrent.GetRootItem();
+    for (; h != nullptr; h = m_treeCurrent.GetNextSiblingItem(h)) {
+        CMenuTreeNode* pNode = NodeOf(IDC_MC_TREE_CURRENT, h);
+        if (pNode != nullptr && pNode->cmdId == nCmdID) return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CMenuCustDlg::GetButtonInfo(_tagTButtonInfo* pInfo, HINSTANCE* phModule) {
+    uikit::LibraryState& s = State();
+    int image = GetImageIndex(pInfo->nID);
+    if (image == m_nImgSeparator) return FALSE;
+    *phModule = s.hAppInstance;
+    if (image == m_nImgItem || image < 0 || image >= m_nStock) {
+        *phModule = s.hLibInstance;
+        pInfo->nBitmapID = IDB_MC_ITEM;
+        pInfo->nLabelID = pInfo->nTipID = 0;
+        pInfo->dwFlags = 0;
+        return TRUE;
+    }
+    const _tagTButtonInfo& stock = (*s.pStockButtons)[static_cast<size_t>(image)];
+    pInfo->nBitmapID = stock.nBitmapID;
+    pInfo->nLabelID = stock.nLabelID;
+    pInfo->nTipID = stock.nTipID;
+    pInfo->dwFlags = 4;
+    return TRUE;
+}
+
+BOOL CMenuCustDlg::DropOnToolBar(CPoint point) {
+    uikit::LibraryState& s = State();
+    auto* pBar = static_cast<CTVCustDockToolBar*>(s.pToolBar);
+    if (pBar == nullptr || pBar->m_hWnd == nullptr || m_nDragCursor != kCursorButtonOk) return FALSE;
+    ClientToScreen(&point);
+    pBar->ScreenToClient(&point);
+    int nTree = m_bDragFromCurrent ? IDC_MC_TREE_CURRENT : IDC_MC_TREE_DEFAULT;
+    CMenuTreeNode* pNode = NodeOf(nTree, m_hDragItem);
+    if (pNode == nullptr || pNode->cmdId == -1) return FALSE;
+    CString strItemLabel = Tree(nTree).GetItemText(m_hDragItem);
+    m_bDragging = FALSE;
+    int nIndex = pBar->HitTest(point);
+    if (pNode->cmdId == 0) {
+        pBar->InsertButton(0u, 0u, 0u, 0u, nullptr, 0, nullptr, nIndex);
+    } else {
+        _tagTButtonInfo info;
+        info.nID = static_cast<UINT>(pNode->cmdId);
+        HINSTANCE hModule = nullptr;
+        if (!GetButtonInfo(&info, &hModule)) return TRUE;
+        CString strLabel, strTip;
+        int nStock = GetImageIndex(info.nID);
+        if (info.dwFlags == 4 && nStock >= 0 && nStock < m_nStock) {
+            if (info.nLabelID == 0) strLabel = CTVCustDockToolBar::GetStockLabel(nStock);
+            if (info.nTipID == 0) strTip = CTVCustDockToolBar::GetStockTip(nStock);
+        }
+        char sz[260] = {};
+        if (strTip.IsEmpty() && info.nTipID != 0 && ::LoadStringA(hModule, info.nTipID, sz, sizeof sz) > 0) strTip = sz;
+        if (strTip.IsEmpty() && ::LoadStringA(hModule, info.nID, sz, sizeof sz) > 0) strTip = sz;
+        if (strLabel.IsEmpty() && info.nLabelID != 0 && ::LoadStringA(hModule, info.nLabelID, sz, sizeof sz) > 0) {
+            strLabel = sz;
+        }
+        if (strLabel.IsEmpty()) {
+            strLabel = strItemLabel;
+            RemoveMnemonic(strLabel);
+        }
+        pBar->InsertButton(info.nID, info.nBitmapID, strLabel, strTip, hModule, TBSTATE_ENABLED, nullptr, nIndex);
+        // Two separators at each end of the bar.
+        auto isSep = [&](int i) {
+            TBBUTTON b{};
+            return pBar->SendMessage(TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&b)) &&
+                   b.idCommand == 0;
+        };
+        auto sep = [&](int i) { pBar->InsertButton(0u, 0u, 0u, 0u, nullptr, 0, nullptr, i); };
+        if (!isSep(pBar->GetCount() - 1)) sep(-1);
+        if (!isSep(pBar->GetCount() - 2)) sep(-1);
+        if (!isSep(0)) sep(0);
+        if (!isSep(1)) sep(1);
+    }
+    pBar->Resize();
+    if (s.pFrame != nullptr) s.pFrame->RecalcLayout(TRUE);
+    return TRUE;
+}
+
+namespace {
+// Whether the arrow was the right one when the cursor last turned to NO.
+BOOL g_bLastArrowRight = FALSE;
+}  // namespace
+
+void CMenuCustDlg::SetDragCursor(int nCursor) {
+    if (m_nDragCursor == nCursor) return;
+    m_nDragCursor = nCursor;
+    ::SetCursor(m_hCursors[nCursor]);
+}
+
+void CMenuCustDlg::BeginDrag(int nTree, HTREEITEM hItem, CPoint ptTree) {
+    CMenuTreeCtrl& tree = Tree(nTree);
+    m_hDragItem = hItem;
+    CMenuTreeNode* pNode = NodeOf(nTree, hItem);
+    BOOL bRefused = nTree == IDC_MC_TREE_DEFAULT
+                        ? (pNode != nullptr && pNode->cmdId > 0 &&
+                           State().pCustMenu->IsNonInsertable(static_cast<UINT>(pNode->cmdId)))
+                        : IsInConstantPopup(hItem);
+    m_nDragCursor = -1;
+    if (bRefused) {
+        SetDragCursor(kCursorLocked);
+    } else {
+        m_pDragImage = tree.CreateDragImage(hItem);
+        if (m_pDragImage != nullptr) {
+            m_pDragImage->BeginDrag(0, CPoint(0, 0));
+            CPoint pt = ptTree;
+            tree.ClientToScreen(&pt);
+            ScreenToClient(&pt);
+            CImageList::DragEnter(this, pt);
+        }
+        SetDragCursor(kCursorNo);
+    }
+    SetCapture();
+    tree.SelectItem(hItem);
+    m_bDragging = TRUE;
+    m_bDragFromCurrent = nTree == IDC_MC_TREE_CURRENT;
+}
+
+void CMenuCustDlg::OnBeginDragDefault(NMHDR* pNMHDR, LRESULT* pResult) {
+    auto* pTV = reinterpret_cast<NMTREEVIEWA*>(pNMHDR);
+    BeginDrag(IDC_MC_TREE_DEFAULT, pTV->itemNew.hItem, pTV->ptDrag);
+    *pResult = 0;
+}
+
+void CMenuCustDlg::OnBeginDragCurrent(NMHDR* pNMHDR, LRESULT* pResult) {
+    auto* pTV = reinterpret_cast<NMTREEVIEWA*>(pNMHDR);
+    BeginDrag(IDC_MC_TREE_CURRENT, pTV->itemNew.hItem, pTV->ptDrag);
+    *pResult = 0;
+}
+
+HTREEITEM CMenuCustDlg::ScrollTreeUp(CTreeCtrl& tree) {
+    HTREEITEM hFirst = tree.GetFirstVisibleItem();
+    if (hFirst == nullptr) return nullptr;
+    HTREEITEM h = tree.GetPrevSiblingItem(hFirst);
+    if (h == nullptr) h = tree.GetParentItem(hFirst);
+    if (h != nullptr) tree.EnsureVisible(h);
+    return h;
+}
+
+HTREEITEM CMenuCustDlg::ScrollTreeDown(CTreeCtrl& tree) {
+    HTREEITEM hLast = tree.GetFirstVisibleItem();
+    for (UINT i = 1; hLast != nullptr && i < tree.GetVisibleCount(); ++i) {
+        HTREEITEM hNext = tree.GetNextVisibleItem(hLast);
+        if (hNext == nullptr) break;
+        hLast = hNext;
+    }
+    HTREEITEM h = nullptr;
+    for (HTREEITEM a = hLast; a != nullptr && h == nullptr; a = tree.GetParentItem(a)) h = tree.GetNextSiblingItem(a);
+    if (h != nullptr) tree.EnsureVisible(h);
+    return h;
+}
+
+void CMenuCustDlg::UpdateDragCursor(HTREEITEM hTarget, CPoint point, UINT nFlags) {
+    if (m_nDragCursor == kCursorLocked) return;
+    CCustMenu* pEngine = State().pCustMenu;
+    int nTree = m_bDragFromCurrent ? IDC_MC_TREE_CURRENT : IDC_MC_TREE_DEFAULT;
+    CMenuTreeNode* pNode = NodeOf(nTree, m_hDragItem);
+    int cmd = pNode != nullptr ? pNode->cmdId : 0;
+    CPoint ptScreen = point;
+    ClientToScreen(&ptScreen);
+    CRect rcList, rcBar;
+    m_treeCurrent.GetWindowRect(&rcList);
+    CTVDockToolBar* pBar = State().pToolBar;
+    if (pBar != nullptr && pBar->m_hWnd != nullptr) pBar->GetWindowRect(&rcBar);
+    if (!rcList.PtInRect(ptScreen)) {
+        if (m_bDragFromCurrent && rcBar.PtInRect(ptScreen)) {
+            if (cmd == -1) return;
+            BOOL bExists = cmd > 0 && pBar->ButtonExist(static_cast<UINT>(cmd));
+            SetDragCursor(bExists || cmd == kLinksCmd ? kCursorButtonNo : kCursorButtonOk);
+        } else {
+            SetDragCursor(kCursorNo);
+        }
+        return;
+    }
+    if (!m_bDragFromCurrent && cmd == kLinksCmd && !pEngine->m_bZephloRemoved) return;
+    if (nFlags == TVHT_NOWHERE) {
+        SetDragCursor(kCursorArrowRight);
+        return;
+    }
+    BOOL bArrow = m_nDragCursor == kCursorArrowRight || m_nDragCursor == kCursorArrowLeft;
+    BOOL bPopup = IsPopupItem(IDC_MC_TREE_CURRENT, hTarget);
+    BOOL bNo = FALSE;
+    if (bArrow && !CalcInsertPoint(hTarget, point) && !bPopup) {
+        bNo = TRUE;
+    } else if (bPopup && !CanInsertCommand(hTarget, cmd)) {
+        bNo = TRUE;
+    } else if (m_nDragCursor == kCursorNo) {
+        if (CalcInsertPoint(hTarget, point) && !(m_bDragFromCurrent && m_hInsertParent == m_hDragItem) &&
+            CanInsertCommand(hTarget, cmd)) {
+            SetDragCursor(g_bLastArrowRight ? kCursorArrowRight : kCursorArrowLeft);
+        }
+        return;
+    } else {
+        return;
+    }
+    if (bNo) {
+        g_bLastArrowRight = m_nDragCursor == kCursorArrowRight;
+        SetDragCursor(kCursorNo);
+    }
+}
+
+void CMenuCustDlg::OnMouseMove(UINT nFlags, CPoint point) {
+    CDialog::OnMouseMove(nFlags, point);
+    if (!m_bDragging) return;
+    m_treeCurrent.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    m_treeDefault.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    if (m_pDragImage != nullptr) {
+        CImageList::DragMove(point);
+        CImageList::DragShowNolock(FALSE);
+        CImageList::DragShowNolock(TRUE);
+    }
+    CPoint pt = point;
+    ClientToScreen(&pt);
+    m_treeCurrent.ScreenToClient(&pt);
+    UINT flags = 0;
+    HTREEITEM hItem = m_treeCurrent.HitTest(pt, &flags);
+    m_treeCurrent.SelectDropTarget(IsPopupItem(IDC_MC_TREE_CURRENT, hItem) ? hItem : nullptr);
+    UpdateDragCursor(hItem, point, flags);
+    m_hInsertParent = m_hInsertAfter = nullptr;
+    if (flags == TVHT_ABOVE) {
+        hItem = ScrollTreeUp(m_treeCurrent);
+    } else if (flags == TVHT_BELOW) {
+        hItem = ScrollTreeDown(m_treeCurrent);
+    } else if (flags == TVHT_NOWHERE) {
+        m_hInsertAfter = TVI_LAST;
+    }
+    if (hItem != nullptr && m_nDragCursor != kCursorNo) CalcInsertPoint(hItem, point);
+}
+
+void CMenuCustDlg::OnLButtonUp(UINT nFlags, CPoint point) {
+    if (!m_bDragging) {
+        CDialog::OnLButtonUp(nFlags, point);
+        return;
+    }
+    if (m_pDragImage != nullptr) {
+        CImageList::DragLeave(this);
+        CImageList::EndDrag();
+        m_pDragImage->DeleteImageList();
+        delete m_pDragImage;
+        m_pDragImage = nullptr;
+    }
+    ::ReleaseCapture();
+    m_bDragging = FALSE;
+    int nCursor = m_nDragCursor;
+    if (nCursor == kCursorNo || nCursor == kCursorLocked || nCursor == kCursorButtonNo) {
+        m_bDragFromCurrent = FALSE;
+        return;
+    }
+    if (State().pStockButtons != nullptr && DropOnToolBar(point)) {
+        m_bDragFromCurrent = FALSE;
+        return;
+    }
+    CPoint pt = point;
+    ClientToScreen(&pt);
+    m_treeCurrent.ScreenToClient(&pt);
+    UINT flags = 0;
+    HTREEITEM hItem = m_treeCurrent.HitTest(pt, &flags);
+    CRect rcClient;
+    m_treeCurrent.GetClientRect(&rcClient);
+    HTREEITEM hResult = nullptr;
+    if (!(m_bDragFromCurrent && hItem == m_hDragItem)) {
+        if (m_bDragFromCurrent) {
+            hResult = hItem == nullptr && flags != TVHT_NOWHERE ? DeleteCurrentItem() : MoveCurrentItem();
+        } else if (rcClient.PtInRect(pt) || flags == TVHT_ABOVE) {
+            hResult = InsertFromDefault();
+        }
+    }
+    if (hResult != nullptr) {
+        m_treeCurrent.SelectDropTarget(nullptr);
+        m_treeCurrent.SelectItem(hResult);
+    }
+    m_bDragFromCurrent = FALSE;
+}
+
+// During a drag the feedback cursor stays whatever window the pointer is over.
+BOOL CMenuCustDlg::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
+    if (m_bDragging && m_nDragCursor >= 0) {
+        ::SetCursor(m_hCursors[m_nDragCursor]);
+        return TRUE;
+    }
+    return CDialog::OnSetCursor(pWnd, nHitTest, message);
 }

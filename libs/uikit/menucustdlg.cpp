@@ -48,6 +48,11 @@ BEGIN_MESSAGE_MAP(CMenuCustDlg, CDialog)
     ON_NOTIFY(TVN_ENDLABELEDIT, IDC_MC_TREE_CURRENT, OnEndLabelEdit)
     ON_NOTIFY(TVN_KEYDOWN, IDC_MC_TREE_CURRENT, OnKeyDownCurrent)
     ON_MESSAGE(WM_CUSTTREE_CONTEXT, OnTreeContextMenu)
+    ON_NOTIFY(TVN_BEGINDRAG, IDC_MC_TREE_DEFAULT, OnBeginDragDefault)
+    ON_NOTIFY(TVN_BEGINDRAG, IDC_MC_TREE_CURRENT, OnBeginDragCurrent)
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONUP()
+    ON_WM_SETCURSOR()
     ON_COMMAND(IDC_MC_DEFAULT, OnDefault)
     ON_COMMAND(IDC_MC_PASSWORD, OnPassword)
     ON_COMMAND(IDM_MC_DELETE, OnDeleteItem)
@@ -75,6 +80,13 @@ CMenuCustDlg::CMenuCustDlg() : CDialog(IDD_MENU_CUST, nullptr) {
     BuildImageList();
     m_ctxItemMenu.Attach(::LoadMenuA(s.hLibInstance, MAKEINTRESOURCE(IDR_MC_ITEM_CONTEXT)));
     m_ctxEmptyMenu.Attach(::LoadMenuA(s.hLibInstance, MAKEINTRESOURCE(IDR_MC_EMPTY_CONTEXT)));
+    // The drag feedback: icons serve as cursors.
+    m_hCursors[kCursorNo] = ::LoadIconA(s.hLibInstance, MAKEINTRESOURCE(IDI_MC_NO));
+    m_hCursors[kCursorLocked] = ::LoadIconA(s.hLibInstance, MAKEINTRESOURCE(IDI_MC_LOCKED));
+    m_hCursors[kCursorButtonOk] = ::LoadIconA(s.hLibInstance, MAKEINTRESOURCE(IDI_MC_BUTTON_OK));
+    m_hCursors[kCursorButtonNo] = ::LoadIconA(s.hLibInstance, MAKEINTRESOURCE(IDI_MC_BUTTON_NO));
+    m_hCursors[kCursorArrowRight] = ::LoadCursorA(s.hLibInstance, MAKEINTRESOURCE(IDC_MC_ARROW_RIGHT));
+    m_hCursors[kCursorArrowLeft] = ::LoadCursorA(s.hLibInstance, MAKEINTRESOURCE(IDC_MC_ARROW_LEFT));
 }
 
 CMenuCustDlg::~CMenuCustDlg() {
@@ -91,6 +103,10 @@ CMenuCustDlg::~CMenuCustDlg() {
     }
     if (m_szTmpFile[0] != '\0') ::DeleteFileA(m_szTmpFile);
     if (m_ctxItemMenu.m_hMenu != nullptr) m_ctxItemMenu.DestroyMenu();
+    if (m_pDragImage != nullptr) {
+        m_pDragImage->DeleteImageList();
+        delete m_pDragImage;
+    }
     if (m_ctxEmptyMenu.m_hMenu != nullptr) m_ctxEmptyMenu.DestroyMenu();
 }
 

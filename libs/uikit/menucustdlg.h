@@ -86,6 +86,24 @@ public:
     CMenu m_ctxItemMenu;
     CMenu m_ctxEmptyMenu;
 
+    // Drag and drop: the feedback the pointer shows, and the drop rules.
+    enum DragCursor { kCursorNo, kCursorLocked, kCursorButtonOk, kCursorButtonNo, kCursorArrowRight, kCursorArrowLeft };
+    BOOL CanInsertCommand(HTREEITEM hTarget, int nCmdID);
+    // A drop on the application's tool bar at a point of the dialog's client
+    // area; TRUE when it was dealt with.
+    BOOL DropOnToolBar(CPoint point);
+    // Completes a tool-bar button record from a command; FALSE for a separator.
+    BOOL GetButtonInfo(_tagTButtonInfo* pInfo, HINSTANCE* phModule);
+    void UpdateDragCursor(HTREEITEM hTarget, CPoint point, UINT nFlags);
+    void SetDragCursor(int nCursor);
+    HTREEITEM ScrollTreeUp(CTreeCtrl& tree);
+    HTREEITEM ScrollTreeDown(CTreeCtrl& tree);
+    HCURSOR m_hCursors[6] = {};
+    CImageList* m_pDragImage = nullptr;
+    BOOL m_bDragging = FALSE;
+    BOOL m_bDragFromCurrent = FALSE;
+    int m_nDragCursor = kCursorNo;
+
     HTREEITEM m_hDragItem = nullptr;
     HTREEITEM m_hInsertParent = nullptr;
     HTREEITEM m_hInsertAfter = nullptr;
@@ -126,6 +144,11 @@ protected:
     void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
     void OnKeyDownCurrent(NMHDR* pNMHDR, LRESULT* pResult);
     LRESULT OnTreeContextMenu(WPARAM wParam, LPARAM lParam);
+    void OnBeginDragDefault(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnBeginDragCurrent(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     void OnDefault();
     void OnPassword();
     void OnDeleteItem();
@@ -143,4 +166,5 @@ private:
     void DeleteSelected();
     // With no insert-after item: last into a drop-highlighted popup, else first.
     void CompleteInsertPoint();
+    void BeginDrag(int nTree, HTREEITEM hItem, CPoint ptTree);
 };

@@ -60,3 +60,11 @@
 #define IDM_MC_INSERT_ITEM 32809
 #define IDM_MC_APPEND_TOOLBAR 32805
 #define IDM_MC_PROPERTIES 10007
+
+// Drag feedback of the Menu Customization dialog.
+#define IDI_MC_NO 187
+#define IDI_MC_LOCKED 182
+#define IDI_MC_BUTTON_OK 181
+#define IDI_MC_BUTTON_NO 184
+#define IDC_MC_ARROW_RIGHT 188
+#define IDC_MC_ARROW_LEFT 189

@@ -9,20 +9,24 @@
 
 namespace uikittest {
 
+inline CMenuCustDlg* OpenDialog() { return static_cast<CMenuCustDlg*>(uikit::State().pOpenDialog); }
+
+// Runs the dialog, calls fn inside it, then presses the button.
+inline int RunDialog(platform::testing::Driver& drive, CCustMenu& engine,
+                     const std::function<void(CMenuCustDlg&)>& fn, UINT nButton) {
+    drive.Later(10, [&, nButton] {
+        CMenuCustDlg* p = OpenDialog();
+        if (p == nullptr) return;
+        fn(*p);
+        p->PostMessage(WM_COMMAND, nButton, 0);
+    });
+    return engine.ShowCustDialog();
+}
+
 class MenuDialogTest : public UikitTest {
 protected:
-    CMenuCustDlg* Dialog() { return static_cast<CMenuCustDlg*>(uikit::State().pOpenDialog); }
-
-    // Runs the dialog, calls fn inside it, then presses the button.
-    int Run(const std::function<void(CMenuCustDlg&)>& fn, UINT nButton) {
-        drive.Later(10, [&, nButton] {
-            CMenuCustDlg* p = Dialog();
-            if (p == nullptr) return;
-            fn(*p);
-            p->PostMessage(WM_COMMAND, nButton, 0);
-        });
-        return engine->ShowCustDialog();
-    }
+    CMenuCustDlg* Dialog() { return OpenDialog(); }
+    int Run(const std::function<void(CMenuCustDlg&)>& fn, UINT nButton) { return RunDialog(drive, *engine, fn, nButton); }
 };
 
 }  // namespace uikittest
