@@ -204,7 +204,10 @@ void ClipboardChanged() {
     std::string text;
     if (!PlatformText(text)) return;
     std::string utf8;
-    for (unsigned char c : text) {
+    for (size_t at = 0; at < text.size(); ++at) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        // The desktop's lines end in a bare LF.
+        if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
         if (c < 0x80) {
             utf8.push_back(static_cast<char>(c));
             continue;

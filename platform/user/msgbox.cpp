@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace platform::user {
 
@@ -178,12 +180,58 @@ void DragAcceptFiles(HWND hWnd, BOOL fAccept) {
         w->exStyle &= ~WS_EX_ACCEPTFILES;
 }
 
+namespace {
+
+// A drop built by a program of its own in moveable global memory, as a
+// Windows drop handle is: this header, then the zero-separated names
+// ending with an empty one.
+struct GlobalDropHeader {
+    DWORD filesOffset;
+    LONG x;
+    LONG y;
+    DWORD nonClient;
+};
+static_assert(sizeof(GlobalDropHeader) == 16);
+
+struct GlobalDrop {
+    std::vector<std::string> files;
+    POINT pt{};
+    bool nonClient = false;
+};
+
+// The drop in a global block; false when the handle is none.
+bool ReadGlobalDrop(HDROP hDrop, GlobalDrop& out) {
+    auto h = reinterpret_cast<HGLOBAL>(hDrop);
+    SIZE_T size = GlobalSize(h);
+    if (size < sizeof(GlobalDropHeader)) return false;
+    const auto* base = static_cast<const char*>(GlobalLock(h));
+    if (!base) return false;
+    GlobalDropHeader header;
+    std::memcpy(&header, base, sizeof header);
+    out.pt = POINT{header.x, header.y};
+    out.nonClient = header.nonClient != 0;
+    // Names never run past the block, whatever its offsets say.
+    for (SIZE_T at = header.filesOffset; at >= sizeof header && at < size;) {
+        const char* name = base + at;
+        SIZE_T n = 0;
+        while (at + n < size && name[n] != '\0') ++n;
+        if (n == 0 || at + n >= size) break;
+        out.files.emplace_back(name, n);
+        at += n + 1;
+    }
+    GlobalUnlock(h);
+    return true;
+}
+
+}  // namespace
+
 UINT DragQueryFileA(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch) {
+    GlobalDrop global;
     Locked lock;
     auto& d = AllDrops();
     auto it = d.live.find(hDrop);
-    if (it == d.live.end()) return 0;
-    const auto& files = it->second.files;
+    if (it == d.live.end() && !ReadGlobalDrop(hDrop, global)) return 0;
+    const auto& files = it != d.live.end() ? it->second.files : global.files;
     if (iFile == 0xffffffffu) return static_cast<UINT>(files.size());
     if (iFile >= files.size()) return 0;
     const std::string& f = files[iFile];
@@ -198,12 +246,19 @@ BOOL DragQueryPoint(HDROP hDrop, POINT* ppt) {
     Locked lock;
     auto& d = AllDrops();
     auto it = d.live.find(hDrop);
-    if (it == d.live.end() || !ppt) return FALSE;
+    if (!ppt) return FALSE;
+    if (it == d.live.end()) {
+        GlobalDrop global;
+        if (!ReadGlobalDrop(hDrop, global)) return FALSE;
+        *ppt = global.pt;
+        return global.nonClient ? FALSE : TRUE;
+    }
     *ppt = it->second.pt;
     return it->second.nonClient ? FALSE : TRUE;
 }
 
 void DragFinish(HDROP hDrop) {
     Locked lock;
-    AllDrops().live.erase(hDrop);
+    if (AllDrops().live.erase(hDrop) == 0 && GlobalSize(reinterpret_cast<HGLOBAL>(hDrop)) != 0)
+        GlobalFree(reinterpret_cast<HGLOBAL>(hDrop));
 }

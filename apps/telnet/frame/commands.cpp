@@ -12,6 +12,8 @@
 #include "toolbar.h"
 #include "tvstatus.h"
 
+#include "view/tnclpbrd.h"
+
 #include <platform/win32.h>
 
 #include <cstdio>
@@ -266,6 +268,11 @@ void CMainFrame::OnCommandRange(UINT nID) {
     case IDM_CAPTURE_TEXT: TN_CaptureControl(w, 0, 0); break;
     case IDM_CAPTURE_ALL: TN_CaptureControl(w, 1, 0); break;
     case IDM_COPY_OPTIONS: TNCFG_DoOptions(w); break;
+    case IDM_COPY: TNCLPBRD_Copy(m_wndSplit.m_hWnd, w); break;
+    case IDM_PASTE: TNCLPBRD_Paste(w); break;
+    case IDM_SELECT_TERMINAL:
+    case IDM_SELECT_HISTORY:
+    case IDM_SELECT_BOTH: TNCLPBRD_SelectAll(nID); break;
     case IDM_CONNECT:
         if (MAINFRM_SessionCalls().Connect(w, lParam)) {
             DrawMenuBar();

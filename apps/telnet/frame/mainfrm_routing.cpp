@@ -9,6 +9,7 @@
 #include "session_calls.h"
 #include "softkeys.h"
 #include "tnapp.h"
+#include "view/tnclpbrd.h"
 
 #include <platform/testing/remote.h>
 #include <platform/win32.h>
@@ -366,6 +367,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
         PostMessage(WM_TN_IDLEWORK);
         break;
     case TIMER_IDLE_PASS: break;  // only makes an idle pass happen
+    case TNCLPBRD_PASTE_TIMER: TNCLPBRD_PasteStep(m_hWnd, nIDEvent); break;
     default: break;
     }
 }

@@ -8,3 +8,7 @@
 
 int KEYBOARD_TranslateKey(HWND view, int caretX, int caretY, UINT message, WPARAM wParam, LPARAM lParam,
                           int emulatorPresent);
+
+// Text typed into the session through the current emulator's keyboard
+// output (the paste): non-zero when it was taken.
+int KEYBOARD_SendToEmulator(HWND window, const char* text, int length);

@@ -101,4 +101,13 @@ public:
     BOOL PixelRectToCells(RECT* out, const RECT* pixels) override;
     void SetScrollOrigin(int column, int row) override;
     int GetScrollRange(int pageRows, int historyLines, int visibleRows) override;
+    int UpdateCaretPos() override;
+    void CreateCaret(HWND window) override;
+    void DestroyCaret() override;
+
+private:
+    // The caret was made for a double-width row.
+    int m_caretWide = 0;
+    // This pane made the caret there is.
+    int m_caretMade = 0;
 };

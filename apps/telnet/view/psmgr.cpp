@@ -25,6 +25,8 @@ ON_WM_VSCROLL()
 ON_WM_HSCROLL()
 ON_WM_CLOSE()
 ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
+ON_WM_RBUTTONDOWN()
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_LBUTTONDBLCLK()
@@ -158,22 +160,6 @@ CScrollBar* CPSMgr::Bar(int which) const { return GetScrollBarCtrl(which); }
 HDC CPSMgr::ViewDC() { return ::GetDC(m_hWnd); }
 void CPSMgr::ReleaseViewDC(HDC dc) { ::ReleaseDC(m_hWnd, dc); }
 
-void CPSMgr::HideCaret() {
-    if (m_caretHide++ == 0 && ::GetFocus() == m_hWnd) ::HideCaret(m_hWnd);
-}
-
-void CPSMgr::RestoreCaret(int force) {
-    if (force) {
-        m_caretHide = 0;
-    } else if (m_caretHide > 0) {
-        --m_caretHide;
-    }
-}
-
-void CPSMgr::SetCaretShown(int shown) {
-    if (shown) m_caretHide = 0;
-}
-
 // ---- Display operations ----------------------------------------------------------------
 
 void CPSMgr::FlushPending(HDC dc) {
@@ -205,11 +191,14 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
     RECT cells{op->left, op->top, op->right, op->bottom};
     switch (op->code) {
     case DOP_CURSOR_HIDE:
+        HideCaret();
         if (w) w->m_caretEnabled = 0;
         break;
     case DOP_CURSOR_SHOW:
-        SetCaretShown(1);
+        // The caret comes back where the cursor went while it was hidden.
         if (w) w->m_caretEnabled = 1;
+        SetCaretShown(1);
+        if (w) w->UpdateCaret(0);
         break;
     case DOP_SETTING7_OFF:
     case DOP_SETTING7_ON: {
@@ -772,6 +761,8 @@ void CPSMgr::PaintView(RECT rect, int blinkOnly, int) {
     const int cw = CW(), ch = CH();
     RECT wide{(rect.left / cw - 1) * cw, (rect.top / ch - 1) * ch, (rect.right / cw + 1) * cw,
               (rect.bottom / ch + 1) * ch};
+    // A drawn caret is taken off before the cells under it are painted.
+    if (m_role != PSROLE_HISTORY) HideCaret();
     HDC dc = ViewDC();
     if (m_role != PSROLE_HISTORY && m_pScreenPane) {
         if (!m_pEmulator) {
@@ -789,6 +780,7 @@ void CPSMgr::PaintView(RECT rect, int blinkOnly, int) {
             m_pHistoryPane->Paint(dc, &h, FALSE, TRUE, FALSE, nullptr, TRUE, FALSE, nullptr);
     }
     ReleaseViewDC(dc);
+    if (m_role != PSROLE_HISTORY) RestoreCaret(0);
 }
 
 void CPSMgr::RepaintBlinking() {
@@ -819,12 +811,38 @@ bool CPSMgr::CellAt(POINT p, int* band, POINT* cell) {
     return false;
 }
 
+void CPSMgr::ClipToView() {
+    // While older lines are shown the drag stays inside the view, else
+    // inside the terminal window.
+    int lo = 0, hi = 0;
+    GetScrollRange(SB_VERT, &lo, &hi);
+    RECT r{};
+    if (hi > 0 && GetScrollPos(SB_VERT) < hi) {
+        r = m_viewRect;
+        ::ClientToScreen(m_hWnd, reinterpret_cast<POINT*>(&r.left));
+        ::ClientToScreen(m_hWnd, reinterpret_cast<POINT*>(&r.right));
+    } else {
+        ClipToWindow(&r);
+    }
+    ::ClipCursor(&r);
+}
+
+void CPSMgr::ClipToWindow(RECT* r) {
+    HWND w = g_pSplitWnd && g_pSplitWnd->m_hWnd ? g_pSplitWnd->m_hWnd : m_hWnd;
+    ::GetClientRect(w, r);
+    ::ClientToScreen(w, reinterpret_cast<POINT*>(&r->left));
+    ::ClientToScreen(w, reinterpret_cast<POINT*>(&r->right));
+}
+
 void CPSMgr::OnLButtonDown(UINT flags, CPoint point) {
     CSelection* sel = g_pSplitWnd ? g_pSplitWnd->m_pSelection : nullptr;
     int band = 0;
     POINT cell{};
     if (!sel || m_role >= PSROLE_BOTTOM_STATUS || !CellAt(point, &band, &cell)) return;
+    ClipToView();
     ::SetCapture(m_hWnd);
+    if (g_pSplitWnd->m_partialPage && band != SELBAND_HISTORY && m_pEmulator)
+        m_pEmulator->SendScrollRequest();
     if (flags & MK_SHIFT) {
         // Shift extends the selection there is to the cell.
         sel->ToggleTracking();
@@ -851,27 +869,55 @@ void CPSMgr::OnMouseMove(UINT flags, CPoint point) {
             SetVertScroll(Bar(SB_VERT), pos, top ? 1 : -1, 1);
             if (m_role != PSROLE_HISTORY && g_pSplitWnd) g_pSplitWnd->UpdateCaret(0);
             stepped = true;
+            if (m_role != PSROLE_SINGLE && (pos == lo || pos == hi)) {
+                // At an end of the range the drag may leave for the other half.
+                RECT r{};
+                ClipToWindow(&r);
+                ::ClipCursor(&r);
+                ::ReleaseCapture();
+            }
         }
     }
+    const bool left = point.x < 1, right = point.x >= m_pGeometry->pixelWidth - 1;
+    if ((left || right) && Bar(SB_HORZ) && g_pSplitWnd && g_pSplitWnd->m_hWnd)
+        ::SendMessageA(g_pSplitWnd->m_hWnd, WM_HSCROLL, left ? SB_LINELEFT : SB_LINERIGHT, 0);
     int band = 0;
     POINT cell{};
-    if (CellAt(point, &band, &cell)) sel->Extend(1, band, cell);
-    // Scrolling goes on while the mouse rests at the edge.
-    if (stepped && sel->IsTracking()) ::PostMessageA(m_hWnd, WM_MOUSEMOVE, flags, MAKELPARAM(point.x, point.y));
+    if (CellAt(point, &band, &cell) && sel->IsTracking()) sel->Extend(1, band, cell);
+    if (!stepped || !sel->IsTracking()) return;
+    // Scrolling goes on while the mouse rests at the edge: what waits is
+    // handled first (a button release among it ends the drag).
+    MSG msg{};
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+        if (msg.message == WM_LBUTTONUP) return;
+    }
+    if (sel->IsTracking() && ::IsWindow(m_hWnd))
+        ::PostMessageA(m_hWnd, WM_MOUSEMOVE, flags, MAKELPARAM(point.x, point.y));
 }
 
 void CPSMgr::OnLButtonUp(UINT, CPoint point) {
     CSelection* sel = g_pSplitWnd ? g_pSplitWnd->m_pSelection : nullptr;
+    ::ClipCursor(nullptr);
     if (::GetCapture() == m_hWnd) ::ReleaseCapture();
     if (sel) sel->StopTracking(1, point);
 }
 
 void CPSMgr::OnLButtonDblClk(UINT, CPoint point) {
     CSelection* sel = g_pSplitWnd ? g_pSplitWnd->m_pSelection : nullptr;
+    ::ClipCursor(nullptr);
+    if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+    if (!sel || m_role >= PSROLE_BOTTOM_STATUS) return;
+    sel->Clear(0, 0, FALSE);
     int band = 0;
     POINT cell{};
-    if (!sel || m_role >= PSROLE_BOTTOM_STATUS || !CellAt(point, &band, &cell)) return;
-    // The word: letters and digits either side of the clicked column.
+    if (!CellAt(point, &band, &cell)) {
+        sel->StopTracking(1, point);
+        return;
+    }
+    // The word: letters and digits either side of the clicked column, at
+    // most to column 132.
     char text[SEL_END_OF_LINE + 2] = {};
     int length = 0;
     if (band == SELBAND_SCREEN && m_pEmulator && m_pEmulator->Page() && cell.y < m_pEmulator->Page()->m_rows) {
@@ -882,7 +928,10 @@ void CPSMgr::OnLButtonDblClk(UINT, CPoint point) {
     }
     length = std::clamp(length, 0, SEL_END_OF_LINE);
     auto word = [&](int c) { return c >= 0 && c < length && IsCharAlphaNumericA(text[c]); };
-    if (!word(cell.x)) return;
+    if (!word(cell.x)) {
+        sel->StopTracking(1, point);
+        return;
+    }
     int first = cell.x, end = cell.x;
     while (word(first - 1)) --first;
     while (word(end)) ++end;
@@ -892,7 +941,6 @@ void CPSMgr::OnLButtonDblClk(UINT, CPoint point) {
 
 int CPSMgr::CanResize() { return m_pScreenPane ? m_pScreenPane->CanResize() : 1; }
 
-void CPSMgr::OnSetFocus(CWnd* old) { CView::OnSetFocus(old); }
 
 int PSMGR_GetViewPixelWidth() {
     return g_pSplitWnd && g_pSplitWnd->m_pActiveView ? g_pSplitWnd->m_pActiveView->Geometry()->pixelWidth : 0;

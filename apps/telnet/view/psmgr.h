@@ -55,9 +55,18 @@ public:
     void PaintView(RECT rect, int blinkOnly, int fromPaint);
     void RepaintBlinking();
     int CanResize();
+    // The caret: the system caret (setting 209 on, it blinks by itself) or
+    // a steady inverted cell drawn here; only while connected.
     void HideCaret();
-    void RestoreCaret(int force);
+    int RestoreCaret(int force);
     void SetCaretShown(int shown);
+    void DrawOwnCaret(int show);
+    void DestroyCaret();
+    int BlinkingCursor() const { return m_blinkingCursor; }
+    void SetOwnCaretPos(POINT p) { m_ownCaretNew = p; }
+    // The band (0 history, 1 screen, 3 and 4 status lines, 5 none) of a
+    // client point and its cell.
+    int HitTestCell(POINT* cell, POINT point);
 
     CPane* HistoryPane() const { return m_pHistoryPane; }
     CPane* ScreenPane() const { return m_pScreenPane; }
@@ -86,6 +95,8 @@ public:
     void OnLButtonDblClk(UINT flags, CPoint point);
     void OnMouseMove(UINT flags, CPoint point);
     void OnSetFocus(CWnd* old);
+    void OnKillFocus(CWnd* next);
+    void OnRButtonDown(UINT flags, CPoint point);
 
 protected:
     // The key messages, passed to the keyboard translation.
@@ -95,6 +106,9 @@ protected:
     // above a split window's screen half finds the history half's cells.
     bool CellAt(POINT point, int* band, POINT* cell);
     void ScrollAccumulated(HDC dc);
+    // The cursor clip of a drag: the view or the whole terminal window.
+    void ClipToView();
+    void ClipToWindow(RECT* screenRect);
     HDC ViewDC();
     void ReleaseViewDC(HDC dc);
     CScrollBar* Bar(int which) const;
@@ -104,6 +118,10 @@ protected:
     CViewGeometry* m_pGeometry;
     int m_caretHide = 0;
     int m_blinkingCursor = 0;
+    int m_ownCaretShown = 0;
+    POINT m_ownCaretNew{0, 0};
+    POINT m_ownCaretOld{0, 0};
+    int m_ownCaretWidth = 0;
     CPane* m_pHistoryPane = nullptr;
     CPane* m_pScreenPane = nullptr;
     int m_role = PSROLE_NONE;
@@ -122,5 +140,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// The right-button menu of the terminal window, its items checked and the
+// pause item of the connection type in place.
+HMENU PSMGR_MakePopupMenu();
 int PSMGR_GetViewPixelWidth();
 int PSMGR_GetViewPixelHeight();

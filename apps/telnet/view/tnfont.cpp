@@ -1,5 +1,7 @@
 #include "tnfont.h"
 
+#include "softfont.h"
+
 #include "../frame/fontdlg.h"
 #include "core/emulator.h"
 #include "core/neighbours/dbcs.h"
@@ -423,13 +425,4 @@ void TNFONT_SelectTerminalFont(HWND window, TNFONTRECORD* record) {
     record->cellHeight = g_tnFont.cellHeight;
 }
 
-namespace {
-// Downloadable character sets are not loaded by this view: no designation
-// matches, so the emulations keep their built-in sets.
-class CNoSoftFont : public CSoftFont {
-public:
-    int MatchDesignation(BYTE) override { return 1; }
-};
-}  // namespace
-
-CSoftFont* TNFONT_CreateSoftFont(CEmulator*) { return new CNoSoftFont(); }
+CSoftFont* TNFONT_CreateSoftFont(CEmulator* owner) { return new CTnSoftFont(owner); }

@@ -238,6 +238,35 @@ TEST_F(Misc, DroppedFilesArriveAsWmDropFiles) {
     EXPECT_EQ(DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0), 0u);
 }
 
+TEST_F(Misc, DropsInGlobalBlocksReadAsPlatformDrops) {
+    // Header (offset of the names, point, non-client flag), then the names.
+    const char names[] = "NAME\0SECOND\0";
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE | GMEM_ZEROINIT, 16 + sizeof names);
+    auto* p = static_cast<char*>(GlobalLock(h));
+    DWORD header[4] = {16, 7, 9, 1};
+    std::memcpy(p, header, sizeof header);
+    std::memcpy(p + 16, names, sizeof names);
+    GlobalUnlock(h);
+    auto drop = reinterpret_cast<HDROP>(h);
+    EXPECT_EQ(DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0), 2u);
+    char buf[16];
+    EXPECT_EQ(DragQueryFileA(drop, 1, buf, sizeof buf), 6u);
+    EXPECT_STREQ(buf, "SECOND");
+    POINT pt{};
+    EXPECT_FALSE(DragQueryPoint(drop, &pt));  // outside the client area
+    EXPECT_EQ(pt.x, 7);
+    EXPECT_EQ(pt.y, 9);
+    DragFinish(drop);  // frees the block (ASan sees a leak otherwise)
+    EXPECT_EQ(GlobalSize(h), 0u);
+    // A block whose offset points past its end has no names.
+    HGLOBAL bad = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 16);
+    DWORD far[4] = {4000, 0, 0, 0};
+    std::memcpy(GlobalLock(bad), far, sizeof far);
+    GlobalUnlock(bad);
+    EXPECT_EQ(DragQueryFileA(reinterpret_cast<HDROP>(bad), 0xFFFFFFFF, nullptr, 0), 0u);
+    DragFinish(reinterpret_cast<HDROP>(bad));
+}
+
 TEST_F(Misc, HelpRequestsAreRecorded) {
     HWND w = Top();
     EXPECT_TRUE(WinHelpA(w, "TELNET.HLP", HELP_CONTEXT, 42));

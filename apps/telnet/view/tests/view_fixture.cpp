@@ -15,9 +15,10 @@ IMPLEMENT_DYNCREATE(CTermDoc, CDocument)
 void ViewFixture::Open(const SessionSettings& s, int columns, int rows) {
     emutest::ResetNeighbours();
     emutest::SetIntSetting(EMUSET_SCREEN_ROWS, s.rows);
-    emutest::SetIntSetting(EMUSET_EMULATION, EMU_VT100);
+    emutest::SetIntSetting(EMUSET_EMULATION, s.emulation);
     emutest::SetIntSetting(EMUSET_HISTORY_SIZE, s.historyKb);
     emutest::SetIntSetting(10, s.scrollMode);
+    emutest::SetIntSetting(EMUSET_BLINKING_CURSOR, s.blinkingCursor);
     g_nCachedScrollMode = static_cast<BYTE>(s.scrollMode);
     PSMGR_SetFrameServices(&frameServices);
     g_tnFont = TNFONT{};
@@ -41,7 +42,7 @@ void ViewFixture::Open(const SessionSettings& s, int columns, int rows) {
     drive.Idle();
 
     CEmulator* made = nullptr;
-    ASSERT_TRUE(EMINIT_CreateEmulator(&made, EMU_VT100));
+    ASSERT_TRUE(EMINIT_CreateEmulator(&made, s.emulation));
     made->Create(&Split());
     emulator.reset(made);
     Split().AttachEmulator();

@@ -57,6 +57,9 @@ struct SessionSettings {
     int rows = 24;
     int historyKb = 64;
     int scrollMode = 0;
+    // 1: the system caret, which leaves the view's pixels alone; 0 the drawn block.
+    int blinkingCursor = 1;
+    int emulation = EMU_VT100;
 };
 
 class ViewFixture : public ::testing::Test {

@@ -24,13 +24,15 @@ std::string ToolPath(const std::string& tool) {
     return path.substr(0, path.rfind('/') + 1) + tool;
 }
 
-// The snapshot's rows (without the "===" line and the cursor line).
+// The snapshot's rows (without the "===" line and the cursor line). What
+// emu-pty says on its error output (how the program ended once it was hung
+// up, which races with the snapshot) is not part of the screen.
 std::vector<std::string> MessageBox(const std::string& type) {
     const std::string script = tvtest::SandboxDir() + "/dialog.script";
     // The button comes last; after it the box is complete.
     std::ofstream(script) << "wait \"Hello from dialog\"\nwait \"K  >\"\nquiet\nsnap s\n";
     const std::string command = "LC_ALL=C " + ToolPath("emu-pty") + " --type " + type + " --script " + script +
-                                " -- dialog --msgbox 'Hello from dialog' 8 40 2>&1";
+                                " -- dialog --msgbox 'Hello from dialog' 8 40 2>/dev/null";
     FILE* p = popen(command.c_str(), "r");
     std::string out;
     char buf[512];

@@ -1,0 +1,54 @@
+// Sixel images: the introducer's parameters and the drawing of the data
+// into bands of six pixel rows, 800 units wide, in the 800 x 480 space that
+// covers the text screen. Bands keep their pixels (32-bit, 0x00RRGGBB) so
+// the graphics pane can stretch them onto the screen at any cell size.
+#pragma once
+
+#include <platform/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int SIXEL_SPACE_WIDTH = 800;
+constexpr int SIXEL_SPACE_HEIGHT = 480;
+constexpr int SIXEL_BAND = 6;
+constexpr int SIXEL_REGISTERS = 256;
+
+struct SIXELSTRIP {
+    int aspect = 2;
+    int background = 0;
+    int x = 0;
+    int y = 0;
+    int height = SIXEL_BAND;
+    // The sixel columns drawn (at most 800).
+    int width = 0;
+    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(SIXEL_SPACE_WIDTH * SIXEL_BAND);
+    std::uint32_t Pixel(int column, int row) const { return pixels[static_cast<size_t>(row * SIXEL_SPACE_WIDTH + column)]; }
+};
+
+struct SIXELIMAGE {
+    std::vector<SIXELSTRIP> strips;
+    int aspect = 2;
+    int background = 0;
+    int x = 0;
+    int y = 0;
+    // Colour registers as 0x00RRGGBB; 0-15 start as the VT340's map.
+    std::uint32_t registers[SIXEL_REGISTERS] = {};
+};
+
+// A new image at the cursor's place on a screen of columns x rows.
+void SIXEL_BeginImage(SIXELIMAGE* image, int cursorColumn, int cursorRow, int columns, int rows);
+// The parameters before "q" (omitted ones are 0): 1 accepted, with the
+// aspect code and background mode set; 0 refused.
+int SIXEL_ParseParameters(SIXELIMAGE* image, const char* parameters);
+// Draws the data (a copy is taken) in `foreground` on `background` colours
+// (0x00RRGGBB). `band` is called after each band with its strip index,
+// and may answer false to stop the drawing. 1 when the data was finished.
+using SixelBandDone = bool (*)(void* context, SIXELIMAGE* image, int strip);
+int SIXEL_DrawData(SIXELIMAGE* image, const std::string& data, std::uint32_t foreground, std::uint32_t background,
+                   SixelBandDone band = nullptr, void* context = nullptr);
+// Moves every strip up by lines x 480 / rows and drops those wholly above the top.
+void SIXEL_ScrollImages(SIXELIMAGE* image, int lines, int rows);
+// DEC's HLS (hue 0 blue, 120 red, 240 green; percentages) as 0x00RRGGBB.
+std::uint32_t SIXEL_HlsToRgb(int hue, int lightness, int saturation);
