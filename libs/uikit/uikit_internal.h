@@ -88,6 +88,7 @@ struct ButtonProperties {
 inline constexpr UINT kDialogToolbarTips = 10001;
 inline constexpr UINT kDialogMenuCustomization = 10002;
 inline constexpr UINT kDialogButtonProperties = 10007;
+inline constexpr UINT kDialogMenuTips = 183;
 int RunLibraryDialog(UINT nWhich, CWnd* pParent, ButtonProperties* pProps);
 // Tests put a stand-in for the dialogs (null: back to the library's own).
 using LibraryDialogFn = int (*)(UINT nWhich, CWnd* pParent, ButtonProperties* pProps);

@@ -4,6 +4,11 @@
 // unavailable, so every caller already goes through these members.
 #include "uikit_internal.h"
 
+#include "menucustdlg.h"
+#include "menulock.h"
+
+#include <uikit/docktoolbar.h>
+
 using uikit::State;
 
 void CCustMenu::InitZephlo(BOOL bEnable, DWORD* pState, const tagZEPHLO_CREATESTRUCT*) {
@@ -34,7 +39,20 @@ void CCustMenu::UpdateHelp(BOOL) {}
 int CCustMenu::ShowCustDialog() {
     uikit::LibraryState& s = State();
     if (s.pCustMenu == nullptr) return 0;
-    return uikit::RunLibraryDialog(uikit::kDialogMenuCustomization, nullptr, nullptr);
+    if (m_strPassword.IsEmpty()) m_strPassword = uikit::ReadStoredPassword();
+    if (!m_strPassword.IsEmpty()) {
+        CUserPermissionDlg prompt;
+        if (prompt.DoModal() != IDOK) return 1;
+    }
+    CMenuCustDlg dlg;
+    s.pOpenDialog = &dlg;
+    int nResult = static_cast<int>(dlg.DoModal());
+    s.pOpenDialog = nullptr;
+    if (s.pToolBar != nullptr && s.pToolBar->m_hWnd != nullptr) {
+        s.pToolBar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    }
+    if (s.pFrame != nullptr && s.pFrame->m_hWnd != nullptr) ::DrawMenuBar(s.pFrame->m_hWnd);
+    return nResult;
 }
 
 namespace uikit {

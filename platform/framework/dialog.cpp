@@ -37,13 +37,49 @@ HWND DialogOwner(CWnd* pParentWnd) {
     CWnd* pMain = AfxGetMainWnd();
     return pMain ? pMain->m_hWnd : nullptr;
 }
+
+// The dialog manager's modal loop offers each message to the message
+// filter before the dialog's keyboard handling; the filter lets the windows
+// from the message's own up to its dialog translate it first
+// (PreTranslateMessage), as the application's own loop does for its
+// windows. The dialog's own PreTranslateMessage runs the dialog manager,
+// which asks the filter again: that inner call passes. One filter serves
+// nested modal dialogs.
+thread_local HHOOK t_modalFilter = nullptr;
+thread_local int t_modalDepth = 0;
+thread_local bool t_inModalFilter = false;
+
+LRESULT CALLBACK ModalMsgFilter(int nCode, WPARAM wParam, LPARAM lParam) {
+    auto* pMsg = reinterpret_cast<MSG*>(lParam);
+    if (nCode == MSGF_DIALOGBOX && !t_inModalFilter && pMsg != nullptr && pMsg->hwnd != nullptr) {
+        HWND hRoot = pMsg->hwnd;
+        while ((::GetWindowLongA(hRoot, GWL_STYLE) & WS_CHILD) != 0 && ::GetParent(hRoot) != nullptr) {
+            hRoot = ::GetParent(hRoot);
+        }
+        CWnd* pRoot = CWnd::FromHandlePermanent(hRoot);
+        if (pRoot != nullptr && pRoot->IsKindOf(RUNTIME_CLASS(CDialog))) {
+            t_inModalFilter = true;
+            BOOL bHandled = CWnd::WalkPreTranslateTree(hRoot, pMsg);
+            t_inModalFilter = false;
+            if (bHandled) return TRUE;
+        }
+    }
+    return ::CallNextHookEx(t_modalFilter, nCode, wParam, lParam);
+}
 }  // namespace
 
 INT_PTR CDialog::DoModal() {
     HINSTANCE hInst = AfxFindResourceHandle(m_lpszTemplateName, RT_DIALOG);
     if (hInst == nullptr) return -1;
     AfxHookWindowCreate(this);
+    if (t_modalDepth++ == 0) {
+        t_modalFilter = ::SetWindowsHookExA(WH_MSGFILTER, ModalMsgFilter, nullptr, ::GetCurrentThreadId());
+    }
     INT_PTR nResult = ::DialogBoxParamA(hInst, m_lpszTemplateName, DialogOwner(m_pParentWnd), &AfxDlgProc, 0);
+    if (--t_modalDepth == 0 && t_modalFilter != nullptr) {
+        ::UnhookWindowsHookEx(t_modalFilter);
+        t_modalFilter = nullptr;
+    }
     AfxUnhookWindowCreate();
     if (m_hWnd != nullptr) {
         // The dialog manager is done with the window; the object lets go of it.

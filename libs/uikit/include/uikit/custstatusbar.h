@@ -3,28 +3,11 @@
 #pragma once
 
 #include <framework/afxwin.h>
+#include <panedraw/ownerstatusbar.h>
 
-class AFX_EXT_CLASS CTVCustStatusBar : public CStatusBar {
+class AFX_EXT_CLASS CTVCustStatusBar : public panedraw::OwnerDrawnStatusBar {
 public:
+    // The progress text is drawn in the stock variable-pitch font.
     CTVCustStatusBar();
     ~CTVCustStatusBar() override = default;
-
-    BOOL TVCreate(CWnd* pParentWnd, DWORD dwStyle, UINT nID);
-    BOOL SetIndicators(const UINT* lpIDArray, int nIDCount);
-    void SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth);
-    void SetPaneStyle(int nIndex, UINT nStyle);
-    // Ends any progress display, then sets the text.
-    BOOL TVSetPaneText(int nIndex, LPCSTR lpszNewText, BOOL bUpdate = TRUE);
-    // Shows pane nIndex as a meter filled to nPercent (0 to 100) with lpszText.
-    void TVProgressMeter(int nIndex, int nPercent, LPCSTR lpszText);
-    SIZE GetSize();
-    void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
-
-    HFONT m_hProgressFont = nullptr;
-    int m_nProgressPane = -1;
-    int m_nProgressPercent = 0;
-
-protected:
-    // The pane record by index, for replacing its text directly.
-    Pane* _GetPanePtr(int nIndex);
 };

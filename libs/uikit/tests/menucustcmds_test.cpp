@@ -1,0 +1,186 @@
+// The Menu Customization dialog's commands: Default, Delete, renaming by
+// label edit, inserting a separator; each checked in the tree, the current
+// copy and the live menu.
+#include "menucustdlg_fixture.h"
+
+namespace uikittest {
+namespace {
+
+class MenuCmdTest : public MenuDialogTest {
+protected:
+    void SetUp() override {
+        MenuDialogTest::SetUp();
+        Bind(FALSE);
+        engine->SetShowTipDlg(1);
+    }
+
+    // The Current list's item by label path, e.g. {"Edit", "Copy"}.
+    static HTREEITEM Find(CTreeCtrl& tree, std::initializer_list<const char*> labels) {
+        HTREEITEM h = tree.GetRootItem();
+        HTREEITEM found = nullptr;
+        for (const char* label : labels) {
+            while (h != nullptr && std::string(tree.GetItemText(h)) != label) h = tree.GetNextSiblingItem(h);
+            if (h == nullptr) return nullptr;
+            found = h;
+            h = tree.GetChildItem(h);
+        }
+        return found;
+    }
+
+    void Rename(CMenuCustDlg& d, HTREEITEM h, const char* text) {
+        d.m_treeCurrent.SelectItem(h);
+        CEdit* pEdit = d.m_treeCurrent.EditLabel(h);
+        ASSERT_NE(pEdit, nullptr);
+        pEdit->SetWindowText(text);
+        d.m_treeCurrent.EndEditLabelNow(FALSE);
+    }
+
+    std::vector<std::string> BoxTexts() {
+        std::vector<std::string> out;
+        for (const auto& b : drive.MessageBoxes()) out.push_back(b.text);
+        return out;
+    }
+};
+
+TEST_F(MenuCmdTest, DefaultThenCancelGivesBackTheMenu) {
+    const std::string window = Window();
+    std::string afterDelete, afterDefault;
+    EXPECT_EQ(Run(
+                  [&](CMenuCustDlg& d) {
+                      d.m_treeCurrent.SelectItem(Find(d.m_treeCurrent, {"Edit", "Copy"}));
+                      d.SendMessage(WM_COMMAND, 32795);
+                      afterDelete = Window();
+                      d.SendMessage(WM_COMMAND, 1033);
+                      afterDefault = Window();
+                      EXPECT_NE(Find(d.m_treeCurrent, {"Edit", "Copy"}), nullptr);
+                  },
+                  1034),
+              IDCANCEL);
+    EXPECT_EQ(afterDelete.find("&Copy"), std::string::npos);
+    EXPECT_NE(afterDefault.find("&Copy"), std::string::npos);
+    EXPECT_EQ(Window(), window);
+}
+
+TEST_F(MenuCmdTest, DeletingSelectsANeighbourAndReleasesTheIds) {
+    std::string selected;
+    Run(
+        [&](CMenuCustDlg& d) {
+            d.m_treeCurrent.SelectItem(Find(d.m_treeCurrent, {"Edit", "Paste"}));
+            d.SendMessage(WM_COMMAND, 32795);
+            selected = d.m_treeCurrent.GetItemText(d.m_treeCurrent.GetSelectedItem());
+            d.SendMessage(WM_COMMAND, 32795);
+            selected += "|" + std::string(d.m_treeCurrent.GetItemText(d.m_treeCurrent.GetSelectedItem()));
+        },
+        1032);
+    // The last child leaves its previous sibling selected, an only child its popup.
+    EXPECT_EQ(selected, "Copy|Edit");
+    EXPECT_EQ(Window(), ">&File\n  &Open... #101\n  -\n  Save &As...\tCtrl+S #102\n>&Edit\n>&Help\n  &About... #301\n");
+}
+
+TEST_F(MenuCmdTest, TheDeleteKeyRefusesANonRemovableItem) {
+    const UINT ids[] = {201};
+    engine->SetRemovePermissions(ids, 1);
+    Run(
+        [&](CMenuCustDlg& d) {
+            d.m_treeCurrent.SetFocus();
+            d.m_treeCurrent.SelectItem(Find(d.m_treeCurrent, {"Edit", "Copy"}));
+            drive.Key(VK_DELETE);
+        },
+        1034);
+    auto texts = BoxTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "You are not allowed to delete this item\n");
+    EXPECT_NE(Window().find("&Copy"), std::string::npos);
+}
+
+TEST_F(MenuCmdTest, RenamingKeepsTheShortcutAfterATabAndTheMnemonic) {
+    drive.AnswerMessageBoxesWith(IDYES);
+    std::string label;
+    Run(
+        [&](CMenuCustDlg& d) {
+            HTREEITEM h = Find(d.m_treeCurrent, {"File", "Open..."});
+            Rename(d, h, "&Load...    Ctrl+O");
+            label = d.m_treeCurrent.GetItemText(h);
+            // On the menu bar the shortcut part goes.
+            Rename(d, Find(d.m_treeCurrent, {"Edit"}), "E&dit    X");
+        },
+        1032);
+    EXPECT_EQ(label, "Load...    Ctrl+O");
+    EXPECT_NE(Window().find("  &Load...\tCtrl+O #101\n"), std::string::npos);
+    EXPECT_NE(Window().find(">E&dit\n"), std::string::npos);
+}
+
+TEST_F(MenuCmdTest, NamesThatCannotBeStoredAreRefused) {
+    drive.AnswerMessageBoxesWith(IDYES);
+    const std::string window = Window();
+    std::vector<std::string> labels;
+    Run(
+        [&](CMenuCustDlg& d) {
+            for (const char* bad : {" Load", "Say \" hi", ""}) {
+                HTREEITEM h = Find(d.m_treeCurrent, {"File", "Open..."});
+                Rename(d, h, bad);
+                labels.push_back(std::string(d.m_treeCurrent.GetItemText(h)));
+            }
+        },
+        1032);
+    EXPECT_EQ(labels, (std::vector<std::string>{"Open...", "Open...", "Open..."}));
+    auto texts = BoxTexts();
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts.back(), "You must enter a menu item name");
+    EXPECT_NE(texts[texts.size() - 2].find("may not begin with a blank"), std::string::npos);
+    EXPECT_EQ(Window(), window);
+}
+
+TEST_F(MenuCmdTest, ASeparatorGoesIntoAPopupButNeverOnTheMenuBar) {
+    Run(
+        [&](CMenuCustDlg& d) {
+            // After a right click on Copy: the insertion point follows it.
+            d.m_hInsertParent = Find(d.m_treeCurrent, {"Edit"});
+            d.m_hInsertAfter = Find(d.m_treeCurrent, {"Edit", "Copy"});
+            d.SendMessage(WM_COMMAND, 32793);
+            d.m_hInsertParent = nullptr;
+            d.m_hInsertAfter = Find(d.m_treeCurrent, {"Edit"});
+            d.m_treeCurrent.SelectItem(nullptr);
+            d.SendMessage(WM_COMMAND, 32793);
+        },
+        1032);
+    EXPECT_EQ(Window(), ">&File\n  &Open... #101\n  -\n  Save &As...\tCtrl+S #102\n"
+                        ">&Edit\n  &Copy #201\n  -\n  &Paste #202\n>&Help\n  &About... #301\n");
+}
+
+}  // namespace
+}  // namespace uikittest
+
+namespace uikittest {
+namespace {
+
+TEST_F(MenuCmdTest, EnterEndsALabelEditAndEscapeCancelsIt) {
+    drive.AnswerMessageBoxesWith(IDYES);
+    bool openAfterEnter = false, openAfterEscape = false;
+    std::string afterEscape;
+    Run(
+        [&](CMenuCustDlg& d) {
+            HTREEITEM h = Find(d.m_treeCurrent, {"Edit", "Copy"});
+            d.m_treeCurrent.SetFocus();
+            d.m_treeCurrent.SelectItem(h);
+            CEdit* pEdit = d.m_treeCurrent.EditLabel(h);
+            ASSERT_NE(pEdit, nullptr);
+            pEdit->SetWindowText("C&lone");
+            drive.Key(VK_RETURN);
+            openAfterEnter = ::IsWindow(d.m_hWnd) && d.m_treeCurrent.GetEditControl() == nullptr;
+            pEdit = d.m_treeCurrent.EditLabel(h);
+            ASSERT_NE(pEdit, nullptr);
+            pEdit->SetWindowText("Gone");
+            drive.Key(VK_ESCAPE);
+            openAfterEscape = ::IsWindow(d.m_hWnd) && d.m_treeCurrent.GetEditControl() == nullptr;
+            afterEscape = d.m_treeCurrent.GetItemText(h);
+        },
+        1032);
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_TRUE(openAfterEscape);
+    EXPECT_EQ(afterEscape, "Clone");
+    EXPECT_NE(Window().find("  C&lone #201\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace uikittest

@@ -1,0 +1,218 @@
+// The Menu Customization dialog run through ShowCustDialog: both trees as
+// the user sees them, the working copy, OK and Cancel, the tip timer.
+#include "menucustdlg_fixture.h"
+
+namespace uikittest {
+namespace {
+
+std::vector<UINT> g_dialogsRun;
+
+int RecordDialog(UINT nWhich, CWnd*, uikit::ButtonProperties*) {
+    g_dialogsRun.push_back(nWhich);
+    return IDOK;
+}
+
+// The labels of a tree, one per line, indented by depth.
+std::string Labels(CTreeCtrl& tree, HTREEITEM hParent = nullptr, int depth = 0) {
+    std::string out;
+    for (HTREEITEM h = hParent ? tree.GetChildItem(hParent) : tree.GetRootItem(); h != nullptr; h = tree.GetNextSiblingItem(h)) {
+        out += std::string(static_cast<size_t>(depth) * 2, ' ') + std::string(tree.GetItemText(h)) + "\n";
+        out += Labels(tree, h, depth + 1);
+    }
+    return out;
+}
+
+class MenuCustDlgTest : public MenuDialogTest {
+protected:
+    void SetUp() override {
+        MenuDialogTest::SetUp();
+        g_dialogsRun.clear();
+        uikit::SetLibraryDialogForTest(RecordDialog);
+    }
+    void TearDown() override {
+        uikit::SetLibraryDialogForTest(nullptr);
+        MenuDialogTest::TearDown();
+    }
+
+};
+
+TEST_F(MenuCustDlgTest, TreesShowBothMenusAsLabels) {
+    Bind(FALSE);
+    engine->SetShowTipDlg(1);
+    std::string def, cur;
+    int nImgLinks = -1, nImgSep = -1, image = -2;
+    std::string tmp;
+    int r = Run(
+        [&](CMenuCustDlg& d) {
+            def = Labels(d.m_treeDefault);
+            cur = Labels(d.m_treeCurrent);
+            nImgLinks = d.m_nImgLinks;
+            nImgSep = d.m_nImgSeparator;
+            HTREEITEM hLinks = d.m_treeDefault.GetNextSiblingItem(
+                d.m_treeDefault.GetNextSiblingItem(d.m_treeDefault.GetRootItem()));
+            image = d.NodeOf(1022, hLinks)->image;
+            tmp = d.m_szTmpFile;
+            EXPECT_NE(::GetFileAttributesA(d.m_szTmpFile), INVALID_FILE_ATTRIBUTES);
+            HTREEITEM hSep = d.m_treeCurrent.GetNextSiblingItem(d.m_treeCurrent.GetChildItem(d.m_treeCurrent.GetRootItem()));
+            EXPECT_EQ(d.NodeOf(1021, hSep)->image, nImgSep);
+            EXPECT_EQ(d.NodeOf(1021, d.m_treeCurrent.GetRootItem())->mnemonic, 0);
+            EXPECT_EQ(d.m_treeCurrent.GetSelectedItem(), d.m_treeCurrent.GetRootItem());
+        },
+        1034);
+    EXPECT_EQ(r, IDCANCEL);
+    const char* menu =
+        "File\n  Open...\n  Separator\n  Save As...    Ctrl+S\n"
+        "Edit\n  Copy\n  Paste\n";
+    EXPECT_EQ(cur, std::string(menu) + "Help\n  About...\n");
+    EXPECT_EQ(def, std::string(menu) + "Zephlo!\nHelp\n  About...\n");
+    EXPECT_EQ(image, nImgLinks);
+    // Outside the dialog the default menu is as it was, the copy gone.
+    EXPECT_EQ(engine->m_menuDefault.GetMenuState(32798, MF_BYCOMMAND), static_cast<UINT>(-1));
+    EXPECT_FALSE(tmp.empty());
+    EXPECT_EQ(tmp.find("C:\\TVTEST"), std::string::npos);
+    EXPECT_EQ(::GetFileAttributesA(tmp.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(g_dialogsRun.empty());
+}
+
+TEST_F(MenuCustDlgTest, CancelPutsTheMenuBackAndOkStoresIt) {
+    Bind(FALSE);
+    engine->SetShowTipDlg(1);
+    const std::string window = Window(), current = Current();
+    auto dropEdit = [](CMenuCustDlg& d) {
+        CCustMenu* e = uikit::State().pCustMenu;
+        e->m_menuCurrent.GetSubMenu(1)->RemoveMenu(0, MF_BYPOSITION);
+        d.ApplyToLiveMenu();
+    };
+    std::string during;
+    EXPECT_EQ(Run([&](CMenuCustDlg& d) { dropEdit(d); during = Window(); }, 1034), IDCANCEL);
+    EXPECT_NE(during, window);
+    EXPECT_EQ(during.find("&Copy"), std::string::npos);
+    EXPECT_EQ(Window(), window);
+    EXPECT_EQ(Dump(engine->m_menuCurrent.m_hMenu).find("&Copy") != std::string::npos, true);
+
+    EXPECT_EQ(Run(dropEdit, 1032), IDOK);
+    EXPECT_EQ(Window().find("&Copy"), std::string::npos);
+    // The stored menu comes back without the item.
+    Bind(TRUE);
+    EXPECT_TRUE(restored);
+    EXPECT_EQ(Window().find("&Copy"), std::string::npos);
+    (void)current;
+}
+
+TEST_F(MenuCustDlgTest, TheTipsDialogOpensOnceAfterHalfASecondWhenTipsAreOn) {
+    Bind(FALSE);
+    engine->SetShowTipDlg(0);
+    drive.Later(900, [&] { Dialog()->PostMessage(WM_COMMAND, 1034, 0); });
+    engine->ShowCustDialog();
+    EXPECT_EQ(g_dialogsRun, std::vector<UINT>{uikit::kDialogMenuTips});
+
+    g_dialogsRun.clear();
+    engine->SetShowTipDlg(1);
+    drive.Later(900, [&] { Dialog()->PostMessage(WM_COMMAND, 1034, 0); });
+    engine->ShowCustDialog();
+    EXPECT_TRUE(g_dialogsRun.empty());
+}
+
+TEST_F(MenuCustDlgTest, RightPressOnlyOnTheCurrentListAsksForAContextMenu) {
+    Bind(FALSE);
+    engine->SetShowTipDlg(1);
+    std::vector<MSG> seen;
+    drive.SetPreTranslate([&](MSG& m) {
+        if (m.message != WM_CUSTTREE_CONTEXT) return false;
+        seen.push_back(m);
+        return true;  // no context menu tracked here
+    });
+    Run(
+        [&](CMenuCustDlg& d) {
+            drive.Press(d.m_treeDefault.m_hWnd, {10, 5}, 1);
+            EXPECT_EQ(::GetFocus(), d.m_treeDefault.m_hWnd);
+            drive.Press(d.m_treeCurrent.m_hWnd, {12, 6}, 1);
+            EXPECT_EQ(::GetFocus(), d.m_treeCurrent.m_hWnd);
+        },
+        1034);
+    drive.SetPreTranslate(nullptr);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(LOWORD(seen[0].lParam), 12);
+    EXPECT_EQ(HIWORD(seen[0].lParam), 6);
+}
+
+}  // namespace
+}  // namespace uikittest
+
+namespace uikittest {
+namespace {
+
+TEST_F(MenuCustDlgTest, WithoutAWorkingCopyTheDialogDoesNotOpen) {
+    Bind(FALSE);
+    engine->SetShowTipDlg(1);
+    const std::string window = Window();
+    const char* old = std::getenv("TMPDIR");
+    std::string saved = old ? old : "";
+    ::setenv("TMPDIR", "/nonexistent-folder-for-this-test", 1);
+    bool opened = false;
+    drive.Later(200, [&] {
+        if (Dialog() != nullptr && ::IsWindowVisible(Dialog()->m_hWnd)) opened = true;
+        if (Dialog() != nullptr && Dialog()->m_hWnd) Dialog()->PostMessage(WM_COMMAND, 1034, 0);
+    });
+    int r = engine->ShowCustDialog();
+    if (old) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
+    EXPECT_EQ(r, IDCANCEL);
+    EXPECT_FALSE(opened);
+    auto boxes = drive.MessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().text.find("working copy could not be written"), std::string::npos);
+    EXPECT_EQ(Window(), window);
+}
+
+}  // namespace
+}  // namespace uikittest
+
+namespace uikittest {
+namespace {
+
+TEST_F(MenuCustDlgTest, TheContextMenuFollowsWhereTheRightClickFell) {
+    Bind(FALSE);
+    engine->SetShowTipDlg(1);
+    auto grey = [](CMenu* p, UINT id) { return (p->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+    Run(
+        [&](CMenuCustDlg& d) {
+            CTreeCtrl& t = d.m_treeCurrent;
+            HTREEITEM hEdit = t.GetNextSiblingItem(t.GetRootItem());
+            t.Expand(hEdit, TVE_EXPAND);
+            HTREEITEM hCopy = t.GetChildItem(hEdit);
+            CRect rc;
+            t.GetItemRect(hCopy, &rc, FALSE);
+
+            // Below the last item: the empty-space menu, no separator on the bar.
+            CRect rcClient;
+            t.GetClientRect(&rcClient);
+            CMenu* p = d.PrepareContextMenu(CPoint(5, rcClient.bottom - 2));
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->GetMenuItemCount(), 3u);
+            EXPECT_TRUE(grey(p, 32793));
+            EXPECT_FALSE(grey(p, 32794));
+            EXPECT_EQ(d.m_hInsertAfter, TVI_LAST);
+
+            // The top edge of Copy, inside a popup: only the insertions.
+            p = d.PrepareContextMenu(CPoint(rc.left + 20, rc.top + 1));
+            EXPECT_EQ(p->GetMenuItemCount(), 7u);
+            EXPECT_FALSE(grey(p, 32793));
+            EXPECT_TRUE(grey(p, 32795));
+            EXPECT_TRUE(grey(p, 10007));
+            EXPECT_TRUE(grey(p, 32805));
+            EXPECT_EQ(d.m_hInsertParent, hEdit);
+            EXPECT_EQ(d.m_hInsertAfter, nullptr);
+
+            // On Copy itself: item commands, no insertions; Copy is selected.
+            p = d.PrepareContextMenu(CPoint(rc.left + 20, (rc.top + rc.bottom) / 2));
+            EXPECT_FALSE(grey(p, 32795));
+            EXPECT_FALSE(grey(p, 10007));
+            EXPECT_FALSE(grey(p, 32805));
+            EXPECT_TRUE(grey(p, 32793));
+            EXPECT_EQ(t.GetSelectedItem(), hCopy);
+        },
+        1034);
+}
+
+}  // namespace
+}  // namespace uikittest
