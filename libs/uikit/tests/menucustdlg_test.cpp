@@ -150,12 +150,16 @@ TEST_F(MenuCustDlgTest, WithoutAWorkingCopyTheDialogDoesNotOpen) {
     std::string saved = old ? old : "";
     ::setenv("TMPDIR", "/nonexistent-folder-for-this-test", 1);
     bool opened = false;
+    bool looked = false;
     drive.Later(200, [&] {
+        looked = true;
         if (Dialog() != nullptr && ::IsWindowVisible(Dialog()->m_hWnd)) opened = true;
         if (Dialog() != nullptr && Dialog()->m_hWnd) Dialog()->PostMessage(WM_COMMAND, 1034, 0);
     });
     int r = engine->ShowCustDialog();
     if (old) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
+    // The look runs while its locals exist, not in a later test.
+    drive.Until([&] { return looked; }, 2000);
     EXPECT_EQ(r, IDCANCEL);
     EXPECT_FALSE(opened);
     auto boxes = drive.MessageBoxes();
