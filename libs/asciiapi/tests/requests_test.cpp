@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -34,7 +35,8 @@ TEST(SessionRequests, ConnectNamesTheRequestAndLaysTheBlockOut) {
     } cases[] = {{"", "AC"}, {"ab", "AB"}, {"xyzxyzxyz", "XYZXYZX"}};
     for (const Case& c : cases) {
         ATAPI_CONNECTBLOCK block{};
-        std::strncpy(block.name, c.given, sizeof block.name);
+        // The block's name field is not terminated when it is full.
+        std::memcpy(block.name, c.given, std::min(std::strlen(c.given), sizeof block.name));
         block.kind = ATAPI_KIND_TELNET;
         std::strcpy(block.host, "127.0.0.1");
         block.telnetPort = 2323;
