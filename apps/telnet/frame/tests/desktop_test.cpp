@@ -6,6 +6,7 @@
 #include "peers.h"
 
 #include <tvtest/sandbox.h>
+#include <tvtest/xvfb.h>
 
 #include <gtest/gtest.h>
 
@@ -35,55 +36,12 @@ std::string Output(const std::string& command) {
     return out;
 }
 
-// A private X server on the first free display, 1024 x 768.
-class PrivateXvfb {
-public:
-    bool Start() {
-        int fds[2];
-        if (::pipe(fds) != 0) return false;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            int devnull = ::open("/dev/null", O_RDWR);
-            ::dup2(devnull, 1);
-            ::dup2(devnull, 2);
-            std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                     "-noreset", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (::poll(&p, 1, 10000) > 0) {
-            char c;
-            if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number.push_back(c);
-        }
-        ::close(fds[0]);
-        if (number.empty()) return false;
-        display_ = ":" + number;
-        return true;
-    }
-    ~PrivateXvfb() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& Display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
 TEST(TelnetDesktop, FrameIsARealWindowWhoseShotEqualsItsOwnPixels) {
     for (const char* tool : {"Xvfb", "xdotool", "import", "compare"}) {
         if (!Installed(tool)) GTEST_SKIP() << tool << " is not installed";
     }
-    PrivateXvfb x;
-    ASSERT_TRUE(x.Start());
+    tvtest::Xvfb x;
+    ASSERT_TRUE(x.Start(tvtest::FindProgram("Xvfb")));
     tntest::TelnetProcess telnet;
     ASSERT_TRUE(telnet.Start({}, x.Display()));
     HWND frame = telnet.Remote().WaitForMainWindow();
@@ -131,8 +89,8 @@ TEST(TelnetDesktop, XdotoolTypingLogsInAndTheRowsShowTheShell) {
     ASSERT_TRUE(server.Start(tntest::WriteLoginProgram()));
     tvtest::WriteHostFile(tvtest::DriveC() + "/SESSION.CFG",
                           "[TELNET]\nEmulation=VT100\nTerminalReply=vt100\nExitOnDisconnect=Yes\n");
-    PrivateXvfb x;
-    ASSERT_TRUE(x.Start());
+    tvtest::Xvfb x;
+    ASSERT_TRUE(x.Start(tvtest::FindProgram("Xvfb")));
     tntest::TelnetProcess telnet;
     ASSERT_TRUE(telnet.Start({"-F", "C:\\SESSION.CFG", "127.0.0.1", std::to_string(server.port())}, x.Display()));
     auto& remote = telnet.Remote();

@@ -18,6 +18,7 @@
 #include <platform/internal/loop.h>
 #include <platform/present.h>
 #include <tvtest/sandbox.h>
+#include <tvtest/xvfb.h>
 
 #include <gtest/gtest.h>
 
@@ -51,60 +52,8 @@ int KEYBOARD_TranslateKey(HWND, int, int, UINT message, WPARAM wParam, LPARAM, i
 
 namespace {
 
-std::string FindProgram(const char* name) {
-    const char* path = std::getenv("PATH");
-    std::string all = path ? path : "/usr/bin:/bin";
-    for (size_t start = 0; start <= all.size();) {
-        size_t end = all.find(':', start);
-        if (end == std::string::npos) end = all.size();
-        const std::string candidate = all.substr(start, end - start) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return "";
-}
-
-class Xvfb {
-public:
-    bool Start(const std::string& program) {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const int devnull = open("/dev/null", O_RDWR);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execl(program.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                  "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (poll(&p, 1, 10000) > 0) {
-            char c;
-            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number.push_back(c);
-        }
-        close(fds[0]);
-        if (number.empty()) return false;
-        display_ = ":" + number;
-        return true;
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& Display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
+using tvtest::FindProgram;
+using tvtest::Xvfb;
 
 class CTermDoc : public CDocument {};
 
