@@ -14,6 +14,7 @@
 #include "tnframe.h"
 #include "tnhost.h"
 #include "tnsession.h"
+#include "tnsocketconn.h"
 #include "tnstrings.h"
 
 #include <platform/strings.h>
@@ -92,28 +93,9 @@ int Open(HWND window, TNCONNECTION* c, LPARAM) {
     return 1;
 }
 
-int Connect(HWND window, TNCONNECTION* c, int) {
-    TNRLOGINDATA* d = Data(c);
-    if (!d->async) TN_Hourglass(window, 1);
-    if (!tnconn::Connect(1, &d->connection)) {
-        d->id = tnconn::InvalidID();
-        return 0;
-    }
-    if (!d->async) d->id = d->connection.id;
-    return d->async ? 2 : 1;
-}
+int Connect(HWND window, TNCONNECTION* c, int) { return tnconn::ConnectSocket(window, Data(c)); }
 
-int Check(HWND, TNCONNECTION* c, int) {
-    TNRLOGINDATA* d = Data(c);
-    if (!d->id || !tnconn::IsValidID(d->id)) return 0;
-    DWORD state = 0;
-    tnconn::Status(d->id, nullptr, 0, &state);
-    if (state != CONN_STATE_READY) return static_cast<int>(state);
-    TN_ResetReceiveBuffer(c->receive);
-    ClearFlags(TNS_CONNECTING);
-    SetFlags(TNS_CONNECTED);
-    return 1;
-}
+int Check(HWND, TNCONNECTION* c, int) { return tnconn::CheckSocketReady(c, Data(c)); }
 
 // Every received byte is data: the server asks for the window size with
 // urgent data, which the connection library reports apart (event 0x20).
