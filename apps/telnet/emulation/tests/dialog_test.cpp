@@ -2,6 +2,8 @@
 // vt320 puts its text and borders where it does under TERM vt100 on the
 // VT100 emulation. dialog runs with LC_ALL=C so that it draws its borders
 // through the terminal's line-drawing set, not as UTF-8.
+#include "doubles/toolrun.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -14,28 +16,15 @@
 
 namespace {
 
-std::string BesideTest(const std::string& name) {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "./" + name;
-    std::string path(self, static_cast<size_t>(n));
-    return path.substr(0, path.rfind('/') + 1) + name;
-}
+using emutest::BesideTest;
 
-std::string Run(const std::string& command, int* status) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    *status = pclose(p);
-    return out;
-}
+using emutest::RunCommand;
+
+
 
 bool HaveDialog() {
     int status = -1;
-    Run("command -v dialog >/dev/null 2>&1 && test -e /usr/share/terminfo/v/vt320 -o -e /lib/terminfo/v/vt320",
+    RunCommand("command -v dialog >/dev/null 2>&1 && test -e /usr/share/terminfo/v/vt320 -o -e /lib/terminfo/v/vt320",
         &status);
     return status == 0;
 }
@@ -50,7 +39,7 @@ std::string MessageBox(const std::string& type) {
         out << "wait \"hello there\"\nquiet\nsnap box\nsend \"\\r\"\nend\n";
     }
     int status = -1;
-    const std::string screen = Run(BesideTest("emu-pty") + " --type " + type + " --timeout 20 --script " + script +
+    const std::string screen = RunCommand(BesideTest("emu-pty") + " --type " + type + " --timeout 20 --script " + script +
                                        " -- env LC_ALL=C dialog --msgbox 'hello there' 7 30 2>&1",
                                    &status);
     std::remove(script.c_str());

@@ -2,6 +2,8 @@
 // later checks compare against (rows as lines, trailing blanks removed, then
 // "cursor ROW COL"), and bad input of any kind ends with a message and an
 // exit status, never a hang, a crash or memory that grows with the stream.
+#include "doubles/toolrun.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -19,18 +21,11 @@
 
 namespace {
 
-// The tools are built beside the test executable.
-std::string ToolPath(const std::string& tool) {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "./" + tool;
-    std::string path(self, static_cast<size_t>(n));
-    return path.substr(0, path.rfind('/') + 1) + tool;
-}
+using emutest::BesideTest;
 
 std::string RunReplay(const std::string& args, int* status) {
     std::string out;
-    FILE* p = popen((ToolPath("emu-replay") + " " + args + " 2>&1").c_str(), "r");
+    FILE* p = popen((BesideTest("emu-replay") + " " + args + " 2>&1").c_str(), "r");
     if (!p) return out;
     char buf[256];
     size_t n;
@@ -49,7 +44,7 @@ struct ToolRun {
 // Runs a tool with `args`, standard input from `input` (or /dev/null).
 ToolRun RunTool(const std::string& tool, const std::vector<std::string>& args, const std::string& input = "/dev/null") {
     const std::string outPath = tvtest::SandboxDir() + "/tool.out";
-    const std::string path = ToolPath(tool);
+    const std::string path = BesideTest(tool);
     std::vector<char*> argv{const_cast<char*>(path.c_str())};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

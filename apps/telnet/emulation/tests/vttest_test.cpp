@@ -3,6 +3,8 @@
 // script and prints each screen; the screens must equal the ones kept in
 // tests/vttest/*.expected, which were checked against what each vttest
 // screen says it must show.
+#include "doubles/toolrun.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -16,24 +18,10 @@
 
 namespace {
 
-std::string BesideTest(const std::string& name) {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "./" + name;
-    std::string path(self, static_cast<size_t>(n));
-    return path.substr(0, path.rfind('/') + 1) + name;
-}
+using emutest::BesideTest;
+using emutest::RunCommand;
 
-std::string RunCommand(const std::string& command, int* status) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    *status = pclose(p);
-    return out;
-}
+
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

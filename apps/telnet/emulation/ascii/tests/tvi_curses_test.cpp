@@ -1,6 +1,8 @@
 // A curses program under the TeleVideo descriptions: dialog's message box
 // through emu-pty, its text and border cells where TERM=vt100 on the VT100
 // emulation puts them.
+#include "doubles/toolrun.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -16,13 +18,7 @@
 
 namespace {
 
-std::string ToolPath(const std::string& tool) {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "./" + tool;
-    std::string path(self, static_cast<size_t>(n));
-    return path.substr(0, path.rfind('/') + 1) + tool;
-}
+using emutest::BesideTest;
 
 // The snapshot's rows (without the "===" line and the cursor line). What
 // emu-pty says on its error output (how the program ended once it was hung
@@ -31,7 +27,7 @@ std::vector<std::string> MessageBox(const std::string& type) {
     const std::string script = tvtest::SandboxDir() + "/dialog.script";
     // The button comes last; after it the box is complete.
     std::ofstream(script) << "wait \"Hello from dialog\"\nwait \"K  >\"\nquiet\nsnap s\n";
-    const std::string command = "LC_ALL=C " + ToolPath("emu-pty") + " --type " + type + " --script " + script +
+    const std::string command = "LC_ALL=C " + BesideTest("emu-pty") + " --type " + type + " --script " + script +
                                 " -- dialog --msgbox 'Hello from dialog' 8 40 2>/dev/null";
     FILE* p = popen(command.c_str(), "r");
     std::string out;
