@@ -4,6 +4,7 @@
 // printing is built, the trace and recorder are quiet. Every definition is
 // weak, so the session layer's and printing's own take their place as they
 // arrive.
+#include "core/neighbours/idleprinter.h"
 #include "core/neighbours/printer.h"
 #include "core/neighbours/session.h"
 #include "core/neighbours/settings.h"
@@ -24,21 +25,6 @@ TV_INTERNAL int TN_SendToHost(HWND window, const BYTE* data, int length);
 
 namespace {
 
-class CIdlePrinter : public CAsciiTermPrinter {
-public:
-    int GetJobKind() const override { return PRINTJOB_NONE; }
-    int GetModeWord() const override { return 0; }
-    BOOL BeginJob(int, int*) override { return FALSE; }
-    void EndJob(int, int*, BOOL) override {}
-    void EndJobOrDelayClose(int) override {}
-    void ForceNewPage() override {}
-    void PrintScreenCommand(int) override {}
-    void PrintAllPages() override {}
-    void PrintLine(int, int, int, int, int, int, const WORD*, int, int) override {}
-    BOOL PrintControllerChar(BYTE, BYTE) override { return FALSE; }
-    void SetEndString(const char*, int, int) override {}
-    void PrintPages(int, int, BOOL, BOOL) override {}
-};
 
 }  // namespace
 

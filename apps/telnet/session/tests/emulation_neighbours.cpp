@@ -6,6 +6,8 @@
 // own modules take their place as they arrive.
 #include "emulation_neighbours.h"
 
+#include "core/neighbours/idleprinter.h"
+
 #include "tnconn.h"
 #include "tnsession.h"
 #include "tnsettings.h"
@@ -39,21 +41,6 @@ public:
 };
 QuietWindow gWindow;
 
-class QuietPrinter : public CAsciiTermPrinter {
-public:
-    int GetJobKind() const override { return PRINTJOB_NONE; }
-    int GetModeWord() const override { return 0; }
-    BOOL BeginJob(int, int*) override { return FALSE; }
-    void EndJob(int, int*, BOOL) override {}
-    void EndJobOrDelayClose(int) override {}
-    void ForceNewPage() override {}
-    void PrintScreenCommand(int) override {}
-    void PrintAllPages() override {}
-    void PrintLine(int, int, int, int, int, int, const WORD*, int, int) override {}
-    BOOL PrintControllerChar(BYTE, BYTE) override { return FALSE; }
-    void SetEndString(const char*, int, int) override {}
-    void PrintPages(int, int, BOOL, BOOL) override {}
-};
 
 class NoSoftFont : public CSoftFont {
 public:
@@ -147,9 +134,9 @@ TV_WEAK void TNCOLORS_GetNormalColors(COLORREF* fg, COLORREF* bg) {
 TV_WEAK void TNCOLORS_GetAttrColors(int, COLORREF* fg, COLORREF* bg) { TNCOLORS_GetNormalColors(fg, bg); }
 TV_WEAK int TNCOLORS_FindStandardColor(COLORREF) { return 0; }
 TV_WEAK CSoftFont* TNFONT_CreateSoftFont(CEmulator*) { return new kbtest::NoSoftFont(); }
-TV_WEAK CTermPrinter* TNPRINT_CreateTermPrinter(CEmulator*) { return new kbtest::QuietPrinter(); }
-TV_WEAK CTermPrinter* TNPRINT_CreateVtTermPrinter(CEmulator*) { return new kbtest::QuietPrinter(); }
-TV_WEAK CAsciiTermPrinter* TNPRINT_CreateAsciiTermPrinter(CEmulator*) { return new kbtest::QuietPrinter(); }
+TV_WEAK CTermPrinter* TNPRINT_CreateTermPrinter(CEmulator*) { return new CIdlePrinter(); }
+TV_WEAK CTermPrinter* TNPRINT_CreateVtTermPrinter(CEmulator*) { return new CIdlePrinter(); }
+TV_WEAK CAsciiTermPrinter* TNPRINT_CreateAsciiTermPrinter(CEmulator*) { return new CIdlePrinter(); }
 TV_WEAK void TVSTATUS_SetPaneText(int, const char*) {}
 void TVSTATUS_SetTerminalType(const char* text) { kbtest::gTerminalType = text ? text : ""; }
 

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "core/charsets.h"
+#include "core/neighbours/idleprinter.h"
 #include "core/emulator.h"
 #include "core/neighbours/keyboard.h"
 #include "core/neighbours/printer.h"
@@ -111,20 +112,6 @@ private:
     std::string m_held;
 };
 
-class CNullPrinter : public CTermPrinter {
-public:
-    int GetJobKind() const override { return PRINTJOB_NONE; }
-    int GetModeWord() const override { return 0; }
-    BOOL BeginJob(int, int*) override { return FALSE; }
-    void EndJob(int, int*, BOOL) override {}
-    void EndJobOrDelayClose(int) override {}
-    void ForceNewPage() override {}
-    void PrintScreenCommand(int) override {}
-    void PrintAllPages() override {}
-    void PrintLine(int, int, int, int, int, int, const WORD*, int, int) override {}
-    BOOL PrintControllerChar(BYTE, BYTE) override { return FALSE; }
-    void SetEndString(const char*, int, int) override {}
-};
 
 std::vector<std::string> g_softFontLoads;
 int g_softFontLoadResult = 1;
@@ -425,7 +412,7 @@ EMUTEST_VIEW_DOUBLE int TNCOLORS_FindStandardColor(COLORREF color) {
 }
 EMUTEST_VIEW_DOUBLE CSoftFont* TNFONT_CreateSoftFont(CEmulator*) { return new CEmptySoftFont(); }
 
-CTermPrinter* TNPRINT_CreateTermPrinter(CEmulator*) { return new CNullPrinter(); }
+CTermPrinter* TNPRINT_CreateTermPrinter(CEmulator*) { return new CIdlePrinter(); }
 CTermPrinter* TNPRINT_CreateVtTermPrinter(CEmulator*) { return new CLogPrinter(); }
 CAsciiTermPrinter* TNPRINT_CreateAsciiTermPrinter(CEmulator*) { return new CLogPrinter(); }
 EMUTEST_VIEW_DOUBLE CDisplayWindow* TN_GetTerminalWindow() { return g_terminalWindow; }
