@@ -1,5 +1,7 @@
 #include "wirepeer.h"
 
+#include "peers.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -35,16 +37,8 @@ bool WriteAll(int fd, const char* data, ssize_t n) {
 
 bool RecordingPeer::Start(std::uint16_t upstream) {
     upstream_ = upstream;
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listener_ = peers::ListenLoopback(SOCK_STREAM, &port_);
     if (listener_ < 0) return false;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener_, 1) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-        return false;
-    port_ = ntohs(a.sin_port);
     thread_ = std::thread([this] { Serve(); });
     return true;
 }

@@ -15,8 +15,6 @@
 
 namespace peers {
 
-namespace {
-
 int ListenLoopback(int type, std::uint16_t* port) {
     int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
@@ -35,6 +33,8 @@ int ListenLoopback(int type, std::uint16_t* port) {
     *port = ntohs(a.sin_port);
     return fd;
 }
+
+namespace {
 
 bool WriteAll(int fd, const void* data, std::size_t n) {
     auto* p = static_cast<const char*>(data);

@@ -16,6 +16,9 @@
 namespace peers {
 
 bool IsExecutable(const char* path);
+// A socket of `type` bound to 127.0.0.1 on a free port (stored in *port),
+// listening when it is a stream socket; -1 on failure.
+int ListenLoopback(int type, std::uint16_t* port);
 
 // A port on 127.0.0.1 that nothing listens on just now.
 std::uint16_t ClosedPort();
