@@ -15,12 +15,11 @@ void TNEMU_ParseHostChar(BYTE b, int flag) {
     if (g_pCurrentEmulator) g_pCurrentEmulator->ParseHostChar(b, flag);
 }
 
+// A whole block goes to the emulator at once, so that runs of text take its
+// fast path; the flush ends the block.
 void TNEMU_FeedChunk(const BYTE* data, int count) {
-    for (int i = 0; i < count; ++i) {
-        // The emulator may be replaced while it parses (a reset sequence).
-        if (!g_pCurrentEmulator) return;
-        g_pCurrentEmulator->ParseHostChar(data[i], 1);
-    }
+    if (!g_pCurrentEmulator) return;
+    if (count > 0) g_pCurrentEmulator->ParseHostData(data, count, 1);
     if (g_pCurrentEmulator) g_pCurrentEmulator->ParseHostChar(255, 0);
 }
 

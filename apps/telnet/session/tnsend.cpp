@@ -207,10 +207,15 @@ int TN_FeedOneByte(HWND) {
     return result;
 }
 
-int TN_FeedEmulator(HWND window) {
+int TN_FeedEmulator(HWND) {
     TNSESSION* s = Session();
     if (s && s->recording && gRecorder.REC_SetSelFlag) gRecorder.REC_SetSelFlag(s->recorder, 0);
-    while (TN_FeedOneByte(window) == 1) {
+    TNCONNECTION* c = Connection();
+    TNRECEIVEBUFFER* r = c ? c->receive : nullptr;
+    if (r && r->readPos < r->fill) {
+        const DWORD from = r->readPos;
+        r->readPos = r->fill;
+        TNEMU_FeedChunk(r->data + from, static_cast<int>(r->fill - from));
     }
     return 1;
 }
