@@ -144,4 +144,35 @@ TEST(TelnetDesktop, XdotoolTypingLogsInAndTheRowsShowTheShell) {
     EXPECT_EQ(telnet.WaitExit(), 0);
 }
 
+// Caps Lock and Num Lock both on at the desktop when the program starts:
+// typed text reaches the host as the desktop cases it (Shift with Caps Lock
+// gives lower case). Keypad keys are left out: xdotool presses Num_Lock
+// around each one while Num Lock is on, which turns it off for that key.
+TEST(TelnetDesktop, WithBothLocksOnAtTheStartTypingReachesTheHost) {
+    for (const char* tool : {"Xvfb", "xdotool"}) {
+        if (!Installed(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+#ifdef TN_SESSION_STANDIN
+    GTEST_SKIP() << "the session layer's connection is a stand-in in this build";
+#endif
+    if (!peers::IsExecutable(peers::TelnetServer::kProgram)) GTEST_SKIP() << "telnetd is not installed";
+    peers::TelnetServer server;
+    ASSERT_TRUE(server.Start(tntest::WriteLoginProgram()));
+    tvtest::Xvfb x;
+    ASSERT_TRUE(x.Start(tvtest::FindProgram("Xvfb")));
+    const std::string env = "DISPLAY=" + x.Display() + " ";
+    ASSERT_EQ(std::system((env + "xdotool key Caps_Lock Num_Lock").c_str()), 0);
+    tntest::TelnetProcess telnet;
+    ASSERT_TRUE(telnet.Start({"127.0.0.1", std::to_string(server.port())}, x.Display()));
+    auto& remote = telnet.Remote();
+    HWND frame = remote.WaitForMainWindow();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(remote.WaitForText(frame, "login:")) << remote.Text(frame);
+    ASSERT_EQ(std::system((env + "xdotool mousemove 500 400").c_str()), 0);
+    std::system((env + "xdotool type --delay 20 'alice Hi-1*2/3.$'").c_str());
+    std::system((env + "xdotool key Return").c_str());
+    EXPECT_TRUE(remote.WaitForText(frame, "login: ALICE hI-1*2/3.$")) << remote.Text(frame);
+    EXPECT_TRUE(remote.WaitForText(frame, "Password:")) << remote.Text(frame);
+}
+
 }  // namespace
