@@ -60,6 +60,8 @@ public:
     bool Online() const;
     // The far end's framing as the port last told it ("9600 E 7 1").
     std::string Line() const;
+    // The speed the port's termios hold (the master sees the slave's).
+    std::uint32_t MasterSpeed() const;
 
     // Data received while online, taken out.
     std::vector<std::uint8_t> TakeData();
@@ -87,7 +89,6 @@ private:
     void TellLines();
     void Note(const std::string& text);
     long long Now() const;
-    std::uint32_t MasterSpeed() const;
 
     Script script_;
     std::string linesPath_;

@@ -139,11 +139,13 @@ TEST_F(SerialEngine, LineSettingsBreakAndEscape) {
     tvmodemsim::Script script;
     script.guardMs = 100;
     Start(script);
-    Open();
+    Open(2400);
+    EXPECT_EQ(modem->MasterSpeed(), 2400u);
     // What a B+ receive leaves the line at.
     ASSERT_EQ(port->SetLine(port, 9600, 'E', 7, 1), 1);
     EXPECT_TRUE(modem->WaitLog("line LINE 9600 E 7 1"));
     EXPECT_EQ(modem->Line(), "9600 E 7 1");
+    EXPECT_EQ(modem->MasterSpeed(), 9600u);
     EXPECT_EQ(port->DataBits, 7);
     EXPECT_EQ(port->SetLine(port, 9600, 'Q', 7, 1), 0);
     ASSERT_EQ(port->SetLine(port, 9600, 'N', 8, 1), 1);
@@ -233,6 +235,19 @@ TEST_F(SerialEngine, MegabyteBothWaysThroughTheEngineCalls) {
     ASSERT_TRUE(modem->WaitData(out.size(), 10000));
     auto seen = modem->TakeData();
     EXPECT_TRUE(std::string(seen.begin(), seen.end()) == out);
+}
+
+TEST_F(SerialEngine, AutoAnswerRingsAndConnects) {
+    tvmodemsim::Script script;
+    script.ringAfterMs = 100;
+    script.answerConnect = "CONNECT 2400";
+    Start(script);
+    Open();
+    Send("ATS0=1\r");
+    std::string got = ReadUntil("CONNECT 2400");
+    EXPECT_NE(got.find("RING"), std::string::npos);
+    EXPECT_NE(got.find("CONNECT 2400"), std::string::npos);
+    EXPECT_TRUE(CarrierBecomes(1));
 }
 
 LRESULT CALLBACK NoticeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
