@@ -13,6 +13,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <random>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -480,6 +483,63 @@ TEST_F(SerialPortLines, LineChangesPostEventsAndCtsHoldsOutput) {
     EXPECT_EQ(done, 4u);
     auto got = pty.ReadFor(4, 1000);
     EXPECT_EQ(std::string(got.begin(), got.end()), "sent");
+}
+
+}  // namespace
+
+namespace {
+
+// Two ports joined by socat's pair of pseudo-terminals, as a null-modem
+// cable joins two machines' ports.
+TEST(SerialPortPair, SocatLinkedPortsCarryAMegabyteEachWay) {
+    const char* tmpEnv = std::getenv("TMPDIR");
+    const std::string tmp = tmpEnv ? tmpEnv : "/tmp";
+    const std::string a = tmp + "/ttyA", b = tmp + "/ttyB";
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::string left = "pty,raw,echo=0,link=" + a, right = "pty,raw,echo=0,link=" + b;
+        execlp("socat", "socat", left.c_str(), right.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    auto t = Clock::now();
+    while ((access(a.c_str(), F_OK) != 0 || access(b.c_str(), F_OK) != 0) && MsSince(t) < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    setenv("TARVIC_COM3", a.c_str(), 1);
+    setenv("TARVIC_COM4", b.c_str(), 1);
+    HANDLE one = CreateFileA("COM3", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE two = CreateFileA("COM4", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (one != INVALID_HANDLE_VALUE && two != INVALID_HANDLE_VALUE) {
+        const auto ab = RandomBytes(1 << 20, 4), ba = RandomBytes(1 << 20, 5);
+        auto pump = [](HANDLE from, HANDLE to, const std::vector<BYTE>& data, std::vector<BYTE>* got) {
+            std::thread writer([&] {
+                DWORD done = 0;
+                WriteFile(from, data.data(), static_cast<DWORD>(data.size()), &done, nullptr);
+            });
+            COMMTIMEOUTS rt{0, 0, 2000, 0, 0};
+            SetCommTimeouts(to, &rt);
+            std::vector<BYTE> buf(65536);
+            while (got->size() < data.size()) {
+                DWORD done = 0;
+                if (!ReadFile(to, buf.data(), static_cast<DWORD>(buf.size()), &done, nullptr) || done == 0) break;
+                got->insert(got->end(), buf.begin(), buf.begin() + done);
+            }
+            writer.join();
+        };
+        std::vector<BYTE> atTwo, atOne;
+        std::thread forward([&] { pump(one, two, ab, &atTwo); });
+        pump(two, one, ba, &atOne);
+        forward.join();
+        EXPECT_TRUE(atTwo == ab) << atTwo.size();
+        EXPECT_TRUE(atOne == ba) << atOne.size();
+    } else {
+        ADD_FAILURE() << "ports on socat's pair did not open: " << GetLastError();
+    }
+    if (one != INVALID_HANDLE_VALUE) CloseHandle(one);
+    if (two != INVALID_HANDLE_VALUE) CloseHandle(two);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
 }
 
 }  // namespace
