@@ -25,16 +25,7 @@
 
 namespace {
 
-// The modem's strings, loaded at every connect.
-struct ModemStrings {
-    char init[128];
-    char connect[20];
-    char busy[20];
-    char error[20];
-    char noDialTone[28];
-    char noCarrier[20];
-};
-ModemStrings gModemStrings;
+TNMODEMSTRINGS gModemStrings;
 DWORD gLastCarrierCheck;
 bool gCarrierAnswered;  // the auto-answer string went out after a carrier loss
 
@@ -62,12 +53,7 @@ TNDIALBLOCK* Dial(TNCONNECTION* c) {
 
 TNSERIALDATA* Current() { return Data(Connection()); }
 
-// Exit and the window menu's Close, greyed while the line is being set up.
-void EnableExit(HWND window, bool enable) {
-    TN_EnableMenuItem(window, IDM_EXIT, enable ? 0 : 1);
-    if (HMENU system = window ? GetSystemMenu(window, FALSE) : nullptr)
-        EnableMenuItem(system, SC_CLOSE, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
-}
+void EnableExit(HWND window, bool enable) { TN_EnableSerialExit(window, enable); }
 
 // Switches handshaking on or off as the flow control says.
 int Handshake(TNSERIALDATA* d, int on) {
@@ -84,12 +70,7 @@ int Handshake(TNSERIALDATA* d, int on) {
     }
 }
 
-void SetModemLines(TNSERIALDATA* d, int raise) {
-    XFER_PORT* p = d ? d->port : nullptr;
-    if (!p) return;
-    if (d->line.flags & TNSERIAL_DTR) p->ops->SetDtr(p, raise);
-    if (d->line.flags & TNSERIAL_RTS) p->ops->SetRts(p, raise);
-}
+void SetModemLines(TNSERIALDATA* d, int raise) { TN_SetSerialLines(d, raise); }
 
 int Open(HWND window, TNCONNECTION* c, LPARAM) {
     if (!PTRSDEFS_BindSerialLibrary(window) || !PTRSDEFS_BindModemLibrary(window)) return 0;
@@ -116,7 +97,46 @@ int Open(HWND window, TNCONNECTION* c, LPARAM) {
     return TN_RaiseSerialLines(d);
 }
 
-int Connect(HWND window, TNCONNECTION* c, int) {
+// Answer mode: the modem is told to answer, then the call is waited for
+// without a time limit (Abort ends the wait).
+bool Answer(HWND window, TNCONNECTION* c) {
+    TNSERIALDATA* d = Data(c);
+    char caption[80] = "";
+    char text[160] = "";
+    auto fail = [&](bool report) {
+        if (report) TN_ReportDialFailure(window, d, caption, text);
+        EnableExit(window, true);
+        ClearFlags(TNS_ABORT);
+        EMINIT_DeleteEmulator();
+        TN_StopSerialTimer(window, TN_SERIAL_TIMER);
+        return false;
+    };
+    SetModemLines(d, 1);
+    ClearFlags(TNS_HANGUP);
+    TN_Hourglass(window, 1);
+    TN_SendModemInit(window, d);
+    TV_TimeOut(window, 500, nullptr);
+    char answer[128] = "";
+    TN_GetModemParam(259, answer, sizeof answer);
+    TN_SendModemText(window, answer);
+    const bool ok = TN_WaitForModemOK(window, 30) != 0;
+    TN_Hourglass(window, 0);
+    d->dialState &= static_cast<WORD>(~TNDS_SENDINIT);
+    if (!ok) return fail(true);
+    TN_SetConnectMenuItem(window, IDM_ABORT, 100);
+    TN_SetConnectMenuItem(window, IDM_ABORT, 0);
+    d->dialState |= TNDS_WAITCONNECT;
+    TN_ShowConnectionStatus(window);
+    const bool connected = TN_OnDialResult(c, TN_WaitForConnect(window, -1)) != 0;
+    if (!connected) TN_ReportDialFailure(window, d, caption, text);
+    TN_ShowConnectionStatus(window);
+    if (!connected) return fail(false);
+    EnableExit(window, true);
+    ClearFlags(TNS_ABORT);
+    return true;
+}
+
+int Connect(HWND window, TNCONNECTION* c, int value) {
     TNSERIALDATA* d = Data(c);
     SetFlags(TNS_LINEOPEN | TNS_CONNECTING);
     d->id = tnconn::Connect(CONN_TYPE_NOSOCKET, &d->connection) ? d->connection.id : tnconn::InvalidID();
@@ -131,18 +151,13 @@ int Connect(HWND window, TNCONNECTION* c, int) {
         return 0;
     }
     const TNDIALBLOCK* dial = Dial(c);
-    if (!TN_IsDirectLine(dial)) {
-        // Dialling a modem and answering calls are not done yet: the line
-        // is refused rather than used as a direct one.
-        char text[160] = "";
-        lstrcpynA(text, Str(3502), sizeof text);
-        TN_Frame().TVSTATUS_SetMessageText(text);
-        EnableExit(window, true);
-        EMINIT_DeleteEmulator();
-        TN_StopSerialTimer(window, TN_SERIAL_TIMER);
+    if (TN_IsDirectLine(dial)) {
+        SetModemLines(d, 1);
+    } else if (!TN_IsAnswerMode(dial)) {
+        return TN_DialWithRetries(window, c, value);
+    } else if (!Answer(window, c)) {
         return 0;
     }
-    SetModemLines(d, 1);
     EnableExit(window, true);
     d->dialState = TNDS_DIRECT;
     return 1;
@@ -210,15 +225,23 @@ int Write(HWND window, TNCONNECTION* c, const BYTE* data, int* count) {
 
 int Close(HWND window, TNCONNECTION* c, int) {
     TNSERIALDATA* d = Data(c);
-    ClearFlags(TNS_HANGUP | TNS_LINEOPEN);
-    if (!d) return 1;
+    ClearFlags(TNS_HANGUP);
+    if (!d) {
+        ClearFlags(TNS_LINEOPEN);
+        return 1;
+    }
     Handshake(d, 0);
     if (d->port && gXferProto.GetCd(d->port)) {
         TNEMU_ClearScreen();
         char hangUp[16] = "";
         TN_GetModemParam(260, hangUp, sizeof hangUp);
-        if (hangUp[0]) TN_SendModemText(window, hangUp);
+        // The line stays open for the modem's OK to be read.
+        if (hangUp[0]) {
+            TN_SendModemText(window, hangUp);
+            TN_WaitForModemOK(window, 30);
+        }
     }
+    ClearFlags(TNS_LINEOPEN);
     SetModemLines(d, 0);
     // The registration goes with the line, so ids are never used up.
     if (d->id && tnconn::IsValidID(d->id)) tnconn::Disconnect(&d->id);
@@ -276,6 +299,7 @@ int StatusText(HWND, TNCONNECTION* c, char* buffer, int* length) {
             Append(buffer, size, Str(3512));
         } else if (state & TNDS_ANSWERED) {
             Append(buffer, size, Str(3513));
+            Append(buffer, size, TN_ModemAnswer());
         } else if (state & TNDS_READY) {
             Append(buffer, size, Str(7846));
         } else if (state & TNDS_DIRECT) {
@@ -293,6 +317,21 @@ void OnCarrierLost(HWND window) {
 }
 
 }  // namespace
+
+const TNMODEMSTRINGS& TN_ModemStrings() { return gModemStrings; }
+
+void TN_EnableSerialExit(HWND window, bool enable) {
+    TN_EnableMenuItem(window, IDM_EXIT, enable ? 0 : 1);
+    if (HMENU system = window ? GetSystemMenu(window, FALSE) : nullptr)
+        EnableMenuItem(system, SC_CLOSE, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+}
+
+void TN_SetSerialLines(TNSERIALDATA* d, int raise) {
+    XFER_PORT* p = d ? d->port : nullptr;
+    if (!p) return;
+    if (d->line.flags & TNSERIAL_DTR) p->ops->SetDtr(p, raise);
+    if (d->line.flags & TNSERIAL_RTS) p->ops->SetRts(p, raise);
+}
 
 TNCONNECTION* TN_MakeSerialConnection(HWND window) {
     if (!PTRSDEFS_BindConnectionLibrary(window)) return nullptr;

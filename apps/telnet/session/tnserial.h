@@ -63,6 +63,21 @@ TV_INTERNAL int TN_SerialWriteSecret(HWND window, TNCONNECTION* connection, cons
 TV_INTERNAL void TN_SerialBreak(TNCONNECTION* connection, DWORD milliseconds);
 TV_INTERNAL void TN_SerialPause(TNCONNECTION* connection, int pause);
 
+// The modem's strings, loaded at every connect.
+struct TNMODEMSTRINGS {
+    char init[128];
+    char connect[20];
+    char busy[20];
+    char error[20];
+    char noDialTone[28];
+    char noCarrier[20];
+};
+TV_INTERNAL const TNMODEMSTRINGS& TN_ModemStrings();
+// Exit and the window menu's Close, greyed while the line is being set up.
+TV_INTERNAL void TN_EnableSerialExit(HWND window, bool enable);
+// Raises or drops DTR and RTS as the line flags say.
+TV_INTERNAL void TN_SetSerialLines(TNSERIALDATA* data, int raise);
+
 // Modem strings and the special numbers.
 TV_INTERNAL void TN_LoadModemStrings(TNSERIALDATA* data);
 TV_INTERNAL int TN_GetModemParam(int parameter, char* buffer, int size);
@@ -71,3 +86,16 @@ TV_INTERNAL int TN_IsAnswerMode(const TNDIALBLOCK* dial);
 // Echoes a modem command to the screen and sends it; each '~' is a second's
 // pause, never sent.
 TV_INTERNAL void TN_SendModemText(HWND window, const char* text);
+
+// Dialling: waits on the session's own received data, the modem's answers,
+// one attempt and the attempts with redials, and the failure's text.
+TV_INTERNAL int TN_WaitForText(HWND window, const char* const* texts, int count, int timeoutTenths);
+TV_INTERNAL int TN_WaitForModemOK(HWND window, int timeoutTenths);
+TV_INTERNAL int TN_WaitForConnect(HWND window, int timeoutTenths);
+TV_INTERNAL void TN_SendModemInit(HWND window, TNSERIALDATA* data);
+TV_INTERNAL int TN_OnDialResult(TNCONNECTION* connection, int index);
+TV_INTERNAL int TN_DialModem(HWND window, TNCONNECTION* connection, int value);
+TV_INTERNAL int TN_DialWithRetries(HWND window, TNCONNECTION* connection, int value);
+TV_INTERNAL void TN_ReportDialFailure(HWND window, TNSERIALDATA* data, char* caption, char* text);
+// The modem's last answer, shown after "Received: ".
+TV_INTERNAL char* TN_ModemAnswer();

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -63,6 +64,9 @@ class SerialLine : public FrameTest {
 protected:
     void SetUp() override {
         FrameTest::SetUp();
+        // The modem answers in real time: the session's waits must too.
+        clockWasSimulated_ = platform::loop::IsClockSimulated();
+        platform::loop::SetSimulatedClock(false);
         ASSERT_FALSE(line.device().empty());
         setenv("TARVIC_COM1", line.device().c_str(), 1);
         unsetenv("TARVIC_COM1_LINES");
@@ -82,6 +86,7 @@ protected:
         FrameTest::TearDown();
         unsetenv("TARVIC_COM1");
         unsetenv("TARVIC_COM1_LINES");
+        platform::loop::SetSimulatedClock(clockWasSimulated_);
     }
 
     void Line(WORD speed, WORD flags = TNSERIAL_DTR) {
@@ -133,6 +138,9 @@ protected:
     }
 
     LineEnd line;
+
+private:
+    bool clockWasSimulated_ = false;
 };
 
 TEST_F(SerialLine, DirectLineCarriesHostDataAndKeysThenReleasesThePort) {
@@ -271,6 +279,160 @@ TEST_F(SerialModemLine, SpeedSettingsOpenThePortAtThatManyBitsPerSecond) {
         EXPECT_TRUE(modem->WaitLog("DTR 1"));
         ASSERT_EQ(TN_Disconnect(window, 0, 1), 1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The modem library's strings for the dialling tests: a Hayes modem's.
+std::map<int, std::string>& ModemParams() {
+    static std::map<int, std::string> params;
+    return params;
+}
+
+int ModemParam(void*, int parameter, char* buffer, int size) {
+    auto it = ModemParams().find(parameter);
+    lstrcpynA(buffer, it == ModemParams().end() ? "" : it->second.c_str(), size);
+    return it != ModemParams().end() ? 1 : 0;
+}
+
+class SerialDial : public SerialModemLine {
+protected:
+    void SetUp() override {
+        SerialModemLine::SetUp();
+        ModemParams() = {{258, "ATZ\r"},         {265, "CONNECT"},  {269, "BUSY"}, {271, "ERROR"},
+                         {273, "NO DIALTONE"}, {268, "NO CARRIER"}, {259, "ATS0=1\r"}};
+        host.replacedExports["TVModemGetCurModemParam"] = reinterpret_cast<void*>(&ModemParam);
+        Number("5551234", 1);
+    }
+
+    void Number(const char* number, int redials, WORD flags = 0) {
+        TNDIALBLOCK dial{};
+        lstrcpynA(dial.number, number, sizeof dial.number);
+        dial.timeoutTenths = 300;
+        dial.redials = redials;
+        dial.flags = flags;
+        PORTING_SetSetting(TNSET_DIALBLOCK, &dial);
+    }
+
+    void Script(const std::string& text) {
+        tvmodemsim::Script script;
+        std::string error;
+        ASSERT_TRUE(script.Parse(text, &error)) << error;
+        modem.reset();
+        const char* tmp = std::getenv("TMPDIR");
+        modem = std::make_unique<tvmodemsim::Modem>(script, std::string(tmp ? tmp : "/tmp") + "/com1.lines");
+        setenv("TARVIC_COM1", modem->device().c_str(), 1);
+        setenv("TARVIC_COM1_LINES", modem->linesPath().c_str(), 1);
+    }
+
+    int Logged(const std::string& text) {
+        int n = 0;
+        for (const tvmodemsim::LogEntry& e : modem->Log())
+            if (e.text.find(text) != std::string::npos) ++n;
+        return n;
+    }
+
+    // The modem logs on its own thread: what the port told last may still be on its way.
+    bool LoggedAtLeast(const std::string& text, int count) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (Logged(text) < count && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return Logged(text) >= count;
+    }
+
+    bool Shown(const std::string& text) {
+        for (const std::string& m : frame.messages)
+            if (m == text) return true;
+        return false;
+    }
+};
+
+TEST_F(SerialDial, ANumberSendsTheInitDialsAndConnectsOnConnect) {
+    struct Case {
+        WORD flags;
+        const char* init;
+        const char* dialled;
+    };
+    // A '~' in a modem string is a second's pause, never sent.
+    for (const Case& k : {Case{0, "ATZ\r", "dial T5551234"}, Case{TNDIAL_PULSE, "AT~Z\r", "dial P5551234"}}) {
+        SCOPED_TRACE(k.dialled);
+        Script("");
+        ModemParams()[258] = k.init;
+        Number("5551234", 1, k.flags);
+        ASSERT_EQ(Connect(), 1) << Messages();
+        EXPECT_EQ(Logged("got ATZ"), 1);
+        EXPECT_EQ(Logged(k.dialled), 1);
+        EXPECT_EQ(Logged("~"), 0);
+        ASSERT_TRUE(Connected());
+        EXPECT_EQ(Data()->dialState, TNDS_READY);
+        EXPECT_EQ(StatusText(), "Ready...");
+        EXPECT_TRUE(FileMenuHas(IDM_DISCONNECT));
+        // Online: the call carries data both ways.
+        modem->Send("welcome to the far end\r\n");
+        ASSERT_TRUE(Pump([&] { return ScreenHas("welcome to the far end"); }, 5)) << TNEMU_ScreenText();
+        const std::string typed = "hello\r";
+        TN_SendToHost(window, reinterpret_cast<const BYTE*>(typed.data()), static_cast<int>(typed.size()));
+        ASSERT_TRUE(modem->WaitData(typed.size()));
+        const std::vector<std::uint8_t> got = modem->TakeData();
+        EXPECT_EQ(std::string(got.begin(), got.end()), typed);
+        ASSERT_EQ(TN_Disconnect(window, 0, 1), 1);
+        EXPECT_TRUE(modem->WaitLog("DTR 0"));
+        EXPECT_FALSE(modem->Carrier()) << "dropping DTR hung the call up";
+    }
+}
+
+TEST_F(SerialDial, BusyRedialsAsManyTimesAsSetAndAtLeastOnce) {
+    for (auto [redials, dials] : {std::pair{3, 3}, std::pair{0, 1}, std::pair{-2, 1}}) {
+        SCOPED_TRACE(redials);
+        Script("dial BUSY\n");
+        Number("5551234", redials);
+        frame.messages.clear();
+        EXPECT_EQ(Connect(), 0);
+        EXPECT_EQ(session->connection, nullptr);
+        EXPECT_EQ(Logged("dial T5551234"), dials);
+        EXPECT_TRUE(LoggedAtLeast("DTR 0", dials)) << "the line drops between attempts";
+        EXPECT_TRUE(Shown("Connection not established ( line is busy )")) << Messages();
+        EXPECT_EQ(TN_SessionFlags(nullptr, TNSF_TEST, TNS_CONNECTED | TNS_CONNECTING | TNS_LINEOPEN), 0u);
+    }
+}
+
+TEST_F(SerialDial, AModemThatNeverAnswersEndsAfterItsWaitWithoutRedials) {
+    Script("speed 2400\n");  // deaf at the line's 9600
+    Number("5551234", 3);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Connect(), 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(Shown("Connection not established ( modem does not respond )")) << Messages();
+    EXPECT_EQ(Logged("dial"), 0);
+    EXPECT_GE(took, std::chrono::milliseconds(2900));
+    EXPECT_LT(took, std::chrono::milliseconds(6000)) << "one attempt only";
+}
+
+TEST_F(SerialDial, AbortWhileWaitingForConnectCancelsAndDialsNoMore) {
+    Script("dial silence\n");
+    Number("5551234", 3);
+    std::thread user([&] {
+        if (modem->WaitLog("dial T5551234", 10000)) PostMessageA(window, WM_COMMAND, IDM_ABORT, 0);
+    });
+    EXPECT_EQ(Connect(), 0);
+    user.join();
+    EXPECT_TRUE(Shown("Connection not established ( user canceled )")) << Messages();
+    EXPECT_EQ(Logged("dial T5551234"), 1);
+    EXPECT_EQ(TN_SessionFlags(nullptr, TNSF_TEST, TNS_ABORT), 0u);
+}
+
+TEST_F(SerialDial, AnswerModeConnectsOnTheCallersRing) {
+    Script("ring 200\nanswer CONNECT 9600\n");
+    Number("<Answer>", 1);
+    ASSERT_EQ(Connect(), 1) << Messages();
+    EXPECT_EQ(Logged("got ATS0=1"), 1);
+    EXPECT_EQ(Logged("dial"), 0);
+    EXPECT_EQ(Data()->dialState, TNDS_DIRECT);
+    EXPECT_EQ(StatusText(), "Connected... ");
+    modem->Send("caller here\r\n");
+    ASSERT_TRUE(Pump([&] { return ScreenHas("caller here"); }, 5)) << TNEMU_ScreenText();
 }
 
 }  // namespace
