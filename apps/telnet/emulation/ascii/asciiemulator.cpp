@@ -4,6 +4,7 @@
 #include "asciicharsets.h"
 #include "core/neighbours/keyboard.h"
 #include "core/neighbours/printer.h"
+#include "core/neighbours/session.h"
 #include "core/neighbours/settings.h"
 #include "statusline.h"
 
@@ -57,6 +58,34 @@ void CAsciiEmulator::HardReset() {
     Region()->marginBell = 72;
 }
 
+int CAsciiEmulator::FilterHostByte(BYTE b, int flag, BYTE* stateFlags, BYTE heldBit, bool indicators) {
+    if (b == 0xFF) {
+        FlushDisplay();
+        return 1;
+    }
+    if (b != 0 && TN_IsRecorderActive()) REC_Add2Buffer(TN_GetRecorderHandle(), &b, 1);
+    BYTE translated = 0;
+    if (const BYTE* table = KEYBOARD_GetHostToWinTable()) translated = table[b];
+    if (CTermPrinter* printer = Printer())
+        if (printer->PrintControllerChar(b, translated)) return 1;
+    if (!(m_asciiModes & AMODE_MONITOR)) return -1;
+    constexpr BYTE ESC = 0x1B;
+    if (*stateFlags & heldBit) {
+        *stateFlags &= static_cast<BYTE>(~heldBit);
+        if (b == 'X' || b == 'u') {
+            m_asciiModes &= ~AMODE_MONITOR;
+            if (indicators) UpdateStatusIndicators();
+            return 1;
+        }
+        PutDisplayChar(ESC, flag);
+    }
+    if (b == ESC)
+        *stateFlags |= heldBit;
+    else
+        PutDisplayChar(b, flag);
+    return 1;
+}
+
 int CAsciiEmulator::ParseHostChar(BYTE b, int isData) { return m_pByteInput ? m_pByteInput->PutByte(b, isData) : 0; }
 
 void CAsciiEmulator::GraphicsOn() {
@@ -86,11 +115,13 @@ void CAsciiEmulator::ShowStatusLine() {
         m_pStatusLine->ClearLine();
         return;
     }
-    auto* line = new CAsciiStatusLine();
+    CAsciiStatusLine* line = MakeStatusLine();
     m_pStatusLine = line;
     line->Init(m_capacity, 1, m_pWnd, this, STATUSLINE_TOP);
     line->ShowCursorPosition(m_pPageSet->m_current, CursorRow() + 1, CursorColumn() + 1);
 }
+
+CAsciiStatusLine* CAsciiEmulator::MakeStatusLine() { return new CAsciiStatusLine(); }
 
 void CAsciiEmulator::DeleteStatusLine() {
     delete m_pStatusLine;

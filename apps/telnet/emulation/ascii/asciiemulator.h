@@ -136,6 +136,8 @@ public:
     virtual void SendPage(int range, bool all);
     virtual void SetRegionLockOutside(int top, int bottom);
     virtual void ShowStatusLine();
+    // The line ShowStatusLine makes (each family's own parser).
+    virtual CAsciiStatusLine* MakeStatusLine();
     virtual void UpdateStatusLine();
     virtual void InitPrinterEndStrings() {}
 
@@ -217,6 +219,18 @@ public:
     void ScreenReverse() { SetScreenReverse(true); }
     void ResetPagesAndModes();
     void ClearDefinedKeys();
+
+    // What every ASCII terminal's parser does first with a received byte:
+    // 255 flushes; the recorder and the printer see it; monitor mode shows
+    // it, ESC X or ESC u ending the mode (the held ESC is `heldBit` of
+    // `stateFlags`; `indicators` updates the status line when it ends).
+    // Answers -1 when the parser goes on with the byte, else its answer.
+    int FilterHostByte(BYTE b, int flag, BYTE* stateFlags, BYTE heldBit, bool indicators);
+    // Where a character write goes: the cursor, or, when the cell under it
+    // is protected in protect mode, where the advance takes the cursor, with
+    // no advance after the write (*advanceAfter false). The rendition cell
+    // starts clear and the write row's cells are allocated.
+    CURSORPOS BeginCharacterWrite(bool* advanceAfter);
 
     // The parser the host bytes go to (the leaf's); none drops them.
     void SetByteInput(CAsciiByteInput* input) { m_pByteInput = input; }

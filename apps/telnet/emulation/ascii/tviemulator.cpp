@@ -223,19 +223,11 @@ void CTviEmulator::CursorLeftN(int count) {
 }
 
 void CTviEmulator::PutDisplayChar(BYTE ch, int) {
-    *m_pAttrCell = CScreenCell{0, ' ', 0, 0};
-    CScreenRow* rw = Ring()->RowAt(CursorRow());
-    rw->AllocCells();
-    const CScreenCell* under = rw->CellAt(CursorColumn());
-    bool advanceAfter = true;
-    if (under && (under->ext & EXT_PROTECTED) && ProtectMode()) {
-        AdvanceCursorSlot();
-        advanceAfter = false;
-    }
-    const int row = CursorRow();
-    const int column = CursorColumn();
-    rw = Ring()->RowAt(row);
-    rw->AllocCells();
+    bool advanceAfter;
+    const CURSORPOS at = BeginCharacterWrite(&advanceAfter);
+    const int row = at.row;
+    const int column = at.column;
+    CScreenRow* rw = Ring()->RowAt(row);
     int lastChanged = column;
     if (Modes(0) & MODE_IRM) {
         InsertCharacter();

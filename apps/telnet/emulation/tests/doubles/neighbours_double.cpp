@@ -39,6 +39,8 @@ std::map<int, std::string> g_keys;
 int g_keyClears = 0;
 std::map<int, std::string> g_functionKeys;
 int g_keyGroup2 = -1;
+std::map<std::string, std::string> g_editKeys;
+int g_keyGroup128 = -1;
 int g_beeps = 0;
 bool g_printerOpen = false;
 std::vector<std::string> g_printerLog;
@@ -187,6 +189,8 @@ void ResetNeighbours() {
     g_keyClears = 0;
     g_functionKeys.clear();
     g_keyGroup2 = -1;
+    g_editKeys.clear();
+    g_keyGroup128 = -1;
     g_beeps = 0;
     g_printerOpen = false;
     g_printerLog.clear();
@@ -216,6 +220,8 @@ std::map<int, std::string>& DefinedKeys() { return g_keys; }
 int& KeyClears() { return g_keyClears; }
 std::map<int, std::string>& FunctionKeys() { return g_functionKeys; }
 int& KeyGroup2() { return g_keyGroup2; }
+std::map<std::string, std::string>& EditKeys() { return g_editKeys; }
+int& KeyGroup128() { return g_keyGroup128; }
 int& TypingBeeps() { return g_beeps; }
 void SetPrinterOpen(bool open) { g_printerOpen = open; }
 std::vector<std::string>& PrinterLog() { return g_printerLog; }
@@ -382,11 +388,17 @@ void KEYBOARD_InitNational() {
 }
 void KEYBOARD_ClearTermKeys() {
     g_keys.clear();
+    g_editKeys.clear();
     ++g_keyClears;
 }
 void KEYBOARD_DefineUdk(int key, const char* text) { g_keys[key] = text; }
 void KEYBOARD_DefineFunctionKeyText(int key, const char* text) { g_functionKeys[key] = text; }
 void KEYBOARD_SetGroup2(int on) { g_keyGroup2 = on; }
+void KEYBOARD_DefineShiftedFunctionKey(int, int hostCode, const char* text, int shifted) {
+    g_functionKeys[shifted ? hostCode - 79 : hostCode - 63] = text;
+}
+void KEYBOARD_DefineEditKey(int, const char* keyName, const char* text) { g_editKeys[keyName] = text; }
+void KEYBOARD_SetGroup128(int on) { g_keyGroup128 = on; }
 void KEYBOARD_SendKeyText(const char* text, int length, int a, int b) {
     if (g_state & TNSTATE_TYPING_REFUSED) {
         ++g_beeps;

@@ -45,6 +45,11 @@ int& KeyClears();
 // state KEYBOARD_SetGroup2 was given (-1 none).
 std::map<int, std::string>& FunctionKeys();
 int& KeyGroup2();
+// Editing keys KEYBOARD_DefineEditKey defined, by name (KEYBOARD_ClearTermKeys
+// clears them); the last state KEYBOARD_SetGroup128 was given (-1 none).
+// KEYBOARD_DefineShiftedFunctionKey records into FunctionKeys by key number.
+std::map<std::string, std::string>& EditKeys();
+int& KeyGroup128();
 // Beeps for refused typing.
 int& TypingBeeps();
 // The printer of the VT emulations: whether it holds an open device
