@@ -291,7 +291,8 @@ std::string CompareScreens(const std::string& payload, bool history) {
 }
 
 // The redraw screens of Redraws() in the TeleVideo 950's addressing (ESC =
-// row column, each + 32; the star in reverse by ESC G 4 / ESC G 0).
+// row column, each + 32; the star in reverse by ESC G 4 / ESC G 0), which
+// is the Wyse 60's too.
 std::string TviRedraws() {
     std::string s;
     for (int frame = 0; frame < 60; ++frame) {
@@ -416,7 +417,8 @@ int main(int argc, char** argv) {
             const char* name;
             int type;
             std::string bytes;
-        } rows[] = {{"VT100", EMU_VT100, Redraws()}, {"TVI950", EMU_TVI950, TviRedraws()}};
+        } rows[] = {{"VT100", EMU_VT100, Redraws()}, {"TVI950", EMU_TVI950, TviRedraws()},
+                    {"WYSE60", EMU_WYSE60, TviRedraws()}};
         for (const auto& row : rows) {
             std::vector<double> figures;
             double opsPerKb = 0;

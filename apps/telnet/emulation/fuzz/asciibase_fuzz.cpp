@@ -3,12 +3,19 @@
 // and the ASCII modes; then each record of four bytes either places a
 // protected, field-attribute or locked cell, writes a character, or calls
 // one of the base's operations with fuzzer-chosen arguments (host counts,
-// positions and rectangles far outside the page included).
+// positions and rectangles far outside the page included). A first byte of
+// 0xFF instead sends the rest as host bytes through the TeleVideo 950/955
+// or Wyse 50/60 emulation the second byte picks, status lines shown (so
+// ESC f and ESC F reach the status-line parsers), each byte to whichever
+// emulator is current, as the session hands them.
 #include <cstddef>
 #include <cstdint>
 
 #include "ascii/statusline.h"
+#include "core/emuinit.h"
+#include "core/neighbours/settings.h"
 #include "doubles/asciileaf.h"
+#include "doubles/coreemulator.h"
 
 namespace {
 
@@ -72,10 +79,33 @@ void Run(CAsciiEmulator& e, uint8_t op, uint8_t a, uint8_t b, uint8_t c) {
     }
 }
 
+void Terminals(const uint8_t* data, size_t size) {
+    static constexpr const char* kTypes[] = {"TVI950", "TVI955", "WYSE50", "WYSE60"};
+    const uint8_t pick = data[0];
+    emutest::ResetNeighbours();
+    emutest::SetOptions((pick & 0x10) ? TNOPT_132_COLUMNS : 0);
+    emutest::SetIntSetting(EMUSET_TOP_STATUS_LINE, (pick >> 2) & 3);
+    emutest::SetIntSetting(EMUSET_BOT_STATUS_LINE, (pick >> 5) & 3);
+    emutest::EmuSession session(kTypes[pick & 3], 24, 80);
+    if (!session.Made()) return;
+    session.window.keepOps = false;
+    CEmulator* e = session.emulator.get();
+    for (size_t i = 1; i < size; ++i) {
+        CEmulator* current = g_pCurrentEmulator ? g_pCurrentEmulator : e;
+        current->ParseHostChar(data[i], 1);
+        if ((i & 63) == 0) current->ParseHostChar(255, 0);
+    }
+    if (g_pCurrentEmulator && g_pCurrentEmulator != e) g_pCurrentEmulator->ReturnOutput();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
+    if (data[0] == 0xFF) {
+        Terminals(data + 1, size - 1);
+        return 0;
+    }
     static constexpr int kRows[] = {1, 2, 24, 25, 48};
     static constexpr int kCols[] = {80, 132};
     emutest::AsciiSession session(kRows[data[0] % 5], kCols[(data[0] >> 3) & 1], 1 + (data[0] >> 4) % 4);
