@@ -1,6 +1,8 @@
 // Construction, the root slots and the status-line hooks of the ASCII base.
 #include "asciiemulator.h"
 
+#include <algorithm>
+
 #include "asciicharsets.h"
 #include "core/neighbours/keyboard.h"
 #include "core/neighbours/printer.h"
@@ -84,6 +86,61 @@ int CAsciiEmulator::FilterHostByte(BYTE b, int flag, BYTE* stateFlags, BYTE held
     else
         PutDisplayChar(b, flag);
     return 1;
+}
+
+namespace {
+// Which emulator takes the output at this byte: a terminal's host-writable
+// status line while the host writes into it, the terminal again once the
+// line gave it back.
+CEmulator* OutputTarget(CAsciiEmulator* self) {
+    CEmulator* current = g_pCurrentEmulator;
+    if (!current || current == self) return self;
+    if (auto* line = dynamic_cast<CStatusLineEmulator*>(current); line && line->Owner() == self) return line;
+    if (auto* line = dynamic_cast<CStatusLineEmulator*>(self); line && line->Owner() == current) return current;
+    return self;
+}
+}  // namespace
+
+int CAsciiEmulator::ParseHostData(const BYTE* data, int count, int isData) {
+    int result = 0;
+    for (int i = 0; i < count;) {
+        CEmulator* target = OutputTarget(this);
+        if (target == this && m_pByteInput && m_pByteInput->TakesRuns() && data[i] >= 0x20 && data[i] <= 0x7E) {
+            int n = 1;
+            while (i + n < count && data[i + n] >= 0x20 && data[i + n] <= 0x7E) ++n;
+            const int written = PutTextRun(data + i, n);
+            if (written > 0) {
+                i += written;
+                continue;
+            }
+        }
+        result |= target->ParseHostChar(data[i], isData);
+        ++i;
+    }
+    return result;
+}
+
+int CAsciiEmulator::RunRoom() {
+    if (ProtectMode() || m_writeProtectMode || (Modes(0) & MODE_IRM)) return 0;
+    if (m_asciiModes & (AMODE_MARGIN_BELL | AMODE_MONITOR)) return 0;
+    if (TN_IsRecorderActive()) return 0;
+    if (m_pPrinter && m_pPrinter->GetJobKind() != PRINTJOB_NONE) return 0;
+    const int row = CursorRow();
+    const int column = CursorColumn();
+    if (row < 0 || row >= m_pPage->m_rows || column < 0) return 0;
+    CScreenRow* rw = Ring()->RowAt(row);
+    rw->AllocCells();
+    // The advance from the last column before the row's (or region's) end
+    // is one column; the end itself may wrap, scroll or flip the page.
+    const int end = std::min({Region()->right - 1, RowWidth(row) - 1, rw->m_allocated - 1});
+    return std::max(end - column, 0);
+}
+
+void CAsciiEmulator::EndTextRun(int column, int n) {
+    const int row = CursorRow();
+    NoteRowWritten(row);
+    AddDirty(column + n - 1, row, column);
+    SetCursorPos(row, column + n);
 }
 
 int CAsciiEmulator::ParseHostChar(BYTE b, int isData) { return m_pByteInput ? m_pByteInput->PutByte(b, isData) : 0; }

@@ -64,6 +64,10 @@ class CAsciiByteInput {
 public:
     virtual ~CAsciiByteInput() = default;
     virtual int PutByte(BYTE b, int flag) = 0;
+    // True while a printable byte would go straight to PutDisplayChar (no
+    // sequence open), through the host-to-window table as PutPrintable
+    // takes it: the emulator may then write a run of them at once.
+    virtual bool TakesRuns() const { return false; }
 };
 
 class CAsciiEmulator : public CEmulator {
@@ -92,6 +96,10 @@ public:
     void Activate() override {}
     void Deactivate() override {}
     int ParseHostChar(BYTE b, int isData) override;
+    // Each byte goes to whichever of the terminal and its host-writable
+    // status line takes the output at that byte; runs of printable bytes
+    // through PutTextRun where the state allows it.
+    int ParseHostData(const BYTE* data, int count, int isData) override;
     void ApplyRendition(int row, int column) override;
 
     // The ASCII slots.
@@ -140,6 +148,10 @@ public:
     virtual CAsciiStatusLine* MakeStatusLine();
     virtual void UpdateStatusLine();
     virtual void InitPrinterEndStrings() {}
+    // Writes printable bytes (0x20-0x7E, each through the host-to-window
+    // table) as PutDisplayChar would one by one, up to RunRoom of them;
+    // answers how many it wrote (0: the per-character path is needed).
+    virtual int PutTextRun(const BYTE*, int) { return 0; }
 
     void EraseLineNoOp(int, int, int) {}
 
@@ -231,6 +243,16 @@ public:
     // no advance after the write (*advanceAfter false). The rendition cell
     // starts clear and the write row's cells are allocated.
     CURSORPOS BeginCharacterWrite(bool* advanceAfter);
+    // How many characters a run may write from the cursor: each lands at
+    // the cursor and advances it one column without wrapping. 0 in protect,
+    // insert or write-protect mode, with the margin bell, monitor mode, the
+    // recorder or a printer job, and on the row's (or region's) last column.
+    int RunRoom();
+    // A run's byte as PutPrintable hands it on.
+    static BYTE RunByte(BYTE b, const BYTE* table) { return table && table[b] ? table[b] : b; }
+    // After a run of n cells from `column` on the cursor row: the row
+    // written, one dirty run, the cursor n columns on.
+    void EndTextRun(int column, int n);
 
     // The parser the host bytes go to (the leaf's); none drops them.
     void SetByteInput(CAsciiByteInput* input) { m_pByteInput = input; }

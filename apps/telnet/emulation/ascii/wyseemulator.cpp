@@ -475,6 +475,38 @@ void CWyseEmulator::PutDisplayChar(BYTE ch, int) {
     EndWrite(row, column, lastChanged, advanceAfter);
 }
 
+int CWyseEmulator::PutTextRun(const BYTE* text, int count) {
+    // Without field attributes on the page the normal attribute stands for
+    // the field start of every cell; with them, character by character.
+    if (Ring()->m_fieldNote) return 0;
+    const int room = std::min(RunRoom(), count);
+    if (room <= 0) return 0;
+    const int row = CursorRow();
+    const int column = CursorColumn();
+    CScreenRow* rw = Ring()->RowAt(row);
+    const BYTE* table = KEYBOARD_GetHostToWinTable();
+    const CScreenCell& wp = m_writeProtectAttr;
+    *m_pAttrCell = CScreenCell{0, ' ', 0, 0};
+    int n = 0;
+    for (; n < room; ++n) {
+        const CScreenCell& old = rw->m_pCells[column + n];
+        if (old.ext & EXT_FIELD) break;
+        CScreenCell cell{static_cast<WORD>(old.attr & ~ATTR_BLANKED), old.glyph, old.host, old.ext};
+        if (cell.attr & 0x0004) {
+            cell.attr &= ~(wp.attr & ATTR_FIELD_MASK);
+            cell.ext &= ~(wp.ext & EXT_FLAGS_MASK);
+        }
+        cell.attr = static_cast<WORD>((cell.attr & ~ATTR_REVERSE) | (m_normalAttr.attr & ATTR_REVERSE));
+        cell.host = RunByte(text[n], table);
+        CharSets()->MapChar(&cell);
+        Ring()->SetCell(cell, row, column + n);
+    }
+    if (n == 0) return 0;
+    m_writtenSinceAttribute = 1;
+    EndTextRun(column, n);
+    return n;
+}
+
 // The Wyse 50.
 
 void CWyse50Emulator::StartModes() {
@@ -639,13 +671,39 @@ void CWyse60Emulator::PutDisplayChar(BYTE ch, int) {
     CScreenCell cell = *m_pAttrCell;
     cell.host = ch;
     CharSets()->MapChar(&cell);
-    Ring()->SetCell(cell, row, column);
+    PutRenditionCell(cell, row, column);
+    m_pPage->m_erased = 0;
+    EndWrite(row, column, lastChanged, advanceAfter);
+}
+
+void CWyse60Emulator::PutRenditionCell(const CScreenCell& cell, int row, int column) {
+    // The first blinking cell of the page tells the window blinking text
+    // exists.
     if ((cell.attr & ATTR_BLINK) && !Ring()->m_blinkNote) {
         Ring()->m_blinkNote = 1;
         PostDisplayOp(DOP_BLINK_ON);
     }
+    Ring()->SetCell(cell, row, column);
+}
+
+int CWyse60Emulator::PutTextRun(const BYTE* text, int count) {
+    const int room = std::min(RunRoom(), count);
+    if (room <= 0) return 0;
+    const int row = CursorRow();
+    const int column = CursorColumn();
+    const BYTE* table = KEYBOARD_GetHostToWinTable();
+    *m_pAttrCell = CScreenCell{0, ' ', 0, 0};
+    ApplyRendition(row, column);
+    const CScreenCell rendition = *m_pAttrCell;
+    for (int n = 0; n < room; ++n) {
+        CScreenCell cell = rendition;
+        cell.host = RunByte(text[n], table);
+        CharSets()->MapChar(&cell);
+        PutRenditionCell(cell, row, column + n);
+    }
     m_pPage->m_erased = 0;
-    EndWrite(row, column, lastChanged, advanceAfter);
+    EndTextRun(column, room);
+    return room;
 }
 
 void CWyse60Emulator::SetVideoAttribute(int code, int byte) {

@@ -33,6 +33,7 @@ public:
     void GraphicsOn() override;
     void GraphicsOff() override;
     void PutDisplayChar(BYTE c, int flag) override;
+    int PutTextRun(const BYTE* text, int count) override;
     void ReportCursorPosition(bool decimal, bool withPage) override;
     CAsciiStatusLine* MakeStatusLine() override { return new CWyseStatusLine(); }
     void InitPrinterEndStrings() override;
@@ -106,6 +107,7 @@ public:
     void GraphicsOn() override;
     void GraphicsOff() override;
     void PutDisplayChar(BYTE c, int flag) override;
+    int PutTextRun(const BYTE* text, int count) override;
     void PropagateFieldAttribute(int, int, const CScreenCell&) override {}
     void FillCursorColumn(int fill, bool force) override;
     void ProgramKey(int prefix, BYTE keyCode, const char* text, bool shifted, bool functionKey) override;
@@ -117,6 +119,7 @@ public:
 
 private:
     int StartPages(bool fresh, CDisplayWindow* wnd, DWORD flags);
+    void PutRenditionCell(const CScreenCell& cell, int row, int column);
     void StartSetsAndModes();
     void RecolourRun(WORD code, WORD byte);
 };

@@ -15,6 +15,7 @@ public:
     CWyseParser(CAsciiEmulator* emulator, CWyseEmulator* wyse);
 
     int PutByte(BYTE b, int flag) override;
+    bool TakesRuns() const override { return !(m_stateFlags & kInSequence); }
     void Reset() override {}
     // A Wyse attribute code into the nibble of attribute bits 10-13 and the
     // rendition byte; the normalised code, or 0xFF when it is not valid.
@@ -102,6 +103,7 @@ class CWyseStatusLineParser : public CWyseParser {
 public:
     explicit CWyseStatusLineParser(CStatusLineEmulator* line);
     int PutByte(BYTE b, int flag) override;
+    bool TakesRuns() const override { return false; }
 
 private:
     CStatusLineEmulator* m_pLine;
