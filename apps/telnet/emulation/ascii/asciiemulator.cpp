@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "asciicharsets.h"
+#include "core/charsets.h"
 #include "core/neighbours/keyboard.h"
 #include "core/neighbours/printer.h"
 #include "core/neighbours/session.h"
@@ -134,6 +135,38 @@ int CAsciiEmulator::RunRoom() {
     // is one column; the end itself may wrap, scroll or flip the page.
     const int end = std::min({Region()->right - 1, RowWidth(row) - 1, rw->m_allocated - 1});
     return std::max(end - column, 0);
+}
+
+int CAsciiEmulator::PutFieldRun(const BYTE* text, int count, bool dim, const CScreenCell* reverseFrom) {
+    const int room = std::min(RunRoom(), count);
+    if (room <= 0) return 0;
+    const int row = CursorRow();
+    const int column = CursorColumn();
+    CScreenRow* rw = Ring()->RowAt(row);
+    const BYTE* table = KEYBOARD_GetHostToWinTable();
+    const CScreenCell& wp = m_writeProtectAttr;
+    *m_pAttrCell = CScreenCell{0, ' ', 0, 0};
+    int n = 0;
+    for (; n < room; ++n) {
+        // A field attribute under a character takes the per-character way.
+        const CScreenCell& old = rw->m_pCells[column + n];
+        if (old.ext & EXT_FIELD) break;
+        CScreenCell cell{static_cast<WORD>(old.attr & ~ATTR_BLANKED), old.glyph, old.host, old.ext};
+        if (dim) {
+            cell.attr |= 0x0004;
+        } else if (cell.attr & 0x0004) {
+            cell.attr &= ~(wp.attr & ATTR_FIELD_MASK);
+            cell.ext &= ~(wp.ext & EXT_FLAGS_MASK);
+        }
+        if (reverseFrom) cell.attr = static_cast<WORD>((cell.attr & ~ATTR_REVERSE) | (reverseFrom->attr & ATTR_REVERSE));
+        cell.host = RunByte(text[n], table);
+        m_pCharSets->MapChar(&cell);
+        Ring()->SetCell(cell, row, column + n);
+    }
+    if (n == 0) return 0;
+    m_writtenSinceAttribute = 1;
+    EndTextRun(column, n);
+    return n;
 }
 
 void CAsciiEmulator::EndTextRun(int column, int n) {

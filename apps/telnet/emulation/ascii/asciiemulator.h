@@ -8,9 +8,11 @@
 #include <string>
 
 #include "core/emulator.h"
+#include "core/neighbours/keyboard.h"
 
 class CAsciiStatusLine;
 class CAsciiTermPrinter;
+class CParamBuffer;
 
 // The ASCII mode word.
 constexpr DWORD AMODE_INDICATOR = 0x2;
@@ -243,6 +245,22 @@ public:
     // no advance after the write (*advanceAfter false). The rendition cell
     // starts clear and the write row's cells are allocated.
     CURSORPOS BeginCharacterWrite(bool* advanceAfter);
+    // A displayable byte from a parser: controls dropped, the rest through
+    // the host-to-window table to PutDisplayChar.
+    void PutPrintableByte(BYTE b) {
+        if (b > 31) PutDisplayChar(RunByte(b, KEYBOARD_GetHostToWinTable()), 1);
+    }
+    // The parser a leaf made: the root's and the byte input.
+    void UseParser(CParamBuffer* parser, CAsciiByteInput* input) {
+        m_pParser = parser;
+        SetByteInput(input);
+    }
+    // For the field-attribute writes (TeleVideo, Wyse 50): a run of cells
+    // keeping what they hold but the character, the write-protect
+    // attribute's bits removed from half-intensity cells (with `dim`, half
+    // intensity added instead), the reverse bit taken from `reverseFrom`
+    // when given. Stops at a field-attribute cell.
+    int PutFieldRun(const BYTE* text, int count, bool dim, const CScreenCell* reverseFrom);
     // How many characters a run may write from the cursor: each lands at
     // the cursor and advances it one column without wrapping. 0 in protect,
     // insert or write-protect mode, with the margin bell, monitor mode, the

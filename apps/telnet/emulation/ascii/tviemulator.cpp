@@ -16,8 +16,7 @@ constexpr int kTvi955 = 11;
 
 void CTviStatusLine::CreateParser() {
     auto* parser = new CTviStatusLineParser(this);
-    m_pParser = parser;
-    SetByteInput(parser);
+    UseParser(parser, parser);
 }
 
 CTviEmulator::~CTviEmulator() {
@@ -267,47 +266,17 @@ void CTviEmulator::PutDisplayChar(BYTE ch, int) {
 }
 
 int CTviEmulator::PutTextRun(const BYTE* text, int count) {
-    const int room = std::min(RunRoom(), count);
-    if (room <= 0) return 0;
-    const int row = CursorRow();
-    const int column = CursorColumn();
-    CScreenRow* rw = Ring()->RowAt(row);
-    const BYTE* table = KEYBOARD_GetHostToWinTable();
-    const CScreenCell& wp = m_writeProtectAttr;
-    const bool dim = (m_asciiModes & AMODE_DIM) != 0;
-    *m_pAttrCell = CScreenCell{0, ' ', 0, 0};
-    int n = 0;
-    for (; n < room; ++n) {
-        // A field attribute under a character takes the per-character way.
-        const CScreenCell& old = rw->m_pCells[column + n];
-        if (old.ext & EXT_FIELD) break;
-        CScreenCell cell{static_cast<WORD>(old.attr & ~ATTR_BLANKED), old.glyph, old.host, old.ext};
-        if (dim) {
-            cell.attr |= 0x0004;
-        } else if (cell.attr & 0x0004) {
-            cell.attr &= ~(wp.attr & ATTR_FIELD_MASK);
-            cell.ext &= ~(wp.ext & EXT_FLAGS_MASK);
-        }
-        cell.host = RunByte(text[n], table);
-        CharSets()->MapChar(&cell);
-        Ring()->SetCell(cell, row, column + n);
-    }
-    if (n == 0) return 0;
-    m_writtenSinceAttribute = 1;
-    EndTextRun(column, n);
-    return n;
+    return PutFieldRun(text, count, (m_asciiModes & AMODE_DIM) != 0, nullptr);
 }
 
 void CTvi950Emulator::CreateParser() {
     auto* parser = new CTvi950Parser(this);
-    m_pParser = parser;
-    SetByteInput(parser);
+    UseParser(parser, parser);
 }
 
 void CTvi955Emulator::CreateParser() {
     auto* parser = new CTvi955Parser(this);
-    m_pParser = parser;
-    SetByteInput(parser);
+    UseParser(parser, parser);
 }
 
 void CTvi955Emulator::LineFeed() {

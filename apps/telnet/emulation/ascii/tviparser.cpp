@@ -72,12 +72,7 @@ void CTviParser::DispatchByte(BYTE b) {
         PutPrintable(b);
 }
 
-void CTviParser::PutPrintable(BYTE b) {
-    if (b <= 31) return;
-    if (const BYTE* table = KEYBOARD_GetHostToWinTable())
-        if (table[b]) b = table[b];
-    m_pEmu->PutDisplayChar(b, 1);
-}
+void CTviParser::PutPrintable(BYTE b) { m_pEmu->PutPrintableByte(b); }
 
 int CTviParser::DoControl(BYTE b) {
     CAsciiEmulator* e = m_pEmu;

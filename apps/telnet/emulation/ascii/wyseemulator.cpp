@@ -29,8 +29,7 @@ int PageFlags(const CAsciiEmulator* e) { return (e->m_asciiModes & AMODE_PROTECT
 
 void CWyseStatusLine::CreateParser() {
     auto* parser = new CWyseStatusLineParser(this);
-    m_pParser = parser;
-    SetByteInput(parser);
+    UseParser(parser, parser);
 }
 
 // Start-up, switch-in, page memory.
@@ -143,6 +142,14 @@ void CWyseEmulator::SetMemoryRows(int rows) {
     StartShownWindow(rows, 80);
     PostScreenFormat(1);
     PostDisplayOp(DOP_INVALIDATE2);
+}
+
+int CWyseEmulator::ResetToOneScreen() {
+    CAsciiEmulator::HardReset();
+    m_rows = 24;
+    m_shownRows = 24;
+    m_pages = 1;
+    return StartColumns();
 }
 
 // Status line.
@@ -479,32 +486,7 @@ int CWyseEmulator::PutTextRun(const BYTE* text, int count) {
     // Without field attributes on the page the normal attribute stands for
     // the field start of every cell; with them, character by character.
     if (Ring()->m_fieldNote) return 0;
-    const int room = std::min(RunRoom(), count);
-    if (room <= 0) return 0;
-    const int row = CursorRow();
-    const int column = CursorColumn();
-    CScreenRow* rw = Ring()->RowAt(row);
-    const BYTE* table = KEYBOARD_GetHostToWinTable();
-    const CScreenCell& wp = m_writeProtectAttr;
-    *m_pAttrCell = CScreenCell{0, ' ', 0, 0};
-    int n = 0;
-    for (; n < room; ++n) {
-        const CScreenCell& old = rw->m_pCells[column + n];
-        if (old.ext & EXT_FIELD) break;
-        CScreenCell cell{static_cast<WORD>(old.attr & ~ATTR_BLANKED), old.glyph, old.host, old.ext};
-        if (cell.attr & 0x0004) {
-            cell.attr &= ~(wp.attr & ATTR_FIELD_MASK);
-            cell.ext &= ~(wp.ext & EXT_FLAGS_MASK);
-        }
-        cell.attr = static_cast<WORD>((cell.attr & ~ATTR_REVERSE) | (m_normalAttr.attr & ATTR_REVERSE));
-        cell.host = RunByte(text[n], table);
-        CharSets()->MapChar(&cell);
-        Ring()->SetCell(cell, row, column + n);
-    }
-    if (n == 0) return 0;
-    m_writtenSinceAttribute = 1;
-    EndTextRun(column, n);
-    return n;
+    return PutFieldRun(text, count, false, &m_normalAttr);
 }
 
 // The Wyse 50.
@@ -531,16 +513,11 @@ int CWyse50Emulator::CreateFromCurrent(DWORD flags) {
 
 void CWyse50Emulator::CreateParser() {
     auto* parser = new CWyse50Parser(this);
-    m_pParser = parser;
-    SetByteInput(parser);
+    UseParser(parser, parser);
 }
 
 void CWyse50Emulator::HardReset() {
-    CAsciiEmulator::HardReset();
-    const int columns = StartColumns();
-    m_rows = 24;
-    m_shownRows = 24;
-    m_pages = 1;
+    const int columns = ResetToOneScreen();
     SetPageSet(m_pBlank, 24, columns, 1, m_capacity, m_tabInterval, 24);
     StatusLineFromSetting(true);
     StartShownWindow(24, m_columns);
@@ -619,16 +596,11 @@ int CWyse60Emulator::CreateFromCurrent(DWORD flags) { return StartPages(false, n
 
 void CWyse60Emulator::CreateParser() {
     auto* parser = new CWyse60Parser(this);
-    m_pParser = parser;
-    SetByteInput(parser);
+    UseParser(parser, parser);
 }
 
 void CWyse60Emulator::HardReset() {
-    CAsciiEmulator::HardReset();
-    const int columns = StartColumns();
-    m_rows = 24;
-    m_shownRows = 24;
-    m_pages = 1;
+    const int columns = ResetToOneScreen();
     StartShownWindow(24, columns);
     const std::vector<PAGEDESC> list = BuildPageList(1, columns);
     SetPageSetFromList(m_pBlank, list.data());

@@ -65,6 +65,9 @@ protected:
     std::vector<PAGEDESC> BuildPageList(int screensPerPage, int columns) const;
     void ApplyPageList();
     void StatusLineFromSetting(bool switchIn);
+    // The start of both resets: the ASCII base's, one page of 24 rows;
+    // answers the columns to start with.
+    int ResetToOneScreen();
     bool LockedRows() const { return Ring()->m_lockedCount != 0; }
     // Moves the cursor to a candidate: directly inside the scroll region,
     // else by moving the shown window.

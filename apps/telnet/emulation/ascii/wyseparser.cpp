@@ -77,12 +77,7 @@ void CWyseParser::DispatchByte(BYTE b) {
         PutPrintable(b);
 }
 
-void CWyseParser::PutPrintable(BYTE b) {
-    if (b <= 31) return;
-    if (const BYTE* table = KEYBOARD_GetHostToWinTable())
-        if (table[b]) b = table[b];
-    m_pEmu->PutDisplayChar(b, 1);
-}
+void CWyseParser::PutPrintable(BYTE b) { m_pEmu->PutPrintableByte(b); }
 
 int CWyseParser::DoControl(BYTE b) {
     CAsciiEmulator* e = m_pEmu;
@@ -306,16 +301,21 @@ void CWyseParser::DoScreenFeature(BYTE b) {
     }
 }
 
-void CWyseParser::AddressCursor(BYTE b) {
-    const bool rowByte = Length() == 0;
+bool CWyseParser::TakeRowColumn(BYTE b, int held) {
+    const bool rowByte = Length() == held;
     if (rowByte ? !InRange(b, 0x20, 0x6F) : !InRange(b, 0x20, 0x7F)) {
         EndSequence();
-        return;
+        return false;
     }
     if (rowByte) {
         Append(b);
-        return;
+        return false;
     }
+    return true;
+}
+
+void CWyseParser::AddressCursor(BYTE b) {
+    if (!TakeRowColumn(b, 0)) return;
     const int row = Data()[0] - 32;
     EndSequence();
     m_pEmu->AddressCursor(-1, row, b - 32);
@@ -332,15 +332,7 @@ void CWyseParser::AddressPage(BYTE b) {
         Append(b);
         return;
     }
-    const bool rowByte = Length() == 1;
-    if (rowByte ? !InRange(b, 0x20, 0x6F) : !InRange(b, 0x20, 0x7F)) {
-        EndSequence();
-        return;
-    }
-    if (rowByte) {
-        Append(b);
-        return;
-    }
+    if (!TakeRowColumn(b, 1)) return;
     const int page = Data()[0] - '0', row = Data()[1] - 32;
     EndSequence();
     m_pEmu->AddressCursor(page, row, b - 32);

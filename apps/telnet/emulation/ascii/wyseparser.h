@@ -35,6 +35,10 @@ protected:
     // The first byte of a sequence's parameters: kept when in range, else
     // the sequence ends. True when the byte was the first.
     bool TakeFirst(BYTE b, BYTE low, BYTE high);
+    // The row and column bytes of a cursor address after `held` bytes:
+    // true once both are there (the column is b), else the byte was kept
+    // or the sequence ended.
+    bool TakeRowColumn(BYTE b, int held);
     // The attribute nibble table of the terminal (codes '0'-'?').
     BYTE DecodeWith(const BYTE* nibbles, BYTE code, int* nibble, int* byte);
 

@@ -3,27 +3,16 @@
 // emulation over a known screen.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "ascii/wyseemulator.h"
 #include "core/neighbours/settings.h"
 #include "doubles/coreemulator.h"
+#include "terminfo.h"
 
 using namespace emutest;
 
 namespace {
-
-std::string Tput(const std::string& term, const std::string& cap) {
-    FILE* p = popen(("tput -T " + term + " " + cap + " 2>/dev/null").c_str(), "r");
-    if (!p) return {};
-    std::string out;
-    char buf[256];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
 
 bool HaveDescriptions() { return !Tput("wy50", "clear").empty() && !Tput("wy60", "clear").empty(); }
 
