@@ -356,27 +356,22 @@ void CWyseEmulator::ClearToEndOfPage(int fill) { EraseInPage(fill, ProtectMode()
 
 void CWyseEmulator::ClearCharsToEndOfPage(int fill) { EraseInPage(fill, ProtectMode() ? 1 : 4, 0); }
 
-void CWyseEmulator::ClearToEndOfLine(int fill, bool stopAtField) {
+int CWyseEmulator::LineClearEnd(bool stopAtField) {
     const int r = CursorRow();
     const int c = CursorColumn();
-    int end = std::max(RowWidth(r), c + 1);
-    if (stopAtField && ProtectMode()) {
-        const int field = FindProtectedInRow(r, c);
-        if (field >= 0) end = field;
-    }
-    EraseCells(r, c, end, fill, PageFlags(this));
+    const int field = stopAtField && ProtectMode() ? FindProtectedInRow(r, c) : -1;
+    return field >= 0 ? field : std::max(RowWidth(r), c + 1);
+}
+
+void CWyseEmulator::ClearToEndOfLine(int fill, bool stopAtField) {
+    const int r = CursorRow();
+    EraseCells(r, CursorColumn(), LineClearEnd(stopAtField), fill, PageFlags(this));
     PostDisplayOpRect(0, r, m_columns, std::max(m_lastShownRow + 1, r + 1), DOP_PAINT_RECT, DOP_SHAPE_RECT);
 }
 
 void CWyseEmulator::ClearCharsToEndOfLine(int fill, bool stopAtField) {
     const int r = CursorRow();
-    const int c = CursorColumn();
-    int end = std::max(RowWidth(r), c + 1);
-    if (stopAtField && ProtectMode()) {
-        const int field = FindProtectedInRow(r, c);
-        if (field >= 0) end = field;
-    }
-    EraseCells(r, c, end, fill, ProtectMode() ? 1 : 0);
+    EraseCells(r, CursorColumn(), LineClearEnd(stopAtField), fill, ProtectMode() ? 1 : 0);
     PostDisplayOpRect(0, r, m_columns, r + 1, DOP_PAINT_RECT, DOP_SHAPE_RECT);
 }
 

@@ -81,6 +81,9 @@ protected:
 
 private:
     CURSORPOS LastPosition();
+    // Where a clear to the end of the cursor row stops: the next protected
+    // column in protect mode when asked, else the row's end.
+    int LineClearEnd(bool stopAtField);
 };
 
 class CWyse50Emulator : public CWyseEmulator {
