@@ -96,9 +96,12 @@ TEST(WyseTput, StatusLineFunctionKeysAndPages) {
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(RowText(*line, 0).substr(33), "title");
     }
-    // wy60's pfx programs F1; smcup and rmcup switch pages.
+    // wy60's pfx programs F1; smcup and rmcup switch pages; smul underlines.
     ResetNeighbours();
     EmuSession s("WYSE60");
+    s.Feed(Tput("wy60", "smul") + "u" + Tput("wy60", "rmul") + "n");
+    EXPECT_TRUE(s.emulator->Ring()->RowAt(0)->CellAt(0)->attr & ATTR_UNDERLINE);
+    EXPECT_FALSE(s.emulator->Ring()->RowAt(0)->CellAt(1)->attr & ATTR_UNDERLINE);
     s.Feed(Tput("wy60", "pfx 1 hello"));
     ASSERT_EQ(FunctionKeys().count(1), 1u);
     EXPECT_EQ(FunctionKeys().at(1), "hello");
