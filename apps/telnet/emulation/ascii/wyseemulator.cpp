@@ -71,7 +71,9 @@ int CWyseEmulator::CreateFromCurrent(DWORD flags) {
     const int rows = (flags & 1) ? 24 : current->m_rows;
     const int columns = current->m_columns;
     if (!Initialize(flags, rows, columns, 1, current->m_capacity, 8, 24, nullptr)) return 0;
-    InitModes();
+    // Mode words shared with a TeleVideo or Wyse emulation are its modes
+    // carried over; only words of its own start from the initial modes.
+    if (!(flags & SHARE_MODES)) InitModes();
     StartShownWindow(rows, columns);
     StartRegions();
     m_asciiModes |= AMODE_SCROLL_BOTTOM;

@@ -183,3 +183,11 @@ TEST_F(WyseSwitch, FromATeleVideoOrAVt100TheScreenComesAlong) {
         }
     }
 }
+
+TEST_F(WyseSwitch, BetweenAsciiTerminalsTheModesStay) {
+    // Insert mode set under the Wyse 50 stays on in the Wyse 60.
+    CEmulator* old = Start(EMU_WYSE50, "ab\x1bq");
+    ASSERT_TRUE(old->Modes(0) & MODE_IRM);
+    Switch(EMU_WYSE60);
+    EXPECT_TRUE(g_pCurrentEmulator->Modes(0) & MODE_IRM);
+}
