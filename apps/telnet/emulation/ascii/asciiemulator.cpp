@@ -89,27 +89,24 @@ int CAsciiEmulator::FilterHostByte(BYTE b, int flag, BYTE* stateFlags, BYTE held
     return 1;
 }
 
-namespace {
-// Which emulator takes the output at this byte: a terminal's host-writable
-// status line while the host writes into it, the terminal again once the
-// line gave it back.
-CEmulator* OutputTarget(CAsciiEmulator* self) {
-    CEmulator* current = g_pCurrentEmulator;
-    if (!current || current == self) return self;
-    if (auto* line = dynamic_cast<CStatusLineEmulator*>(current); line && line->Owner() == self) return line;
-    if (auto* line = dynamic_cast<CStatusLineEmulator*>(self); line && line->Owner() == current) return current;
-    return self;
-}
-}  // namespace
-
 int CAsciiEmulator::ParseHostData(const BYTE* data, int count, int isData) {
+    // The terminal outlives every byte of the block; its status line may go
+    // (the host removes it once it has the output back), so the loop keeps
+    // to the terminal and asks at each byte which of the two takes it.
+    CAsciiEmulator* terminal = this;
+    if (auto* line = dynamic_cast<CStatusLineEmulator*>(this); line && line->Owner()) terminal = line->Owner();
     int result = 0;
     for (int i = 0; i < count;) {
-        CEmulator* target = OutputTarget(this);
-        if (target == this && m_pByteInput && m_pByteInput->TakesRuns() && data[i] >= 0x20 && data[i] <= 0x7E) {
+        CEmulator* target = terminal;
+        if (CEmulator* current = g_pCurrentEmulator; current && current != terminal) {
+            auto* line = dynamic_cast<CStatusLineEmulator*>(current);
+            if (line && line->Owner() == terminal) target = line;
+        }
+        CAsciiByteInput* input = terminal->m_pByteInput;
+        if (target == terminal && input && input->TakesRuns() && data[i] >= 0x20 && data[i] <= 0x7E) {
             int n = 1;
             while (i + n < count && data[i + n] >= 0x20 && data[i + n] <= 0x7E) ++n;
-            const int written = PutTextRun(data + i, n);
+            const int written = terminal->PutTextRun(data + i, n);
             if (written > 0) {
                 i += written;
                 continue;

@@ -167,4 +167,20 @@ TEST(AsciiRunPath, HostTextForAStatusLineGoesThereInsideABlock) {
     }
 }
 
+TEST(AsciiRunPath, AStatusLineRemovedInsideItsOwnBlockLeavesTheRestToTheScreen) {
+    // The block starts while the line takes the output; after its CR the
+    // host removes the line and writes on.
+    emutest::ResetNeighbours();
+    emutest::SetIntSetting(EMUSET_TOP_STATUS_LINE, 1);
+    emutest::EmuSession s("WYSE60");
+    auto& e = dynamic_cast<CAsciiEmulator&>(*s.emulator);
+    s.Feed("\x1b" "F");
+    ASSERT_NE(g_pCurrentEmulator, &e);
+    const std::string rest = "label\r\x1b`cafter";
+    g_pCurrentEmulator->ParseHostData(reinterpret_cast<const BYTE*>(rest.data()), static_cast<int>(rest.size()), 1);
+    EXPECT_EQ(g_pCurrentEmulator, &e);
+    EXPECT_EQ(e.StatusLine(), nullptr);
+    EXPECT_EQ(emutest::RowText(e, 0), "after");
+}
+
 }  // namespace
