@@ -10,12 +10,17 @@
 #include "neighbours/session.h"
 #include "neighbours/settings.h"
 #include "ascii/tviemulator.h"
+#include "vt/ansiemulator.h"
 #include "vt/vt220emulator.h"
 #include "vt/vt52emulator.h"
 #include "vt/vtemulator.h"
 
 namespace {
 
+CEmulator* MakeAnsiEmulator() { return new CAnsiEmulator(); }
+CEmulator* MakeAnsiBbsEmulator() { return new CAnsiBbsEmulator(); }
+CEmulator* MakeAnsiScoEmulator() { return new CAnsiScoEmulator(); }
+CEmulator* MakeAt386Emulator() { return new CAt386Emulator(); }
 CEmulator* MakeVtEmulator() { return new CVTEmulator(); }
 CEmulator* MakeVT220Emulator() { return new CVT220Emulator(); }
 CEmulator* MakeVT320Emulator() { return new CVT320Emulator(); }
@@ -26,7 +31,7 @@ CEmulator* MakeTvi955Emulator() { return new CTvi955Emulator(); }
 // One maker per type, in the order of the emulation setting; the VT100 and
 // TTY emulations are the same class.
 EMULATORMAKER g_makers[EMU_TYPE_COUNT] = {
-    nullptr, nullptr,          nullptr,            nullptr,            MakeVtEmulator, MakeVT220Emulator, MakeVT320Emulator, nullptr,
+    MakeAnsiEmulator, MakeAnsiBbsEmulator, MakeAnsiScoEmulator, MakeAt386Emulator, MakeVtEmulator, MakeVT220Emulator, MakeVT320Emulator, nullptr,
     nullptr, MakeVT52Emulator, MakeTvi950Emulator, MakeTvi955Emulator, nullptr,        nullptr,           MakeVtEmulator,
 };
 
