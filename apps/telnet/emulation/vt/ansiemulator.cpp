@@ -175,6 +175,16 @@ void CAnsiBaseEmulator::OnDefineKey(int& key) {
     key = -1;
 }
 
+void CAnsiBaseEmulator::SaveCursor() {
+    CVTEmulator::SaveCursor();
+    m_savedPendingWrap = (Modes(1) & LMODE_PENDING_WRAP) != 0;
+}
+
+void CAnsiBaseEmulator::RestoreCursor() {
+    CVTEmulator::RestoreCursor();
+    if (m_savedPendingWrap) Modes(1) |= LMODE_PENDING_WRAP;
+}
+
 void CAnsiBaseEmulator::SetFontMode(bool on, int mode) {
     const int g = mode == ANSIFONT_HIGH ? 2 : 0;
     if (m_pCharSets) {

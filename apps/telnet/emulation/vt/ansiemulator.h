@@ -41,6 +41,11 @@ public:
     void ApplyModes(BYTE final, DWORD first, DWORD second) override;
     void CursorMoveSeq(BYTE final) override;
     void EraseSeq(BYTE final) override;
+    // The cursor's save and restore (CSI s and u, ESC 7 and 8) keep a
+    // pending wrap too: art made for 80 columns ends its lines with
+    // CSI s, LF, CSI u after the character in the last column.
+    void SaveCursor() override;
+    void RestoreCursor() override;
 
     // Added operations, in table order.
     virtual void InitializeScreen(int rows, int columns, CDisplayWindow* wnd);
@@ -73,8 +78,8 @@ protected:
     // Runs of printable bytes go to the root's run path only while the
     // parser's printable path would write them unchanged.
     void UpdateRunPath();
-    // Rows the page takes when the emulator is made.
-    int m_createRows = 24;
+    // Whether a wrap was pending when the cursor was saved.
+    bool m_savedPendingWrap = false;
 };
 
 class CAnsiEmulator : public CAnsiBaseEmulator {
