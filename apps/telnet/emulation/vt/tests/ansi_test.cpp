@@ -7,6 +7,7 @@
 
 #include "core/neighbours/settings.h"
 #include "doubles/coreemulator.h"
+#include "doubles/feedcompare.h"
 #include "doubles/neighbours_double.h"
 #include "doubles/toolrun.h"
 #include "vt/ansiemulator.h"
@@ -123,6 +124,32 @@ TEST(AnsiKeyString, TheCollectorIsPerParser) {
     second.Feed("'x");
     EXPECT_TRUE(emutest::FunctionKeys().empty());
     EXPECT_EQ(emutest::RowText(*second.emulator, 0), "'x");
+}
+
+// Text the ANSI emulations write as runs gives what byte-by-byte writing
+// gives: colours, gap cells, the font modes, national replacement mode, the
+// PC consoles' immediate wrap and 8-bit bytes.
+TEST(AnsiRuns, BlocksGiveWhatSingleBytesGive) {
+    const std::string art = "\x1b[0;5;31;41mabc\x1b[0;1;30;45m  xy\x1b[0m\r\n\x1b[44m\x1b[1;30Hgap text here\r\n";
+    const std::string streams[] = {
+        art + art + art,
+        "\x1b[11mab\x01\x02" "cd\x1b[12mABC\x1b[10mplain\x1b[0m after",
+        "\x1b[?42hnational \xc1\xe9 text\x1b[?42l back \xc9\xcd",
+        std::string(200, 'w') + "\x1b[7;2;3m\x1b[7mreversed run\x1b[27m" + std::string(100, 'z'),
+        "\x1b[1;75Hwrapping across the edge\x1b[1;80Hx\x1b[sq\n\x1b[u" + std::string(90, 'e'),
+    };
+    for (const char* type : kAnsiTypes) {
+        for (const int full8 : {0, 1}) {
+            emutest::FEEDSHAPE shape;
+            shape.type = type;
+            shape.rows = 25;
+            shape.setup = [full8] { emutest::SetIntSetting(EMUSET_FULL_8BIT, full8); };
+            for (const std::string& bytes : streams) {
+                const std::string difference = emutest::CompareFeeds(shape, bytes, {7, 1, 64, 3});
+                EXPECT_EQ(difference, "") << type << " full8 " << full8 << ": " << bytes;
+            }
+        }
+    }
 }
 
 // A process that makes only an ANSI emulator answers ESC Z and CSI c.
