@@ -113,6 +113,9 @@ void CPcAnsiEmulator::ResetPages() {
 void CAnsiBaseEmulator::HardReset() {
     CVTEmulator::HardReset();
     Modes(0) |= MODE_DECAWM;
+    // The reset sets the character sets back; the font mode goes with them.
+    m_fontMode = ANSIFONT_NONE;
+    UpdateRunPath();
 }
 
 void CAnsiBaseEmulator::Deactivate() {

@@ -152,6 +152,17 @@ TEST(AnsiRuns, BlocksGiveWhatSingleBytesGive) {
     }
 }
 
+TEST(AnsiTools, EmuReplayListsTheFourAsBuilt) {
+    const std::string help = emutest::RunCommand(emutest::BesideTest("emu-replay") + " --help");
+    const size_t built = help.find("built:");
+    const size_t notBuilt = help.find("not built yet:");
+    ASSERT_NE(built, std::string::npos) << help;
+    for (const char* type : kAnsiTypes) {
+        const size_t at = help.find(std::string(" ") + type + " ", built);
+        EXPECT_LT(at, notBuilt) << type << " in\n" << help;
+    }
+}
+
 // A process that makes only an ANSI emulator answers ESC Z and CSI c.
 TEST(AnsiAnswers, AFreshRunAnswersTheDeviceAttributes) {
     for (const char* type : kAnsiTypes) {
