@@ -145,6 +145,15 @@ void CAnsiBaseEmulator::GetEraseParams(int* flags, int* kind) {
 
 void CAnsiBaseEmulator::EraseSeq(BYTE final) {
     BuildBlankCell();
+    // Rows erased in a colour other than the default show it: the view must
+    // count them as written before it paints them, as it does rows the host
+    // wrote text into.
+    const BYTE defaults = m_pRendition->color[2];
+    if (m_pBlank->attr != ColorAttr(defaults & 0x0F, defaults >> 4)) {
+        int flags = 0, kind = 0;
+        GetEraseParams(&flags, &kind);
+        NoteRowWritten(final == 'K' || kind == 1 ? CursorRow() : m_pPage->m_rows - 1);
+    }
     CVTEmulator::EraseSeq(final);
     PlainBlankCell();
 }
