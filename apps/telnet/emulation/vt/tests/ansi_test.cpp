@@ -163,6 +163,21 @@ TEST(AnsiTools, EmuReplayListsTheFourAsBuilt) {
     }
 }
 
+// Without --rows the tools take the rows the emulation has: 25 on the PC
+// consoles, which the program in emu-pty is told.
+TEST(AnsiTools, TheToolsTakeThePcConsolesTwentyFiveRows) {
+    int status = -1;
+    const std::string screen = emutest::RunCommand(
+        "printf 'x\\033[99;1Hlast' | " + emutest::BesideTest("emu-replay") + " --type ANSI-BBS", &status);
+    EXPECT_EQ(status, 0) << screen;
+    EXPECT_NE(screen.find("last\ncursor 24 4"), std::string::npos) << screen;
+    const std::string pty = emutest::RunCommand(
+        emutest::BesideTest("emu-pty") + " --type AT386 --term at386 -- sh -c 'stty size; printf \"\\n\"' 2>&1",
+        &status);
+    EXPECT_EQ(status, 0) << pty;
+    EXPECT_NE(pty.find("25 80"), std::string::npos) << pty;
+}
+
 // A process that makes only an ANSI emulator answers ESC Z and CSI c.
 TEST(AnsiAnswers, AFreshRunAnswersTheDeviceAttributes) {
     for (const char* type : kAnsiTypes) {
