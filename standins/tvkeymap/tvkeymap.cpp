@@ -215,6 +215,11 @@ int KM_Fkey2Termkey(KMMAP*, int key) { return key >= 1 && key <= 20 ? key : KM_N
 
 int KM_Editkey2Termkey(KMMAP*, int key) { return key >= 1 && key <= 6 ? TK_FIND + key - 1 : KM_NOKEY; }
 
+int KM_Name2Termkey(KMMAP*, const char* name) {
+    const int key = name && *name ? FindTermKey(name) : -1;
+    return key > 0 ? key : KM_NOKEY;
+}
+
 int KM_DefineTermkey(KMMAP* map) {
     MapState* s = State(map);
     if (!s || !map->definition || map->termKey == 0) return 0;

@@ -326,7 +326,8 @@ std::string CompareScreens(const std::string& payload, bool history) {
 }
 
 // The redraw screens of Redraws() in the TeleVideo 950's addressing (ESC =
-// row column, each + 32; the star in reverse by ESC G 4 / ESC G 0).
+// row column, each + 32; the star in reverse by ESC G 4 / ESC G 0), which
+// is the Wyse 60's too.
 std::string TviRedraws() {
     std::string s;
     for (int frame = 0; frame < 60; ++frame) {
@@ -451,16 +452,27 @@ int main(int argc, char** argv) {
             }
         }
     }
-    if (only.empty() || std::string("redraws by terminal").find(only) != std::string::npos) {
-        // The same screens in each terminal's own addressing (libvterm knows
-        // only the VT form).
-        std::printf("%-38s %22s %10s\n", "redraws by terminal", "MB/s (range)", "ops/KB");
-        const struct {
-            const char* name;
-            int type;
-            std::string bytes;
-        } rows[] = {{"VT100", EMU_VT100, Redraws()}, {"TVI950", EMU_TVI950, TviRedraws()}};
-        for (const auto& row : rows) {
+    // The same screens and text in each terminal's own addressing (libvterm
+    // knows only the VT form): redraws, and plain lines (CR LF in every
+    // terminal), which the VT and ASCII terminals take as runs.
+    struct TERMROW {
+        const char* name;
+        int type;
+        std::string bytes;
+    };
+    const struct {
+        const char* heading;
+        std::vector<TERMROW> rows;
+    } byTerminal[] = {
+        {"redraws by terminal",
+         {{"VT100", EMU_VT100, Redraws()}, {"TVI950", EMU_TVI950, TviRedraws()}, {"WYSE60", EMU_WYSE60, TviRedraws()}}},
+        {"plain text by terminal",
+         {{"VT100", EMU_VT100, PlainText()}, {"TVI950", EMU_TVI950, PlainText()}, {"WYSE60", EMU_WYSE60, PlainText()}}},
+    };
+    for (const auto& table : byTerminal) {
+        if (!only.empty() && std::string(table.heading).find(only) == std::string::npos) continue;
+        std::printf("%-38s %22s %10s\n", table.heading, "MB/s (range)", "ops/KB");
+        for (const auto& row : table.rows) {
             std::vector<double> figures;
             double opsPerKb = 0;
             for (int i = 0; i < repetitions; ++i) figures.push_back(PassType(row.type, row.bytes, &opsPerKb));

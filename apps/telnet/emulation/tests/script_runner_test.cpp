@@ -41,6 +41,8 @@
 //   cells ROW COL HEX "TEXT"   host text put into cells with that extended word
 //   expect amode HEX      the ASCII mode word
 //   expect fkey N "TEXT" / expect nofkey N   host-programmed function keys
+//   expect editkey NAME "TEXT" / expect noeditkey NAME   host-programmed
+//                         editing keys; expect group128 N  key group 128 (-1 unset)
 //   expect calls "BYTES" | "BYTES" ...   each TN_SendToHost call since the last check
 //   expect charsets G0 G1 G2 G3 GL GR   designations and invoked sets
 //   expect statusline none|indicator|host ["TEXT"]   the status line shown,
@@ -498,6 +500,22 @@ private:
             ASSERT_TRUE(Quoted(line, &text)) << Where();
             ASSERT_EQ(keys.count(key), 1u) << Where();
             EXPECT_EQ(keys.at(key), text) << Where();
+        } else if (what == "editkey" || what == "noeditkey") {
+            std::string name;
+            w >> name;
+            const auto& keys = emutest::EditKeys();
+            if (what == "noeditkey") {
+                EXPECT_EQ(keys.count(name), 0u) << Where();
+                return;
+            }
+            std::string text;
+            ASSERT_TRUE(Quoted(line, &text)) << Where();
+            ASSERT_EQ(keys.count(name), 1u) << Where() << ": " << name;
+            EXPECT_EQ(keys.at(name), text) << Where();
+        } else if (what == "group128") {
+            int n;
+            w >> n;
+            EXPECT_EQ(emutest::KeyGroup128(), n) << Where();
         } else if (what == "keyclears") {
             int n;
             w >> n;

@@ -44,6 +44,8 @@ constexpr COLORREF kPcColors[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x00
                                     0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
 COLORREF g_ansiNormal[2] = {0xC0C0C0, 0x000000};
 int g_resolveCalls = 0;
+std::map<std::string, std::string> g_editKeys;
+int g_keyGroup128 = -1;
 int g_beeps = 0;
 bool g_printerOpen = false;
 std::vector<std::string> g_printerLog;
@@ -195,6 +197,8 @@ void ResetNeighbours() {
     g_ansiNormal[0] = 0xC0C0C0;
     g_ansiNormal[1] = 0x000000;
     g_resolveCalls = 0;
+    g_editKeys.clear();
+    g_keyGroup128 = -1;
     g_beeps = 0;
     g_printerOpen = false;
     g_printerLog.clear();
@@ -230,6 +234,8 @@ std::map<int, std::string>& DefinedKeys() { return g_keys; }
 int& KeyClears() { return g_keyClears; }
 std::map<int, std::string>& FunctionKeys() { return g_functionKeys; }
 int& KeyGroup2() { return g_keyGroup2; }
+std::map<std::string, std::string>& EditKeys() { return g_editKeys; }
+int& KeyGroup128() { return g_keyGroup128; }
 int& TypingBeeps() { return g_beeps; }
 void SetPrinterOpen(bool open) { g_printerOpen = open; }
 std::vector<std::string>& PrinterLog() { return g_printerLog; }
@@ -396,6 +402,7 @@ void KEYBOARD_InitNational() {
 }
 void KEYBOARD_ClearTermKeys() {
     g_keys.clear();
+    g_editKeys.clear();
     ++g_keyClears;
 }
 void KEYBOARD_DefineUdk(int key, const char* text) { g_keys[key] = text; }
@@ -406,6 +413,11 @@ int KEYBOARD_SetGroup2Ex(int on) {
     return 1;
 }
 void KEYBOARD_DefineFunctionKey(int key, const char* text) { g_functionKeys[key] = text; }
+void KEYBOARD_DefineShiftedFunctionKey(int, int hostCode, const char* text, int shifted) {
+    g_functionKeys[shifted ? hostCode - 79 : hostCode - 63] = text;
+}
+void KEYBOARD_DefineEditKey(int, const char* keyName, const char* text) { g_editKeys[keyName] = text; }
+void KEYBOARD_SetGroup128(int on) { g_keyGroup128 = on; }
 void KEYBOARD_SendKeyText(const char* text, int length, int a, int b) {
     if (g_state & TNSTATE_TYPING_REFUSED) {
         ++g_beeps;

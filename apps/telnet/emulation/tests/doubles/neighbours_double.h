@@ -53,6 +53,11 @@ int& KeyGroup2();
 constexpr COLORREF kSystemWindowColor = 0x05000000;
 void SetAnsiNormalColors(COLORREF foreground, COLORREF background);
 int& ResolveDefaultCalls();
+// Editing keys KEYBOARD_DefineEditKey defined, by name (KEYBOARD_ClearTermKeys
+// clears them); the last state KEYBOARD_SetGroup128 was given (-1 none).
+// KEYBOARD_DefineShiftedFunctionKey records into FunctionKeys by key number.
+std::map<std::string, std::string>& EditKeys();
+int& KeyGroup128();
 // Beeps for refused typing.
 int& TypingBeeps();
 // The printer of the VT emulations: whether it holds an open device
