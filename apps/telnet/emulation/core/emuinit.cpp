@@ -11,12 +11,17 @@
 #include "neighbours/settings.h"
 #include "ascii/tviemulator.h"
 #include "ascii/wyseemulator.h"
+#include "vt/ansiemulator.h"
 #include "vt/vt220emulator.h"
 #include "vt/vt52emulator.h"
 #include "vt/vtemulator.h"
 
 namespace {
 
+CEmulator* MakeAnsiEmulator() { return new CAnsiEmulator(); }
+CEmulator* MakeAnsiBbsEmulator() { return new CAnsiBbsEmulator(); }
+CEmulator* MakeAnsiScoEmulator() { return new CAnsiScoEmulator(); }
+CEmulator* MakeAt386Emulator() { return new CAt386Emulator(); }
 CEmulator* MakeVtEmulator() { return new CVTEmulator(); }
 CEmulator* MakeVT220Emulator() { return new CVT220Emulator(); }
 CEmulator* MakeVT320Emulator() { return new CVT320Emulator(); }
@@ -29,8 +34,8 @@ CEmulator* MakeWyse60Emulator() { return new CWyse60Emulator(); }
 // One maker per type, in the order of the emulation setting; the VT100 and
 // TTY emulations are the same class.
 EMULATORMAKER g_makers[EMU_TYPE_COUNT] = {
-    nullptr, nullptr,          nullptr,            nullptr,            MakeVtEmulator, MakeVT220Emulator, MakeVT320Emulator, nullptr,
-    nullptr, MakeVT52Emulator, MakeTvi950Emulator, MakeTvi955Emulator, MakeWyse50Emulator, MakeWyse60Emulator, MakeVtEmulator,
+    MakeAnsiEmulator, MakeAnsiBbsEmulator, MakeAnsiScoEmulator, MakeAt386Emulator,  MakeVtEmulator,     MakeVT220Emulator, MakeVT320Emulator, nullptr,
+    nullptr,          MakeVT52Emulator,    MakeTvi950Emulator,  MakeTvi955Emulator, MakeWyse50Emulator, MakeWyse60Emulator, MakeVtEmulator,
 };
 
 int CurrentType() { return EMU_GetIntSetting(EMUSET_EMULATION) & 0xFF; }
