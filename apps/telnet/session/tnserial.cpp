@@ -320,6 +320,8 @@ void OnCarrierLost(HWND window) {
 
 const TNMODEMSTRINGS& TN_ModemStrings() { return gModemStrings; }
 
+int TN_IsSerialSession() { return Current() != nullptr ? 1 : 0; }
+
 void TN_EnableSerialExit(HWND window, bool enable) {
     TN_EnableMenuItem(window, IDM_EXIT, enable ? 0 : 1);
     if (HMENU system = window ? GetSystemMenu(window, FALSE) : nullptr)

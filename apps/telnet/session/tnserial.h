@@ -99,3 +99,11 @@ TV_INTERNAL int TN_DialWithRetries(HWND window, TNCONNECTION* connection, int va
 TV_INTERNAL void TN_ReportDialFailure(HWND window, TNSERIALDATA* data, char* caption, char* text);
 // The modem's last answer, shown after "Received: ".
 TV_INTERNAL char* TN_ModemAnswer();
+// The modem's hang-up string to the line (the Hang Up command and a
+// client's hang-up request).
+TV_INTERNAL void TN_SendModemString(HWND window);
+// A client's dial on a line that is connected without dialling: 1 when the
+// call connected, 0 when it failed or the line cannot dial.
+TV_INTERNAL int TN_DialOnLine(HWND window, const char* number, int redials);
+// Whether the session is connected over a serial line.
+TV_INTERNAL int TN_IsSerialSession();

@@ -63,6 +63,26 @@ void HangUp(HWND window, TNSERIALDATA* d) {
 
 char* TN_ModemAnswer() { return gModemAnswer; }
 
+void TN_SendModemString(HWND window) {
+    if (!Current()) return;
+    char hangUp[16] = "";
+    TN_GetModemParam(260, hangUp, sizeof hangUp);
+    TN_SendModemText(window, hangUp);
+}
+
+int TN_DialOnLine(HWND window, const char* number, int redials) {
+    TNSESSION* s = Session();
+    TNCONNECTION* c = s ? s->connection : nullptr;
+    auto* dial = c && c->host ? static_cast<TNDIALBLOCK*>(c->host->dialBlock) : nullptr;
+    if (!Test(TNS_CONNECTED) || !Data(c) || !dial || !TN_IsDirectLine(dial)) return 0;
+    lstrcpynA(dial->number, number ? number : "", sizeof dial->number);
+    dial->redials = redials;
+    const int dialled = TN_DialWithRetries(window, c, 1);
+    TN_SetConnectMenuItem(window, IDM_DISCONNECT, 100);
+    if (window) DrawMenuBar(window);
+    return dialled;
+}
+
 int TN_WaitForText(HWND window, const char* const* texts, int count, int timeoutTenths) {
     TNSESSION* s = Session();
     if (!s || !texts || count <= 0) return -1;

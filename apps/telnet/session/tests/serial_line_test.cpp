@@ -7,6 +7,8 @@
 #include "tnstrings.h"
 
 #include <modemsim.h>
+#include <tvasciiapi.h>
+#include <tvipc.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -433,6 +435,64 @@ TEST_F(SerialDial, AnswerModeConnectsOnTheCallersRing) {
     EXPECT_EQ(StatusText(), "Connected... ");
     modem->Send("caller here\r\n");
     ASSERT_TRUE(Pump([&] { return ScreenHas("caller here"); }, 5)) << TNEMU_ScreenText();
+}
+
+// A dialled line whose carrier goes is ended by the line's supervision,
+// without asking; a direct line keeps going without one.
+TEST_F(SerialDial, ACarrierLossEndsADialledLineWithinSixSeconds) {
+    Script("guard 200\n");
+    ASSERT_EQ(Connect(), 1) << Messages();
+    ASSERT_TRUE(modem->Online());
+    // The far modem hangs up: escape to command mode and ATH0.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    TN_SendToHost(window, reinterpret_cast<const BYTE*>("+++"), 3);
+    ASSERT_TRUE(modem->WaitLog("escape"));
+    TN_SendToHost(window, reinterpret_cast<const BYTE*>("ATH0\r"), 5);
+    ASSERT_TRUE(Pump([&] { return !modem->Carrier(); }, 5));
+    const auto lost = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Pump([&] { return session->connection == nullptr; }, 10)) << Messages();
+    EXPECT_LT(std::chrono::steady_clock::now() - lost, std::chrono::milliseconds(6500));
+    EXPECT_TRUE(Shown("Carrier detect dropped")) << Messages();
+    EXPECT_EQ(TheFrameLog().exits, 0);
+}
+
+TEST_F(SerialDial, ADirectLineIsNeverEndedByTheCarrierCheck) {
+    Number("<Direct>", 1);
+    ASSERT_EQ(Connect(), 1) << Messages();
+    ASSERT_FALSE(modem->Carrier());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(6500);
+    Pump([&] { return std::chrono::steady_clock::now() > end; }, 10);
+    EXPECT_NE(session->connection, nullptr);
+    EXPECT_TRUE(Connected());
+    EXPECT_FALSE(Shown("Carrier detect dropped"));
+}
+
+// A client of the terminal API dials on the direct line it connected and
+// hangs the call up again.
+TEST_F(SerialDial, AClientDialsOnTheLineAndHangsUp) {
+    Script("guard 200\n");
+    ModemParams()[260] = "~+++~ATH0\r";
+    Number("<Direct>", 1);
+    ASSERT_EQ(Connect(), 1) << Messages();
+    ASSERT_TRUE(RegisterClient(window));
+    ATAPI_CONNECTBLOCK block{};
+    block.size = sizeof block;
+    block.kind = ATAPI_KIND_SERIAL;
+    std::strcpy(block.name, "AA");
+    std::strcpy(block.serial.phone, "5550000");
+    block.serial.redials = 1;
+    EXPECT_EQ(ATAPIDial(window, &block), 0) << Messages();
+    EXPECT_EQ(Logged("dial T5550000"), 1);
+    EXPECT_TRUE(modem->Carrier());
+    EXPECT_TRUE(Connected());
+    EXPECT_TRUE(FileMenuHas(IDM_DISCONNECT));
+    EXPECT_EQ(ATAPIHangup(window), 0);
+    EXPECT_TRUE(Pump([&] { return !modem->Carrier(); }, 5)) << "the hang-up string ended the call";
+    EXPECT_EQ(Logged("~"), 0);
+    // Without a connection there is nothing to hang up.
+    ASSERT_EQ(TN_Disconnect(window, 0, 1), 1);
+    EXPECT_EQ(ATAPIHangup(window), ATAPI_ERR_CONNECT);
+    UnRegisterClient(window);
 }
 
 }  // namespace
