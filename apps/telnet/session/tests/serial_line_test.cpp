@@ -271,6 +271,26 @@ protected:
     std::unique_ptr<tvmodemsim::Modem> modem;
 };
 
+TEST_F(SerialLine, PauseAsksTheFarEndToStopAndGoOn) {
+    ASSERT_EQ(Connect(), 1);
+    TN_PauseIO(window, 1);
+    EXPECT_EQ(Until("\x13"), "\x13") << "XOFF without hardware flow control";
+    TN_PauseIO(window, 0);
+    EXPECT_EQ(Until("\x11"), "\x11");
+}
+
+TEST_F(SerialModemLine, ABreakLastsASecond) {
+    ASSERT_EQ(Connect(), 1) << Messages();
+    TN_SendBreak(window);
+    ASSERT_TRUE(modem->WaitLog("break "));
+    for (const tvmodemsim::LogEntry& e : modem->Log()) {
+        if (e.text.rfind("break ", 0) != 0) continue;
+        const int ms = std::atoi(e.text.c_str() + 6);
+        EXPECT_GE(ms, 900) << e.text;
+        EXPECT_LT(ms, 2000) << e.text;
+    }
+}
+
 TEST_F(SerialModemLine, SpeedSettingsOpenThePortAtThatManyBitsPerSecond) {
     for (WORD setting : {WORD(1152), WORD(96), WORD(576)}) {
         Line(setting);
