@@ -487,6 +487,22 @@ TEST_F(SerialDial, ADirectLineIsNeverEndedByTheCarrierCheck) {
     EXPECT_FALSE(Shown("Carrier detect dropped"));
 }
 
+TEST_F(SerialDial, AnAnsweredCallIsNeverEndedByTheCarrierCheck) {
+    Script("ring 100\nanswer CONNECT 9600\nguard 200\n");
+    Number("<Answer>", 1);
+    ASSERT_EQ(Connect(), 1) << Messages();
+    ASSERT_TRUE(modem->Carrier());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    TN_SendToHost(window, reinterpret_cast<const BYTE*>("+++"), 3);
+    ASSERT_TRUE(modem->WaitLog("escape"));
+    TN_SendToHost(window, reinterpret_cast<const BYTE*>("ATH0\r"), 5);
+    ASSERT_TRUE(Pump([&] { return !modem->Carrier(); }, 5));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(6500);
+    Pump([&] { return std::chrono::steady_clock::now() > end; }, 10);
+    EXPECT_TRUE(Connected());
+    EXPECT_FALSE(Shown("Carrier detect dropped"));
+}
+
 // A client of the terminal API dials on the direct line it connected and
 // hangs the call up again.
 TEST_F(SerialDial, AClientDialsOnTheLineAndHangsUp) {
