@@ -57,7 +57,7 @@ struct FTP_SESSION {
     int commandDone;
     int commandLeft;
     int current;
-    char reply[kReplyBuffer + 1];
+    alignas(8) char reply[kReplyBuffer + 1];  // also the host lookup's result
     int replyCount;
     int replyLeft;
     int lineStart;

@@ -1,42 +1,12 @@
 // Client sessions against a real vsftpd on loopback: login, commands and
 // their replies, listings both ways.
-#include "fixture.h"
+#include "vsftpd_fixture.h"
 
 #include <filesystem>
 #include <fstream>
 
 namespace ftptest {
 namespace {
-
-class VsftpdTest : public FtpTest {
-protected:
-    void SetUp() override {
-        FtpTest::SetUp();
-        root = tvtest::DriveC() + "/ftproot";
-        std::filesystem::create_directories(root + "/sub");
-        tvtest::WriteHostFile(root + "/hello.txt", "hello\r\n");
-        ASSERT_TRUE(server.Start(root, extra));
-    }
-
-    // A session logged in command by command.
-    int LoggedIn() {
-        int s = Open(server.port());
-        EXPECT_GT(s, 0);
-        std::size_t at = 0;
-        EXPECT_EQ(WaitFor(FTPEV_CONNECTED, &at), 220);
-        EXPECT_EQ(TVFTPUsername(s, "anonymous"), 0);
-        EXPECT_EQ(WaitFor(FTPC_USER, &at), 331);
-        EXPECT_EQ(TVFTPPassword(s, "test@"), 0);
-        EXPECT_EQ(WaitFor(FTPC_PASS, &at), 230);
-        mark = at;
-        return s;
-    }
-
-    std::vector<std::string> extra;
-    std::string root;
-    Vsftpd server;
-    std::size_t mark = 0;
-};
 
 TEST_F(VsftpdTest, CommandsGetTheirRepliesUnderTheirIndex) {
     int s = LoggedIn();
