@@ -153,7 +153,7 @@ extern const char* const kCommandWords[35];
 void OnControlRead(HWND window, SOCKET s);
 int ReplyCode(const char* line, int length);
 // Parses a PASV reply's numbers; false leaves address and port alone.
-bool ParsePasv(const char* text, ULONG* address, int* port);
+TV_INTERNAL bool ParsePasv(const char* text, ULONG* address, int* port);
 
 // ---- data (data.cpp) ----
 SOCKET ConnectControl(HWND window, UINT message, ULONG address, int port);
@@ -176,9 +176,9 @@ int ReadText(HANDLE file, BYTE* area, int size, BYTE* lastByte, int dialect, DWO
 int WriteText(HANDLE file, const BYTE* area, int count, BYTE* lastByte);
 int WriteBinary(HANDLE file, const BYTE* area, int count);
 // Text conversions on memory, shared with the file forms.
-int EncodeText(const BYTE* in, int inLength, BYTE* out, int outSize, BYTE* lastByte, int* taken);
-int DecodeText(const BYTE* in, int count, BYTE* out, BYTE* lastByte);
-void FormatPortArg(char* buffer, ULONG address, int port);
+TV_INTERNAL int EncodeText(const BYTE* in, int inLength, BYTE* out, int outSize, BYTE* lastByte, int* taken);
+TV_INTERNAL int DecodeText(const BYTE* in, int count, BYTE* out, BYTE* lastByte);
+TV_INTERNAL void FormatPortArg(char* buffer, ULONG address, int port);
 
 // ---- sequences (sequence.cpp) ----
 void OnSequenceEvent(WPARAM wParam, LPARAM lParam);

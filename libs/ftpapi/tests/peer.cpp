@@ -188,7 +188,7 @@ int FakeConn::ListenOn(const char* address, int* port) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in a = Loopback(address, 0);
+    sockaddr_in a = Loopback(address, *port);
     if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 5) != 0) {
         close(fd);
         return -1;
@@ -234,6 +234,7 @@ struct FakeServer::Impl {
 };
 
 FakeServer::FakeServer(std::function<void(FakeConn&)> script) : impl_(new Impl) {
+    port_ = 0;
     impl_->listener = FakeConn::ListenOn("127.0.0.1", &port_);
     impl_->thread = std::thread([this, script] {
         int fd = FakeConn::AcceptOne(impl_->listener, 10000);

@@ -39,7 +39,7 @@ public:
     std::string ReadLine(int timeoutMs = 5000);
     // The data connection the client asked for with PORT, or -1.
     int ConnectBack(const std::string& portArgument, const char* fromAddress = nullptr);
-    // A listener for PASV on `address`; its port comes back in *port.
+    // A listener on `address` and *port (0: any); its port comes back in *port.
     static int ListenOn(const char* address, int* port);
     static int AcceptOne(int listener, int timeoutMs);
     static void SendAll(int fd, const std::string& bytes);
