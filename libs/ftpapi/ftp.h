@@ -77,6 +77,7 @@ struct FTP_SESSION {
     char nextLine[kCommandLine + 1];
     int nextLength;
     BOOL sendBlocked;  // a send would block: go on at FD_WRITE
+    BOOL discarding;   // server: the rest of an overlong line is dropped
 };
 
 struct FTP_DATA {

@@ -152,7 +152,10 @@ void OnControlRead(HWND window, SOCKET sock) {
                 std::strncpy(s->greeting, s->reply, kReplyBuffer - 1);
                 s->greeting[kReplyBuffer - 1] = 0;
             }
-            if (!(code == 226 && !(s->flags & FTPF_DATADONE))) Notify(h, task, s->current, code);
+            // A 226 waits for its data connection's close, but only while
+            // there is a data connection to wait for.
+            bool transfer = s->dataSocket != INVALID_SOCKET || (task && task->listenSocket != INVALID_SOCKET);
+            if (!(code == 226 && !(s->flags & FTPF_DATADONE) && transfer)) Notify(h, task, s->current, code);
         }
         if (code >= 100 && code <= 199) {
             if (!(s->flags & FTPF_DATADONE)) s->flags |= FTPF_PRELIM;

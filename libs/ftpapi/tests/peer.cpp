@@ -57,6 +57,41 @@ int FreePort() {
     return ntohs(a.sin_port);
 }
 
+int FreePortPair() {
+    for (int tries = 0; tries < 50; ++tries) {
+        int p = FreePort();
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a = Loopback(nullptr, p - 1);
+        bool free = p > 1025 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        close(fd);
+        if (free) return p;
+    }
+    return 0;
+}
+
+pid_t StartProgram(const std::vector<std::string>& args, const std::string& input, const std::string& outFile) {
+    std::string inFile = outFile + ".in";
+    tvtest::WriteHostFile(inFile, input);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, inFile.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+int ExitedWith(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 bool Vsftpd::Start(const std::string& root, const std::vector<std::string>& extra) {
     namespace fs = std::filesystem;
     static int serial = 0;

@@ -14,6 +14,15 @@ namespace ftptest {
 
 // A TCP port on 127.0.0.1 that nothing listens on at the moment.
 int FreePort();
+// A free port whose neighbour below is free too (a receiver's data
+// connections come from its port - 1).
+int FreePortPair();
+
+// Starts a program (argv[0] looked up on PATH) with its output in `outFile`
+// and `input` on its standard input; the pid, or -1.
+pid_t StartProgram(const std::vector<std::string>& argv, const std::string& input, const std::string& outFile);
+// The program's exit status once it ended, or -1 while it runs.
+int ExitedWith(pid_t pid);
 
 class Vsftpd {
 public:

@@ -130,6 +130,10 @@ TEST_F(TransferTest, OneCallOperationsTellOnlyProgressAndTheirOutcome) {
     EXPECT_EQ(WaitFor(FTPSEQ_GET, &mark), 550);
     ASSERT_EQ(TVFTPPutFile(s, "C:\\local\\absent.bin", "x.bin"), 0);
     EXPECT_EQ(WaitFor(FTPSEQ_PUT, &mark), FTPERR_FILE);
+    // The server's answers to the abandoned STOR and its ABOR come late.
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    Pump([&] { return std::chrono::steady_clock::now() > end; });
+    mark = Events().size();
     ASSERT_EQ(TVFTPNoop(s), 0);
     EXPECT_EQ(WaitFor(FTPC_NOOP, &mark), 200) << "the session goes on after the abandoned upload";
 }
