@@ -106,8 +106,8 @@ inline void Wipe(void* p, std::size_t n) {
 
 // ---- sessions (session.cpp) ----
 HINSTANCE Instance();
-HGLOBAL NewSession();
-void FreeSession(HGLOBAL h);
+TV_INTERNAL HGLOBAL NewSession();
+TV_INTERNAL void FreeSession(HGLOBAL h);
 bool IsSession(HGLOBAL h);
 FTP_SESSION* Lock(HGLOBAL h);
 FTP_SESSION* LockHandle(int session);
@@ -152,6 +152,10 @@ extern const char* const kCommandWords[35];
 
 // ---- replies (reply.cpp) ----
 void OnControlRead(HWND window, SOCKET s);
+int MakeReplyRoom(FTP_SESSION* s);
+void ScanReplies(HGLOBAL h, FTP_SESSION* s, int n);
+// The reply reader fed from memory (fuzzing): as if `data` came in reads.
+TV_INTERNAL void FeedReply(HGLOBAL h, const char* data, int n);
 int ReplyCode(const char* line, int length);
 // Parses a PASV reply's numbers; false leaves address and port alone.
 TV_INTERNAL bool ParsePasv(const char* text, ULONG* address, int* port);
@@ -188,5 +192,8 @@ void EndSequence(HGLOBAL h, FTP_SESSION* s, int status);
 
 // ---- server side (server.cpp) ----
 void OnServerEvent(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The server's line reader fed from memory (fuzzing): every complete line
+// is taken as if read; returns the codes of the lines taken.
+TV_INTERNAL int FeedCommandBytes(HGLOBAL h, const char* data, int n, int* codes, int maxCodes);
 
 }  // namespace ftp

@@ -88,11 +88,22 @@ void OnControlRead(HWND window, SOCKET sock) {
     if (!h) return;
     Locked s(h);
     if (!s || s->control != sock) return;
-    FTP_TASK* task = s->task;
+    int space = MakeReplyRoom(s.get());
+    int n = recv(sock, s->reply + s->replyCount, space, 0);
+    if (n == SOCKET_ERROR) {
+        int error = WSAGetLastError();
+        if (error != WSAEWOULDBLOCK) Notify(h, s->task, s->current, -error);
+        s->reply[s->replyCount] = 0;
+        return;
+    }
+    if (n > 0) ScanReplies(h, s.get(), n);
+}
+
+int MakeReplyRoom(FTP_SESSION* s) {
     // One byte always stays free for the end mark.
     constexpr int kText = kReplyBuffer - 1;
     if (s->replyCount >= kText) {
-        LogText(s.get(), s->reply);
+        LogText(s, s->reply);
         // The partial line moves to the start so its code is still read; a
         // single line as long as the buffer is dropped.
         int partial = s->replyCount - s->lineStart;
@@ -105,14 +116,11 @@ void OnControlRead(HWND window, SOCKET sock) {
         s->lineStart = 0;
         s->reply[s->replyCount] = 0;
     }
-    int n = recv(sock, s->reply + s->replyCount, kText - s->replyCount, 0);
-    if (n == SOCKET_ERROR) {
-        int error = WSAGetLastError();
-        if (error != WSAEWOULDBLOCK) Notify(h, task, s->current, -error);
-        s->reply[s->replyCount] = 0;
-        return;
-    }
-    if (n <= 0) return;
+    return kText - s->replyCount;
+}
+
+void ScanReplies(HGLOBAL h, FTP_SESSION* s, int n) {
+    FTP_TASK* task = s->task;
     int from = s->replyCount;
     s->replyCount += n;
     s->reply[s->replyCount] = 0;
@@ -147,7 +155,7 @@ void OnControlRead(HWND window, SOCKET sock) {
         } else if ((s->flags & FTPF_PRELIM) && !(s->flags & FTPF_DATADONE)) {
             // The data connection's close tells this reply.
         } else {
-            if (s->current == FTPC_PASV && s->reply[0] != '5') TakePasv(s.get(), code);
+            if (s->current == FTPC_PASV && s->reply[0] != '5') TakePasv(s, code);
             if (s->current == kCurrentGreeting) {
                 std::strncpy(s->greeting, s->reply, kReplyBuffer - 1);
                 s->greeting[kReplyBuffer - 1] = 0;
@@ -164,6 +172,19 @@ void OnControlRead(HWND window, SOCKET sock) {
             s->flags &= ~FTPF_REPLYDUE;
         }
         s->lineStart = i + 1;
+    }
+}
+
+void FeedReply(HGLOBAL h, const char* data, int n) {
+    Locked s(h);
+    if (!s) return;
+    while (n > 0) {
+        int space = MakeReplyRoom(s.get());
+        int take = n < space ? n : space;
+        std::memcpy(s->reply + s->replyCount, data, static_cast<std::size_t>(take));
+        ScanReplies(h, s.get(), take);
+        data += take;
+        n -= take;
     }
 }
 

@@ -150,6 +150,41 @@ bool HasLine(const FTP_SESSION* s) {
     return std::memchr(s->nextLine, '\n', static_cast<std::size_t>(s->nextLength)) != nullptr;
 }
 
+// Takes the next complete line of the inbox and hands it on; 0 when none
+// was complete, else the line's code (-1 for one the library answered).
+int StepLine(HGLOBAL h, FTP_SESSION* s, HWND window, SOCKET sock) {
+    if (s->discarding) {
+        char* lf = static_cast<char*>(std::memchr(s->nextLine, '\n', static_cast<std::size_t>(s->nextLength)));
+        if (!lf) {
+            s->nextLength = 0;
+            return 0;
+        }
+        int drop = static_cast<int>(lf - s->nextLine) + 1;
+        std::memmove(s->nextLine, s->nextLine + drop, static_cast<std::size_t>(s->nextLength - drop));
+        s->nextLength -= drop;
+        s->discarding = FALSE;
+    }
+    if (TakeLine(s)) {
+        int code = TVFTPCommandCode(s->commandLine);
+        s->current = code;
+        if (code > 0)
+            Notify(h, s->task, code, FTPS_COMMAND);
+        else
+            QueueOwnReply(h, s, kNotImplemented);
+        // One line per turn: the program reads this line's argument before
+        // the next line takes its place.
+        if (HasLine(s))
+            PostMessageA(window, WM_FTPS_CONTROL, static_cast<WPARAM>(sock), WSAMAKESELECTREPLY(FD_READ, 0));
+        return code > 0 ? code : -1;
+    }
+    if (s->nextLength >= kCommandLine) {
+        QueueOwnReply(h, s, kTooLong);
+        s->nextLength = 0;
+        s->discarding = TRUE;
+    }
+    return 0;
+}
+
 void OnCommandRead(HWND window, SOCKET sock) {
     if (WSAIsBlocking()) {
         PostMessageA(window, WM_FTPS_CONTROL, static_cast<WPARAM>(sock), WSAMAKESELECTREPLY(FD_READ, 0));
@@ -169,35 +204,7 @@ void OnCommandRead(HWND window, SOCKET sock) {
         if (n <= 0) return;
         s->nextLength += n;
     }
-    if (s->discarding) {
-        char* lf = static_cast<char*>(std::memchr(s->nextLine, '\n', static_cast<std::size_t>(s->nextLength)));
-        if (!lf) {
-            s->nextLength = 0;
-            return;
-        }
-        int drop = static_cast<int>(lf - s->nextLine) + 1;
-        std::memmove(s->nextLine, s->nextLine + drop, static_cast<std::size_t>(s->nextLength - drop));
-        s->nextLength -= drop;
-        s->discarding = FALSE;
-    }
-    if (TakeLine(s.get())) {
-        int code = TVFTPCommandCode(s->commandLine);
-        s->current = code;
-        if (code > 0)
-            Notify(h, s->task, code, FTPS_COMMAND);
-        else
-            QueueOwnReply(h, s.get(), kNotImplemented);
-        // One line per turn: the program reads this line's argument before
-        // the next line takes its place.
-        if (HasLine(s.get()))
-            PostMessageA(window, WM_FTPS_CONTROL, static_cast<WPARAM>(sock), WSAMAKESELECTREPLY(FD_READ, 0));
-        return;
-    }
-    if (s->nextLength >= kCommandLine) {
-        QueueOwnReply(h, s.get(), kTooLong);
-        s->nextLength = 0;
-        s->discarding = TRUE;
-    }
+    StepLine(h, s.get(), window, sock);
 }
 
 void OnCommandClose(SOCKET sock) {
@@ -297,6 +304,26 @@ void OnDataClose(SOCKET sock) {
 }
 
 }  // namespace
+
+int FeedCommandBytes(HGLOBAL h, const char* data, int n, int* codes, int maxCodes) {
+    Locked s(h);
+    if (!s) return 0;
+    int taken = 0;
+    for (;;) {
+        int space = kCommandLine - s->nextLength;
+        int put = n < space ? n : space;
+        if (put > 0) {
+            std::memcpy(s->nextLine + s->nextLength, data, static_cast<std::size_t>(put));
+            s->nextLength += put;
+            data += put;
+            n -= put;
+        }
+        int code = StepLine(h, s.get(), nullptr, INVALID_SOCKET);
+        if (code != 0 && taken < maxCodes) codes[taken++] = code;
+        if (code == 0 && n == 0) return taken;
+        // A full inbox without a line end is dropped by StepLine; go on.
+    }
+}
 
 void OnServerEvent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     SOCKET sock = static_cast<SOCKET>(wParam);
