@@ -164,9 +164,10 @@ TEST_F(TransferTest, AbortDuringRetrieveIsAnsweredUnderTheRetrieve) {
     ASSERT_EQ(WaitFor(FTPC_RETR, &mark), 150);
     ASSERT_EQ(TVFTPAbort(s), 0);
     int final = WaitFinal(FTPC_RETR, &mark);
-    EXPECT_TRUE(final == 226 || final == 426 || final == 225) << final;
+    EXPECT_TRUE(final == 226 || final == 426 || final == 225) << final << "\n" << Reply(s);
     EXPECT_EQ(CountOf(s, FTPC_ABOR), 0);
-    EXPECT_NE(server.Log().find("\"ABOR\""), std::string::npos) << server.Log();
+    // vsftpd's log is written by another of its processes, a moment later.
+    EXPECT_TRUE(Pump([&] { return server.Log().find("\"ABOR\"") != std::string::npos; }, 10)) << server.Log();
 }
 
 class QuietLoginTest : public TransferTest {
