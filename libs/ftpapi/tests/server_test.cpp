@@ -82,6 +82,10 @@ protected:
             Reply(s, 226, "Transfer complete.");
             return;
         }
+        if (status == FTPS_DATAABORT) {
+            Reply(s, 426, "Transfer aborted.");
+            return;
+        }
         if (status == FTPERR_CONNECT) {
             Reply(s, 425, "No data connection.");
             return;
@@ -106,6 +110,10 @@ protected:
             Reply(s, TVFTPSetDataPort(s, arg) == 0 ? 200 : 501, "PORT okay.");
             break;
         case FTPC_QUIT: Reply(s, 221, "Bye."); break;
+        case FTPC_ABOR:
+            // The send ends by itself; its data close tells the abort.
+            TVFTPCloseData(s);
+            break;
         case FTPC_RETR:
         case FTPC_STOR:
         case FTPC_LIST:
@@ -273,6 +281,37 @@ TEST_F(ServerTest, LinesAreTakenOneByOneAndOddOnesAnswered) {
               "data 20 from 127.0.0.1\n");
     EXPECT_EQ(commands,
               (std::vector<int>{FTPC_NOOP, FTPC_NOOP, FTPC_PWD, FTPC_NOOP, FTPC_PORT, FTPC_PORT, FTPC_RETR}));
+}
+
+TEST_F(ServerTest, AbortEndsARunningSend) {
+    tvtest::WriteHostFile(folder + "/big.bin", RandomBytes(50u << 20, 6));
+    std::string out = tvtest::SandboxDir() + "/abort.out";
+    pid_t pid = StartProgram(
+        {"python3", "-c",
+         "import socket,sys\n"
+         "s=socket.create_connection(('127.0.0.1'," + std::to_string(port) + "))\n"
+         "f=s.makefile('rb')\n"
+         "f.readline()\n"
+         "l=socket.socket(); l.bind(('127.0.0.1',0)); l.listen(1); l.settimeout(5)\n"
+         "lp=l.getsockname()[1]\n"
+         "s.sendall(b'TYPE I\\r\\nPORT 127,0,0,1,%d,%d\\r\\nRETR big.bin\\r\\n' % (lp>>8, lp&255))\n"
+         "for i in range(3): f.readline()\n"
+         "d,peer=l.accept(); got=d.recv(65536)\n"
+         "s.sendall(b'ABOR\\r\\n')\n"
+         "print(f.readline().decode().strip())\n"
+         "n=len(got)\n"
+         "d.settimeout(10)\n"
+         "while True:\n"
+         "    b=d.recv(1<<20)\n"
+         "    if not b: break\n"
+         "    n+=len(b)\n"
+         "print('short' if n < 50*1024*1024 else 'whole')\n"},
+        "", out);
+    ASSERT_GT(pid, 0);
+    int status = -1;
+    ASSERT_TRUE(Pump([&] { return (status = ExitedWith(pid)) >= 0; }, 60));
+    EXPECT_EQ(tvtest::ReadHostFile(out), "426 Transfer aborted.\nshort\n");
+    EXPECT_EQ(StatusesOf(FTPC_RETR), (std::vector<int>{-22, -20, -12}));
 }
 
 TEST(ServerWords, CommandCodes) {
