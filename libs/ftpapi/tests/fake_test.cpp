@@ -4,6 +4,7 @@
 
 #include "ftp.h"
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -96,6 +97,39 @@ TEST_F(FakeTest, LinesGoOutExactlyAsBuilt) {
     ASSERT_EQ(WaitFor(FTPC_STOU, &at), 200);
     server.Join();
     EXPECT_EQ(server.Lines(), (std::vector<std::string>{"HELP", "HELP SITE", "SITE CHMOD 644 x", "STOU"}));
+}
+
+// A server that stops reading: lines queued while one is stuck half-sent
+// follow it whole, never glued to its torn end.
+TEST_F(FakeTest, LinesQueuedBehindAStuckLineStayWhole) {
+    std::atomic<bool> drain{false};
+    std::vector<std::string> got;
+    FakeServer server([&](FakeConn& conn) {
+        conn.Send("220 ok\r\n");
+        while (!drain) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (;;) {
+            std::string line = conn.ReadLine(1500);
+            if (line.empty()) break;
+        }
+        got = conn.lines;
+    });
+    int s = OpenTo(server);
+    std::size_t at = 0;
+    ASSERT_EQ(WaitFor(FTPEV_CONNECTED, &at), 220);
+    const std::string pad(480, 'p');
+    for (int i = 0; i < 40000; ++i) {
+        ASSERT_EQ(TVFTPQuote(s, ("NOOP " + pad + std::to_string(i)).c_str()), 0);
+        drive.Idle();
+    }
+    drain = true;
+    Pump([&] { return false; }, 3);
+    server.Join();
+    ASSERT_GT(got.size(), 100u);
+    EXPECT_LT(got.size(), 40000u) << "the socket never filled: nothing was tested";
+    for (const std::string& line : got) {
+        ASSERT_EQ(line.rfind("NOOP " + pad, 0), 0u) << line.substr(0, 40);
+        ASSERT_LE(line.size(), 5 + pad.size() + 5);
+    }
 }
 
 TEST_F(FakeTest, PasvAndPortNumbers) {
