@@ -11,6 +11,7 @@
 #include "neighbours/settings.h"
 #include "ascii/tviemulator.h"
 #include "vt/vt220emulator.h"
+#include "vt/vt420emulator.h"
 #include "vt/vt52emulator.h"
 #include "vt/vtemulator.h"
 
@@ -19,6 +20,7 @@ namespace {
 CEmulator* MakeVtEmulator() { return new CVTEmulator(); }
 CEmulator* MakeVT220Emulator() { return new CVT220Emulator(); }
 CEmulator* MakeVT320Emulator() { return new CVT320Emulator(); }
+CEmulator* MakeVT420Emulator() { return new CVT420Emulator(); }
 CEmulator* MakeVT52Emulator() { return new CVT52Emulator(); }
 CEmulator* MakeTvi950Emulator() { return new CTvi950Emulator(); }
 CEmulator* MakeTvi955Emulator() { return new CTvi955Emulator(); }
@@ -27,7 +29,7 @@ CEmulator* MakeTvi955Emulator() { return new CTvi955Emulator(); }
 // TTY emulations are the same class.
 EMULATORMAKER g_makers[EMU_TYPE_COUNT] = {
     nullptr, nullptr,          nullptr,            nullptr,            MakeVtEmulator, MakeVT220Emulator, MakeVT320Emulator, nullptr,
-    nullptr, MakeVT52Emulator, MakeTvi950Emulator, MakeTvi955Emulator, nullptr,        nullptr,           MakeVtEmulator,
+    MakeVT420Emulator, MakeVT52Emulator, MakeTvi950Emulator, MakeTvi955Emulator, nullptr,        nullptr,           MakeVtEmulator,
 };
 
 int CurrentType() { return EMU_GetIntSetting(EMUSET_EMULATION) & 0xFF; }

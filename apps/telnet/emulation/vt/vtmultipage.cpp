@@ -1,10 +1,12 @@
 #include "vtmultipage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "core/neighbours/keyboard.h"
+#include "core/neighbours/session.h"
 #include "core/neighbours/settings.h"
 #include "core/tabstops.h"
 #include "termparser.h"
@@ -155,4 +157,19 @@ int CVTMultiPageEmulator::ReportSetting() {
         return 1;
     }
     return 0;
+}
+
+void CVTMultiPageEmulator::ReportExtendedCursorPosition() {
+    char text[48];
+    std::snprintf(text, sizeof text, "\033[%d;%d;%dR", CursorRow() + 1, std::min(CursorColumn() + 1, m_columns),
+                  m_pPageSet->m_current + 1);
+    TN_SendText(text, 0);
+}
+
+void CVTMultiPageEmulator::ReportUdkStatus() { TN_SendText("\033[?20n", 0); }
+
+void CVTMultiPageEmulator::ReportDisplayedExtent() {
+    char text[64];
+    std::snprintf(text, sizeof text, "\033[%d;%d;%d;%d;%d\"w", m_rows, m_columns, 0, 0, m_pPageSet->m_current + 1);
+    TN_SendText(text, 0);
 }

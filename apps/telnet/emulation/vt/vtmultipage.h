@@ -29,6 +29,11 @@ public:
     void SetLinesPerPageSeq();
     // CSI Pn S, CSI Pn T: the shown window over a tall page.
     void PanSeq(BYTE final);
+    // The reports the VT340 and VT420 share: DECXCPR (CSI ? 6 n), the
+    // user-defined keys' state (CSI ? 25 n) and DECRQDE (CSI " v).
+    void ReportExtendedCursorPosition();
+    void ReportUdkStatus();
+    void ReportDisplayedExtent();
 
     // The VT340 keeps its graphics-mode state here.
     int m_graphicsState = 0;
