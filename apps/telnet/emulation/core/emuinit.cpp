@@ -11,6 +11,7 @@
 #include "neighbours/settings.h"
 #include "ascii/tviemulator.h"
 #include "vt/vt220emulator.h"
+#include "vt/vt340emulator.h"
 #include "vt/vt420emulator.h"
 #include "vt/vt52emulator.h"
 #include "vt/vtemulator.h"
@@ -20,6 +21,7 @@ namespace {
 CEmulator* MakeVtEmulator() { return new CVTEmulator(); }
 CEmulator* MakeVT220Emulator() { return new CVT220Emulator(); }
 CEmulator* MakeVT320Emulator() { return new CVT320Emulator(); }
+CEmulator* MakeVT340Emulator() { return new CVT340Emulator(); }
 CEmulator* MakeVT420Emulator() { return new CVT420Emulator(); }
 CEmulator* MakeVT52Emulator() { return new CVT52Emulator(); }
 CEmulator* MakeTvi950Emulator() { return new CTvi950Emulator(); }
@@ -28,7 +30,7 @@ CEmulator* MakeTvi955Emulator() { return new CTvi955Emulator(); }
 // One maker per type, in the order of the emulation setting; the VT100 and
 // TTY emulations are the same class.
 EMULATORMAKER g_makers[EMU_TYPE_COUNT] = {
-    nullptr, nullptr,          nullptr,            nullptr,            MakeVtEmulator, MakeVT220Emulator, MakeVT320Emulator, nullptr,
+    nullptr, nullptr,          nullptr,            nullptr,            MakeVtEmulator, MakeVT220Emulator, MakeVT320Emulator, MakeVT340Emulator,
     MakeVT420Emulator, MakeVT52Emulator, MakeTvi950Emulator, MakeTvi955Emulator, nullptr,        nullptr,           MakeVtEmulator,
 };
 

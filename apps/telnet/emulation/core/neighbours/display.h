@@ -4,6 +4,7 @@
 #include <platform/types.h>
 
 struct DISPLAYOP;
+struct TVREGCONTEXT;
 class CEmulator;
 class CHistoryBuffer;
 
@@ -22,6 +23,9 @@ public:
     virtual CHistoryBuffer* History() { return nullptr; }
     // The active view's caret-blink flag.
     virtual void SetCaretBlink(int) {}
+    // The shared graphics pane's context, none while the window has no
+    // graphics pane.
+    virtual TVREGCONTEXT* GetGraphicsContext() { return nullptr; }
 };
 
 // Face kinds of the terminal font: what the character-set mappers draw with.
