@@ -295,36 +295,45 @@ void CVT420Emulator::SetLeftRightMarginsSeq() {
     GotoOriginRelative(0, 0);
 }
 
+// At the page's edges too the cursor moves, and at the margin the text
+// shifts: a host needs no margins of its own for DECBI and DECFI.
 void CVT420Emulator::BackIndex() {
     const int left = Region()->left;
     const int column = CursorColumn();
-    if (left == 0 || column < left) return;
+    if (column < left) return;
     if (column > left) {
         SetCursorPos(CursorRow(), column - 1);
         return;
     }
-    ShiftChars(CursorRow(), left, 1, 3, -1, GetBlankCell());
+    ShiftRegionColumns(left, 1, 3);
 }
 
 void CVT420Emulator::ForwardIndex() {
     const int right = Region()->right;
     const int column = CursorColumn();
-    if (column > right - 1 || right == m_columns) return;
+    if (column > right - 1) return;
     if (column < right - 1) {
         SetCursorPos(CursorRow(), column + 1);
         return;
     }
-    ShiftChars(CursorRow(), Region()->left, 1, 2, -1, GetBlankCell());
+    ShiftRegionColumns(Region()->left, 1, 2);
+}
+
+// Columns are columns of the scrolling region: every row from its top to
+// its bottom shifts, within the left and right margins.
+void CVT420Emulator::ShiftRegionColumns(int column, int count, int kind) {
+    const CScrollRegion* region = Region();
+    for (int row = region->top; row < region->bottom; ++row) ShiftChars(row, column, count, kind, -1, GetBlankCell());
 }
 
 void CVT420Emulator::InsertColumnsSeq() {
     if (!InsideRegion()) return;
-    ShiftChars(CursorRow(), CursorColumn(), std::max(FirstNumber(Params(), 1), 1), 3, -1, GetBlankCell());
+    ShiftRegionColumns(CursorColumn(), std::max(FirstNumber(Params(), 1), 1), 3);
 }
 
 void CVT420Emulator::DeleteColumnsSeq() {
     if (!InsideRegion()) return;
-    ShiftChars(CursorRow(), CursorColumn(), std::max(FirstNumber(Params(), 1), 1), 2, -1, GetBlankCell());
+    ShiftRegionColumns(CursorColumn(), std::max(FirstNumber(Params(), 1), 1), 2);
 }
 
 void CVT420Emulator::AlignmentTest() {

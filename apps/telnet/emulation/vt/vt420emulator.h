@@ -108,6 +108,7 @@ public:
 private:
     void LoadVT420Answers();
     void ApplyLeftRightMarginMode(bool set);
+    void ShiftRegionColumns(int column, int count, int kind);
     // A rectangle of the parameters from `text` (Pt ; Pl ; Pb ; Pr, 1-based,
     // missing or 0 the page's edge), offset in origin mode and clipped to
     // the page; false when it is empty or reversed.
