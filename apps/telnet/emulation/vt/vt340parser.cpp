@@ -81,6 +81,8 @@ int CVT340Parser::PutByte(BYTE b, int isData) {
             return 0;
         }
         if (b != 0x1B && b != 7 && b != 10 && b != 13 && b != 31) return 0;
+        // A bell or the end of a line ends bypass, as US does.
+        if (b == 7 || b == 10 || b == 13) ctx->flags &= ~TVREGF_TEK_BYPASS;
     }
     if ((e->Modes(0) & MODE_DECNRCM) || (ctx->flags & TVREGF_TEK)) b &= 0x7F;
     if ((ctx->flags & TVREGF_TEK) && m_pState == static_cast<StateRoutine>(&CVT340Parser::DecodeTekAddress) &&

@@ -91,3 +91,19 @@ TEST_F(VT340, TheRegisEchoWrapsOnThePagesLastRow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VT340, RegisEntersWithTheHostsMode) {
+    emutest::EmuSession session("VT340");
+    session.Feed("\x1bP1pS(E)\x1b\\\x1bP3pP[1,1]\x1b\\");
+    std::vector<int> modes;
+    for (const DISPLAYOP& op : session.window.ops)
+        if (op.code == DOP_REGIS_ENTER) modes.push_back(op.mode);
+    EXPECT_EQ(modes, (std::vector<int>{1, 3}));
+    EXPECT_EQ(session.window.regisData, "S(E)P[1,1]");
+    EXPECT_EQ(session.window.Count(DOP_REGIS_LEAVE), 2);
+    EXPECT_EQ(session.window.graphics.flags & TVREGF_GRAPHICS_ACTIVE, 0u);
+}
+
+}  // namespace
