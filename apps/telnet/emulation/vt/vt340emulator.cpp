@@ -22,13 +22,6 @@ namespace {
 char g_vt340Attributes[35] = "\033[?63;1;2;3;4;6;7;8;9;13;15;18c";
 char g_vt340Secondary[25] = "\033[>19;0;0;0c";
 
-template <size_t N>
-void LoadAnswer(UINT id, char (&buffer)[N]) {
-    char text[N] = {};
-    PREFERIO_LoadAppString(id, text, static_cast<int>(N));
-    if (text[0]) std::memcpy(buffer, text, N);
-}
-
 // The second collection's block-send flags by mode number.
 struct BLOCKMODE {
     bool isPrivate;
@@ -64,12 +57,12 @@ void CVT340Emulator::LoadVT340Answers() {
     LoadDeviceAttributes();
     LoadVT220Answers();
     LoadVT320Answers();
-    LoadAnswer(IDS_VT340_DEVICE_ATTRIBUTES, g_vt340Attributes);
-    LoadAnswer(IDS_VT340_SECONDARY_ATTRIBUTES, g_vt340Secondary);
+    VT_LoadAnswer(IDS_VT340_DEVICE_ATTRIBUTES, g_vt340Attributes);
+    VT_LoadAnswer(IDS_VT340_SECONDARY_ATTRIBUTES, g_vt340Secondary);
 }
 
 int CVT340Emulator::Create(CDisplayWindow* wnd) {
-    InitializeFresh(SettingRows(), SettingColumns(), 6, 132, wnd, TRUE, 8, 24, nullptr);
+    InitializeMultiPage(wnd);
     m_palette = TNCOLORS_CreateGraphicsPalette();
     PostPaletteOp(m_palette);
     PostDisplayOp(DOP_INVALIDATE);
@@ -79,16 +72,8 @@ int CVT340Emulator::Create(CDisplayWindow* wnd) {
 }
 
 int CVT340Emulator::CreateFromCurrent(DWORD flags) {
-    CEmulator* current = g_pCurrentEmulator;
-    if (!current) return 0;
-    const int result =
-        Initialize(flags, SettingRows(), current->m_columns, 6, current->m_capacity, 8, 24, nullptr);
-    if (!result) return 0;
-    if (flags & SHARE_MODES)
-        ApplyStatusLineSetting();
-    else
-        InitModes();
-    LoadVT340Answers();
+    const int result = InitializeMultiPageFromCurrent(flags);
+    if (result) LoadVT340Answers();
     return result;
 }
 

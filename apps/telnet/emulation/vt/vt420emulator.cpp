@@ -18,13 +18,6 @@ namespace {
 char g_vt420Attributes[30] = "\033[?64;1;2;6;7;8;9;15;18;21c";
 char g_vt420Secondary[25] = "\033[>41;20;0c";
 
-template <size_t N>
-void LoadAnswer(UINT id, char (&buffer)[N]) {
-    char text[N] = {};
-    PREFERIO_LoadAppString(id, text, static_cast<int>(N));
-    if (text[0]) std::memcpy(buffer, text, N);
-}
-
 int FirstNumber(const BYTE* text, int defaultValue) {
     int n = defaultValue;
     CParamBuffer::ParseInt(text, &n, defaultValue);
@@ -122,28 +115,20 @@ void CVT420Emulator::LoadVT420Answers() {
     LoadDeviceAttributes();
     LoadVT220Answers();
     LoadVT320Answers();
-    LoadAnswer(IDS_VT420_DEVICE_ATTRIBUTES, g_vt420Attributes);
-    LoadAnswer(IDS_VT420_SECONDARY_ATTRIBUTES, g_vt420Secondary);
+    VT_LoadAnswer(IDS_VT420_DEVICE_ATTRIBUTES, g_vt420Attributes);
+    VT_LoadAnswer(IDS_VT420_SECONDARY_ATTRIBUTES, g_vt420Secondary);
 }
 
 int CVT420Emulator::Create(CDisplayWindow* wnd) {
-    InitializeFresh(SettingRows(), SettingColumns(), 6, 132, wnd, TRUE, 8, 24, nullptr);
+    InitializeMultiPage(wnd);
     InitModes();
     LoadVT420Answers();
     return 1;
 }
 
 int CVT420Emulator::CreateFromCurrent(DWORD flags) {
-    CEmulator* current = g_pCurrentEmulator;
-    if (!current) return 0;
-    const int result =
-        Initialize(flags, SettingRows(), current->m_columns, 6, current->m_capacity, 8, 24, nullptr);
-    if (!result) return 0;
-    if (flags & SHARE_MODES)
-        ApplyStatusLineSetting();
-    else
-        InitModes();
-    LoadVT420Answers();
+    const int result = InitializeMultiPageFromCurrent(flags);
+    if (result) LoadVT420Answers();
     return result;
 }
 

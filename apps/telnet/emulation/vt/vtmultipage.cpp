@@ -173,3 +173,20 @@ void CVTMultiPageEmulator::ReportDisplayedExtent() {
     std::snprintf(text, sizeof text, "\033[%d;%d;%d;%d;%d\"w", m_rows, m_columns, 0, 0, m_pPageSet->m_current + 1);
     TN_SendText(text, 0);
 }
+
+void CVTMultiPageEmulator::InitializeMultiPage(CDisplayWindow* wnd) {
+    InitializeFresh(SettingRows(), SettingColumns(), 6, 132, wnd, TRUE, 8, 24, nullptr);
+}
+
+int CVTMultiPageEmulator::InitializeMultiPageFromCurrent(DWORD flags) {
+    CEmulator* current = g_pCurrentEmulator;
+    if (!current) return 0;
+    const int result = Initialize(flags, SettingRows(), current->m_columns, 6, current->m_capacity, 8, 24, nullptr);
+    if (!result) return 0;
+    // Shared mode words are the old emulation's modes carried over.
+    if (flags & SHARE_MODES)
+        ApplyStatusLineSetting();
+    else
+        InitModes();
+    return result;
+}

@@ -39,6 +39,10 @@ public:
     int m_graphicsState = 0;
 
 protected:
+    // Creation of the VT340 and VT420: rows from the settings, six pages,
+    // 24 shown rows; from the current emulator its columns and capacity.
+    void InitializeMultiPage(CDisplayWindow* wnd);
+    int InitializeMultiPageFromCurrent(DWORD flags);
     // Rows per page to pages and shown rows; false for a size it lacks.
     static bool PageLayout(int rows, int* pages, int* shown);
 };
