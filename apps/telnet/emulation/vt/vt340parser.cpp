@@ -40,15 +40,23 @@ CVT340Parser::CVT340Parser(CVT340Emulator* emulator)
 
 CVT340Parser::~CVT340Parser() { ReleaseHostInput(); }
 
-void CVT340Parser::ChooseContext() {
+TVREGCONTEXT* CVT340Parser::PaneContext() const {
     CDisplayWindow* wnd = m_pEmulator->Window();
-    TVREGCONTEXT* pane = wnd ? wnd->GetGraphicsContext() : nullptr;
+    return wnd ? wnd->GetGraphicsContext() : nullptr;
+}
+
+void CVT340Parser::ChooseContext() {
+    TVREGCONTEXT* pane = PaneContext();
     m_pContext = pane ? pane : &m_own;
-    // A pane without a data buffer collects into this parser's own.
-    if (!m_pContext->sixelData || m_pContext->sixelCapacity <= 2) {
-        m_pContext->sixelData = m_ownSixel.data();
-        m_pContext->sixelCapacity = TVREG_SIXEL_BUFFER;
-    }
+}
+
+void CVT340Parser::CheckContext() {
+    if (m_pContext == &m_own || m_pContext == PaneContext()) return;
+    // The pane went (or another came): what was collected into its context
+    // is gone with it.
+    if (m_pState == static_cast<StateRoutine>(&CVT340Parser::CollectSixel))
+        m_pState = static_cast<StateRoutine>(&CVTMultiPageParser::DiscardString);
+    ChooseContext();
 }
 
 void CVT340Parser::Deactivate() {
@@ -61,6 +69,7 @@ void CVT340Parser::Deactivate() {
 }
 
 int CVT340Parser::PutByte(BYTE b, int isData) {
+    CheckContext();
     CEmulator* e = m_pEmulator;
     CTermPrinter* printer = e->Printer();
     TVREGCONTEXT* ctx = m_pContext;
@@ -370,6 +379,11 @@ void CVT340Parser::StartSixel() {
     ChooseContext();
     TVREGCONTEXT* ctx = m_pContext;
     Terminate();
+    // A context without a data buffer cannot hold an image.
+    if (!ctx->sixelData || ctx->sixelCapacity <= 2) {
+        m_pState = static_cast<StateRoutine>(&CVTMultiPageParser::DiscardString);
+        return;
+    }
     if (SIXEL_BeginImage(ctx) && !SIXEL_ParseParameters(ctx, reinterpret_cast<const char*>(Data()))) {
         // A refused introducer: the image's data is no text.
         m_pState = static_cast<StateRoutine>(&CVTMultiPageParser::DiscardString);

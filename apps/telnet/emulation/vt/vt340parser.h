@@ -46,12 +46,15 @@ public:
     // when it has one, else this parser's own.
     TVREGCONTEXT* Context() const { return m_pContext; }
     void ChooseContext();
+    // Goes back to a context that still exists when the pane's went.
+    void CheckContext();
     bool TekMode() const { return (m_pContext->flags & TVREGF_TEK) != 0; }
     bool Wide() const;
 
     CVT340Emulator* m_pVT340;
 
 private:
+    TVREGCONTEXT* PaneContext() const;
     void StartRegis(int mode);
     void StartSixel();
     void RestartAddress();

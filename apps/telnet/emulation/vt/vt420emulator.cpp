@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/charsets.h"
+#include "core/neighbours/display.h"
 #include "core/neighbours/keyboard.h"
 #include "core/neighbours/session.h"
 #include "core/neighbours/settings.h"
@@ -139,6 +140,8 @@ void CVT420Emulator::CreateParser() {
     m_pTermParser = m_pVT420Parser;
     m_pParser = m_pVT420Parser;
 }
+
+int CVT420Emulator::SoftFontVariant() const { return SOFTFONT_VT420; }
 
 void CVT420Emulator::HardReset() {
     CVTMultiPageEmulator::HardReset();

@@ -105,6 +105,9 @@ public:
     CVT420MacroStore* Macros() const { return m_pMacros; }
     CVT420Parser* m_pVT420Parser = nullptr;
 
+protected:
+    int SoftFontVariant() const override;
+
 private:
     void LoadVT420Answers();
     void ApplyLeftRightMarginMode(bool set);

@@ -59,6 +59,7 @@ class CTermParser;
 constexpr int SOFTFONT_VT220 = 220;
 constexpr int SOFTFONT_VT320 = 320;
 constexpr int SOFTFONT_VT340 = 340;
+constexpr int SOFTFONT_VT420 = 420;
 
 // An emulator's downline-loaded character set; made empty with its owner.
 class CSoftFont {

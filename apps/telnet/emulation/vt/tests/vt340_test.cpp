@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/blocksend.h"
+#include "core/emuinit.h"
 #include "core/neighbours/settings.h"
 #include "doubles/coreemulator.h"
 #include "doubles/graphics_double.h"
@@ -104,6 +106,41 @@ TEST_F(VT340, RegisEntersWithTheHostsMode) {
     EXPECT_EQ(session.window.regisData, "S(E)P[1,1]");
     EXPECT_EQ(session.window.Count(DOP_REGIS_LEAVE), 2);
     EXPECT_EQ(session.window.graphics.flags & TVREGF_GRAPHICS_ACTIVE, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VT340, AVanishingPaneLeavesTheParserOnItsOwnContext) {
+    emutest::EmuSession session("VT340");
+    session.Feed("\x1bPq~~");
+    session.window.offersContext = false;
+    session.Feed("~~\x1b\\after\x1bPq!3~\x1b\\");
+    ASSERT_EQ(emutest::SixelImages().size(), 1u);
+    EXPECT_EQ(emutest::SixelImages()[0], "!3~");
+    EXPECT_EQ(emutest::RowText(*session.emulator, 0), "after");
+}
+
+TEST_F(VT340, SwitchingBetweenTheVtFamiliesKeepsTheScreen) {
+    emutest::SetIntSetting(EMUSET_SCREEN_ROWS, 24);
+    emutest::CRecordingWindow window;
+    emutest::SetTerminalWindow(&window);
+    emutest::SetIntSetting(EMUSET_EMULATION, EMU_VT320);
+    EMINIT_RecreateEmulator();
+    ASSERT_NE(g_pCurrentEmulator, nullptr);
+    g_pCurrentEmulator->ParseHostData(reinterpret_cast<const BYTE*>("kept"), 4, 1);
+    for (int type : {EMU_VT340, EMU_VT420, EMU_VT340, EMU_VT320}) {
+        EMINIT_SwitchEmulation(type);
+        emutest::SetIntSetting(EMUSET_EMULATION, type);
+        ASSERT_NE(g_pCurrentEmulator, nullptr);
+        EXPECT_EQ(emutest::RowText(*g_pCurrentEmulator, 0), "kept") << type;
+        const std::string probe = "\x1b[?38h\x1b[?38l\x1bP1;0;1!z41\x1b\\\x1b[1*z\x1b[2;1$u";
+        g_pCurrentEmulator->ParseHostData(reinterpret_cast<const BYTE*>(probe.data()), static_cast<int>(probe.size()), 1);
+        g_pCurrentEmulator->ParseHostData(reinterpret_cast<const BYTE*>("\r\x1b[K\x1b[Hkept"), 11, 1);
+    }
+    EMINIT_DeleteEmulator();
+    emutest::SetTerminalWindow(nullptr);
 }
 
 }  // namespace
