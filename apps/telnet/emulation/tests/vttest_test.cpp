@@ -84,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Menus, Vttest,
                                            MENU{"vt320-reports", "VT320"}, MENU{"vt52-menu7", "VT52"},
                                            MENU{"vt420-cursor", "VT420"}, MENU{"vt420-editing", "VT420"},
                                            MENU{"vt420-rectangles", "VT420"}, MENU{"vt420-macros", "VT420"},
-                                           MENU{"vt420-dsr", "VT420"}, MENU{"vt340-pages3", "VT340"},
+                                           MENU{"vt420-dsr", "VT420"}, MENU{"vt420-decrqss", "VT420"},
+                                           MENU{"vt340-pages3", "VT340"},
                                            MENU{"vt340-pages4", "VT340"}),
                          [](const ::testing::TestParamInfo<MENU>& info) {
                              std::string name;
