@@ -38,7 +38,9 @@ CVT340Parser::CVT340Parser(CVT340Emulator* emulator)
     emulator->PostDisplayOp(DOP_GRAPHICS_TEXTMODE);
 }
 
-CVT340Parser::~CVT340Parser() { ReleaseHostInput(); }
+// The host-input area is this parser's own (m_hostInput): a pane's context
+// is not touched here, it may be gone already.
+CVT340Parser::~CVT340Parser() = default;
 
 TVREGCONTEXT* CVT340Parser::PaneContext() const {
     CDisplayWindow* wnd = m_pEmulator->Window();
@@ -83,7 +85,8 @@ int CVT340Parser::PutByte(BYTE b, int isData) {
     if (ctx->flags & TVREGF_TEK_BYPASS) {
         if (ctx->flags & TVREGF_TEK_GIN) {
             if (!ctx->hostInput) {
-                ctx->hostInput = new BYTE[16384];
+                m_hostInput.assign(16384, 0);
+                ctx->hostInput = m_hostInput.data();
                 ctx->hostInputCount = 0;
             }
             if (ctx->hostInputCount < 16384) ctx->hostInput[ctx->hostInputCount++] = b;

@@ -71,6 +71,8 @@ private:
 
     TVREGCONTEXT m_own{};
     std::vector<BYTE> m_ownSixel;
+    // The host-input area of graphic input (16384 bytes once used).
+    std::vector<BYTE> m_hostInput;
     TVREGCONTEXT* m_pContext = &m_own;
 
     // The address registers of this parser: the last value of each byte

@@ -39,8 +39,8 @@ bool CVT340Parser::Wide() const {
 }
 
 void CVT340Parser::ReleaseHostInput() {
-    delete[] m_pContext->hostInput;
-    m_pContext->hostInput = nullptr;
+    if (m_pContext->hostInput == m_hostInput.data()) m_pContext->hostInput = nullptr;
+    std::vector<BYTE>().swap(m_hostInput);
     m_pContext->hostInputCount = 0;
 }
 
