@@ -195,6 +195,7 @@ FontFace* RealizeFont(Font& font) {
     ff->impl->face = face;
     ff->family = m.family;
     ff->path = m.path;
+    ff->faceIndex = m.index;
     ff->impl->oem = lf.lfCharSet == OEM_CHARSET;
     ff->impl->mono = lf.lfQuality == NONANTIALIASED_QUALITY;
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
@@ -269,6 +270,11 @@ FontFace* RealizeFont(Font& font) {
         ff->strikePos = std::max(1, static_cast<int>(tm.tmAscent / 3));
     }
     ff->impl->emboldenSynthetic = lf.lfWeight >= FW_SEMIBOLD && !m.boldFace && scalable;
+    ff->syntheticBold = ff->impl->emboldenSynthetic;
+    if (scalable && face->size) {
+        ff->ppemX = face->size->metrics.x_ppem;
+        ff->ppemY = face->size->metrics.y_ppem;
+    }
     bool fixed = FT_IS_FIXED_WIDTH(face);
     for (int c = 0; c < 256; ++c) {
         std::uint32_t code = ff->impl->oem ? Cp437ToUnicode(static_cast<unsigned char>(c))
@@ -314,6 +320,17 @@ FontFace* RealizeFont(Font& font) {
     ff->strikeOut = lf.lfStrikeOut != 0;
     font.realized = ff;
     return ff.get();
+}
+
+std::uint32_t FontFace::UnicodeOf(unsigned char c) const {
+    if (impl->symbol) return 0xF000u + c;
+    return impl->oem ? Cp437ToUnicode(c) : Cp1252ToUnicode(c);
+}
+
+unsigned FontFace::GlyphIndexOf(unsigned char c) const {
+    std::uint32_t code = impl->oem ? Cp437ToUnicode(c) : Cp1252ToUnicode(c);
+    if (!impl->unicode) code = c + (impl->symbol ? 0xF000u : 0u);
+    return FT_Get_Char_Index(impl->face, code);
 }
 
 const Glyph& FontFace::GlyphOf(unsigned char c) {
