@@ -4,6 +4,7 @@
 #include "print/spool.h"
 
 #include "kernel/hostpath.h"
+#include "kernel/sysprofile.h"
 
 #include <cups/cups.h>
 
@@ -88,6 +89,31 @@ struct Connection {
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 };
+
+// The system profile's printer entries: "windows"/"device" names the
+// default destination as "<name>,cups,CUPS:", "windows"/"Spooler" is on,
+// and "devices" has an entry for each destination.
+bool SystemProfile(const char* section, const char* key, std::string& value) {
+    if (strcasecmp(section, "windows") == 0 && strcasecmp(key, "Spooler") == 0) {
+        value = "yes";
+        return true;
+    }
+    if (strcasecmp(section, "windows") == 0 && strcasecmp(key, "device") == 0) {
+        std::string name = DefaultDestinationName();
+        if (name.empty()) return false;
+        value = name + ",cups,CUPS:";
+        return true;
+    }
+    if (strcasecmp(section, "devices") == 0) {
+        Destination d;
+        if (!FindDestination(key, d)) return false;
+        value = "cups,CUPS:";
+        return true;
+    }
+    return false;
+}
+
+[[maybe_unused]] const bool kProfileAnswered = (kernel::SetSystemProfileProvider(SystemProfile), true);
 
 }  // namespace
 

@@ -433,4 +433,79 @@ TEST_F(Printing, ADocumentHeldOpenHoldsNoConnectionAndPrintsOnce) {
     EXPECT_EQ(tvtest::OpenSockets(), before);
 }
 
+
+TEST_F(Printing, PrintersAreListedWithTheirSettings) {
+    ASSERT_TRUE(cupsd.AddRawQueue("tvother", listener.Port()));
+    DWORD needed = 0, count = 0;
+    EXPECT_FALSE(EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    ASSERT_GT(needed, 2 * sizeof(PRINTER_INFO_2A));
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count));
+    ASSERT_EQ(count, 2u);
+    auto* info = reinterpret_cast<PRINTER_INFO_2A*>(buffer.data());
+    EXPECT_STREQ(info[0].pPrinterName, "tvraw");  // the default first
+    EXPECT_TRUE(info[0].Attributes & PRINTER_ATTRIBUTE_DEFAULT);
+    EXPECT_STREQ(info[1].pPrinterName, "tvother");
+    EXPECT_FALSE(info[1].Attributes & PRINTER_ATTRIBUTE_DEFAULT);
+    EXPECT_STREQ(info[0].pDriverName, "cups");
+    EXPECT_STREQ(info[0].pPortName, "CUPS:");
+    ASSERT_NE(info[0].pDevMode, nullptr);
+    EXPECT_EQ(info[0].pDevMode->dmPaperSize, DMPAPER_A4);
+    EXPECT_EQ(info[0].pDevMode->dmPrintQuality, 600);
+    EXPECT_STREQ(reinterpret_cast<const char*>(info[0].pDevMode->dmDeviceName), "tvraw");
+    // Every string lies inside the caller's buffer.
+    for (DWORD i = 0; i < count; ++i)
+        for (const char* p : {info[i].pPrinterName, info[i].pDriverName, info[i].pPortName, info[i].pDatatype})
+            EXPECT_TRUE(p >= reinterpret_cast<char*>(buffer.data()) && p < reinterpret_cast<char*>(buffer.data()) + needed);
+
+    ASSERT_FALSE(EnumPrintersA(PRINTER_ENUM_DEFAULT, nullptr, 4, nullptr, 0, &needed, &count));
+    buffer.assign(needed, 0);
+    ASSERT_TRUE(EnumPrintersA(PRINTER_ENUM_DEFAULT, nullptr, 4, buffer.data(), needed, &needed, &count));
+    ASSERT_EQ(count, 1u);
+    EXPECT_STREQ(reinterpret_cast<PRINTER_INFO_4A*>(buffer.data())->pPrinterName, "tvraw");
+
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterA(const_cast<LPSTR>("TVOTHER"), &printer, nullptr));  // names in any case
+    GetPrinterA(printer, 5, nullptr, 0, &needed);
+    buffer.assign(needed, 0);
+    ASSERT_TRUE(GetPrinterA(printer, 5, buffer.data(), needed, &needed));
+    EXPECT_STREQ(reinterpret_cast<PRINTER_INFO_5A*>(buffer.data())->pPrinterName, "tvother");
+    GetPrinterDriverA(printer, nullptr, 1, nullptr, 0, &needed);
+    buffer.assign(needed, 0);
+    ASSERT_TRUE(GetPrinterDriverA(printer, nullptr, 1, buffer.data(), needed, &needed));
+    EXPECT_STRNE(reinterpret_cast<DRIVER_INFO_1A*>(buffer.data())->pName, "");
+    EXPECT_FALSE(GetPrinterDriverA(printer, nullptr, 3, buffer.data(), needed, &needed));
+
+    EXPECT_EQ(DocumentPropertiesA(nullptr, printer, nullptr, nullptr, nullptr, 0), static_cast<LONG>(sizeof(DEVMODEA)));
+    DEVMODEA in{}, out{};
+    in.dmSize = sizeof in;
+    in.dmFields = DM_ORIENTATION | DM_COPIES | DM_PAPERSIZE;
+    in.dmOrientation = DMORIENT_LANDSCAPE;
+    in.dmCopies = 3;
+    in.dmPaperSize = 999;  // unknown: the printer's own stays
+    EXPECT_EQ(DocumentPropertiesA(nullptr, printer, nullptr, &out, &in, DM_IN_BUFFER | DM_OUT_BUFFER), IDOK);
+    EXPECT_EQ(out.dmOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(out.dmCopies, 3);
+    EXPECT_EQ(out.dmPaperSize, DMPAPER_A4);
+    ClosePrinter(printer);
+    EXPECT_FALSE(OpenPrinterA(const_cast<LPSTR>("missing"), &printer, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+
+    char name[64];
+    DWORD size = 3;
+    EXPECT_FALSE(GetDefaultPrinterA(name, &size));
+    EXPECT_EQ(size, 6u);
+    ASSERT_TRUE(GetDefaultPrinterA(name, &size));
+    EXPECT_STREQ(name, "tvraw");
+    // The system profile names the default printer as the spooler has it.
+    char device[128];
+    GetProfileStringA("windows", "device", "", device, sizeof device);
+    EXPECT_STREQ(device, "tvraw,cups,CUPS:");
+    GetProfileStringA("windows", "Spooler", "", device, sizeof device);
+    EXPECT_STREQ(device, "yes");
+    GetProfileStringA("devices", "tvother", "", device, sizeof device);
+    EXPECT_STREQ(device, "cups,CUPS:");
+}
+
 }  // namespace
