@@ -114,7 +114,8 @@ int StartDocA(HDC hdc, const DOCINFOA* di) {
         return SP_ERROR;
     }
     std::string output = di && di->lpszOutput && *di->lpszOutput ? di->lpszOutput : "";
-    if (output.empty() && p->destination.empty()) output = p->port;
+    // A DC made for the port FILE: (printing to a file) asks for the file.
+    if (output.empty() && (p->destination.empty() || SameText(p->port.c_str(), "FILE:"))) output = p->port;
     if (SameText(output.c_str(), "FILE:")) {
         std::string chosen;
         if (!print::AskPrintFileName(chosen)) {

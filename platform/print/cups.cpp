@@ -119,8 +119,8 @@ bool SystemProfile(const char* section, const char* key, std::string& value) {
 
 const std::vector<Paper>& Papers() {
     static const std::vector<Paper> papers = {
-        {DMPAPER_A4, "A4", "iso_a4_210x297mm", 21000, 29700},
         {DMPAPER_LETTER, "Letter", "na_letter_8.5x11in", 21590, 27940},
+        {DMPAPER_A4, "A4", "iso_a4_210x297mm", 21000, 29700},
         {DMPAPER_LEGAL, "Legal", "na_legal_8.5x14in", 21590, 35560},
         {DMPAPER_A3, "A3", "iso_a3_297x420mm", 29700, 42000},
         {DMPAPER_A5, "A5", "iso_a5_148x210mm", 14800, 21000},
