@@ -50,5 +50,9 @@ FontFace* RealizeFont(Font& font);
 // Code page to Unicode at the FreeType boundary.
 std::uint32_t Cp1252ToUnicode(unsigned char c);
 std::uint32_t Cp437ToUnicode(unsigned char c);
+// The Windows code page a LOGFONT's character set stands for (1252 for the
+// ones without a single-byte page), and a byte of it as Unicode.
+UINT CodePageOfCharSet(BYTE charSet);
+std::uint32_t CodePageToUnicode(UINT codePage, unsigned char c);
 
 }  // namespace platform::gdi

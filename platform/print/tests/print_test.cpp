@@ -508,4 +508,40 @@ TEST_F(Printing, PrintersAreListedWithTheirSettings) {
     EXPECT_STREQ(device, "cups,CUPS:");
 }
 
+
+TEST_F(Printing, CharacterSetsPrintTheirCodePages) {
+    HDC dc = CreateDCA(nullptr, "tvraw", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    std::string out = Temp("charsets.pdf");
+    DOCINFOA di{sizeof di, "charsets", out.c_str(), nullptr, 0};
+    ASSERT_GT(StartDocA(dc, &di), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    struct Case {
+        BYTE charset;
+        const char* bytes;
+        const char* utf8;
+    } cases[] = {
+        {ANSI_CHARSET, "caf\xe9 \x80", "caf\xc3\xa9 \xe2\x82\xac"},
+        {161, "\xe1\xe2\xe3", "\xce\xb1\xce\xb2\xce\xb3"},          // Greek: alpha beta gamma
+        {204, "\xc4\xe0", "\xd0\x94\xd0\xb0"},                        // Cyrillic: De, a
+        {238, "\x9a\xe8", "\xc5\xa1\xc4\x8d"},                        // Central European: s, c with caron
+        {OEM_CHARSET, "\xb0\xdb", "\xe2\x96\x91\xe2\x96\x88"},      // the PC's shade and block
+    };
+    int y = 200;
+    for (const Case& c : cases) {
+        HFONT font = Courier(-100, FW_NORMAL, false, c.charset);
+        HGDIOBJ old = SelectObject(dc, font);
+        TextOutA(dc, 200, y, c.bytes, static_cast<int>(std::strlen(c.bytes)));
+        SelectObject(dc, old);
+        DeleteObject(font);
+        y += 200;
+    }
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    std::vector<std::string> lines = PdfLines(out);
+    ASSERT_EQ(lines.size(), std::size(cases)) << tvtest::Capture("pdftotext '" + out + "' -");
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], cases[i].utf8) << i;
+}
+
 }  // namespace
