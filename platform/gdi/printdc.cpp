@@ -17,7 +17,8 @@
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
@@ -187,18 +188,40 @@ RECT DeviceBox(const Dc& dc, int l, int t, int r, int b) {
     return RECT{std::min(a.x, z.x), std::min(a.y, z.y), std::max(a.x, z.x), std::max(a.y, z.y)};
 }
 
+// The face file of a realised font, opened for cairo on a FreeType library
+// of the printer's own (cairo locks and sizes the face as it draws, so it
+// is never the one GDI measures with). The face lives as long as cairo
+// keeps the font.
+FT_Library PrinterLibrary() {
+    static FT_Library library = [] {
+        FT_Library l = nullptr;
+        return FT_Init_FreeType(&l) == 0 ? l : nullptr;
+    }();
+    return library;
+}
+
+const cairo_user_data_key_t kFaceKey{};
+
 cairo_font_face_t* FaceFor(PrinterPage& page, const FontFace& f) {
     std::string key = f.path + "#" + std::to_string(f.faceIndex) + (f.syntheticBold ? "b" : "");
     auto it = page.faces.find(key);
     if (it != page.faces.end()) return it->second;
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(f.path.c_str()));
-    FcPatternAddInteger(pattern, FC_INDEX, f.faceIndex);
-    if (f.syntheticBold) FcPatternAddBool(pattern, FC_EMBOLDEN, FcTrue);
-    cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(pattern);
-    FcPatternDestroy(pattern);
-    page.faces[key] = face;
-    return face;
+    FT_Face face = nullptr;
+    cairo_font_face_t* cf = nullptr;
+    if (PrinterLibrary() && FT_New_Face(PrinterLibrary(), f.path.c_str(), f.faceIndex, &face) == 0) {
+        cf = cairo_ft_font_face_create_for_ft_face(face, 0);
+        if (cairo_font_face_set_user_data(cf, &kFaceKey, face, [](void* p) { FT_Done_Face(static_cast<FT_Face>(p)); }) !=
+            CAIRO_STATUS_SUCCESS) {
+            cairo_font_face_destroy(cf);
+            FT_Done_Face(face);
+            cf = nullptr;
+        } else if (f.syntheticBold) {
+            cairo_ft_font_face_set_synthesize(cf, CAIRO_FT_SYNTHESIZE_BOLD);
+        }
+    }
+    if (!cf) cf = cairo_toy_font_face_create("monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    page.faces[key] = cf;
+    return cf;
 }
 
 void AppendUtf8(std::string& out, std::uint32_t c) {
@@ -346,7 +369,7 @@ void PrintText(Dc& dc, FontFace& f, int left, int top, int baseline, int width, 
     bool opaqueRect = deviceRect && (options & ETO_OPAQUE);
     // A blank drawn to wake a driver up is not output: passthrough may follow it.
     bool blank = !opaqueRect && std::all_of(s, s + n, [](unsigned char c) { return c == ' '; });
-    if (blank && dc.s.bkMode == TRANSPARENT) return;
+    if (blank && dc.s.bkMode == TRANSPARENT && !f.underline && !f.strikeOut) return;
     if (blank && dc.printer && !dc.printer->drawn && left == 0 && top == 0) return;
     cairo_t* cr = Begin(dc);
     if (!cr) return;

@@ -20,6 +20,10 @@ std::string OutputPath() {
 
 }  // namespace
 
+// fontconfig keeps parts of its configuration, read once, beyond every
+// pointer to them; that is the library's, not a leak of printing.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     static const std::string out = OutputPath();
     static const bool check = std::system("command -v qpdf >/dev/null 2>&1") == 0;
