@@ -26,14 +26,22 @@ namespace {
 struct Printer {
     std::string name, driver, port;
     bool isDefault = false;
+    std::string type, where, comment;
 };
+
+// The status, type, where and comment texts of the setup dialog.
+constexpr int kStatusText = 0x44B, kTypeText = 0x44A, kWhereText = 0x44D, kCommentText = 0x44C;
+constexpr short kSources[] = {DMBIN_AUTO};
+constexpr const char* kSourceNames[] = {"Automatically Select"};
 
 constexpr char kDriver[] = "cups";
 constexpr char kPort[] = "CUPS:";
 
 std::vector<Printer> Printers() {
     std::vector<Printer> list;
-    for (const print::Destination& d : print::Destinations()) list.push_back({d.name, kDriver, kPort, d.isDefault});
+    for (const print::Destination& d : print::Destinations())
+        list.push_back({d.name, kDriver, kPort, d.isDefault, d.makeModel.empty() ? kDriver : d.makeModel,
+                        d.location.empty() ? kPort : d.location, d.info});
     return list;
 }
 
@@ -176,7 +184,12 @@ TemplateWriter SetupTemplate() {
     t.Item(kButton, rad1, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 12, 34, 80, 10, "Po&rtrait");
     t.Item(kButton, rad2, WS_VISIBLE | BS_AUTORADIOBUTTON, 12, 46, 80, 10, "&Landscape");
     t.Item(kButton, grp2, WS_VISIBLE | BS_GROUPBOX, 112, 22, 140, 40, "Paper");
-    t.Item(kComboBox, cmb2, WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 118, 36, 126, 60, "");
+    t.Item(kStatic, IDC_STATIC, WS_VISIBLE | SS_LEFT, 118, 34, 30, 9, "Si&ze:");
+    t.Item(kComboBox, cmb2, WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 150, 32, 96, 60, "");
+    t.Item(kStatic, IDC_STATIC, WS_VISIBLE | SS_LEFT, 118, 48, 30, 9, "&Source:");
+    t.Item(kComboBox, cmb3, WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 150, 46, 96, 60, "");
+    t.Item(kStatic, kTypeText, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 6, 68, 246, 9, "");
+    t.Item(kStatic, kWhereText, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 6, 77, 246, 9, "");
     t.Item(kButton, IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 6, 88, 56, 14, "OK");
     t.Item(kButton, IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 68, 88, 56, 14, "Cancel");
     t.Item(kButton, pshHelp, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 192, 88, 56, 14, "&Help");
@@ -193,6 +206,13 @@ UINT_PTR Hook(PrintState* s, bool setup, HWND d, UINT msg, WPARAM wParam, LPARAM
 
 INT_PTR RunDialog(PrintState* s, bool setup, HWND owner);
 
+void ShowPrinterInfo(HWND d, const Printer& p) {
+    SetDlgItemTextA(d, kStatusText, "Ready");
+    SetDlgItemTextA(d, kTypeText, p.type.c_str());
+    SetDlgItemTextA(d, kWhereText, p.where.c_str());
+    SetDlgItemTextA(d, kCommentText, p.comment.c_str());
+}
+
 INT_PTR CALLBACK SetupProc(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_INITDIALOG) {
         auto* s = reinterpret_cast<PrintState*>(lParam);
@@ -206,6 +226,10 @@ INT_PTR CALLBACK SetupProc(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (kPapers[i].id == s->dm.dmPaperSize) paper = static_cast<int>(i);
         }
         SendDlgItemMessageA(d, cmb2, CB_SETCURSEL, static_cast<WPARAM>(paper), 0);
+        for (const char* source : kSourceNames)
+            SendDlgItemMessageA(d, cmb3, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(source));
+        SendDlgItemMessageA(d, cmb3, CB_SETCURSEL, 0, 0);
+        ShowPrinterInfo(d, s->printers[static_cast<size_t>(s->printer)]);
         if (!(s->pd->Flags & PD_SHOWHELP)) ShowWindow(GetDlgItem(d, pshHelp), SW_HIDE);
         Hook(s, true, d, msg, wParam, reinterpret_cast<LPARAM>(s->pd));
         return TRUE;
@@ -218,6 +242,11 @@ INT_PTR CALLBACK SetupProc(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     if (Hook(s, true, d, msg, wParam, lParam)) return TRUE;
     if (msg != WM_COMMAND) return FALSE;
+    if (LOWORD(wParam) == cmb1 && HIWORD(wParam) == CBN_SELCHANGE) {
+        int at = static_cast<int>(SendDlgItemMessageA(d, cmb1, CB_GETCURSEL, 0, 0));
+        if (at >= 0 && at < static_cast<int>(s->printers.size())) ShowPrinterInfo(d, s->printers[static_cast<size_t>(at)]);
+        return TRUE;
+    }
     if (LOWORD(wParam) == IDOK) {
         int printer = static_cast<int>(SendDlgItemMessageA(d, cmb1, CB_GETCURSEL, 0, 0));
         if (printer >= 0 && printer != s->printer) {
@@ -232,6 +261,8 @@ INT_PTR CALLBACK SetupProc(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {
             s->dm.dmPaperSize = kPapers[static_cast<size_t>(paper)].id;
             lstrcpynA(reinterpret_cast<char*>(s->dm.dmFormName), kPapers[static_cast<size_t>(paper)].name, CCHFORMNAME);
         }
+        int source = static_cast<int>(SendDlgItemMessageA(d, cmb3, CB_GETCURSEL, 0, 0));
+        if (source >= 0 && source < static_cast<int>(std::size(kSources))) s->dm.dmDefaultSource = kSources[source];
         EndDialog(d, IDOK);
         return TRUE;
     }

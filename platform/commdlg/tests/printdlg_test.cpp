@@ -186,16 +186,22 @@ TEST_F(PrintDialogs, ReturnDefaultAndSetupListTheDestinations) {
     pd.lpfnSetupHook = Remember;
     std::vector<std::string> listed;
     std::vector<int> selected;
+    std::vector<std::string> sources;
+    std::string where;
     drive.Later(100, [&] {
         HWND combo = GetDlgItem(Dialog(), cmb1);
         listed = platform::testing::ListItems(combo);
         selected = platform::testing::ListSelection(combo);
+        sources = platform::testing::ListItems(GetDlgItem(Dialog(), cmb3));
+        where = platform::testing::WindowText(GetDlgItem(Dialog(), 0x44D));
         SendMessageA(combo, CB_SETCURSEL, 1, 0);
         ClickItem(IDOK);
     });
     ASSERT_TRUE(PrintDlgA(&pd)) << CommDlgExtendedError();
     EXPECT_EQ(listed, (std::vector<std::string>{"tvraw", "tvother"}));
     EXPECT_EQ(selected, std::vector<int>{0});
+    EXPECT_EQ(sources, std::vector<std::string>{"Automatically Select"});
+    EXPECT_FALSE(where.empty());
     EXPECT_EQ(DeviceOf(pd.hDevNames), "tvother|CUPS:");
     dm = static_cast<const DEVMODEA*>(GlobalLock(pd.hDevMode));
     EXPECT_STREQ(reinterpret_cast<const char*>(dm->dmDeviceName), "tvother");
