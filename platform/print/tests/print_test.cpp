@@ -4,6 +4,7 @@
 #include <platform/print.h>
 #include <platform/testing/cupsd.h>
 #include <platform/win32.h>
+#include <tvtest/sandbox.h>
 
 #include <gtest/gtest.h>
 
@@ -542,6 +543,49 @@ TEST_F(Printing, CharacterSetsPrintTheirCodePages) {
     std::vector<std::string> lines = PdfLines(out);
     ASSERT_EQ(lines.size(), std::size(cases)) << tvtest::Capture("pdftotext '" + out + "' -");
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], cases[i].utf8) << i;
+}
+
+
+TEST_F(Printing, PrivateFontsAreEmbedded) {
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
+    if (!in) GTEST_SKIP() << "DejaVu Sans Mono is not installed";
+    std::stringstream data;
+    data << in.rdbuf();
+    std::string bytes = data.str();
+    // Renamed, so that only the private registration finds it.
+    auto rename = [&](const std::string& from, const std::string& to) {
+        for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1))
+            bytes.replace(at, from.size(), to);
+    };
+    rename("DejaVu Sans Mono", "Tarvic Test Face");
+    std::string wide1, wide2;
+    for (char ch : std::string("DejaVu Sans Mono")) wide1 += std::string(1, '\0') + ch;
+    for (char ch : std::string("Tarvic Test Face")) wide2 += std::string(1, '\0') + ch;
+    rename(wide1, wide2);
+    tvtest::WriteHostFile(tvtest::DriveC() + "/FONTS/TVTEST.TTF", bytes);
+    ASSERT_EQ(AddFontResourceA("C:\\fonts\\tvtest.ttf"), 1);
+    HDC dc = CreateDCA(nullptr, "tvraw", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    std::string out = Temp("private.pdf");
+    DOCINFOA di{sizeof di, "private", out.c_str(), nullptr, 0};
+    ASSERT_GT(StartDocA(dc, &di), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    HFONT font = CreateFontA(-100, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Tarvic Test Face");
+    HGDIOBJ old = SelectObject(dc, font);
+    char face[64] = "";
+    GetTextFaceA(dc, sizeof face, face);
+    EXPECT_STREQ(face, "Tarvic Test Face");
+    TextOutA(dc, 100, 100, "Private face", 12);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    RemoveFontResourceA("C:\\fonts\\tvtest.ttf");
+    std::string fonts = tvtest::Capture("pdffonts '" + out + "' 2>/dev/null");
+    EXPECT_NE(fonts.find("DejaVuSansMono"), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("yes yes yes"), std::string::npos) << fonts;
+    EXPECT_NE(tvtest::Capture("pdftotext '" + out + "' -").find("Private face"), std::string::npos);
 }
 
 }  // namespace
