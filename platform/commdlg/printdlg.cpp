@@ -45,13 +45,13 @@ std::vector<Printer> Printers() {
     return list;
 }
 
-const std::vector<print::Paper>& kPapers = print::Papers();
 
 struct PrintState {
     PRINTDLGA* pd = nullptr;
     std::vector<Printer> printers;
     int printer = 0;
     DEVMODEA dm{};
+    std::vector<print::Paper> papers;  // of the printer the setup dialog shows
 };
 
 constexpr char kStateProp[] = "tv.printdlg";
@@ -206,6 +206,18 @@ UINT_PTR Hook(PrintState* s, bool setup, HWND d, UINT msg, WPARAM wParam, LPARAM
 
 INT_PTR RunDialog(PrintState* s, bool setup, HWND owner);
 
+// The papers the printer takes, `selected` chosen when it is one of them.
+void ShowPapers(HWND d, PrintState* s, const Printer& p, short selected) {
+    s->papers = print::DestinationPapers(p.name);
+    SendDlgItemMessageA(d, cmb2, CB_RESETCONTENT, 0, 0);
+    int at = 0;
+    for (size_t i = 0; i < s->papers.size(); ++i) {
+        SendDlgItemMessageA(d, cmb2, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s->papers[i].name));
+        if (s->papers[i].id == selected) at = static_cast<int>(i);
+    }
+    SendDlgItemMessageA(d, cmb2, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+}
+
 void ShowPrinterInfo(HWND d, const Printer& p) {
     SetDlgItemTextA(d, kStatusText, "Ready");
     SetDlgItemTextA(d, kTypeText, p.type.c_str());
@@ -220,12 +232,7 @@ INT_PTR CALLBACK SetupProc(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {
         for (const auto& p : s->printers) SendDlgItemMessageA(d, cmb1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(p.name.c_str()));
         SendDlgItemMessageA(d, cmb1, CB_SETCURSEL, static_cast<WPARAM>(s->printer), 0);
         CheckRadioButton(d, rad1, rad2, s->dm.dmOrientation == DMORIENT_LANDSCAPE ? rad2 : rad1);
-        int paper = 0;
-        for (size_t i = 0; i < kPapers.size(); ++i) {
-            SendDlgItemMessageA(d, cmb2, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kPapers[i].name));
-            if (kPapers[i].id == s->dm.dmPaperSize) paper = static_cast<int>(i);
-        }
-        SendDlgItemMessageA(d, cmb2, CB_SETCURSEL, static_cast<WPARAM>(paper), 0);
+        ShowPapers(d, s, s->printers[static_cast<size_t>(s->printer)], s->dm.dmPaperSize);
         for (const char* source : kSourceNames)
             SendDlgItemMessageA(d, cmb3, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(source));
         SendDlgItemMessageA(d, cmb3, CB_SETCURSEL, 0, 0);
@@ -244,7 +251,13 @@ INT_PTR CALLBACK SetupProc(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg != WM_COMMAND) return FALSE;
     if (LOWORD(wParam) == cmb1 && HIWORD(wParam) == CBN_SELCHANGE) {
         int at = static_cast<int>(SendDlgItemMessageA(d, cmb1, CB_GETCURSEL, 0, 0));
-        if (at >= 0 && at < static_cast<int>(s->printers.size())) ShowPrinterInfo(d, s->printers[static_cast<size_t>(at)]);
+        if (at >= 0 && at < static_cast<int>(s->printers.size())) {
+            ShowPrinterInfo(d, s->printers[static_cast<size_t>(at)]);
+            int paper = static_cast<int>(SendDlgItemMessageA(d, cmb2, CB_GETCURSEL, 0, 0));
+            short keep = paper >= 0 && paper < static_cast<int>(s->papers.size()) ? s->papers[static_cast<size_t>(paper)].id
+                                                                                   : s->dm.dmPaperSize;
+            ShowPapers(d, s, s->printers[static_cast<size_t>(at)], keep);
+        }
         return TRUE;
     }
     if (LOWORD(wParam) == IDOK) {
@@ -257,9 +270,9 @@ INT_PTR CALLBACK SetupProc(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         s->dm.dmOrientation = IsDlgButtonChecked(d, rad2) ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
         int paper = static_cast<int>(SendDlgItemMessageA(d, cmb2, CB_GETCURSEL, 0, 0));
-        if (paper >= 0 && paper < static_cast<int>(kPapers.size())) {
-            s->dm.dmPaperSize = kPapers[static_cast<size_t>(paper)].id;
-            lstrcpynA(reinterpret_cast<char*>(s->dm.dmFormName), kPapers[static_cast<size_t>(paper)].name, CCHFORMNAME);
+        if (paper >= 0 && paper < static_cast<int>(s->papers.size())) {
+            s->dm.dmPaperSize = s->papers[static_cast<size_t>(paper)].id;
+            lstrcpynA(reinterpret_cast<char*>(s->dm.dmFormName), s->papers[static_cast<size_t>(paper)].name, CCHFORMNAME);
         }
         int source = static_cast<int>(SendDlgItemMessageA(d, cmb3, CB_GETCURSEL, 0, 0));
         if (source >= 0 && source < static_cast<int>(std::size(kSources))) s->dm.dmDefaultSource = kSources[source];

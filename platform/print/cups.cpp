@@ -134,6 +134,27 @@ const Paper* PaperById(short id) {
     return nullptr;
 }
 
+std::vector<Paper> DestinationPapers(const std::string& destination) {
+    std::vector<Paper> out;
+    DestHandle d(destination);
+    if (d.dest) {
+        Connection c(d.dest);
+        if (c.info) {
+            int count = cupsGetDestMediaCount(c.http, d.dest, c.info, CUPS_MEDIA_FLAGS_DEFAULT);
+            for (const Paper& p : Papers())
+                for (int i = 0; i < count; ++i) {
+                    cups_size_t size{};
+                    if (cupsGetDestMediaByIndex(c.http, d.dest, c.info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size) &&
+                        std::strncmp(size.media, p.pwg, std::strlen(p.pwg)) == 0) {
+                        out.push_back(p);
+                        break;
+                    }
+                }
+        }
+    }
+    return out.empty() ? Papers() : out;
+}
+
 std::vector<Destination> Destinations() {
     FollowServer();
     Collected c;

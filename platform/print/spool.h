@@ -63,6 +63,8 @@ struct Paper {
 };
 TV_INTERNAL const std::vector<Paper>& Papers();
 TV_INTERNAL const Paper* PaperById(short id);
+// The known papers a destination takes (all of them when it does not say).
+TV_INTERNAL std::vector<Paper> DestinationPapers(const std::string& destination);
 
 // A private spool file (mode 0600, already unlinked, so that nothing is
 // left behind whatever happens to the job); -1 on failure.

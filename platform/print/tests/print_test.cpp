@@ -2,12 +2,14 @@
 // poppler's tools, raw jobs through a socket:// listener, the printers'
 // information.
 #include <platform/print.h>
+#include "print/spool.h"
 #include <platform/testing/cupsd.h>
 #include <platform/win32.h>
 #include <tvtest/sandbox.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -291,6 +293,11 @@ TEST_F(Printing, AThreePageJobReachesTheQueueAsPdf) {
 TEST_F(Printing, TheCupsPdfQueuePrintsTheSameText) {
     if (!tvtest::PrivateCupsd::PdfAvailable()) GTEST_SKIP() << "cups-pdf needs a server run as root";
     ASSERT_TRUE(cupsd.AddPdfQueue("tvpdf"));
+    // The papers its driver lists, known ones only.
+    std::vector<std::string> papers;
+    for (const auto& p : platform::print::DestinationPapers("tvpdf")) papers.push_back(p.name);
+    EXPECT_NE(std::find(papers.begin(), papers.end(), "A4"), papers.end());
+    EXPECT_NE(std::find(papers.begin(), papers.end(), "Letter"), papers.end());
     HDC dc = CreateDCA(nullptr, "tvpdf", nullptr, nullptr);
     ASSERT_NE(dc, nullptr);
     std::string title = "tvprint" + std::to_string(getpid());
