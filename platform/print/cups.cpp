@@ -230,10 +230,14 @@ PageGeometry Geometry(const std::string& destination, const DEVMODEA* dm) {
     g.paper = asked ? asked->id : DMPAPER_A4;
     for (const Paper& p : Papers())
         if (!asked && g.media == p.pwg) g.paper = p.id;
+    // Positive qualities are dots per inch (the negative ones name draft ...
+    // high and leave the destination's); kept within what printers have.
     if (dm && (dm->dmFields & DM_PRINTQUALITY) && dm->dmPrintQuality > 0) {
         g.dpiX = dm->dmPrintQuality;
         g.dpiY = (dm->dmFields & DM_YRESOLUTION) && dm->dmYResolution > 0 ? dm->dmYResolution : dm->dmPrintQuality;
     }
+    g.dpiX = std::clamp(g.dpiX, 72, 4800);
+    g.dpiY = std::clamp(g.dpiY, 72, 4800);
     g.landscape = dm && (dm->dmFields & DM_ORIENTATION) && dm->dmOrientation == DMORIENT_LANDSCAPE;
     if (g.landscape) {
         std::swap(width, length);

@@ -414,6 +414,23 @@ TEST_F(Printing, AnAbortedDocumentLeavesNoJob) {
     DeleteDC(dc);
     EXPECT_TRUE(cupsd.Jobs().empty());
     EXPECT_EQ(listener.Received(), 0u);
+
+    // Cancelled while spooling (the first block after the page): the job
+    // made on the server is cancelled and nothing prints.
+    dc = CreateDCA(nullptr, "tvraw", nullptr, nullptr);
+    g_abortCalls = 0;
+    g_abortOnCall = 2;
+    SetAbortProc(dc, AbortOnSecond);
+    ASSERT_GT(StartDocA(dc, &di), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    TextOutA(dc, 100, 100, "spooling", 8);
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_EQ(EndDoc(dc), SP_APPABORT);
+    DeleteDC(dc);
+    cupsd.WaitIdle();
+    std::string job;
+    EXPECT_FALSE(listener.Next(job, 1000));
+    EXPECT_TRUE(cupsd.Jobs("not-completed").empty());
 }
 
 TEST_F(Printing, ADocumentHeldOpenHoldsNoConnectionAndPrintsOnce) {
