@@ -571,22 +571,10 @@ TEST_F(Printing, CharacterSetsPrintTheirCodePages) {
 
 
 TEST_F(Printing, PrivateFontsAreEmbedded) {
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
-    if (!in) GTEST_SKIP() << "DejaVu Sans Mono is not installed";
-    std::stringstream data;
-    data << in.rdbuf();
-    std::string bytes = data.str();
     // Renamed, so that only the private registration finds it.
-    auto rename = [&](const std::string& from, const std::string& to) {
-        for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1))
-            bytes.replace(at, from.size(), to);
-    };
-    rename("DejaVu Sans Mono", "Tarvic Test Face");
-    std::string wide1, wide2;
-    for (char ch : std::string("DejaVu Sans Mono")) wide1 += std::string(1, '\0') + ch;
-    for (char ch : std::string("Tarvic Test Face")) wide2 += std::string(1, '\0') + ch;
-    rename(wide1, wide2);
-    tvtest::WriteHostFile(tvtest::DriveC() + "/FONTS/TVTEST.TTF", bytes);
+    if (!tvtest::WriteRenamedFont("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "DejaVu Sans Mono",
+                                  "Tarvic Test Face", tvtest::DriveC() + "/FONTS/TVTEST.TTF"))
+        GTEST_SKIP() << "DejaVu Sans Mono is not installed";
     ASSERT_EQ(AddFontResourceA("C:\\fonts\\tvtest.ttf"), 1);
     HDC dc = CreateDCA(nullptr, "tvraw", nullptr, nullptr);
     ASSERT_NE(dc, nullptr);
