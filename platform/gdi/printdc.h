@@ -25,6 +25,7 @@ struct PrinterDevice {
     ~PrinterDevice();
     std::string destination;  // the CUPS queue; empty for a file printer
     std::string port;
+    bool takesNoRaw = false;  // the queue makes its documents itself
     DEVMODEA dm{};
     print::PageGeometry geometry;
 

@@ -80,6 +80,7 @@ TV_INTERNAL HDC CreatePrinterDc(LPCSTR driver, LPCSTR device, LPCSTR port, const
     if (print::FindDestination(device, d)) {
         printer->destination = d.name;
         printer->port = port ? port : "CUPS:";
+        printer->takesNoRaw = d.convertsDocuments;
     } else if (SameText(device, TV_FILE_PRINTER_NAME)) {
         printer->port = TV_FILE_PRINTER_PORT;
     } else {
@@ -133,6 +134,13 @@ int StartDocA(HDC hdc, const DOCINFOA* di) {
     p->output = output;
     p->title = di && di->lpszDocName ? di->lpszDocName : "";
     p->raw = di && SameText(di->lpszDatatype, "RAW");
+    // Raw bytes go to a printer, not to a queue that makes documents itself
+    // (unless they go to a file).
+    if (p->raw && p->takesNoRaw && output.empty()) {
+        p->CloseDocument();
+        SetLastError(ERROR_INVALID_DATATYPE);
+        return SP_ERROR;
+    }
     if (!p->raw) {
         p->page = NewPdfDocument(fd, p->geometry.widthPoints(), p->geometry.heightPoints(), p->title);
         if (!p->page) {
@@ -248,6 +256,10 @@ int Passthrough(HDC hdc, const char* in, int size) {
     // Raw bytes cannot follow drawn output, which is already a PDF document.
     if (!p->inDoc || p->drawn) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        return SP_ERROR;
+    }
+    if (p->takesNoRaw && p->output.empty()) {
+        SetLastError(ERROR_INVALID_DATATYPE);
         return SP_ERROR;
     }
     if (!p->raw) {

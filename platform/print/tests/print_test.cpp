@@ -377,6 +377,19 @@ TEST_F(Printing, RawJobsToAConvertingQueueAreRefused) {
     EXPECT_EQ(StartDocPrinterA(printer, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATATYPE));
     ClosePrinter(printer);
+    // Nor through a printer DC's passthrough or a RAW document.
+    HDC dc = CreateDCA(nullptr, "tvpdf", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOA di{sizeof di, "raw", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocA(dc, &di), 0);
+    char packet[] = {3, 0, 'a', 'b', 'c'};
+    EXPECT_EQ(Escape(dc, PASSTHROUGH, sizeof packet, packet, nullptr), SP_ERROR);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATATYPE));
+    AbortDoc(dc);
+    DOCINFOA raw{sizeof raw, "raw", nullptr, "RAW", 0};
+    EXPECT_EQ(StartDocA(dc, &raw), SP_ERROR);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATATYPE));
+    DeleteDC(dc);
     // Other data types are refused everywhere.
     ASSERT_TRUE(OpenPrinterA(const_cast<LPSTR>("tvraw"), &printer, nullptr));
     DOC_INFO_1A emf{const_cast<LPSTR>("emf"), nullptr, const_cast<LPSTR>("NT EMF 1.008")};
