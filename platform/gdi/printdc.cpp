@@ -4,7 +4,7 @@
 // map) at the advances GDI measured, lines and fills are paths, bitmaps
 // are images. Raster operations other than copy are worked out against
 // white paper: what leaves the paper as it was is transparent, the rest is
-// painted. The document goes to a private spool file that EndDoc hands to
+// painted (docs/printing.md). The document goes to a private spool file that EndDoc hands to
 // CUPS (or copies to the output file named by the document).
 #include "gdi/printdc.h"
 
@@ -532,6 +532,34 @@ void PrintEllipse(Dc& dc, int l, int t, int r, int b, int cornerW, int cornerH, 
     End(dc, cr);
 }
 
+void PrintArc(Dc& dc, int kind, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+    cairo_t* cr = Begin(dc);
+    if (!cr) return;
+    RECT box = DeviceBox(dc, l, t, r, b);
+    double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
+    double rx = (box.right - box.left) / 2.0, ry = (box.bottom - box.top) / 2.0;
+    if (rx > 0 && ry > 0) {
+        POINT s = ToDevice(dc.s, xs, ys), e = ToDevice(dc.s, xe, ye);
+        // Angles of the radials on the unit circle the ellipse is scaled from
+        // (y downwards, so the screen's counter-clockwise is decreasing angle).
+        double from = std::atan2((s.y - cy) / ry, (s.x - cx) / rx), to = std::atan2((e.y - cy) / ry, (e.x - cx) / rx);
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, rx, ry);
+        if (kind == 2) cairo_move_to(cr, 0, 0);
+        if (dc.s.arcDirection == AD_CLOCKWISE)
+            cairo_arc(cr, 0, 0, 1, from, to > from ? to : to + 2 * M_PI);
+        else
+            cairo_arc_negative(cr, 0, 0, 1, from, to < from ? to : to - 2 * M_PI);
+        if (kind != 0) cairo_close_path(cr);
+        cairo_restore(cr);
+        if (kind != 0 && SetBrushSource(dc, cr, dc.s.brush.get(), dc.s.rop2)) cairo_fill_preserve(cr);
+        int width = 1;
+        if (SetPenSource(dc, cr, width)) cairo_stroke_preserve(cr);
+    }
+    End(dc, cr);
+}
+
 void PrintFillRects(Dc& dc, const std::vector<RECT>& device, const Brush* brush) {
     cairo_t* cr = Begin(dc);
     if (!cr) return;
@@ -601,7 +629,9 @@ void PrintTransfer(Dc& dc, int xd, int yd, int wd, int hd, const Image* image, b
             }
             std::uint32_t s = image->pixels[i];
             if (image->mono) s = s ? bkPixel : textPixel;
-            auto color = OnPaper3(code, p, s);
+            // SRCINVERT follows a SRCAND that blackened the shape (icons,
+            // transparent bitmaps): the source shows where it is not black.
+            auto color = code == 0x66 ? (s ? std::optional<std::uint32_t>(s) : std::nullopt) : OnPaper3(code, p, s);
             if (!color) {
                 anyTransparent = true;
                 continue;

@@ -58,6 +58,9 @@ void PrintLine(Dc& dc, const POINT* logical, int n, bool closed);
 void PrintPolygons(Dc& dc, const POINT* logical, const INT* counts, int n);
 void PrintRectangle(Dc& dc, int l, int t, int r, int b);
 void PrintEllipse(Dc& dc, int l, int t, int r, int b, int cornerW, int cornerH, bool round);
+// kind: 0 arc, 1 chord, 2 pie; from the start radial to the end radial in
+// the DC's arc direction.
+void PrintArc(Dc& dc, int kind, int l, int t, int r, int b, int xs, int ys, int xe, int ye);
 // Fills device rectangles with a brush (FillRect, FillRgn ...).
 void PrintFillRects(Dc& dc, const std::vector<RECT>& device, const Brush* brush);
 // A block transfer: `image` is the source (may be null), (sx, sy, sw, sh)

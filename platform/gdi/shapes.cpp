@@ -119,7 +119,7 @@ BOOL DrawArc(HDC hdc, ArcKind kind, int l, int t, int r, int b, int xs, int ys, 
         }
         ShapeWithPen(dc, c, part.Spans());
         return TRUE;
-    });
+    }, [&](Dc& dc) { PrintArc(dc, static_cast<int>(kind), l, t, r, b, xs, ys, xe, ye); });
 }
 
 COLORREF SysColor(int index) {

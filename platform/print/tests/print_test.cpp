@@ -102,6 +102,12 @@ void DrawDocument(HDC dc, int pages = 3) {
         SetBkMode(dc, TRANSPARENT);
         SelectObject(dc, GetStockObject(NULL_BRUSH));
         Rectangle(dc, 200, 200, 4000, 1800);
+        if (page == 1) {
+            // A pie: the upper right quarter, counter-clockwise from three to twelve o'clock.
+            SelectObject(dc, GetStockObject(BLACK_BRUSH));
+            Pie(dc, 2400, 2200, 3600, 3400, 3600, 2800, 3000, 2200);
+            SelectObject(dc, GetStockObject(NULL_BRUSH));
+        }
         DrawSixelStrip(dc, 300, 2000, 6);
         SelectObject(dc, old);
         ASSERT_GT(EndPage(dc), 0);
@@ -611,6 +617,61 @@ TEST_F(Printing, PrivateFontsAreEmbedded) {
     EXPECT_NE(fonts.find("DejaVuSansMono"), std::string::npos) << fonts;
     EXPECT_NE(fonts.find("yes yes yes"), std::string::npos) << fonts;
     EXPECT_NE(tvtest::Capture("pdftotext '" + out + "' -").find("Private face"), std::string::npos);
+}
+
+
+TEST_F(Printing, IconsKeepTheirColoursOnPaper) {
+    // A 4x4 icon: a red square inside a transparent border.
+    HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    HDC screen = CreateCompatibleDC(display);
+    HBITMAP mask = CreateBitmap(4, 4, 1, 1, nullptr), color = CreateCompatibleBitmap(display, 4, 4);
+    DeleteDC(display);
+    HGDIOBJ old = SelectObject(screen, mask);
+    PatBlt(screen, 0, 0, 4, 4, WHITENESS);
+    PatBlt(screen, 1, 1, 2, 2, BLACKNESS);
+    SelectObject(screen, color);
+    PatBlt(screen, 0, 0, 4, 4, BLACKNESS);
+    RECT inner{1, 1, 3, 3};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(screen, &inner, red);
+    SelectObject(screen, old);
+    DeleteDC(screen);
+    ICONINFO ii{TRUE, 0, 0, mask, color};
+    HICON icon = CreateIconIndirect(&ii);
+    ASSERT_NE(icon, nullptr);
+
+    HDC dc = CreateDCA(nullptr, "tvraw", nullptr, nullptr);
+    std::string out = Temp("icon.pdf");
+    DOCINFOA di{sizeof di, "icon", out.c_str(), nullptr, 0};
+    ASSERT_GT(StartDocA(dc, &di), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    DrawIconEx(dc, 0, 0, icon, 600, 600, 0, nullptr, DI_NORMAL);  // an inch square
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    // At 8 dpi the page's first 8x8 pixels are the icon's (the queue has no
+    // margins): a white border, a red middle.
+    std::string ppm = tvtest::Capture("pdftoppm -f 1 -l 1 -r 8 -x 0 -y 0 -W 8 -H 8 '" + out + "' 2>/dev/null");
+    std::istringstream in(ppm);
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    in >> magic >> w >> h >> max;
+    in.get();
+    ASSERT_EQ(magic, "P6");
+    std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
+    in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+    auto at = [&](int x, int y) {
+        size_t i = (static_cast<size_t>(y) * w + x) * 3;
+        return RGB(rgb[i], rgb[i + 1], rgb[i + 2]);
+    };
+    EXPECT_EQ(at(0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(at(3, 3), RGB(255, 0, 0));
+    EXPECT_EQ(at(4, 4), RGB(255, 0, 0));
+    EXPECT_EQ(at(7, 7), RGB(255, 255, 255));
+    DestroyIcon(icon);
+    DeleteObject(mask);
+    DeleteObject(color);
+    DeleteObject(red);
 }
 
 }  // namespace
