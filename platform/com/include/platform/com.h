@@ -1,0 +1,479 @@
+// In-process COM on the platform layer: GUIDs and their texts, IUnknown,
+// class factories found through the registry store (the class's
+// InprocServer32 key) and loaded as modules, BSTR and VARIANT, IDispatch and
+// its parameter blocks, connection points and the component category
+// manager.
+//
+// Apartment-threaded only: nothing is marshalled. Interfaces are C++
+// abstract classes; objects never leave the process.
+#pragma once
+
+#include <platform/win32.h>
+
+#include <cstring>
+
+#define TVCOM_API TV_EXTERN_C TVAPI_EXPORT
+#define STDAPI TVCOM_API HRESULT
+#define STDAPI_(type) TVCOM_API type
+#define STDMETHODCALLTYPE
+#define STDMETHOD(name) virtual HRESULT name
+#define STDMETHOD_(type, name) virtual type name
+#define STDMETHODIMP HRESULT
+#define STDMETHODIMP_(type) type
+#define PURE = 0
+
+// ---------------------------------------------------------------------------
+// Result codes.
+
+typedef LONG SCODE;
+#define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
+#define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
+#define HRESULT_CODE(hr) ((hr) & 0xFFFF)
+#define HRESULT_FACILITY(hr) (((hr) >> 16) & 0x1FFF)
+#define MAKE_HRESULT(sev, fac, code) \
+    static_cast<HRESULT>((static_cast<DWORD>(sev) << 31) | (static_cast<DWORD>(fac) << 16) | static_cast<DWORD>(code))
+#define MAKE_SCODE(sev, fac, code) MAKE_HRESULT(sev, fac, code)
+#define FACILITY_ITF 4
+#define FACILITY_WIN32 7
+#define FACILITY_DISPATCH 2
+#define FACILITY_CONTROL 10
+#define HRESULT_FROM_WIN32(x) \
+    ((x) == 0 ? S_OK : MAKE_HRESULT(1, FACILITY_WIN32, static_cast<DWORD>(x) & 0xFFFF))
+
+#define TVCOM_HR(x) static_cast<HRESULT>(static_cast<DWORD>(x))
+#define S_OK TVCOM_HR(0)
+#define S_FALSE TVCOM_HR(1)
+#define NOERROR S_OK
+#define E_NOTIMPL TVCOM_HR(0x80004001u)
+#define E_NOINTERFACE TVCOM_HR(0x80004002u)
+#define E_POINTER TVCOM_HR(0x80004003u)
+#define E_ABORT TVCOM_HR(0x80004004u)
+#define E_FAIL TVCOM_HR(0x80004005u)
+#define E_UNEXPECTED TVCOM_HR(0x8000FFFFu)
+#define E_ACCESSDENIED TVCOM_HR(0x80070005u)
+#define E_OUTOFMEMORY TVCOM_HR(0x8007000Eu)
+#define E_INVALIDARG TVCOM_HR(0x80070057u)
+#define CLASS_E_NOAGGREGATION TVCOM_HR(0x80040110u)
+#define CLASS_E_CLASSNOTAVAILABLE TVCOM_HR(0x80040111u)
+#define REGDB_E_READREGDB TVCOM_HR(0x80040150u)
+#define REGDB_E_WRITEREGDB TVCOM_HR(0x80040151u)
+#define REGDB_E_CLASSNOTREG TVCOM_HR(0x80040154u)
+#define REGDB_E_IIDNOTREG TVCOM_HR(0x80040155u)
+#define CO_E_NOTINITIALIZED TVCOM_HR(0x800401F0u)
+#define CO_E_CLASSSTRING TVCOM_HR(0x800401F3u)
+#define CO_E_DLLNOTFOUND TVCOM_HR(0x800401F8u)
+#define CO_E_ERRORINDLL TVCOM_HR(0x800401F9u)
+#define RPC_E_CHANGED_MODE TVCOM_HR(0x80010106u)
+#define RPC_E_WRONG_THREAD TVCOM_HR(0x8001010Eu)
+#define DISP_E_UNKNOWNINTERFACE TVCOM_HR(0x80020001u)
+#define DISP_E_MEMBERNOTFOUND TVCOM_HR(0x80020003u)
+#define DISP_E_PARAMNOTFOUND TVCOM_HR(0x80020004u)
+#define DISP_E_TYPEMISMATCH TVCOM_HR(0x80020005u)
+#define DISP_E_UNKNOWNNAME TVCOM_HR(0x80020006u)
+#define DISP_E_NONAMEDARGS TVCOM_HR(0x80020007u)
+#define DISP_E_BADVARTYPE TVCOM_HR(0x80020008u)
+#define DISP_E_EXCEPTION TVCOM_HR(0x80020009u)
+#define DISP_E_OVERFLOW TVCOM_HR(0x8002000Au)
+#define DISP_E_BADINDEX TVCOM_HR(0x8002000Bu)
+#define DISP_E_BADPARAMCOUNT TVCOM_HR(0x8002000Eu)
+#define DISP_E_PARAMNOTOPTIONAL TVCOM_HR(0x8002000Fu)
+#define TYPE_E_ELEMENTNOTFOUND TVCOM_HR(0x8002802Bu)
+#define TYPE_E_LIBNOTREGISTERED TVCOM_HR(0x8002801Du)
+#define TYPE_E_INVDATAREAD TVCOM_HR(0x80028018u)
+#define TYPE_E_UNSUPFORMAT TVCOM_HR(0x80028019u)
+#define TYPE_E_CANTLOADLIBRARY TVCOM_HR(0x80029C4Au)
+#define SELFREG_E_TYPELIB TVCOM_HR(0x80040200u)
+#define SELFREG_E_CLASS TVCOM_HR(0x80040201u)
+#define CONNECT_E_NOCONNECTION TVCOM_HR(0x80040200u)
+#define CONNECT_E_ADVISELIMIT TVCOM_HR(0x80040201u)
+#define CONNECT_E_CANNOTCONNECT TVCOM_HR(0x80040202u)
+#define CTL_E_SETNOTSUPPORTEDATRUNTIME MAKE_HRESULT(1, FACILITY_CONTROL, 382)
+#define CTL_E_SETNOTSUPPORTED MAKE_HRESULT(1, FACILITY_CONTROL, 383)
+#define CTL_E_GETNOTSUPPORTEDATRUNTIME MAKE_HRESULT(1, FACILITY_CONTROL, 393)
+#define CTL_E_GETNOTSUPPORTED MAKE_HRESULT(1, FACILITY_CONTROL, 394)
+
+// ---------------------------------------------------------------------------
+// GUIDs.
+
+typedef struct _GUID {
+    DWORD Data1;
+    WORD Data2;
+    WORD Data3;
+    BYTE Data4[8];
+} GUID;
+static_assert(sizeof(GUID) == 16);
+typedef GUID IID;
+typedef GUID CLSID;
+typedef GUID CATID;
+typedef GUID* LPGUID;
+typedef IID* LPIID;
+typedef CLSID* LPCLSID;
+typedef const GUID& REFGUID;
+typedef const IID& REFIID;
+typedef const CLSID& REFCLSID;
+typedef const CATID& REFCATID;
+
+inline bool IsEqualGUID(REFGUID a, REFGUID b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
+#define IsEqualIID(a, b) IsEqualGUID(a, b)
+#define IsEqualCLSID(a, b) IsEqualGUID(a, b)
+inline bool operator==(REFGUID a, REFGUID b) { return IsEqualGUID(a, b); }
+
+// A GUID in one statement: TV_DEFINE_GUID(IID_IFoo, 0x..., 0x..., ...) in a
+// header gives an inline constant with one copy per module.
+#define TV_DEFINE_GUID(name, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8) \
+    inline constexpr GUID name = {l, w1, w2, {b1, b2, b3, b4, b5, b6, b7, b8}}
+
+TV_DEFINE_GUID(GUID_NULL, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+#define IID_NULL GUID_NULL
+#define CLSID_NULL GUID_NULL
+
+typedef WCHAR OLECHAR;
+typedef OLECHAR* LPOLESTR;
+typedef const OLECHAR* LPCOLESTR;
+
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in UTF-16; cchMax counts the
+// terminator (39 are needed). Returns the characters written with it, 0 when
+// the buffer is too small.
+STDAPI_(int) StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax);
+STDAPI StringFromCLSID(REFCLSID rclsid, LPOLESTR* lplpsz);  // CoTaskMemFree the text
+STDAPI StringFromIID(REFIID rclsid, LPOLESTR* lplpsz);
+STDAPI CLSIDFromString(LPCOLESTR lpsz, LPCLSID pclsid);       // braces required
+STDAPI IIDFromString(LPCOLESTR lpsz, LPIID lpiid);
+// The class of a ProgID (HKCR\<progid>\CLSID), or a "{...}" text itself.
+STDAPI CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid);
+STDAPI ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID);
+
+// ---------------------------------------------------------------------------
+// Task memory and BSTR (UTF-16, counted: the length in bytes stands in the
+// four bytes before the text, and a terminator follows it).
+
+STDAPI_(LPVOID) CoTaskMemAlloc(SIZE_T cb);
+STDAPI_(LPVOID) CoTaskMemRealloc(LPVOID pv, SIZE_T cb);
+STDAPI_(void) CoTaskMemFree(LPVOID pv);
+
+typedef OLECHAR* BSTR;
+typedef BSTR* LPBSTR;
+STDAPI_(BSTR) SysAllocString(const OLECHAR* psz);
+STDAPI_(BSTR) SysAllocStringLen(const OLECHAR* strIn, UINT ui);
+STDAPI_(BSTR) SysAllocStringByteLen(LPCSTR psz, UINT len);
+STDAPI_(BOOL) SysReAllocString(BSTR* pbstr, const OLECHAR* psz);
+STDAPI_(void) SysFreeString(BSTR bstrString);
+STDAPI_(UINT) SysStringLen(BSTR pbstr);
+STDAPI_(UINT) SysStringByteLen(BSTR bstr);
+
+// Helpers of our own between code page 1252 text and BSTRs (the edges).
+TVCOM_API BSTR TvSysAllocStringA(LPCSTR psz);                 // null gives null
+TVCOM_API int TvBstrToA(BSTR bstr, LPSTR buffer, int cbBuffer); // like WideCharToMultiByte
+
+// ---------------------------------------------------------------------------
+// IUnknown and the class factory.
+
+TV_DEFINE_GUID(IID_IUnknown, 0x00000000, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+TV_DEFINE_GUID(IID_IClassFactory, 0x00000001, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+TV_DEFINE_GUID(IID_IDispatch, 0x00020400, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+TV_DEFINE_GUID(IID_IEnumVARIANT, 0x00020404, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+TV_DEFINE_GUID(IID_IConnectionPointContainer, 0xB196B284, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07);
+TV_DEFINE_GUID(IID_IConnectionPoint, 0xB196B286, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07);
+TV_DEFINE_GUID(IID_IEnumConnectionPoints, 0xB196B285, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07);
+TV_DEFINE_GUID(IID_IEnumConnections, 0xB196B287, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07);
+TV_DEFINE_GUID(IID_ICatRegister, 0x0002E012, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+TV_DEFINE_GUID(CLSID_StdComponentCategoriesMgr, 0x0002E005, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+TV_DEFINE_GUID(IID_IObjectSafety, 0xCB5BDC81, 0x93C1, 0x11CF, 0x8F, 0x20, 0x00, 0x80, 0x5F, 0x2C, 0xD0, 0x64);
+TV_DEFINE_GUID(CATID_SafeForScripting, 0x7DD95801, 0x9882, 0x11CF, 0x9F, 0xA9, 0x00, 0xAA, 0x00, 0x6C, 0x42, 0xC4);
+TV_DEFINE_GUID(CATID_SafeForInitializing, 0x7DD95802, 0x9882, 0x11CF, 0x9F, 0xA9, 0x00, 0xAA, 0x00, 0x6C, 0x42, 0xC4);
+TV_DEFINE_GUID(CATID_Control, 0x40FC6ED4, 0x2438, 0x11CF, 0xA3, 0xDB, 0x08, 0x00, 0x36, 0xF1, 0x25, 0x02);
+
+struct IUnknown {
+    virtual HRESULT QueryInterface(REFIID riid, void** ppvObject) = 0;
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+};
+typedef IUnknown* LPUNKNOWN;
+
+struct IClassFactory : IUnknown {
+    virtual HRESULT CreateInstance(IUnknown* pUnkOuter, REFIID riid, void** ppvObject) = 0;
+    virtual HRESULT LockServer(BOOL fLock) = 0;
+};
+typedef IClassFactory* LPCLASSFACTORY;
+
+// ---------------------------------------------------------------------------
+// Apartments.
+
+#define COINIT_APARTMENTTHREADED 0x2
+#define COINIT_MULTITHREADED 0x0
+#define CLSCTX_INPROC_SERVER 0x1
+#define CLSCTX_INPROC_HANDLER 0x2
+#define CLSCTX_LOCAL_SERVER 0x4
+#define CLSCTX_REMOTE_SERVER 0x10
+#define CLSCTX_INPROC (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER)
+#define CLSCTX_ALL (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER)
+#define CLSCTX_SERVER (CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER)
+
+// Each thread enters its own apartment; calls count and the last
+// CoUninitialize leaves it. A multithreaded request after an apartment one
+// gives RPC_E_CHANGED_MODE (only apartments are supported: the first
+// request of either kind makes one).
+STDAPI CoInitialize(LPVOID pvReserved);
+STDAPI CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit);
+STDAPI_(void) CoUninitialize();
+STDAPI OleInitialize(LPVOID pvReserved);
+STDAPI_(void) OleUninitialize();
+// Our own: whether the calling thread is in an apartment.
+TVCOM_API BOOL TvComIsInitialized();
+
+// The class object of a class registered with InprocServer32: the module is
+// loaded once (kept until CoFreeUnusedLibraries finds its DllCanUnloadNow
+// answering S_OK) and asked through DllGetClassObject.
+STDAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID pvReserved, REFIID riid, LPVOID* ppv);
+STDAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv);
+STDAPI_(void) CoFreeUnusedLibraries();
+// Our own: how many server modules CoGetClassObject holds loaded.
+TVCOM_API int TvComLoadedServerCount();
+
+typedef HRESULT (*LPFNGETCLASSOBJECT)(REFCLSID, REFIID, LPVOID*);
+typedef HRESULT (*LPFNCANUNLOADNOW)();
+typedef HRESULT (*LPFNREGISTERSERVER)();
+
+// ---------------------------------------------------------------------------
+// VARIANT.
+
+typedef WORD VARTYPE;
+typedef SHORT VARIANT_BOOL;
+#define VARIANT_TRUE static_cast<VARIANT_BOOL>(-1)
+#define VARIANT_FALSE static_cast<VARIANT_BOOL>(0)
+typedef double DATE;
+typedef LONG DISPID;
+typedef DISPID MEMBERID;
+
+enum VARENUM : VARTYPE {
+    VT_EMPTY = 0,
+    VT_NULL = 1,
+    VT_I2 = 2,
+    VT_I4 = 3,
+    VT_R4 = 4,
+    VT_R8 = 5,
+    VT_CY = 6,
+    VT_DATE = 7,
+    VT_BSTR = 8,
+    VT_DISPATCH = 9,
+    VT_ERROR = 10,
+    VT_BOOL = 11,
+    VT_VARIANT = 12,
+    VT_UNKNOWN = 13,
+    VT_UI1 = 17,
+    VT_UI2 = 18,
+    VT_UI4 = 19,
+    VT_INT = 22,
+    VT_UINT = 23,
+    VT_VOID = 24,
+    VT_HRESULT = 25,
+    VT_ARRAY = 0x2000,
+    VT_BYREF = 0x4000,
+    VT_TYPEMASK = 0x0FFF,
+};
+typedef LONG OLE_COLOR;
+
+struct IDispatch;
+
+typedef struct tagVARIANT {
+    VARTYPE vt;
+    WORD wReserved1;
+    WORD wReserved2;
+    WORD wReserved3;
+    union {
+        LONG lVal;
+        BYTE bVal;
+        SHORT iVal;
+        FLOAT fltVal;
+        double dblVal;
+        VARIANT_BOOL boolVal;
+        SCODE scode;
+        DATE date;
+        BSTR bstrVal;
+        IUnknown* punkVal;
+        IDispatch* pdispVal;
+        BYTE* pbVal;
+        SHORT* piVal;
+        LONG* plVal;
+        FLOAT* pfltVal;
+        double* pdblVal;
+        VARIANT_BOOL* pboolVal;
+        SCODE* pscode;
+        BSTR* pbstrVal;
+        IUnknown** ppunkVal;
+        IDispatch** ppdispVal;
+        struct tagVARIANT* pvarVal;
+        void* byref;
+        struct {
+            void* pvRecord;
+            void* pRecInfo;
+        } brecVal;
+    };
+} VARIANT, VARIANTARG, *LPVARIANT, *LPVARIANTARG;
+static_assert(sizeof(VARIANT) == 24);
+
+#define V_VT(v) ((v)->vt)
+#define V_I2(v) ((v)->iVal)
+#define V_I4(v) ((v)->lVal)
+#define V_BOOL(v) ((v)->boolVal)
+#define V_BSTR(v) ((v)->bstrVal)
+#define V_DISPATCH(v) ((v)->pdispVal)
+#define V_UNKNOWN(v) ((v)->punkVal)
+#define V_ERROR(v) ((v)->scode)
+#define V_R8(v) ((v)->dblVal)
+
+#define VARIANT_NOVALUEPROP 0x1
+#define VARIANT_ALPHABOOL 0x2
+
+STDAPI_(void) VariantInit(VARIANTARG* pvarg);
+STDAPI VariantClear(VARIANTARG* pvarg);
+STDAPI VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc);
+// Copies the value a by-reference variant points to.
+STDAPI VariantCopyInd(VARIANT* pvarDest, const VARIANTARG* pvargSrc);
+// Among EMPTY, I2, I4, BOOL, BSTR, DISPATCH, UNKNOWN, ERROR (and UI1, R8);
+// a by-reference source is read. Text that is no number gives
+// DISP_E_TYPEMISMATCH, a number too big for the type DISP_E_OVERFLOW.
+STDAPI VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHORT wFlags, VARTYPE vt);
+STDAPI VariantChangeTypeEx(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, LCID lcid, USHORT wFlags, VARTYPE vt);
+
+// ---------------------------------------------------------------------------
+// IDispatch.
+
+#define DISPID_UNKNOWN (-1)
+#define DISPID_VALUE 0
+#define DISPID_PROPERTYPUT (-3)
+#define DISPID_NEWENUM (-4)
+#define DISPID_EVALUATE (-5)
+#define DISPID_BACKCOLOR (-501)
+#define DISPID_FORECOLOR (-513)
+#define DISPID_ENABLED (-514)
+#define DISPID_HWND (-515)
+#define DISPID_AMBIENT_BACKCOLOR (-701)
+#define DISPID_AMBIENT_FORECOLOR (-704)
+#define DISPID_AMBIENT_USERMODE (-709)
+#define DISPID_AMBIENT_UIDEAD (-710)
+
+#define DISPATCH_METHOD 0x1
+#define DISPATCH_PROPERTYGET 0x2
+#define DISPATCH_PROPERTYPUT 0x4
+#define DISPATCH_PROPERTYPUTREF 0x8
+
+typedef struct tagDISPPARAMS {
+    VARIANTARG* rgvarg;        // the arguments in reverse order
+    DISPID* rgdispidNamedArgs;
+    UINT cArgs;
+    UINT cNamedArgs;
+} DISPPARAMS;
+
+typedef struct tagEXCEPINFO {
+    WORD wCode;
+    WORD wReserved;
+    BSTR bstrSource;
+    BSTR bstrDescription;
+    BSTR bstrHelpFile;
+    DWORD dwHelpContext;
+    void* pvReserved;
+    HRESULT (*pfnDeferredFillIn)(struct tagEXCEPINFO*);
+    SCODE scode;
+} EXCEPINFO, *LPEXCEPINFO;
+
+struct ITypeInfo;
+
+struct IDispatch : IUnknown {
+    virtual HRESULT GetTypeInfoCount(UINT* pctinfo) = 0;
+    virtual HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) = 0;
+    virtual HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) = 0;
+    virtual HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
+                           VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) = 0;
+};
+typedef IDispatch* LPDISPATCH;
+
+// Frees the texts of an EXCEPINFO and zeroes it.
+TVCOM_API void TvClearExcepInfo(EXCEPINFO* pExcepInfo);
+
+struct IEnumVARIANT : IUnknown {
+    virtual HRESULT Next(ULONG celt, VARIANT* rgVar, ULONG* pCeltFetched) = 0;
+    virtual HRESULT Skip(ULONG celt) = 0;
+    virtual HRESULT Reset() = 0;
+    virtual HRESULT Clone(IEnumVARIANT** ppEnum) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Connection points.
+
+struct IConnectionPointContainer;
+
+typedef struct tagCONNECTDATA {
+    IUnknown* pUnk;
+    DWORD dwCookie;
+} CONNECTDATA;
+
+struct IEnumConnections : IUnknown {
+    virtual HRESULT Next(ULONG cConnections, CONNECTDATA* rgcd, ULONG* pcFetched) = 0;
+    virtual HRESULT Skip(ULONG cConnections) = 0;
+    virtual HRESULT Reset() = 0;
+    virtual HRESULT Clone(IEnumConnections** ppEnum) = 0;
+};
+
+struct IConnectionPoint : IUnknown {
+    virtual HRESULT GetConnectionInterface(IID* pIID) = 0;
+    virtual HRESULT GetConnectionPointContainer(IConnectionPointContainer** ppCPC) = 0;
+    virtual HRESULT Advise(IUnknown* pUnkSink, DWORD* pdwCookie) = 0;
+    virtual HRESULT Unadvise(DWORD dwCookie) = 0;
+    virtual HRESULT EnumConnections(IEnumConnections** ppEnum) = 0;
+};
+
+struct IEnumConnectionPoints : IUnknown {
+    virtual HRESULT Next(ULONG cConnections, IConnectionPoint** ppCP, ULONG* pcFetched) = 0;
+    virtual HRESULT Skip(ULONG cConnections) = 0;
+    virtual HRESULT Reset() = 0;
+    virtual HRESULT Clone(IEnumConnectionPoints** ppEnum) = 0;
+};
+
+struct IConnectionPointContainer : IUnknown {
+    virtual HRESULT EnumConnectionPoints(IEnumConnectionPoints** ppEnum) = 0;
+    virtual HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Component categories (built in: CLSID_StdComponentCategoriesMgr).
+
+typedef struct tagCATEGORYINFO {
+    CATID catid;
+    LCID lcid;
+    OLECHAR szDescription[128];
+} CATEGORYINFO;
+
+struct ICatRegister : IUnknown {
+    // "Component Categories\{catid}" with the description as value "409"
+    // (the locale in hex).
+    virtual HRESULT RegisterCategories(ULONG cCategories, CATEGORYINFO rgCategoryInfo[]) = 0;
+    virtual HRESULT UnRegisterCategories(ULONG cCategories, CATID rgcatid[]) = 0;
+    // "CLSID\{clsid}\Implemented Categories\{catid}".
+    virtual HRESULT RegisterClassImplCategories(REFCLSID rclsid, ULONG cCategories, CATID rgcatid[]) = 0;
+    virtual HRESULT UnRegisterClassImplCategories(REFCLSID rclsid, ULONG cCategories, CATID rgcatid[]) = 0;
+    virtual HRESULT RegisterClassReqCategories(REFCLSID rclsid, ULONG cCategories, CATID rgcatid[]) = 0;
+    virtual HRESULT UnRegisterClassReqCategories(REFCLSID rclsid, ULONG cCategories, CATID rgcatid[]) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Object safety.
+
+#define INTERFACESAFE_FOR_UNTRUSTED_CALLER 0x00000001
+#define INTERFACESAFE_FOR_UNTRUSTED_DATA 0x00000002
+
+struct IObjectSafety : IUnknown {
+    virtual HRESULT GetInterfaceSafetyOptions(REFIID riid, DWORD* pdwSupportedOptions, DWORD* pdwEnabledOptions) = 0;
+    virtual HRESULT SetInterfaceSafetyOptions(REFIID riid, DWORD dwOptionSetMask, DWORD dwEnabledOptions) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Registry helpers of our own, used by registration code: a key below
+// HKEY_CLASSES_ROOT and its default or named text value; removal of a whole
+// key tree. Each returns an HRESULT.
+
+TVCOM_API HRESULT TvComSetKeyValue(LPCSTR key, LPCSTR valueName, LPCSTR value);
+TVCOM_API HRESULT TvComDeleteKeyTree(LPCSTR key);
+// "{...}" in code page 1252 into a buffer of at least 39 bytes.
+TVCOM_API void TvGuidToA(REFGUID guid, char text[39]);
+TVCOM_API BOOL TvGuidFromA(LPCSTR text, GUID* guid);

@@ -1,0 +1,120 @@
+// A server module for the tests: a control-shaped automation class with a
+// persistent and a read-only property, a method raising 1001, an event
+// with a long and a text, and a base class whose map the control's extends.
+#include <framework/afxdisp.h>
+
+#include "probe_ids.h"
+
+class CProbeBase : public CCmdTarget, public CAutomationTarget {
+    DECLARE_DYNAMIC(CProbeBase)
+public:
+    LONG m_baseValue = 40;
+    CString GetBaseName() { return "base"; }
+    void SetBaseName(LPCSTR) {}
+    DECLARE_DISPATCH_MAP()
+};
+
+IMPLEMENT_DYNAMIC(CProbeBase, CCmdTarget)
+
+BEGIN_DISPATCH_MAP(CProbeBase, CAutomationTarget)
+    DISP_PROPERTY(CProbeBase, "BaseValue", m_baseValue, VT_I4)
+    DISP_PROPERTY_EX(CProbeBase, "BaseName", GetBaseName, SetNotSupported, VT_BSTR)
+END_DISPATCH_MAP()
+
+class CProbeCtrl : public CProbeBase {
+    DECLARE_DYNCREATE(CProbeCtrl)
+public:
+    CProbeCtrl() {
+        EnableAutomation();
+        SetEventInterface(DIID_ComProbeEvents);
+    }
+
+    LONG m_count = 0;
+    LONG m_changes = 0;
+    LONG m_afterRaise = 0;
+    BOOL m_flag = FALSE;
+    CString m_text;
+
+    void OnCountChanged() { ++m_changes; }
+    LONG GetReadOnly() { return 99; }
+    CString GetText() { return m_text; }
+    void SetText(LPCSTR text) { m_text = text; }
+    LONG Add4(LONG a, LONG b, LONG c, LONG d) { return a * 1000 + b * 100 + c * 10 + d; }
+    void Raise() {
+        ThrowError(1001, PROBE_RAISE_TEXT);
+        return;
+    }
+    LONG RaiseThenWork() {
+        ThrowError(1001, PROBE_RAISE_TEXT);
+        if (m_changes >= 0) {
+            return 0;  // the member returns at once after raising
+        }
+        ++m_afterRaise;
+        return 1;
+    }
+    void Fire() { FireEvent(eventidChanged, static_cast<LONG>(7), "x"); }
+
+    DECLARE_DISPATCH_MAP()
+};
+
+IMPLEMENT_DYNCREATE(CProbeCtrl, CProbeBase)
+
+BEGIN_DISPATCH_MAP(CProbeCtrl, CProbeBase)
+    DISP_PROPERTY_NOTIFY(CProbeCtrl, "Count", m_count, OnCountChanged, VT_I4)
+    DISP_PROPERTY_EX(CProbeCtrl, "ReadOnly", GetReadOnly, SetNotSupported, VT_I4)
+    DISP_PROPERTY_EX(CProbeCtrl, "Text", GetText, SetText, VT_BSTR)
+    DISP_FUNCTION(CProbeCtrl, "Add4", Add4, VT_I4, VTS_I4 VTS_I4 VTS_I4 VTS_I4)
+    DISP_FUNCTION(CProbeCtrl, "Raise", RaiseThenWork, VT_I4, VTS_NONE)
+    DISP_FUNCTION(CProbeCtrl, "Fire", Fire, VT_EMPTY, VTS_NONE)
+    DISP_PROPERTY(CProbeCtrl, "Flag", m_flag, VT_BOOL)
+END_DISPATCH_MAP()
+
+// The registration: the same module builds with and without its type
+// library (PROBE_BARE), to show the refusal without one.
+#ifdef PROBE_BARE
+#define PROBE_CLSID CLSID_ComProbeBare
+#define PROBE_ID PROBE_BARE_PROGID
+#else
+#define PROBE_CLSID CLSID_ComProbe
+#define PROBE_ID PROBE_PROGID
+#endif
+
+class CProbeFactory : public COleObjectFactory {
+public:
+    CProbeFactory() : COleObjectFactory(PROBE_CLSID, RUNTIME_CLASS(CProbeCtrl), TRUE, PROBE_ID) {}
+    BOOL UpdateRegistry(BOOL bRegister) override {
+        if (!bRegister) {
+            return AfxOleUnregisterClass(m_clsid, m_lpszProgID);
+        }
+        return AfxOleRegisterControlClass(AfxGetStaticModuleHandle(), m_clsid, m_lpszProgID, IDS_PROBE_TYPENAME,
+                                          IDB_PROBE, afxRegInsertable | afxRegApartmentThreading,
+                                          PROBE_MISCSTATUS, LIBID_ComProbe, 1, 0);
+    }
+};
+static CProbeFactory g_factory;
+
+TV_EXTERN_C TVAPI_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
+    return AfxDllGetClassObject(rclsid, riid, ppv);
+}
+
+TV_EXTERN_C TVAPI_EXPORT HRESULT DllCanUnloadNow() { return AfxDllCanUnloadNow(); }
+
+TV_EXTERN_C TVAPI_EXPORT HRESULT DllRegisterServer() {
+    if (!AfxOleRegisterTypeLib(AfxGetStaticModuleHandle(), LIBID_ComProbe, "TvComProbe 1.0 Type Library")) {
+        return SELFREG_E_TYPELIB;
+    }
+    if (!AfxOleUpdateRegistryAll(TRUE)) {
+        return SELFREG_E_CLASS;
+    }
+    return S_OK;
+}
+
+TV_EXTERN_C TVAPI_EXPORT HRESULT DllUnregisterServer() {
+    if (!AfxOleUnregisterTypeLib(LIBID_ComProbe)) {
+        return SELFREG_E_TYPELIB;
+    }
+    if (!AfxOleUpdateRegistryAll(FALSE)) {
+        return SELFREG_E_CLASS;
+    }
+    return S_OK;
+}
