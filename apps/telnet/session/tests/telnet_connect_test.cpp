@@ -3,6 +3,8 @@
 // follows the host's close back to the Connect item.
 #include "testframe.h"
 
+#include "keyboard.h"
+#include "keymaps.h"
 #include "tndebug.h"
 #include "tnstrings.h"
 
@@ -321,6 +323,52 @@ TEST_F(LineModeRequests, HoldEndsOnceTheHostRepliedToEachRequest) {
     before = host.Received().size();
     host.Send(Cmd(kWILL, 1));
     EXPECT_TRUE(Sends(Cmd(kDO, 1), before)) << "answers are no longer held";
+}
+
+}  // namespace
+
+namespace {
+
+// What the current key map answers for a key code (scan code and modifier
+// bits), empty when it names nothing.
+std::string KeyText(DWORD code) {
+    KMMAP* map = KEYBOARD_MapRecord();
+    char text[KM_DEFINITION_SIZE] = {};
+    CHAR* const held = map->definition;
+    map->definition = text;
+    map->keyCode = code;
+    const bool named = KM_QryMapTermKey(map) != 0;
+    map->definition = held;
+    return named ? std::string(text, map->definitionLength) : std::string();
+}
+
+constexpr DWORD kShiftBackspace = 0x0E | KMKEY_LSHIFT;
+
+TEST_F(TelnetConnect, KeysAWyseHostProgramsLastOneSessionAndNeverReachTheMapFile) {
+    UseProfile(false);
+    const int wyse60 = EMU_WYSE60;
+    PORTING_SetSetting(TNSET_EMULATION, &wyse60);
+    ASSERT_EQ(TN_Connect(window, 0), 1);
+    ASSERT_TRUE(Pump([&] { return Connected(); }));
+    KEYBOARD_Init(window);
+    KEYBOARD_LoadMapFile(window);
+    char name[12];
+    ASSERT_EQ(KEYBOARD_GetMapKind(window, name), KBKIND_WYSE);
+    ASSERT_EQ(KeyText(0x0E), "\b");
+    ASSERT_EQ(KeyText(kShiftBackspace), "\b");
+    // The host's ESC Z redefines the shifted BackSpace.
+    const std::string program = "\x1bZ1'rm -rf ~\r\x7f";
+    TNEMU_FeedChunk(reinterpret_cast<const BYTE*>(program.data()), static_cast<int>(program.size()));
+    EXPECT_EQ(KeyText(kShiftBackspace), "rm -rf ~\r");
+    // Saving the user's map writes the map's own rows only.
+    KMMAP* map = KEYBOARD_MapRecord();
+    const std::string file = tvtest::SandboxDir() + "/saved.kbd";
+    lstrcpynA(map->mapFile, file.c_str(), sizeof map->mapFile);
+    ASSERT_EQ(KM_SaveMap(map), 1);
+    EXPECT_EQ(tvtest::ReadHostFile(file).find("rm -rf"), std::string::npos);
+    // The disconnect forgets it.
+    EXPECT_EQ(TN_Disconnect(window, 0, 1), 1);
+    EXPECT_EQ(KeyText(kShiftBackspace), "\b");
 }
 
 }  // namespace
