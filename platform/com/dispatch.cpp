@@ -492,3 +492,19 @@ HRESULT CAutomationTarget::XDispatch::Invoke(DISPID dispIdMember, REFIID riid, L
     }
     return m_pThis->InvokeHelper(dispIdMember, wFlags, pDispParams, pVarResult, pExcepInfo, puArgErr);
 }
+
+AFX_EXPORT CAutomationTarget* AfxGetAutomationTarget(IUnknown* pUnknown) {
+    if (pUnknown == nullptr) {
+        return nullptr;
+    }
+    // Every CAutomationTarget answers IUnknown with its XDispatch.
+    void* p = nullptr;
+    if (FAILED(pUnknown->QueryInterface(IID_IUnknown, &p))) {
+        return nullptr;
+    }
+    auto* unknown = static_cast<IUnknown*>(p);
+    auto* dispatch = dynamic_cast<CAutomationTarget::XDispatch*>(unknown);
+    CAutomationTarget* target = dispatch != nullptr ? dispatch->m_pThis : nullptr;
+    unknown->Release();
+    return target;
+}

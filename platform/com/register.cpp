@@ -112,25 +112,27 @@ AFX_EXPORT BOOL AfxOleUnregisterClass(REFCLSID clsid, LPCSTR pszProgID) {
     return ok ? TRUE : FALSE;
 }
 
-AFX_EXPORT BOOL AfxOleRegisterTypeLib(HINSTANCE hInstance, REFGUID tlid, LPCSTR pszName, WORD wVerMajor,
-                                      WORD wVerMinor) {
-    HRSRC found = FindResourceA(hInstance, MAKEINTRESOURCE(1), "TYPELIB");
-    if (found == nullptr || SizeofResource(hInstance, found) == 0) {
-        return FALSE;
-    }
+AFX_EXPORT BOOL AfxOleRegisterTypeLib(HINSTANCE hInstance, REFGUID tlid, LPCSTR, WORD, WORD) {
     std::string path = ModulePath(hInstance);
     if (path.empty()) {
         return FALSE;
     }
-    char version[32];
-    std::snprintf(version, sizeof version, "%x.%x", wVerMajor, wVerMinor);
-    std::string key = "TypeLib\\" + Guid(tlid) + "\\" + version;
-    std::string folder = path.substr(0, path.find_last_of("\\/") + 1);
-    bool ok = Set(key, nullptr, pszName != nullptr ? pszName : "") && Set(key + "\\0\\win32", nullptr, path) &&
-              Set(key + "\\FLAGS", nullptr, "0") && Set(key + "\\HELPDIR", nullptr, folder);
-    return ok ? TRUE : FALSE;
+    BSTR wide = TvSysAllocStringA(path.c_str());
+    ITypeLib* lib = nullptr;
+    HRESULT hr = LoadTypeLib(wide, &lib);
+    if (SUCCEEDED(hr)) {
+        TLIBATTR* attr = nullptr;
+        lib->GetLibAttr(&attr);
+        // The module's library must be the one its classes name.
+        hr = IsEqualGUID(attr->guid, tlid) ? RegisterTypeLib(lib, wide, nullptr) : TYPE_E_LIBNOTREGISTERED;
+        lib->ReleaseTLibAttr(attr);
+        lib->Release();
+    }
+    SysFreeString(wide);
+    return SUCCEEDED(hr) ? TRUE : FALSE;
 }
 
-AFX_EXPORT BOOL AfxOleUnregisterTypeLib(REFGUID tlid) {
-    return SUCCEEDED(TvComDeleteKeyTree(("TypeLib\\" + Guid(tlid)).c_str())) ? TRUE : FALSE;
+AFX_EXPORT BOOL AfxOleUnregisterTypeLib(REFGUID tlid, WORD wVerMajor, WORD wVerMinor) {
+    HRESULT hr = UnRegisterTypeLib(tlid, wVerMajor, wVerMinor, 0, SYS_WIN32);
+    return SUCCEEDED(hr) || hr == TYPE_E_LIBNOTREGISTERED ? TRUE : FALSE;
 }

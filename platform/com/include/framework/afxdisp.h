@@ -276,7 +276,7 @@ public:
     void EnableAutomation();
     // The object's IDispatch (null before EnableAutomation).
     LPDISPATCH GetIDispatch(BOOL bAddRef);
-    LPUNKNOWN GetControllingUnknown() { return reinterpret_cast<LPUNKNOWN>(&m_xDispatch); }
+    LPUNKNOWN GetControllingUnknown() { return static_cast<IDispatch*>(&m_xDispatch); }
 
     // Reference counting; the count starts at 1 (the creator's reference).
     ULONG ExternalAddRef();
@@ -356,6 +356,7 @@ private:
     };
     struct XConnPtContainer;
     struct XConnPt;
+    friend CAutomationTarget* AfxGetAutomationTarget(IUnknown*);
     friend struct XConnPtContainer;
     friend struct XConnPt;
 
@@ -365,6 +366,10 @@ private:
     BOOL m_bAutomation = FALSE;
     DWORD m_dwThreadId = 0;
 };
+
+// The object behind an IDispatch (or IUnknown) of a CAutomationTarget of
+// this process, or null for any other object.
+AFX_EXPORT CAutomationTarget* AfxGetAutomationTarget(IUnknown* pUnknown);
 
 // ---------------------------------------------------------------------------
 // Global error raising (for code outside a CAutomationTarget's members).
@@ -474,9 +479,15 @@ AFX_EXPORT BOOL AfxOleRegisterPropertyPageClass(HINSTANCE hInstance, REFCLSID cl
 // Removes CLSID\{clsid} and, when given, the ProgID's key.
 AFX_EXPORT BOOL AfxOleUnregisterClass(REFCLSID clsid, LPCSTR pszProgID);
 
-// The module's type library (its TYPELIB resource 1) under
-// TypeLib\{tlid}\<major>.<minor> (the name, "0\win32" the module's path,
-// FLAGS, HELPDIR). FALSE when the module holds no type library.
-AFX_EXPORT BOOL AfxOleRegisterTypeLib(HINSTANCE hInstance, REFGUID tlid, LPCSTR pszName, WORD wVerMajor = 1,
-                                      WORD wVerMinor = 0);
-AFX_EXPORT BOOL AfxOleUnregisterTypeLib(REFGUID tlid);
+// The module's type library (its TYPELIB resource 1) with RegisterTypeLib:
+// TypeLib\{tlid}\<major>.<minor> and its dispinterfaces' Interface keys.
+// FALSE when the module holds no type library, or another one than tlid.
+AFX_EXPORT BOOL AfxOleRegisterTypeLib(HINSTANCE hInstance, REFGUID tlid, LPCSTR pszFileName = nullptr,
+                                      WORD wVerMajor = 1, WORD wVerMinor = 0);
+AFX_EXPORT BOOL AfxOleUnregisterTypeLib(REFGUID tlid, WORD wVerMajor = 1, WORD wVerMinor = 0);
+
+// Whether every entry of the object's dispatch map agrees with the
+// dispinterface as its type library describes it (name in any case, dispid,
+// property or method, type, parameter types) and every member of the
+// dispinterface has an entry. The disagreements, one a line, go to pReport.
+AFX_EXPORT BOOL AfxCheckDispatchMap(const CAutomationTarget* pTarget, ITypeInfo* pDispInterface, CString* pReport);

@@ -399,6 +399,147 @@ struct IEnumVARIANT : IUnknown {
 };
 
 // ---------------------------------------------------------------------------
+// Type libraries: read-only, from a module's TYPELIB resource 1 (the blob
+// tvodl makes). Type descriptions are simple: a VARTYPE each.
+
+typedef enum tagTYPEKIND {
+    TKIND_ENUM = 0,
+    TKIND_RECORD,
+    TKIND_MODULE,
+    TKIND_INTERFACE,
+    TKIND_DISPATCH,
+    TKIND_COCLASS,
+    TKIND_ALIAS,
+    TKIND_UNION,
+    TKIND_MAX
+} TYPEKIND;
+typedef enum tagINVOKEKIND {
+    INVOKE_FUNC = 1,
+    INVOKE_PROPERTYGET = 2,
+    INVOKE_PROPERTYPUT = 4,
+    INVOKE_PROPERTYPUTREF = 8
+} INVOKEKIND;
+typedef enum tagFUNCKIND { FUNC_VIRTUAL, FUNC_PUREVIRTUAL, FUNC_NONVIRTUAL, FUNC_STATIC, FUNC_DISPATCH } FUNCKIND;
+typedef enum tagVARKIND { VAR_PERINSTANCE, VAR_STATIC, VAR_CONST, VAR_DISPATCH } VARKIND;
+typedef enum tagSYSKIND { SYS_WIN16, SYS_WIN32, SYS_MAC, SYS_WIN64 } SYSKIND;
+typedef DWORD HREFTYPE;
+
+#define TYPEFLAG_FHIDDEN 0x10
+#define TYPEFLAG_FCONTROL 0x20
+#define VARFLAG_FREADONLY 0x1
+#define VARFLAG_FHIDDEN 0x40
+#define FUNCFLAG_FHIDDEN 0x40
+#define IMPLTYPEFLAG_FDEFAULT 0x1
+#define IMPLTYPEFLAG_FSOURCE 0x2
+#define MEMBERID_NIL DISPID_UNKNOWN
+
+typedef struct tagTYPEDESC {
+    VARTYPE vt;
+} TYPEDESC;
+typedef struct tagPARAMDESC {
+    USHORT wParamFlags;
+} PARAMDESC;
+typedef struct tagELEMDESC {
+    TYPEDESC tdesc;
+    PARAMDESC paramdesc;
+} ELEMDESC;
+
+typedef struct tagTYPEATTR {
+    GUID guid;
+    LCID lcid;
+    MEMBERID memidConstructor;
+    MEMBERID memidDestructor;
+    TYPEKIND typekind;
+    WORD cFuncs;
+    WORD cVars;
+    WORD cImplTypes;
+    WORD wTypeFlags;
+    WORD wMajorVerNum;
+    WORD wMinorVerNum;
+} TYPEATTR;
+
+typedef struct tagFUNCDESC {
+    MEMBERID memid;
+    FUNCKIND funckind;
+    INVOKEKIND invkind;
+    SHORT cParams;
+    SHORT cParamsOpt;
+    ELEMDESC* lprgelemdescParam;
+    ELEMDESC elemdescFunc;
+    WORD wFuncFlags;
+} FUNCDESC;
+
+typedef struct tagVARDESC {
+    MEMBERID memid;
+    VARIANT* lpvarValue;  // VAR_CONST
+    ELEMDESC elemdescVar;
+    WORD wVarFlags;
+    VARKIND varkind;
+} VARDESC;
+
+typedef struct tagTLIBATTR {
+    GUID guid;
+    LCID lcid;
+    SYSKIND syskind;
+    WORD wMajorVerNum;
+    WORD wMinorVerNum;
+    WORD wLibFlags;
+} TLIBATTR;
+
+struct ITypeLib;
+
+struct ITypeInfo : IUnknown {
+    virtual HRESULT GetTypeAttr(TYPEATTR** ppTypeAttr) = 0;
+    virtual HRESULT GetFuncDesc(UINT index, FUNCDESC** ppFuncDesc) = 0;
+    virtual HRESULT GetVarDesc(UINT index, VARDESC** ppVarDesc) = 0;
+    // The member's name, then its parameters' names.
+    virtual HRESULT GetNames(MEMBERID memid, BSTR* rgBstrNames, UINT cMaxNames, UINT* pcNames) = 0;
+    virtual HRESULT GetRefTypeOfImplType(UINT index, HREFTYPE* pRefType) = 0;
+    virtual HRESULT GetImplTypeFlags(UINT index, INT* pImplTypeFlags) = 0;
+    // Names in any case.
+    virtual HRESULT GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames, MEMBERID* pMemId) = 0;
+    // MEMBERID_NIL: the type's own name and help string.
+    virtual HRESULT GetDocumentation(MEMBERID memid, BSTR* pBstrName, BSTR* pBstrDocString, DWORD* pdwHelpContext,
+                                     BSTR* pBstrHelpFile) = 0;
+    virtual HRESULT GetRefTypeInfo(HREFTYPE hRefType, ITypeInfo** ppTInfo) = 0;
+    virtual HRESULT GetContainingTypeLib(ITypeLib** ppTLib, UINT* pIndex) = 0;
+    virtual void ReleaseTypeAttr(TYPEATTR* pTypeAttr) = 0;
+    virtual void ReleaseFuncDesc(FUNCDESC* pFuncDesc) = 0;
+    virtual void ReleaseVarDesc(VARDESC* pVarDesc) = 0;
+};
+typedef ITypeInfo* LPTYPEINFO;
+
+struct ITypeLib : IUnknown {
+    virtual UINT GetTypeInfoCount() = 0;
+    virtual HRESULT GetTypeInfo(UINT index, ITypeInfo** ppTInfo) = 0;
+    virtual HRESULT GetTypeInfoType(UINT index, TYPEKIND* pTKind) = 0;
+    virtual HRESULT GetTypeInfoOfGuid(REFGUID guid, ITypeInfo** ppTinfo) = 0;
+    virtual HRESULT GetLibAttr(TLIBATTR** ppTLibAttr) = 0;
+    // index -1: the library's own name and help string.
+    virtual HRESULT GetDocumentation(INT index, BSTR* pBstrName, BSTR* pBstrDocString, DWORD* pdwHelpContext,
+                                     BSTR* pBstrHelpFile) = 0;
+    virtual void ReleaseTLibAttr(TLIBATTR* pTLibAttr) = 0;
+};
+typedef ITypeLib* LPTYPELIB;
+
+TV_DEFINE_GUID(IID_ITypeInfo, 0x00020401, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+TV_DEFINE_GUID(IID_ITypeLib, 0x00020402, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+
+// The TYPELIB resource 1 of a module, named as LoadLibrary names one (read
+// from its file; the module's code does not run). A damaged blob gives
+// TYPE_E_INVDATAREAD (TYPE_E_UNSUPFORMAT for another version), no file
+// TYPE_E_CANTLOADLIBRARY.
+STDAPI LoadTypeLib(LPCOLESTR szFile, ITypeLib** pptlib);
+// The library registered under TypeLib\{libid}\<major>.<minor>.
+STDAPI LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVerMinor, LCID lcid, ITypeLib** pptlib);
+// TypeLib\{libid}\<major>.<minor> (help string, 0\win32 the path, FLAGS,
+// HELPDIR) and Interface\{iid} for each dispinterface.
+STDAPI RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir);
+STDAPI UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lcid, SYSKIND syskind);
+// Our own: a blob in memory (copied).
+TVCOM_API HRESULT TvLoadTypeLibFromMemory(const void* data, size_t size, ITypeLib** pptlib);
+
+// ---------------------------------------------------------------------------
 // Connection points.
 
 struct IConnectionPointContainer;

@@ -100,7 +100,7 @@ TV_EXTERN_C TVAPI_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid,
 TV_EXTERN_C TVAPI_EXPORT HRESULT DllCanUnloadNow() { return AfxDllCanUnloadNow(); }
 
 TV_EXTERN_C TVAPI_EXPORT HRESULT DllRegisterServer() {
-    if (!AfxOleRegisterTypeLib(AfxGetStaticModuleHandle(), LIBID_ComProbe, "TvComProbe 1.0 Type Library")) {
+    if (!AfxOleRegisterTypeLib(AfxGetStaticModuleHandle(), LIBID_ComProbe)) {
         return SELFREG_E_TYPELIB;
     }
     if (!AfxOleUpdateRegistryAll(TRUE)) {
