@@ -2,10 +2,11 @@
 // registration, wide texts and a sink that records the events it hears.
 #pragma once
 
-#include <framework/afxdisp.h>
+#include <framework/afxctl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -609,6 +609,102 @@ struct IObjectSafety : IUnknown {
 };
 
 // ---------------------------------------------------------------------------
+// Control hosting: the object's side (IOleObject, IOleInPlaceObject,
+// IOleControl, IPersistPropertyBag) and the site's (IOleClientSite,
+// IOleInPlaceSite, IPropertyBag), in the shape a minimal container needs.
+
+TV_DEFINE_GUID(IID_IOleObject, 0x00000112, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+TV_DEFINE_GUID(IID_IOleInPlaceObject, 0x00000113, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+TV_DEFINE_GUID(IID_IOleWindow, 0x00000114, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+TV_DEFINE_GUID(IID_IOleClientSite, 0x00000118, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+TV_DEFINE_GUID(IID_IOleInPlaceSite, 0x00000119, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+TV_DEFINE_GUID(IID_IOleControl, 0xB196B288, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07);
+TV_DEFINE_GUID(IID_IPropertyBag, 0x55272A00, 0x42CB, 0x11CE, 0x81, 0x35, 0x00, 0xAA, 0x00, 0x4B, 0xB8, 0x51);
+TV_DEFINE_GUID(IID_IPersistPropertyBag, 0x37D84F60, 0x42CB, 0x11CE, 0x81, 0x35, 0x00, 0xAA, 0x00, 0x4B, 0xB8, 0x51);
+
+#define OLEIVERB_PRIMARY 0
+#define OLEIVERB_SHOW (-1)
+#define OLEIVERB_HIDE (-3)
+#define OLEIVERB_UIACTIVATE (-4)
+#define OLEIVERB_INPLACEACTIVATE (-5)
+#define OLECLOSE_SAVEIFDIRTY 0
+#define OLECLOSE_NOSAVE 1
+#define OLECLOSE_PROMPTSAVE 2
+#define DVASPECT_CONTENT 1
+#define OLEMISC_RECOMPOSEONRESIZE 0x1
+#define OLEMISC_CANTLINKINSIDE 0x10
+#define OLEMISC_INSIDEOUT 0x80
+#define OLEMISC_ACTIVATEWHENVISIBLE 0x100
+#define OLEMISC_SETCLIENTSITEFIRST 0x20000
+#define OLE_E_NOTRUNNING TVCOM_HR(0x80040005u)
+#define OLEOBJ_S_INVALIDVERB TVCOM_HR(0x00040180u)
+#define E_NOVERB OLEOBJ_S_INVALIDVERB
+
+typedef SIZE SIZEL;
+typedef struct tagMSG MSG;
+
+struct IErrorLog;
+
+struct IOleWindow : IUnknown {
+    virtual HRESULT GetWindow(HWND* phwnd) = 0;
+    virtual HRESULT ContextSensitiveHelp(BOOL fEnterMode) = 0;
+};
+
+struct IOleClientSite : IUnknown {
+    virtual HRESULT SaveObject() = 0;
+    virtual HRESULT ShowObject() = 0;
+    virtual HRESULT OnShowWindow(BOOL fShow) = 0;
+    virtual HRESULT RequestNewObjectLayout() = 0;
+};
+
+struct IOleInPlaceSite : IOleWindow {
+    virtual HRESULT CanInPlaceActivate() = 0;
+    virtual HRESULT OnInPlaceActivate() = 0;
+    virtual HRESULT OnUIActivate() = 0;
+    // Where the object stands in the site's window.
+    virtual HRESULT GetWindowContext(LPRECT lprcPosRect, LPRECT lprcClipRect) = 0;
+    virtual HRESULT OnUIDeactivate(BOOL fUndoable) = 0;
+    virtual HRESULT OnInPlaceDeactivate() = 0;
+    virtual HRESULT OnPosRectChange(LPCRECT lprcPosRect) = 0;
+};
+
+struct IOleObject : IUnknown {
+    virtual HRESULT SetClientSite(IOleClientSite* pClientSite) = 0;
+    virtual HRESULT GetClientSite(IOleClientSite** ppClientSite) = 0;
+    virtual HRESULT Close(DWORD dwSaveOption) = 0;
+    virtual HRESULT DoVerb(LONG iVerb, MSG* lpmsg, IOleClientSite* pActiveSite, LONG lindex, HWND hwndParent,
+                           LPCRECT lprcPosRect) = 0;
+    virtual HRESULT GetUserClassID(CLSID* pClsid) = 0;
+    virtual HRESULT SetExtent(DWORD dwDrawAspect, SIZEL* psizel) = 0;
+    virtual HRESULT GetExtent(DWORD dwDrawAspect, SIZEL* psizel) = 0;
+    virtual HRESULT GetMiscStatus(DWORD dwAspect, DWORD* pdwStatus) = 0;
+};
+
+struct IOleInPlaceObject : IOleWindow {
+    virtual HRESULT InPlaceDeactivate() = 0;
+    virtual HRESULT UIDeactivate() = 0;
+    virtual HRESULT SetObjectRects(LPCRECT lprcPosRect, LPCRECT lprcClipRect) = 0;
+};
+
+struct IOleControl : IUnknown {
+    virtual HRESULT OnAmbientPropertyChange(DISPID dispID) = 0;
+    virtual HRESULT FreezeEvents(BOOL bFreeze) = 0;
+};
+
+struct IPropertyBag : IUnknown {
+    // pVar->vt names the type wanted (VT_EMPTY: as stored).
+    virtual HRESULT Read(LPCOLESTR pszPropName, VARIANT* pVar, IErrorLog* pErrorLog) = 0;
+    virtual HRESULT Write(LPCOLESTR pszPropName, VARIANT* pVar) = 0;
+};
+
+struct IPersistPropertyBag : IUnknown {
+    virtual HRESULT GetClassID(CLSID* pClassID) = 0;
+    virtual HRESULT InitNew() = 0;
+    virtual HRESULT Load(IPropertyBag* pPropBag, IErrorLog* pErrorLog) = 0;
+    virtual HRESULT Save(IPropertyBag* pPropBag, BOOL fClearDirty, BOOL fSaveAllProperties) = 0;
+};
+
+// ---------------------------------------------------------------------------
 // Registry helpers of our own, used by registration code: a key below
 // HKEY_CLASSES_ROOT and its default or named text value; removal of a whole
 // key tree. Each returns an HRESULT.

@@ -1,7 +1,7 @@
 // A server module for the tests: a control-shaped automation class with a
 // persistent and a read-only property, a method raising 1001, an event
 // with a long and a text, and a base class whose map the control's extends.
-#include <framework/afxdisp.h>
+#include <framework/afxctl.h>
 
 #include "probe_ids.h"
 
@@ -69,6 +69,44 @@ BEGIN_DISPATCH_MAP(CProbeCtrl, CProbeBase)
     DISP_PROPERTY(CProbeCtrl, "Flag", m_flag, VT_BOOL)
 END_DISPATCH_MAP()
 
+// A control to host: persistent properties through DoPropExchange, the
+// ambient UserMode and BackColor, and the same event.
+class CProbeHostCtrl : public COleControl {
+    DECLARE_DYNCREATE(CProbeHostCtrl)
+public:
+    CProbeHostCtrl() { InitializeIIDs(&CLSID_ComProbeHost, &DIID_ComProbeEvents); }
+
+    LONG m_count = 0;
+    BOOL m_flag = FALSE;
+    CString m_caption;
+
+    void OnCountChanged() { SetModifiedFlag(); }
+    BOOL GetUserMode() { return AmbientUserMode(); }
+    void Fire() { FireEvent(eventidChanged, static_cast<LONG>(m_count), m_caption.GetString()); }
+
+    void DoPropExchange(CPropExchange* pPX) override {
+        PX_Long(pPX, "Count", m_count, 3);
+        PX_String(pPX, "Caption", m_caption, "none");
+        PX_Bool(pPX, "Flag", m_flag, FALSE);
+    }
+    void OnDraw(CDC* pdc, const CRect& rcBounds, const CRect&) override {
+        CBrush brush(TranslateColor(AmbientBackColor()));
+        pdc->FillRect(&rcBounds, &brush);
+    }
+
+    DECLARE_DISPATCH_MAP()
+};
+
+IMPLEMENT_DYNCREATE(CProbeHostCtrl, COleControl)
+
+BEGIN_DISPATCH_MAP(CProbeHostCtrl, COleControl)
+    DISP_PROPERTY_NOTIFY(CProbeHostCtrl, "Count", m_count, OnCountChanged, VT_I4)
+    DISP_PROPERTY(CProbeHostCtrl, "Caption", m_caption, VT_BSTR)
+    DISP_PROPERTY_EX(CProbeHostCtrl, "UserMode", GetUserMode, SetNotSupported, VT_BOOL)
+    DISP_FUNCTION(CProbeHostCtrl, "Fire", Fire, VT_EMPTY, VTS_NONE)
+    DISP_PROPERTY(CProbeHostCtrl, "Flag", m_flag, VT_BOOL)
+END_DISPATCH_MAP()
+
 // The registration: the same module builds with and without its type
 // library (PROBE_BARE), to show the refusal without one.
 #ifdef PROBE_BARE
@@ -92,6 +130,21 @@ public:
     }
 };
 static CProbeFactory g_factory;
+
+class CProbeHostFactory : public COleObjectFactory {
+public:
+    CProbeHostFactory() : COleObjectFactory(CLSID_ComProbeHost, RUNTIME_CLASS(CProbeHostCtrl), TRUE, PROBE_HOST_PROGID) {}
+    BOOL UpdateRegistry(BOOL bRegister) override {
+        if (!bRegister) {
+            return AfxOleUnregisterClass(m_clsid, m_lpszProgID);
+        }
+        return AfxOleRegisterControlClass(AfxGetStaticModuleHandle(), m_clsid, m_lpszProgID, IDS_PROBE_TYPENAME,
+                                          IDB_PROBE, afxRegApartmentThreading, PROBE_MISCSTATUS, LIBID_ComProbe, 1, 0);
+    }
+};
+#ifndef PROBE_BARE
+static CProbeHostFactory g_hostFactory;
+#endif
 
 TV_EXTERN_C TVAPI_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
     return AfxDllGetClassObject(rclsid, riid, ppv);

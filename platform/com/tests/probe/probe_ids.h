@@ -11,7 +11,10 @@ TV_DEFINE_GUID(CLSID_ComProbeBare, 0x6B1D3A10, 0x52C4, 0x4E8A, 0x9C, 0x11, 0x2F,
 TV_DEFINE_GUID(LIBID_ComProbe, 0x6B1D3A10, 0x52C4, 0x4E8A, 0x9C, 0x11, 0x2F, 0x70, 0x41, 0x00, 0xA1, 0x03);
 TV_DEFINE_GUID(DIID_ComProbeEvents, 0x6B1D3A10, 0x52C4, 0x4E8A, 0x9C, 0x11, 0x2F, 0x70, 0x41, 0x00, 0xA1, 0x04);
 
+TV_DEFINE_GUID(CLSID_ComProbeHost, 0x6B1D3A10, 0x52C4, 0x4E8A, 0x9C, 0x11, 0x2F, 0x70, 0x41, 0x00, 0xA1, 0x07);
+
 #define PROBE_PROGID "TvComProbe.ProbeCtrl.1"
+#define PROBE_HOST_PROGID "TvComProbe.HostCtrl.1"
 #define PROBE_BARE_PROGID "TvComProbe.BareCtrl.1"
 #define PROBE_MISCSTATUS 0x00020191u
 
@@ -29,3 +32,12 @@ enum {
 };
 enum { eventidChanged = 1 };  // Changed(long, BSTR)
 #define PROBE_RAISE_TEXT "Probe refused the call"
+
+// The hosted control's dispids (its own map).
+enum {
+    hostidCount = 1,     // persistent long; setting it makes the control dirty
+    hostidCaption = 2,   // persistent text
+    hostidUserMode = 3,  // read-only: the ambient UserMode the control sees
+    hostidFire = 4,
+    hostidFlag = 5,      // persistent BOOL
+};

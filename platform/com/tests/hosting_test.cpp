@@ -1,0 +1,179 @@
+// Hosting a control in the test container: ambient UserMode, a property bag
+// both ways, activation at a rectangle and moving, SaveObject only when the
+// control is dirty, and events through the container's sink.
+#include <tvcomtest/container.h>
+
+#include "comtest.h"
+
+using namespace comtest;
+
+namespace {
+
+class Hosting : public Apartment {
+protected:
+    void SetUp() override {
+        Apartment::SetUp();
+        ASSERT_EQ(S_OK, SelfRegister("TVCOMPROBE.DLL", true));
+        container = std::make_unique<tvcomtest::Container>();
+    }
+    void TearDown() override {
+        container.reset();
+        Apartment::TearDown();
+    }
+
+    VARIANT Get(DISPID id) {
+        VARIANT r;
+        VariantInit(&r);
+        DISPPARAMS none = {nullptr, nullptr, 0, 0};
+        EXPECT_EQ(S_OK, container->Dispatch()->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &r, nullptr,
+                                                      nullptr));
+        return r;
+    }
+    HRESULT Put(DISPID id, LONG value) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_I4;
+        v.lVal = value;
+        DISPID put = DISPID_PROPERTYPUT;
+        DISPPARAMS p = {&v, &put, 1, 1};
+        return container->Dispatch()->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &p, nullptr, nullptr, nullptr);
+    }
+    // The control window's place in the host window's client area.
+    RECT PlaceOf(HWND hwnd) {
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+
+    std::unique_ptr<tvcomtest::Container> container;
+};
+
+}  // namespace
+
+TEST_F(Hosting, UserModeFalseAndTrueAreToldApart) {
+    container->SetUserMode(FALSE);
+    ASSERT_EQ(S_OK, container->Create(PROBE_HOST_PROGID));
+    VARIANT r = Get(hostidUserMode);
+    EXPECT_EQ(VT_BOOL, r.vt);
+    EXPECT_EQ(VARIANT_FALSE, r.boolVal);
+    container->SetUserMode(TRUE);
+    r = Get(hostidUserMode);
+    EXPECT_EQ(VARIANT_TRUE, r.boolVal);
+}
+
+TEST_F(Hosting, APropertyBagLoadsAndSavesBack) {
+    ASSERT_EQ(S_OK, container->Create(PROBE_HOST_PROGID));
+    container->SetProperty("Count", "12");
+    container->SetProperty("caption", "hello");
+    ASSERT_EQ(S_OK, container->Load());
+    VARIANT r = Get(hostidCount);
+    EXPECT_EQ(12, r.lVal);
+    r = Get(hostidCaption);
+    EXPECT_EQ("hello", Text(r.bstrVal));
+    VariantClear(&r);
+    r = Get(hostidFlag);
+    EXPECT_EQ(VARIANT_FALSE, r.boolVal) << "a property the bag lacks takes its default";
+
+    // A bag value of the wrong kind leaves the default too.
+    container->SetProperty("Count", "lots");
+    ASSERT_EQ(S_OK, container->Load());
+    r = Get(hostidCount);
+    EXPECT_EQ(3, r.lVal);
+
+    ASSERT_EQ(S_OK, Put(hostidCount, 41));
+    container->ClearProperties();
+    ASSERT_EQ(S_OK, container->Save());
+    EXPECT_EQ("41", container->Property("Count"));
+    EXPECT_EQ("hello", container->Property("Caption"));
+    EXPECT_EQ("False", container->Property("Flag"));
+}
+
+TEST_F(Hosting, ActivationPlacesTheWindowAndSetObjectRectsMovesIt) {
+    ASSERT_EQ(S_OK, container->Create(PROBE_HOST_PROGID));
+    EXPECT_EQ(nullptr, container->ControlWindow());
+    RECT at{10, 20, 110, 70};
+    ASSERT_EQ(S_OK, container->Activate(at));
+    HWND child = container->ControlWindow();
+    ASSERT_NE(nullptr, child);
+    EXPECT_EQ(container->HostWindow(), GetParent(child));
+    EXPECT_NE(0, GetWindowLongA(child, GWL_STYLE) & WS_CHILD);
+    RECT place = PlaceOf(child);
+    EXPECT_EQ(10, place.left);
+    EXPECT_EQ(20, place.top);
+    EXPECT_EQ(110, place.right);
+    EXPECT_EQ(70, place.bottom);
+    EXPECT_EQ(1, container->inPlaceActivations);
+
+    RECT moved{30, 40, 230, 140};
+    ASSERT_EQ(S_OK, container->Move(moved));
+    place = PlaceOf(child);
+    EXPECT_EQ(30, place.left);
+    EXPECT_EQ(40, place.top);
+    EXPECT_EQ(230, place.right);
+    EXPECT_EQ(140, place.bottom);
+
+    // Activating again keeps the one window.
+    ASSERT_EQ(S_OK, container->Activate(at));
+    EXPECT_EQ(child, container->ControlWindow());
+    EXPECT_EQ(1, container->inPlaceActivations);
+
+    ASSERT_EQ(S_OK, container->Close(OLECLOSE_NOSAVE));
+    EXPECT_FALSE(IsWindow(child));
+}
+
+TEST_F(Hosting, CloseSavesOnlyWhenDirty) {
+    ASSERT_EQ(S_OK, container->Create(PROBE_HOST_PROGID));
+    ASSERT_EQ(S_OK, container->Activate(RECT{0, 0, 50, 50}));
+    ASSERT_EQ(S_OK, container->Close(OLECLOSE_SAVEIFDIRTY));
+    EXPECT_EQ(0, container->saveObjectCalls);
+
+    ASSERT_EQ(S_OK, container->Activate(RECT{0, 0, 50, 50}));
+    ASSERT_EQ(S_OK, Put(hostidCount, 9));
+    ASSERT_EQ(S_OK, container->Close(OLECLOSE_SAVEIFDIRTY));
+    EXPECT_EQ(1, container->saveObjectCalls);
+    EXPECT_EQ("9", container->Property("Count")) << "the site's SaveObject saved the control";
+    // Saving cleared the dirty flag: a second close saves nothing.
+    ASSERT_EQ(S_OK, container->Close(OLECLOSE_SAVEIFDIRTY));
+    EXPECT_EQ(1, container->saveObjectCalls);
+    // Without asking to save, a dirty control is not saved.
+    ASSERT_EQ(S_OK, Put(hostidCount, 10));
+    ASSERT_EQ(S_OK, container->Close(OLECLOSE_NOSAVE));
+    EXPECT_EQ(1, container->saveObjectCalls);
+}
+
+TEST_F(Hosting, EventsArriveThroughTheContainersSinkUntilUnadvised) {
+    ASSERT_EQ(S_OK, container->Create(PROBE_HOST_PROGID));
+    container->SetProperty("Count", "7");
+    container->SetProperty("Caption", "x");
+    ASSERT_EQ(S_OK, container->Load());
+    ASSERT_EQ(S_OK, container->Advise(DIID_ComProbeEvents));
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    ASSERT_EQ(S_OK, container->Dispatch()->Invoke(hostidFire, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr,
+                                                  nullptr));
+    ASSERT_EQ(1u, container->eventLog.size());
+    EXPECT_EQ("1(7,x)", container->eventLog[0]);
+    ASSERT_EQ(2u, container->eventArgs[0].size());
+    EXPECT_EQ(VT_I4, container->eventArgs[0][0].vt);
+    EXPECT_EQ(VT_BSTR, container->eventArgs[0][1].vt);
+    ASSERT_EQ(S_OK, container->Unadvise());
+    ASSERT_EQ(S_OK, container->Dispatch()->Invoke(hostidFire, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr,
+                                                  nullptr));
+    EXPECT_EQ(1u, container->eventLog.size());
+}
+
+TEST_F(Hosting, AmbientBackColorIsTranslated) {
+    ASSERT_EQ(S_OK, container->Create(PROBE_HOST_PROGID));
+    void* p = nullptr;
+    ASSERT_EQ(S_OK, container->Object()->QueryInterface(IID_IUnknown, &p));
+    auto* control = dynamic_cast<COleControl*>(AfxGetAutomationTarget(static_cast<IUnknown*>(p)));
+    static_cast<IUnknown*>(p)->Release();
+    ASSERT_NE(nullptr, control);
+    container->SetBackColor(0x00123456);
+    EXPECT_EQ(0x00123456u, control->TranslateColor(control->AmbientBackColor()));
+    container->SetBackColor(static_cast<OLE_COLOR>(0x80000000u | COLOR_BTNFACE));
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), control->TranslateColor(control->AmbientBackColor()));
+    DWORD misc = 0;
+    ASSERT_EQ(S_OK, container->Object()->GetMiscStatus(DVASPECT_CONTENT, &misc));
+    EXPECT_NE(0u, misc & OLEMISC_SETCLIENTSITEFIRST);
+}
