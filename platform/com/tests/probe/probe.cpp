@@ -92,6 +92,9 @@ public:
     void OnDraw(CDC* pdc, const CRect& rcBounds, const CRect&) override {
         CBrush brush(TranslateColor(AmbientBackColor()));
         pdc->FillRect(&rcBounds, &brush);
+        ::FrameRect(pdc->m_hDC, &rcBounds, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+        ::SetBkMode(pdc->m_hDC, TRANSPARENT);
+        ::TextOutA(pdc->m_hDC, rcBounds.left + 4, rcBounds.top + 4, m_caption, m_caption.GetLength());
     }
 
     DECLARE_DISPATCH_MAP()
