@@ -234,6 +234,16 @@ void CAutomationTarget::SetEventInterface(REFIID iid) {
     m_pConnPts->m_point.m_iid = iid;
 }
 
+BOOL CAutomationTarget::HasEventInterface(IID* piid) const {
+    if (m_pConnPts == nullptr) {
+        return FALSE;
+    }
+    if (piid != nullptr) {
+        *piid = m_pConnPts->m_point.m_iid;
+    }
+    return TRUE;
+}
+
 int CAutomationTarget::GetSinkCount() const {
     return m_pConnPts == nullptr ? 0 : static_cast<int>(m_pConnPts->m_point.m_sinks.size());
 }

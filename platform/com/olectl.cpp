@@ -215,11 +215,65 @@ struct COleControl::XPersistBag final : IPersistPropertyBag {
     }
 };
 
+struct COleControl::XViewObject final : IViewObject2 {
+    COleControl* m_pThis;
+    explicit XViewObject(COleControl* p) : m_pThis(p) {}
+    TV_CTL_IUNKNOWN
+    HRESULT Draw(DWORD dwDrawAspect, LONG, void*, void*, HDC, HDC hdcDraw, LPCRECTL lprcBounds, LPCRECTL,
+                 BOOL (*)(ULONG_PTR), ULONG_PTR) override {
+        if (dwDrawAspect != DVASPECT_CONTENT) {
+            return DV_E_DVASPECT;
+        }
+        if (hdcDraw == nullptr || lprcBounds == nullptr) {
+            return E_INVALIDARG;
+        }
+        // A wrapper for the call only: the container keeps its DC.
+        CDC dc;
+        dc.Attach(hdcDraw);
+        CRect bounds(*lprcBounds);
+        // What the control draws stays within its bounds.
+        int saved = ::SaveDC(hdcDraw);
+        ::IntersectClipRect(hdcDraw, bounds.left, bounds.top, bounds.right, bounds.bottom);
+        m_pThis->OnDraw(&dc, bounds, bounds);
+        ::RestoreDC(hdcDraw, saved);
+        dc.Detach();
+        return S_OK;
+    }
+    HRESULT GetExtent(DWORD dwDrawAspect, LONG lindex, void*, SIZEL* lpsizel) override {
+        if (lpsizel == nullptr) {
+            return E_POINTER;
+        }
+        return m_pThis->OnGetViewExtent(dwDrawAspect, lindex, lpsizel) ? S_OK : E_FAIL;
+    }
+};
+
+struct COleControl::XClassInfo final : IProvideClassInfo2 {
+    COleControl* m_pThis;
+    explicit XClassInfo(COleControl* p) : m_pThis(p) {}
+    TV_CTL_IUNKNOWN
+    HRESULT GetClassInfo(ITypeInfo** ppTI) override { return TvComClassTypeInfo(m_pThis->m_clsid, ppTI); }
+    HRESULT GetGUID(DWORD dwGuidKind, GUID* pGUID) override {
+        if (pGUID == nullptr) {
+            return E_POINTER;
+        }
+        if (dwGuidKind != GUIDKIND_DEFAULT_SOURCE_DISP_IID) {
+            return E_INVALIDARG;
+        }
+        if (!m_pThis->HasEventInterface(pGUID)) {
+            *pGUID = GUID_NULL;
+            return E_FAIL;
+        }
+        return S_OK;
+    }
+};
+
 // ---------------------------------------------------------------------------
 // The control.
 
 COleControl::COleControl()
-    : m_pXOleObject(new XOleObject(this)),
+    : m_pXView(new XViewObject(this)),
+      m_pXClassInfo(new XClassInfo(this)),
+      m_pXOleObject(new XOleObject(this)),
       m_pXInPlace(new XInPlaceObject(this)),
       m_pXOleControl(new XOleControl(this)),
       m_pXPersistBag(new XPersistBag(this)) {
@@ -230,6 +284,8 @@ COleControl::~COleControl() {
     if (m_pClientSite != nullptr) {
         m_pClientSite->Release();
     }
+    delete m_pXView;
+    delete m_pXClassInfo;
     delete m_pXOleObject;
     delete m_pXInPlace;
     delete m_pXOleControl;
@@ -256,6 +312,12 @@ void* COleControl::GetInterfaceHook(REFIID riid) {
     }
     if (IsEqualIID(riid, IID_IOleControl)) {
         return static_cast<IOleControl*>(m_pXOleControl);
+    }
+    if (IsEqualIID(riid, IID_IViewObject2) || IsEqualIID(riid, IID_IViewObject)) {
+        return static_cast<IViewObject2*>(m_pXView);
+    }
+    if (IsEqualIID(riid, IID_IProvideClassInfo2) || IsEqualIID(riid, IID_IProvideClassInfo)) {
+        return static_cast<IProvideClassInfo2*>(m_pXClassInfo);
     }
     if (IsEqualIID(riid, IID_IPersistPropertyBag)) {
         return static_cast<IPersistPropertyBag*>(m_pXPersistBag);
@@ -340,6 +402,14 @@ COLORREF COleControl::TranslateColor(OLE_COLOR clrColor, HPALETTE) {
 void COleControl::OnAmbientPropertyChange(DISPID) {}
 
 void COleControl::OnDraw(CDC*, const CRect&, const CRect&) {}
+
+BOOL COleControl::OnGetViewExtent(DWORD dwDrawAspect, LONG, SIZEL* lpsizel) {
+    if (dwDrawAspect != DVASPECT_CONTENT) {
+        return FALSE;
+    }
+    *lpsizel = m_extent;
+    return TRUE;
+}
 
 LRESULT COleControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT) {

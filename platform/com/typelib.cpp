@@ -745,3 +745,58 @@ STDAPI UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lci
     }
     return hr;
 }
+
+TVCOM_API HRESULT TvComClassTypeInfo(REFCLSID clsid, ITypeInfo** ppTI) {
+    if (ppTI == nullptr) {
+        return E_POINTER;
+    }
+    *ppTI = nullptr;
+    std::string key = "CLSID\\" + Guid(clsid);
+    GUID libid{};
+    if (!TvGuidFromA(QueryDefault(key + "\\TypeLib").c_str(), &libid)) {
+        return TYPE_E_LIBNOTREGISTERED;
+    }
+    unsigned major = 1, minor = 0;
+    std::string version = QueryDefault(key + "\\Version");
+    if (!version.empty() && std::sscanf(version.c_str(), "%u.%u", &major, &minor) < 1) {
+        major = 1;
+    }
+    ITypeLib* lib = nullptr;
+    HRESULT hr = LoadRegTypeLib(libid, static_cast<WORD>(major), static_cast<WORD>(minor), 0, &lib);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    hr = lib->GetTypeInfoOfGuid(clsid, ppTI);
+    lib->Release();
+    return hr;
+}
+
+TVCOM_API HRESULT TvComDefaultSource(ITypeInfo* pCoclass, IID* piid) {
+    if (pCoclass == nullptr || piid == nullptr) {
+        return E_POINTER;
+    }
+    TYPEATTR* attr = nullptr;
+    HRESULT hr = pCoclass->GetTypeAttr(&attr);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    hr = TYPE_E_ELEMENTNOTFOUND;
+    for (UINT i = 0; i < attr->cImplTypes && FAILED(hr); ++i) {
+        INT flags = 0;
+        HREFTYPE ref = 0;
+        ITypeInfo* impl = nullptr;
+        if (SUCCEEDED(pCoclass->GetImplTypeFlags(i, &flags)) &&
+            (flags & (IMPLTYPEFLAG_FSOURCE | IMPLTYPEFLAG_FDEFAULT)) == (IMPLTYPEFLAG_FSOURCE | IMPLTYPEFLAG_FDEFAULT) &&
+            SUCCEEDED(pCoclass->GetRefTypeOfImplType(i, &ref)) && SUCCEEDED(pCoclass->GetRefTypeInfo(ref, &impl))) {
+            TYPEATTR* ia = nullptr;
+            if (SUCCEEDED(impl->GetTypeAttr(&ia))) {
+                *piid = ia->guid;
+                impl->ReleaseTypeAttr(ia);
+                hr = S_OK;
+            }
+            impl->Release();
+        }
+    }
+    pCoclass->ReleaseTypeAttr(attr);
+    return hr;
+}

@@ -61,60 +61,25 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     }
 }
 
-// The control's default source interface, from its registered type library.
-bool EventInterface(LPCSTR progid, IID* iid) {
-    BSTR wide = TvSysAllocStringA(progid);
+// The control's default source interface: what it says of itself, else its
+// class's description in its registered type library.
+bool EventInterface(IOleObject* object, IID* iid) {
+    void* p = nullptr;
+    if (SUCCEEDED(object->QueryInterface(IID_IProvideClassInfo2, &p))) {
+        auto* info = static_cast<IProvideClassInfo2*>(p);
+        HRESULT hr = info->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, iid);
+        info->Release();
+        if (SUCCEEDED(hr)) {
+            return true;
+        }
+    }
     CLSID clsid{};
-    HRESULT hr = CLSIDFromProgID(wide, &clsid);
-    SysFreeString(wide);
-    if (FAILED(hr)) {
-        return false;
-    }
-    char text[39];
-    TvGuidToA(clsid, text);
-    HKEY key = nullptr;
-    std::string path = std::string("CLSID\\") + text + "\\TypeLib";
-    char libid[64] = {};
-    DWORD cb = sizeof libid - 1;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return false;
-    }
-    LONG rc = RegQueryValueExA(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(libid), &cb);
-    RegCloseKey(key);
-    GUID lib{};
-    if (rc != ERROR_SUCCESS || !TvGuidFromA(libid, &lib)) {
-        return false;
-    }
-    ITypeLib* tlib = nullptr;
-    if (FAILED(LoadRegTypeLib(lib, 1, 0, 0, &tlib))) {
-        return false;
-    }
-    bool found = false;
     ITypeInfo* coclass = nullptr;
-    if (SUCCEEDED(tlib->GetTypeInfoOfGuid(clsid, &coclass))) {
-        TYPEATTR* attr = nullptr;
-        coclass->GetTypeAttr(&attr);
-        for (UINT i = 0; attr != nullptr && i < attr->cImplTypes && !found; ++i) {
-            INT flags = 0;
-            HREFTYPE ref = 0;
-            ITypeInfo* impl = nullptr;
-            if (SUCCEEDED(coclass->GetImplTypeFlags(i, &flags)) && (flags & IMPLTYPEFLAG_FSOURCE) != 0 &&
-                (flags & IMPLTYPEFLAG_FDEFAULT) != 0 && SUCCEEDED(coclass->GetRefTypeOfImplType(i, &ref)) &&
-                SUCCEEDED(coclass->GetRefTypeInfo(ref, &impl))) {
-                TYPEATTR* ia = nullptr;
-                impl->GetTypeAttr(&ia);
-                *iid = ia->guid;
-                impl->ReleaseTypeAttr(ia);
-                impl->Release();
-                found = true;
-            }
-        }
-        if (attr != nullptr) {
-            coclass->ReleaseTypeAttr(attr);
-        }
-        coclass->Release();
+    if (FAILED(object->GetUserClassID(&clsid)) || FAILED(TvComClassTypeInfo(clsid, &coclass))) {
+        return false;
     }
-    tlib->Release();
+    bool found = SUCCEEDED(TvComDefaultSource(coclass, iid));
+    coclass->Release();
     return found;
 }
 
@@ -190,7 +155,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "tvctlhost: the control refused its properties\n");
             }
             IID events{};
-            if (EventInterface(progid, &events)) {
+            if (EventInterface(container.Object(), &events)) {
                 container.Advise(events);
             }
             if (FAILED(container.Activate(g_place))) {

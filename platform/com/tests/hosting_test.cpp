@@ -4,6 +4,7 @@
 #include <tvcomtest/container.h>
 
 #include "comtest.h"
+#include "probe_odl.h"
 
 using namespace comtest;
 
@@ -176,4 +177,66 @@ TEST_F(Hosting, AmbientBackColorIsTranslated) {
     DWORD misc = 0;
     ASSERT_EQ(S_OK, container->Object()->GetMiscStatus(DVASPECT_CONTENT, &misc));
     EXPECT_NE(0u, misc & OLEMISC_SETCLIENTSITEFIRST);
+}
+
+TEST_F(Hosting, TheControlDrawsIntoAContainersDCWithinItsBounds) {
+    ASSERT_EQ(S_OK, container->Create(PROBE_HOST_PROGID));
+    container->SetBackColor(0x00123456);
+    void* p = nullptr;
+    ASSERT_EQ(S_OK, container->Object()->QueryInterface(IID_IViewObject2, &p));
+    auto* view = static_cast<IViewObject2*>(p);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 100, 60);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, 100, 60};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    RECTL bounds{10, 10, 60, 40};
+    ASSERT_EQ(S_OK, view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0));
+    EXPECT_EQ(0x00123456u, GetPixel(dc, 30, 30) & 0x00FFFFFFu);
+    EXPECT_EQ(0x00FFFFFFu, GetPixel(dc, 5, 5) & 0x00FFFFFFu);
+    EXPECT_EQ(0x00FFFFFFu, GetPixel(dc, 70, 50) & 0x00FFFFFFu);
+    EXPECT_EQ(DV_E_DVASPECT, view->Draw(4, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0));
+
+    SIZEL size{1000, 500};
+    ASSERT_EQ(S_OK, container->Object()->SetExtent(DVASPECT_CONTENT, &size));
+    SIZEL got{};
+    ASSERT_EQ(S_OK, view->GetExtent(DVASPECT_CONTENT, -1, nullptr, &got));
+    EXPECT_EQ(1000, got.cx);
+    EXPECT_EQ(500, got.cy);
+    view->Release();
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
+TEST_F(Hosting, TheControlTellsItsClassAndEventsAndItsMapAgreesWithThem) {
+    ASSERT_EQ(S_OK, container->Create(PROBE_HOST_PROGID));
+    void* p = nullptr;
+    ASSERT_EQ(S_OK, container->Object()->QueryInterface(IID_IProvideClassInfo2, &p));
+    auto* info = static_cast<IProvideClassInfo2*>(p);
+    IID events{};
+    ASSERT_EQ(S_OK, info->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &events));
+    EXPECT_TRUE(IsEqualIID(events, DIID_ComProbeEvents));
+    ITypeInfo* coclass = nullptr;
+    ASSERT_EQ(S_OK, info->GetClassInfo(&coclass));
+    info->Release();
+    TYPEATTR* attr = nullptr;
+    ASSERT_EQ(S_OK, coclass->GetTypeAttr(&attr));
+    EXPECT_TRUE(IsEqualGUID(attr->guid, CLSID_ComProbeHostCtl));
+    coclass->ReleaseTypeAttr(attr);
+    IID source{};
+    ASSERT_EQ(S_OK, TvComDefaultSource(coclass, &source));
+    EXPECT_TRUE(IsEqualIID(source, DIID_ComProbeEvents));
+    // The default interface is the one the control's map serves.
+    HREFTYPE ref = 0;
+    ITypeInfo* iface = nullptr;
+    ASSERT_EQ(S_OK, coclass->GetRefTypeOfImplType(0, &ref));
+    ASSERT_EQ(S_OK, coclass->GetRefTypeInfo(ref, &iface));
+    CString report;
+    EXPECT_TRUE(AfxCheckDispatchMap(AfxGetAutomationTarget(container->Dispatch()), iface, &report))
+        << report.GetString();
+    iface->Release();
+    coclass->Release();
 }

@@ -81,7 +81,7 @@ TEST(ComTypeLib, TheCompiledLibraryReadsBackAsTheDescriptionSays) {
     EXPECT_EQ("TvComProbe 1.0 Type Library", Text(doc));
     SysFreeString(name);
     SysFreeString(doc);
-    ASSERT_EQ(4u, lib->GetTypeInfoCount());
+    ASSERT_EQ(6u, lib->GetTypeInfoCount());
 
     // Help strings and dispids by name.
     ITypeInfo* disp = InfoOf(lib, DIID__DComProbe);

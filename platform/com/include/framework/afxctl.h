@@ -51,8 +51,12 @@ public:
     COLORREF TranslateColor(OLE_COLOR clrColor, HPALETTE hpal = nullptr);
     virtual void OnAmbientPropertyChange(DISPID dispid);
 
-    // Drawing in the control's window (WM_PAINT) within its bounds.
+    // Drawing in the control's window (WM_PAINT), or into a container's DC
+    // (IViewObject2::Draw), within its bounds.
     virtual void OnDraw(CDC* pdc, const CRect& rcBounds, const CRect& rcInvalid);
+    // The size IViewObject2::GetExtent answers (HIMETRIC); the base gives
+    // the extent the container set.
+    virtual BOOL OnGetViewExtent(DWORD dwDrawAspect, LONG lindex, SIZEL* lpsizel);
 
     BOOL IsInPlaceActive() const { return m_bInPlaceActive; }
     IOleClientSite* GetClientSite() const { return m_pClientSite; }
@@ -78,6 +82,10 @@ private:
     struct XInPlaceObject;
     struct XOleControl;
     struct XPersistBag;
+    struct XViewObject;
+    struct XClassInfo;
+    XViewObject* m_pXView;
+    XClassInfo* m_pXClassInfo;
     XOleObject* m_pXOleObject;
     XInPlaceObject* m_pXInPlace;
     XOleControl* m_pXOleControl;

@@ -317,6 +317,8 @@ public:
         }
     }
     int GetSinkCount() const;
+    // The event interface, when there is one.
+    BOOL HasEventInterface(IID* piid) const;
 
     // The object's dispatch map (chained to its base class's map).
     static const AFX_DISPMAP* GetThisDispatchMap();

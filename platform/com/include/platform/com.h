@@ -704,6 +704,40 @@ struct IPersistPropertyBag : IUnknown {
     virtual HRESULT Save(IPropertyBag* pPropBag, BOOL fClearDirty, BOOL fSaveAllProperties) = 0;
 };
 
+// Drawing a control into a container's DC, and what a control says of its
+// class.
+
+TV_DEFINE_GUID(IID_IViewObject, 0x0000010D, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+TV_DEFINE_GUID(IID_IViewObject2, 0x00000127, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+TV_DEFINE_GUID(IID_IProvideClassInfo, 0xB196B283, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07);
+TV_DEFINE_GUID(IID_IProvideClassInfo2, 0xA6BC3AC0, 0xDBAA, 0x11CE, 0x9D, 0xE3, 0x00, 0xAA, 0x00, 0x4B, 0xB8, 0x51);
+
+typedef RECT RECTL;
+typedef const RECT* LPCRECTL;
+#define GUIDKIND_DEFAULT_SOURCE_DISP_IID 1
+#define DV_E_DVASPECT TVCOM_HR(0x8004006Bu)
+#define VIEW_E_DRAW TVCOM_HR(0x80040140u)
+
+struct IViewObject2 : IUnknown {
+    // Draws the content into hdcDraw within lprcBounds (logical units of
+    // the DC).
+    virtual HRESULT Draw(DWORD dwDrawAspect, LONG lindex, void* pvAspect, void* ptd, HDC hdcTargetDev, HDC hdcDraw,
+                         LPCRECTL lprcBounds, LPCRECTL lprcWBounds, BOOL (*pfnContinue)(ULONG_PTR),
+                         ULONG_PTR dwContinue) = 0;
+    virtual HRESULT GetExtent(DWORD dwDrawAspect, LONG lindex, void* ptd, SIZEL* lpsizel) = 0;
+};
+
+struct IProvideClassInfo2 : IUnknown {
+    virtual HRESULT GetClassInfo(ITypeInfo** ppTI) = 0;
+    virtual HRESULT GetGUID(DWORD dwGuidKind, GUID* pGUID) = 0;
+};
+
+// Our own: the coclass description of a registered class, from the type
+// library its CLSID\{...}\TypeLib and Version keys name.
+TVCOM_API HRESULT TvComClassTypeInfo(REFCLSID clsid, ITypeInfo** ppTI);
+// The default source interface of a coclass description.
+TVCOM_API HRESULT TvComDefaultSource(ITypeInfo* pCoclass, IID* piid);
+
 // ---------------------------------------------------------------------------
 // Registry helpers of our own, used by registration code: a key below
 // HKEY_CLASSES_ROOT and its default or named text value; removal of a whole
