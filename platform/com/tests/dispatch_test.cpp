@@ -277,3 +277,36 @@ TEST(ComVariant, ChangeTypeTable) {
     EXPECT_EQ("True", Text(v.bstrVal));
     VariantClear(&v);
 }
+
+TEST_F(Apartment, TheDispatchDriverCallsByDispidWithTypedArguments) {
+    ASSERT_EQ(S_OK, SelfRegister("TVCOMPROBE.DLL", true));
+    COleDispatchDriver driver;
+    ASSERT_TRUE(driver.CreateDispatch(PROBE_PROGID));
+    EXPECT_EQ(dispidAdd4, driver.GetDispID("add4"));
+    EXPECT_EQ(DISPID_UNKNOWN, driver.GetDispID("Nothing"));
+    ASSERT_EQ(S_OK, driver.SetProperty(dispidCount, VT_I4, static_cast<LONG>(17)));
+    LONG count = 0;
+    ASSERT_EQ(S_OK, driver.GetProperty(dispidCount, VT_I4, &count));
+    EXPECT_EQ(17, count);
+    // A long asked for as text comes back as its digits.
+    CString text;
+    ASSERT_EQ(S_OK, driver.GetProperty(dispidCount, VT_BSTR, &text));
+    EXPECT_STREQ("17", text);
+    ASSERT_EQ(S_OK, driver.SetProperty(dispidText, VT_BSTR, "words"));
+    ASSERT_EQ(S_OK, driver.GetProperty(dispidText, VT_BSTR, &text));
+    EXPECT_STREQ("words", text);
+    LONG sum = 0;
+    ASSERT_EQ(S_OK, driver.InvokeHelper(dispidAdd4, DISPATCH_METHOD, VT_I4, &sum, VTS_I4 VTS_I4 VTS_I4 VTS_I4,
+                                        static_cast<LONG>(1), static_cast<LONG>(2), static_cast<LONG>(3),
+                                        static_cast<LONG>(4)));
+    EXPECT_EQ(1234, sum);
+    // A raise is kept for the caller to read.
+    EXPECT_EQ(DISP_E_EXCEPTION, driver.InvokeHelper(dispidRaise, DISPATCH_METHOD, VT_I4, &sum, VTS_NONE));
+    EXPECT_EQ(1001, driver.m_scodeLast);
+    EXPECT_STREQ(PROBE_RAISE_TEXT, driver.m_strLastDescription);
+    EXPECT_EQ(1234, sum) << "no result after a raise";
+    EXPECT_EQ(DISP_E_EXCEPTION, driver.SetProperty(dispidReadOnly, VT_I4, static_cast<LONG>(1)));
+    EXPECT_EQ(CTL_E_SETNOTSUPPORTED, driver.m_scodeLast);
+    driver.ReleaseDispatch();
+    EXPECT_EQ(E_POINTER, driver.GetProperty(dispidCount, VT_I4, &count));
+}

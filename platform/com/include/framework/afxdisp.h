@@ -16,6 +16,7 @@
 #include <framework/afxwin.h>
 #include <platform/com.h>
 
+#include <cstdarg>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -493,3 +494,45 @@ AFX_EXPORT BOOL AfxOleUnregisterTypeLib(REFGUID tlid, WORD wVerMajor = 1, WORD w
 // property or method, type, parameter types) and every member of the
 // dispinterface has an entry. The disagreements, one a line, go to pReport.
 AFX_EXPORT BOOL AfxCheckDispatchMap(const CAutomationTarget* pTarget, ITypeInfo* pDispInterface, CString* pReport);
+
+// ---------------------------------------------------------------------------
+// Driving an automation object by dispid. No exceptions: each call answers
+// its HRESULT and keeps the last failure (and an exception's scode and
+// text) for the caller to read.
+class AFX_EXPORT COleDispatchDriver {
+public:
+    COleDispatchDriver() = default;
+    explicit COleDispatchDriver(LPDISPATCH lpDispatch, BOOL bAutoRelease = TRUE)
+        : m_lpDispatch(lpDispatch), m_bAutoRelease(bAutoRelease) {}
+    ~COleDispatchDriver() { ReleaseDispatch(); }
+    COleDispatchDriver(const COleDispatchDriver&) = delete;
+    COleDispatchDriver& operator=(const COleDispatchDriver&) = delete;
+
+    BOOL CreateDispatch(REFCLSID clsid);
+    BOOL CreateDispatch(LPCSTR lpszProgID);
+    void AttachDispatch(LPDISPATCH lpDispatch, BOOL bAutoRelease = TRUE);
+    LPDISPATCH DetachDispatch();
+    void ReleaseDispatch();
+
+    // pbParamInfo is a VTS_ string; the arguments follow in order, as
+    // LONG (VTS_I4, VTS_I2, VTS_BOOL, VTS_SCODE), double (VTS_R8), LPCSTR
+    // (VTS_BSTR), LPDISPATCH (VTS_DISPATCH), LPUNKNOWN (VTS_UNKNOWN), const
+    // VARIANT* (VTS_VARIANT). The result goes to pvRet as vtRet says: LONG*,
+    // SHORT*, BOOL*, double*, CString* (VT_BSTR), LPDISPATCH* (the caller's
+    // reference), VARIANT*.
+    HRESULT InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet, LPCSTR pbParamInfo, ...);
+    HRESULT GetProperty(DISPID dwDispID, VARTYPE vtProp, void* pvProp);
+    HRESULT SetProperty(DISPID dwDispID, VARTYPE vtProp, ...);
+    // The dispid of a member's name, DISPID_UNKNOWN when it has none.
+    DISPID GetDispID(LPCSTR lpszName);
+
+    LPDISPATCH m_lpDispatch = nullptr;
+    BOOL m_bAutoRelease = TRUE;
+    HRESULT m_hrLast = S_OK;
+    SCODE m_scodeLast = 0;          // an exception's scode
+    CString m_strLastDescription;   // and its text
+    UINT m_nLastArgErr = 0;
+
+private:
+    HRESULT InvokeV(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet, LPCSTR pbParamInfo, va_list args);
+};
