@@ -247,6 +247,30 @@ struct COleControl::XViewObject final : IViewObject2 {
     }
 };
 
+struct COleControl::XActiveObject final : IOleInPlaceActiveObject {
+    COleControl* m_pThis;
+    explicit XActiveObject(COleControl* p) : m_pThis(p) {}
+    TV_CTL_IUNKNOWN
+    HRESULT GetWindow(HWND* phwnd) override {
+        if (phwnd == nullptr) {
+            return E_POINTER;
+        }
+        *phwnd = m_pThis->m_hWnd;
+        return m_pThis->m_hWnd != nullptr ? S_OK : E_FAIL;
+    }
+    HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+    // The container offers its keys first to the control's own handling.
+    HRESULT TranslateAccelerator(MSG* lpmsg) override {
+        if (lpmsg == nullptr) {
+            return E_INVALIDARG;
+        }
+        return m_pThis->PreTranslateMessage(lpmsg) ? S_OK : S_FALSE;
+    }
+    HRESULT OnFrameWindowActivate(BOOL) override { return S_OK; }
+    HRESULT OnDocWindowActivate(BOOL) override { return S_OK; }
+    HRESULT EnableModeless(BOOL) override { return S_OK; }
+};
+
 struct COleControl::XClassInfo final : IProvideClassInfo2 {
     COleControl* m_pThis;
     explicit XClassInfo(COleControl* p) : m_pThis(p) {}
@@ -272,6 +296,7 @@ struct COleControl::XClassInfo final : IProvideClassInfo2 {
 
 COleControl::COleControl()
     : m_pXView(new XViewObject(this)),
+      m_pXActive(new XActiveObject(this)),
       m_pXClassInfo(new XClassInfo(this)),
       m_pXOleObject(new XOleObject(this)),
       m_pXInPlace(new XInPlaceObject(this)),
@@ -285,6 +310,7 @@ COleControl::~COleControl() {
         m_pClientSite->Release();
     }
     delete m_pXView;
+    delete m_pXActive;
     delete m_pXClassInfo;
     delete m_pXOleObject;
     delete m_pXInPlace;
@@ -312,6 +338,9 @@ void* COleControl::GetInterfaceHook(REFIID riid) {
     }
     if (IsEqualIID(riid, IID_IOleControl)) {
         return static_cast<IOleControl*>(m_pXOleControl);
+    }
+    if (IsEqualIID(riid, IID_IOleInPlaceActiveObject)) {
+        return static_cast<IOleInPlaceActiveObject*>(m_pXActive);
     }
     if (IsEqualIID(riid, IID_IViewObject2) || IsEqualIID(riid, IID_IViewObject)) {
         return static_cast<IViewObject2*>(m_pXView);

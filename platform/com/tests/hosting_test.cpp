@@ -240,3 +240,22 @@ TEST_F(Hosting, TheControlTellsItsClassAndEventsAndItsMapAgreesWithThem) {
     iface->Release();
     coclass->Release();
 }
+
+TEST_F(Hosting, TheContainerOffersKeysToTheControlFirst) {
+    ASSERT_EQ(S_OK, container->Create(PROBE_HOST_PROGID));
+    ASSERT_EQ(S_OK, container->Activate(RECT{0, 0, 80, 40}));
+    void* p = nullptr;
+    ASSERT_EQ(S_OK, container->Object()->QueryInterface(IID_IOleInPlaceActiveObject, &p));
+    auto* active = static_cast<IOleInPlaceActiveObject*>(p);
+    LONG before = Get(hostidCount).lVal;
+    MSG msg{};
+    msg.hwnd = container->ControlWindow();
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VK_F2;
+    EXPECT_EQ(S_OK, active->TranslateAccelerator(&msg));
+    EXPECT_EQ(before + 1, Get(hostidCount).lVal);
+    msg.wParam = VK_F3;
+    EXPECT_EQ(S_FALSE, active->TranslateAccelerator(&msg)) << "a key the control does not take";
+    EXPECT_EQ(before + 1, Get(hostidCount).lVal);
+    active->Release();
+}

@@ -83,8 +83,10 @@ private:
     struct XOleControl;
     struct XPersistBag;
     struct XViewObject;
+    struct XActiveObject;
     struct XClassInfo;
     XViewObject* m_pXView;
+    XActiveObject* m_pXActive;
     XClassInfo* m_pXClassInfo;
     XOleObject* m_pXOleObject;
     XInPlaceObject* m_pXInPlace;

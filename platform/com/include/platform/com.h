@@ -686,6 +686,17 @@ struct IOleInPlaceObject : IOleWindow {
     virtual HRESULT SetObjectRects(LPCRECT lprcPosRect, LPCRECT lprcClipRect) = 0;
 };
 
+TV_DEFINE_GUID(IID_IOleInPlaceActiveObject, 0x00000117, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+
+struct IOleInPlaceActiveObject : IOleWindow {
+    // S_OK when the object took the message, S_FALSE when the container
+    // should handle it.
+    virtual HRESULT TranslateAccelerator(MSG* lpmsg) = 0;
+    virtual HRESULT OnFrameWindowActivate(BOOL fActivate) = 0;
+    virtual HRESULT OnDocWindowActivate(BOOL fActivate) = 0;
+    virtual HRESULT EnableModeless(BOOL fEnable) = 0;
+};
+
 struct IOleControl : IUnknown {
     virtual HRESULT OnAmbientPropertyChange(DISPID dispID) = 0;
     virtual HRESULT FreezeEvents(BOOL bFreeze) = 0;

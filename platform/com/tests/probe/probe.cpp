@@ -84,6 +84,16 @@ public:
     BOOL GetUserMode() { return AmbientUserMode(); }
     void Fire() { FireEvent(eventidChanged, static_cast<LONG>(m_count), m_caption.GetString()); }
 
+    // F2 counts up: a key the control takes before its container.
+    BOOL PreTranslateMessage(MSG* pMsg) override {
+        if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_F2) {
+            ++m_count;
+            SetModifiedFlag();
+            return TRUE;
+        }
+        return COleControl::PreTranslateMessage(pMsg);
+    }
+
     void DoPropExchange(CPropExchange* pPX) override {
         PX_Long(pPX, "Count", m_count, 3);
         PX_String(pPX, "Caption", m_caption, "none");
