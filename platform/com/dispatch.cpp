@@ -500,6 +500,7 @@ HRESULT CAutomationTarget::XDispatch::Invoke(DISPID dispIdMember, REFIID riid, L
     if (GetCurrentThreadId() != m_pThis->m_dwThreadId) {
         return RPC_E_WRONG_THREAD;
     }
+    CModuleStateScope scope(m_pThis->m_hObjectModule);
     return m_pThis->InvokeHelper(dispIdMember, wFlags, pDispParams, pVarResult, pExcepInfo, puArgErr);
 }
 
@@ -517,4 +518,17 @@ AFX_EXPORT CAutomationTarget* AfxGetAutomationTarget(IUnknown* pUnknown) {
     CAutomationTarget* target = dispatch != nullptr ? dispatch->m_pThis : nullptr;
     unknown->Release();
     return target;
+}
+
+CModuleStateScope::CModuleStateScope(HMODULE hModule) : m_hModule(hModule) {
+    if (m_hModule != nullptr) {
+        m_hPrevious = AfxGetResourceHandle();
+        AfxSetResourceHandle(m_hModule);
+    }
+}
+
+CModuleStateScope::~CModuleStateScope() {
+    if (m_hModule != nullptr) {
+        AfxSetResourceHandle(m_hPrevious);
+    }
 }

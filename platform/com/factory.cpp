@@ -154,6 +154,10 @@ HRESULT COleObjectFactory::XClassFactory::CreateInstance(IUnknown* pUnkOuter, RE
     }
     ++m_pThis->m_pModuleCounts[0];
     object->m_pModuleObjectCount = &m_pThis->m_pModuleCounts[0];
+    if (m_pThis->m_hModule == nullptr) {
+        m_pThis->m_hModule = AfxModuleFromAddress(m_pThis);
+    }
+    object->m_hObjectModule = m_pThis->m_hModule;
     HRESULT hr = object->ExternalQueryInterface(riid, ppv);
     object->ExternalRelease();  // the creator's reference: the caller's is all that is left
     return hr;

@@ -271,6 +271,31 @@ struct COleControl::XActiveObject final : IOleInPlaceActiveObject {
     HRESULT EnableModeless(BOOL) override { return S_OK; }
 };
 
+struct COleControl::XPages final : ISpecifyPropertyPages {
+    COleControl* m_pThis;
+    explicit XPages(COleControl* p) : m_pThis(p) {}
+    TV_CTL_IUNKNOWN
+    HRESULT GetPages(CAUUID* pPages) override {
+        if (pPages == nullptr) {
+            return E_POINTER;
+        }
+        ULONG n = 0;
+        const CLSID* ids = m_pThis->GetPropPageIDs(n);
+        pPages->cElems = 0;
+        pPages->pElems = nullptr;
+        if (n == 0 || ids == nullptr) {
+            return S_OK;
+        }
+        pPages->pElems = static_cast<GUID*>(CoTaskMemAlloc(n * sizeof(GUID)));
+        if (pPages->pElems == nullptr) {
+            return E_OUTOFMEMORY;
+        }
+        std::memcpy(pPages->pElems, ids, n * sizeof(GUID));
+        pPages->cElems = n;
+        return S_OK;
+    }
+};
+
 struct COleControl::XClassInfo final : IProvideClassInfo2 {
     COleControl* m_pThis;
     explicit XClassInfo(COleControl* p) : m_pThis(p) {}
@@ -295,7 +320,8 @@ struct COleControl::XClassInfo final : IProvideClassInfo2 {
 // The control.
 
 COleControl::COleControl()
-    : m_pXView(new XViewObject(this)),
+    : m_pXPages(new XPages(this)),
+      m_pXView(new XViewObject(this)),
       m_pXActive(new XActiveObject(this)),
       m_pXClassInfo(new XClassInfo(this)),
       m_pXOleObject(new XOleObject(this)),
@@ -309,6 +335,7 @@ COleControl::~COleControl() {
     if (m_pClientSite != nullptr) {
         m_pClientSite->Release();
     }
+    delete m_pXPages;
     delete m_pXView;
     delete m_pXActive;
     delete m_pXClassInfo;
@@ -338,6 +365,9 @@ void* COleControl::GetInterfaceHook(REFIID riid) {
     }
     if (IsEqualIID(riid, IID_IOleControl)) {
         return static_cast<IOleControl*>(m_pXOleControl);
+    }
+    if (IsEqualIID(riid, IID_ISpecifyPropertyPages)) {
+        return static_cast<ISpecifyPropertyPages*>(m_pXPages);
     }
     if (IsEqualIID(riid, IID_IOleInPlaceActiveObject)) {
         return static_cast<IOleInPlaceActiveObject*>(m_pXActive);
@@ -429,6 +459,11 @@ COLORREF COleControl::TranslateColor(OLE_COLOR clrColor, HPALETTE) {
 }
 
 void COleControl::OnAmbientPropertyChange(DISPID) {}
+
+const CLSID* COleControl::GetPropPageIDs(ULONG& cPropPages) {
+    cPropPages = 0;
+    return nullptr;
+}
 
 void COleControl::OnDraw(CDC*, const CRect&, const CRect&) {}
 
@@ -575,4 +610,177 @@ HRESULT COleControl::OnSaveBag(IPropertyBag* pBag, BOOL bClearDirty) {
         m_bModified = FALSE;
     }
     return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Property pages.
+
+IMPLEMENT_DYNAMIC(COlePropertyPage, CDialog)
+
+namespace {
+
+LPOLESTR TaskText(const std::string& text) {
+    auto* out = static_cast<LPOLESTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(OLECHAR)));
+    if (out != nullptr) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            out[i] = static_cast<unsigned char>(text[i]);
+        }
+        out[text.size()] = 0;
+    }
+    return out;
+}
+
+}  // namespace
+
+struct COlePropertyPage::XPropertyPage final : IPropertyPage {
+    COlePropertyPage* m_pThis;
+    explicit XPropertyPage(COlePropertyPage* p) : m_pThis(p) {}
+    TV_CTL_IUNKNOWN
+    HRESULT SetPageSite(IPropertyPageSite* pPageSite) override {
+        if (pPageSite != nullptr) {
+            pPageSite->AddRef();
+        }
+        if (m_pThis->m_pSite != nullptr) {
+            m_pThis->m_pSite->Release();
+        }
+        m_pThis->m_pSite = pPageSite;
+        return S_OK;
+    }
+    HRESULT Activate(HWND hWndParent, LPCRECT pRect, BOOL) override {
+        if (hWndParent == nullptr || pRect == nullptr) {
+            return E_INVALIDARG;
+        }
+        if (m_pThis->m_hWnd != nullptr) {
+            return Move(pRect);
+        }
+        // The template is the page's module's own.
+        CModuleStateScope scope(m_pThis->m_hObjectModule);
+        // The frame is the container's window: wrapped for the call only.
+        CWnd parent;
+        parent.Attach(hWndParent);
+        BOOL made = m_pThis->Create(m_pThis->m_idTemplate, &parent);
+        parent.Detach();
+        m_pThis->m_pParentWnd = nullptr;  // the wrapper is gone
+        if (!made) {
+            return E_FAIL;
+        }
+        ::SetWindowLongA(m_pThis->m_hWnd, GWL_STYLE,
+                         (::GetWindowLongA(m_pThis->m_hWnd, GWL_STYLE) & ~(WS_POPUP | WS_CAPTION)) | WS_CHILD);
+        return Move(pRect);
+    }
+    HRESULT Deactivate() override {
+        if (m_pThis->m_hWnd != nullptr) {
+            m_pThis->DestroyWindow();
+        }
+        return S_OK;
+    }
+    HRESULT GetPageInfo(PROPPAGEINFO* info) override {
+        if (info == nullptr) {
+            return E_POINTER;
+        }
+        CModuleStateScope scope(m_pThis->m_hObjectModule);
+        char title[256] = {};
+        if (AfxLoadString(m_pThis->m_idCaption, title, sizeof title) == 0) {
+            title[0] = '\0';
+        }
+        info->cb = sizeof *info;
+        info->pszTitle = TaskText(title);
+        info->size = {0, 0};
+        if (m_pThis->m_hWnd != nullptr) {
+            RECT r;
+            ::GetWindowRect(m_pThis->m_hWnd, &r);
+            info->size = {r.right - r.left, r.bottom - r.top};
+        }
+        info->pszDocString = nullptr;
+        info->pszHelpFile = nullptr;
+        info->dwHelpContext = 0;
+        return S_OK;
+    }
+    HRESULT SetObjects(ULONG cObjects, IUnknown** ppUnk) override {
+        if (cObjects > 0 && ppUnk == nullptr) {
+            return E_POINTER;
+        }
+        for (LPDISPATCH d : m_pThis->m_objects) {
+            d->Release();
+        }
+        m_pThis->m_objects.clear();
+        for (ULONG i = 0; i < cObjects; ++i) {
+            void* p = nullptr;
+            if (ppUnk[i] != nullptr && SUCCEEDED(ppUnk[i]->QueryInterface(IID_IDispatch, &p))) {
+                m_pThis->m_objects.push_back(static_cast<LPDISPATCH>(p));
+            }
+        }
+        return S_OK;
+    }
+    HRESULT Show(UINT nCmdShow) override {
+        if (m_pThis->m_hWnd == nullptr) {
+            return E_UNEXPECTED;
+        }
+        m_pThis->ShowWindow(static_cast<int>(nCmdShow));
+        return S_OK;
+    }
+    HRESULT Move(LPCRECT pRect) override {
+        if (pRect == nullptr) {
+            return E_INVALIDARG;
+        }
+        if (m_pThis->m_hWnd != nullptr) {
+            ::MoveWindow(m_pThis->m_hWnd, pRect->left, pRect->top, pRect->right - pRect->left,
+                         pRect->bottom - pRect->top, TRUE);
+        }
+        return S_OK;
+    }
+    HRESULT IsPageDirty() override { return m_pThis->m_bDirty ? S_OK : S_FALSE; }
+    HRESULT Apply() override {
+        CModuleStateScope scope(m_pThis->m_hObjectModule);
+        if (!m_pThis->OnApply()) {
+            return E_FAIL;
+        }
+        m_pThis->m_bDirty = FALSE;
+        return S_OK;
+    }
+};
+
+COlePropertyPage::COlePropertyPage(UINT idTemplate, UINT idCaption)
+    : m_pXPage(new XPropertyPage(this)), m_idTemplate(idTemplate), m_idCaption(idCaption) {
+    EnableAutomation();
+}
+
+COlePropertyPage::~COlePropertyPage() {
+    for (LPDISPATCH d : m_objects) {
+        d->Release();
+    }
+    if (m_pSite != nullptr) {
+        m_pSite->Release();
+    }
+    delete m_pXPage;
+}
+
+LPDISPATCH* COlePropertyPage::GetObjectArray(ULONG* pnObjects) {
+    if (pnObjects != nullptr) {
+        *pnObjects = static_cast<ULONG>(m_objects.size());
+    }
+    return m_objects.empty() ? nullptr : m_objects.data();
+}
+
+void COlePropertyPage::SetModifiedFlag(BOOL bModified) {
+    m_bDirty = bModified;
+    if (m_pSite != nullptr) {
+        m_pSite->OnStatusChange(bModified ? PROPPAGESTATUS_DIRTY : 0);
+    }
+}
+
+BOOL COlePropertyPage::OnApply() { return TRUE; }
+
+void* COlePropertyPage::GetInterfaceHook(REFIID riid) {
+    if (IsEqualIID(riid, IID_IPropertyPage)) {
+        return static_cast<IPropertyPage*>(m_pXPage);
+    }
+    return CAutomationTarget::GetInterfaceHook(riid);
+}
+
+void COlePropertyPage::OnFinalRelease() {
+    if (m_hWnd != nullptr) {
+        DestroyWindow();
+    }
+    delete this;
 }

@@ -227,7 +227,31 @@ struct Container::Sink final : IDispatch {
     }
 };
 
-Container::Container(HWND hwndParent) : site_(new Site(this)), bagObject_(new Bag(this)), sink_(new Sink(this)) {
+struct Container::PageSite final : IPropertyPageSite {
+    Container* c;
+    explicit PageSite(Container* owner) : c(owner) {}
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (ppv == nullptr) {
+            return E_POINTER;
+        }
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IPropertyPageSite)) {
+            *ppv = static_cast<IPropertyPageSite*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    TV_OWNED_IUNKNOWN
+    HRESULT OnStatusChange(DWORD) override {
+        ++c->pageStatusChanges;
+        return S_OK;
+    }
+    HRESULT GetLocaleID(LCID* lcid) override { return lcid != nullptr ? (*lcid = 0x409, S_OK) : E_POINTER; }
+};
+
+Container::Container(HWND hwndParent)
+    : site_(new Site(this)), pageSite_(new PageSite(this)), bagObject_(new Bag(this)), sink_(new Sink(this)) {
     host_ = hwndParent;
     if (host_ == nullptr) {
         host_ = CreateWindowExA(0, HostClass(), "Control host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 480, 320,
@@ -247,6 +271,7 @@ Container::~Container() {
         }
     }
     delete site_;
+    delete pageSite_;
     delete bagObject_;
     delete sink_;
 }
@@ -415,7 +440,99 @@ HRESULT Container::Close(DWORD dwSaveOption) {
     return object_->Close(dwSaveOption);
 }
 
+HRESULT Container::ShowPages(const RECT& rect) {
+    if (object_ == nullptr) {
+        return OLE_E_NOTRUNNING;
+    }
+    ClosePages();
+    void* p = nullptr;
+    HRESULT hr = object_->QueryInterface(IID_ISpecifyPropertyPages, &p);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    CAUUID ids{0, nullptr};
+    hr = static_cast<ISpecifyPropertyPages*>(p)->GetPages(&ids);
+    static_cast<ISpecifyPropertyPages*>(p)->Release();
+    if (FAILED(hr)) {
+        return hr;
+    }
+    pageFrame_ = CreateWindowExA(0, HostClass(), "Properties", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40,
+                                 rect.right + 40, rect.bottom + 80, host_, nullptr, GetModuleHandleA(nullptr), nullptr);
+    IUnknown* objects[1] = {object_};
+    for (ULONG i = 0; i < ids.cElems && SUCCEEDED(hr); ++i) {
+        void* q = nullptr;
+        hr = CoCreateInstance(ids.pElems[i], nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, &q);
+        if (FAILED(hr)) {
+            break;
+        }
+        auto* page = static_cast<IPropertyPage*>(q);
+        pages_.push_back(page);
+        page->SetPageSite(pageSite_);
+        page->SetObjects(1, objects);
+        PROPPAGEINFO info{};
+        if (SUCCEEDED(page->GetPageInfo(&info))) {
+            pageTitles.push_back(Narrow(info.pszTitle));
+            CoTaskMemFree(info.pszTitle);
+            CoTaskMemFree(info.pszDocString);
+            CoTaskMemFree(info.pszHelpFile);
+        }
+        hr = page->Activate(pageFrame_, &rect, FALSE);
+        // One page shows at a time: the first.
+        if (SUCCEEDED(hr)) {
+            hr = page->Show(i == 0 ? SW_SHOW : SW_HIDE);
+        }
+    }
+    CoTaskMemFree(ids.pElems);
+    if (SUCCEEDED(hr)) {
+        ShowWindow(pageFrame_, SW_SHOW);
+    }
+    return hr;
+}
+
+HRESULT Container::ApplyPages() {
+    for (IPropertyPage* page : pages_) {
+        if (page->IsPageDirty() == S_OK) {
+            if (HRESULT hr = page->Apply(); FAILED(hr)) {
+                return hr;
+            }
+        }
+    }
+    return S_OK;
+}
+
+HWND Container::PageWindow(size_t index) const {
+    if (pageFrame_ == nullptr || index >= pages_.size()) {
+        return nullptr;
+    }
+    HWND child = GetWindow(pageFrame_, GW_CHILD);
+    // Pages are made in order; the last made is first in z-order.
+    std::vector<HWND> children;
+    for (; child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        children.push_back(child);
+    }
+    if (children.size() != pages_.size()) {
+        return nullptr;
+    }
+    return children[children.size() - 1 - index];
+}
+
+void Container::ClosePages() {
+    for (IPropertyPage* page : pages_) {
+        page->Deactivate();
+        page->SetObjects(0, nullptr);
+        page->SetPageSite(nullptr);
+        page->Release();
+    }
+    pages_.clear();
+    pageTitles.clear();
+    if (pageFrame_ != nullptr) {
+        DestroyWindow(pageFrame_);
+        pageFrame_ = nullptr;
+    }
+}
+
 void Container::Release() {
+    ClosePages();
     Unadvise();
     if (object_ != nullptr) {
         object_->Close(OLECLOSE_NOSAVE);

@@ -259,3 +259,35 @@ TEST_F(Hosting, TheContainerOffersKeysToTheControlFirst) {
     EXPECT_EQ(before + 1, Get(hostidCount).lVal);
     active->Release();
 }
+
+TEST_F(Hosting, ThePageShowsInItsFrameAndAppliesToTheControl) {
+    ASSERT_EQ(S_OK, container->Create(PROBE_HOST_PROGID));
+    ASSERT_EQ(S_OK, Put(hostidCount, 21));
+    RECT at{8, 8, 248, 98};
+    ASSERT_EQ(S_OK, container->ShowPages(at));
+    ASSERT_EQ(1u, container->pageTitles.size());
+    EXPECT_EQ("Probe page", container->pageTitles[0]);
+    HWND page = container->PageWindow(0);
+    ASSERT_NE(nullptr, page);
+    EXPECT_EQ(container->PageFrame(), GetParent(page));
+    EXPECT_TRUE(IsWindowVisible(page));
+    EXPECT_NE(0, GetWindowLongA(page, GWL_STYLE) & WS_CHILD);
+    RECT place = PlaceOf(page);
+    EXPECT_EQ(8, place.left);
+    EXPECT_EQ(8, place.top);
+    EXPECT_EQ(248, place.right);
+    EXPECT_EQ(98, place.bottom);
+    // The page's field shows the control's value; a change there is applied.
+    char text[32] = {};
+    GetDlgItemTextA(page, IDC_PROBE_COUNT, text, sizeof text);
+    EXPECT_STREQ("21", text);
+    int before = container->pageStatusChanges;
+    SetDlgItemTextA(page, IDC_PROBE_COUNT, "77");
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_PROBE_COUNT, EN_CHANGE),
+                 reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_PROBE_COUNT)));
+    EXPECT_GT(container->pageStatusChanges, before) << "the page told its frame it is dirty";
+    ASSERT_EQ(S_OK, container->ApplyPages());
+    EXPECT_EQ(77, Get(hostidCount).lVal);
+    container->ClosePages();
+    EXPECT_FALSE(IsWindow(page));
+}

@@ -7,9 +7,11 @@
 
 #include <framework/afxdisp.h>
 #include <framework/afxwin.h>
+#include <framework/dialog.h>
 
 #include <map>
 #include <string>
+#include <vector>
 
 // One property exchange: loading from or saving to a property bag.
 class AFX_EXPORT CPropExchange {
@@ -63,6 +65,10 @@ public:
     DWORD m_dwMiscStatus = OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_SETCLIENTSITEFIRST | OLEMISC_INSIDEOUT |
                            OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE;
 
+    // The classes of the control's property pages (ISpecifyPropertyPages);
+    // the base has none.
+    virtual const CLSID* GetPropPageIDs(ULONG& cPropPages);
+
     void* GetInterfaceHook(REFIID riid) override;
     void OnFinalRelease() override;
 
@@ -85,6 +91,8 @@ private:
     struct XViewObject;
     struct XActiveObject;
     struct XClassInfo;
+    struct XPages;
+    XPages* m_pXPages;
     XViewObject* m_pXView;
     XActiveObject* m_pXActive;
     XClassInfo* m_pXClassInfo;
@@ -98,4 +106,32 @@ private:
     BOOL m_bModified = FALSE;
     BOOL m_bInPlaceActive = FALSE;
     SIZE m_extent{2540, 1270};  // HIMETRIC, one inch by a half
+};
+
+// A property page: a child dialog from the page's module, shown by a
+// container's frame for the objects it is given (IPropertyPage).
+class AFX_EXPORT COlePropertyPage : public CDialog, public CAutomationTarget {
+    DECLARE_DYNAMIC(COlePropertyPage)
+public:
+    COlePropertyPage(UINT idTemplate, UINT idCaption);
+    ~COlePropertyPage() override;
+
+    // The objects the page edits (their IDispatch), as the frame gave them.
+    LPDISPATCH* GetObjectArray(ULONG* pnObjects);
+    void SetModifiedFlag(BOOL bModified = TRUE);
+    BOOL IsModified() const { return m_bDirty; }
+    // Apply: the page's values to its objects; TRUE when they took them.
+    virtual BOOL OnApply();
+
+    void* GetInterfaceHook(REFIID riid) override;
+    void OnFinalRelease() override;
+
+private:
+    struct XPropertyPage;
+    XPropertyPage* m_pXPage;
+    UINT m_idTemplate;
+    UINT m_idCaption;
+    BOOL m_bDirty = FALSE;
+    IPropertyPageSite* m_pSite = nullptr;
+    std::vector<LPDISPATCH> m_objects;
 };

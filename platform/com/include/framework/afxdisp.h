@@ -332,8 +332,10 @@ public:
     // Each entry with its dispid, in map order from the most derived class.
     void EnumDispEntries(void (*fn)(void* ctx, DISPID, const AFX_DISPMAP_ENTRY&), void* ctx) const;
 
-    // The module object count this object holds (set by its class factory).
+    // The module object count this object holds, and the module it was made
+    // by (both set by its class factory).
     LONG* m_pModuleObjectCount = nullptr;
+    HMODULE m_hObjectModule = nullptr;
 
     // IDispatch::Invoke, for the interface and for callers inside the process.
     HRESULT InvokeHelper(DISPID dispid, WORD wFlags, DISPPARAMS* pDispParams, VARIANT* pVarResult,
@@ -373,6 +375,21 @@ private:
 // The object behind an IDispatch (or IUnknown) of a CAutomationTarget of
 // this process, or null for any other object.
 AFX_EXPORT CAutomationTarget* AfxGetAutomationTarget(IUnknown* pUnknown);
+
+// While it lives, the given module's resources come first in the resource
+// chain: an object's entries switch to the module that made it, so its
+// strings and dialogs are its own. Null changes nothing.
+class AFX_EXPORT CModuleStateScope {
+public:
+    explicit CModuleStateScope(HMODULE hModule);
+    ~CModuleStateScope();
+    CModuleStateScope(const CModuleStateScope&) = delete;
+    CModuleStateScope& operator=(const CModuleStateScope&) = delete;
+
+private:
+    HMODULE m_hModule;
+    HINSTANCE m_hPrevious = nullptr;
+};
 
 // ---------------------------------------------------------------------------
 // Global error raising (for code outside a CAutomationTarget's members).

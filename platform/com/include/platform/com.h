@@ -749,6 +749,51 @@ TVCOM_API HRESULT TvComClassTypeInfo(REFCLSID clsid, ITypeInfo** ppTI);
 // The default source interface of a coclass description.
 TVCOM_API HRESULT TvComDefaultSource(ITypeInfo* pCoclass, IID* piid);
 
+// Property pages: a control names its pages' classes; a frame shows them.
+
+TV_DEFINE_GUID(IID_ISpecifyPropertyPages, 0xB196B28B, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07);
+TV_DEFINE_GUID(IID_IPropertyPageSite, 0xB196B28C, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07);
+TV_DEFINE_GUID(IID_IPropertyPage, 0xB196B28D, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07);
+
+typedef struct tagCAUUID {
+    ULONG cElems;
+    GUID* pElems;  // CoTaskMemAlloc'd; the caller frees it
+} CAUUID;
+
+typedef struct tagPROPPAGEINFO {
+    ULONG cb;
+    LPOLESTR pszTitle;  // CoTaskMemAlloc'd texts
+    SIZE size;
+    LPOLESTR pszDocString;
+    LPOLESTR pszHelpFile;
+    DWORD dwHelpContext;
+} PROPPAGEINFO;
+
+#define PROPPAGESTATUS_DIRTY 0x1
+#define PROPPAGESTATUS_VALIDATE 0x2
+
+struct ISpecifyPropertyPages : IUnknown {
+    virtual HRESULT GetPages(CAUUID* pPages) = 0;
+};
+
+struct IPropertyPageSite : IUnknown {
+    virtual HRESULT OnStatusChange(DWORD dwFlags) = 0;
+    virtual HRESULT GetLocaleID(LCID* pLocaleID) = 0;
+};
+
+struct IPropertyPage : IUnknown {
+    virtual HRESULT SetPageSite(IPropertyPageSite* pPageSite) = 0;
+    // The page's window is a child of hWndParent at pRect.
+    virtual HRESULT Activate(HWND hWndParent, LPCRECT pRect, BOOL bModal) = 0;
+    virtual HRESULT Deactivate() = 0;
+    virtual HRESULT GetPageInfo(PROPPAGEINFO* pPageInfo) = 0;
+    virtual HRESULT SetObjects(ULONG cObjects, IUnknown** ppUnk) = 0;
+    virtual HRESULT Show(UINT nCmdShow) = 0;
+    virtual HRESULT Move(LPCRECT pRect) = 0;
+    virtual HRESULT IsPageDirty() = 0;
+    virtual HRESULT Apply() = 0;
+};
+
 // ---------------------------------------------------------------------------
 // Registry helpers of our own, used by registration code: a key below
 // HKEY_CLASSES_ROOT and its default or named text value; removal of a whole

@@ -84,6 +84,12 @@ public:
     BOOL GetUserMode() { return AmbientUserMode(); }
     void Fire() { FireEvent(eventidChanged, static_cast<LONG>(m_count), m_caption.GetString()); }
 
+    const CLSID* GetPropPageIDs(ULONG& cPropPages) override {
+        static const CLSID pages[] = {CLSID_ComProbePage};
+        cPropPages = 1;
+        return pages;
+    }
+
     // F2 counts up: a key the control takes before its container.
     BOOL PreTranslateMessage(MSG* pMsg) override {
         if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_F2) {
@@ -120,6 +126,50 @@ BEGIN_DISPATCH_MAP(CProbeHostCtrl, COleControl)
     DISP_PROPERTY(CProbeHostCtrl, "Flag", m_flag, VT_BOOL)
 END_DISPATCH_MAP()
 
+// The hosted control's page: its Count in a field.
+class CProbePage : public COlePropertyPage {
+    DECLARE_DYNCREATE(CProbePage)
+public:
+    CProbePage() : COlePropertyPage(IDD_PROBE_PAGE, IDS_PROBE_PAGE) {}
+
+    BOOL OnInitDialog() override {
+        COlePropertyPage::OnInitDialog();
+        ULONG n = 0;
+        LPDISPATCH* objects = GetObjectArray(&n);
+        if (n > 0) {
+            COleDispatchDriver driver(objects[0], FALSE);
+            LONG count = 0;
+            driver.GetProperty(hostidCount, VT_I4, &count);
+            SetDlgItemInt(IDC_PROBE_COUNT, static_cast<UINT>(count), TRUE);
+        }
+        SetModifiedFlag(FALSE);
+        return TRUE;
+    }
+    BOOL OnApply() override {
+        ULONG n = 0;
+        LPDISPATCH* objects = GetObjectArray(&n);
+        BOOL ok = FALSE;
+        int value = static_cast<int>(GetDlgItemInt(IDC_PROBE_COUNT, &ok, TRUE));
+        if (!ok) {
+            return FALSE;
+        }
+        for (ULONG i = 0; i < n; ++i) {
+            COleDispatchDriver driver(objects[i], FALSE);
+            driver.SetProperty(hostidCount, VT_I4, static_cast<LONG>(value));
+        }
+        return TRUE;
+    }
+    void OnCountChange() { SetModifiedFlag(); }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+IMPLEMENT_DYNCREATE(CProbePage, COlePropertyPage)
+
+BEGIN_MESSAGE_MAP(CProbePage, COlePropertyPage)
+    ON_EN_CHANGE(IDC_PROBE_COUNT, OnCountChange)
+END_MESSAGE_MAP()
+
 // The registration: the same module builds with and without its type
 // library (PROBE_BARE), to show the refusal without one.
 #ifdef PROBE_BARE
@@ -155,8 +205,20 @@ public:
                                           IDB_PROBE, afxRegApartmentThreading, PROBE_MISCSTATUS, LIBID_ComProbe, 1, 0);
     }
 };
+class CProbePageFactory : public COleObjectFactory {
+public:
+    CProbePageFactory() : COleObjectFactory(CLSID_ComProbePage, RUNTIME_CLASS(CProbePage), TRUE, nullptr) {}
+    BOOL UpdateRegistry(BOOL bRegister) override {
+        if (!bRegister) {
+            return AfxOleUnregisterClass(m_clsid, nullptr);
+        }
+        return AfxOleRegisterPropertyPageClass(AfxGetStaticModuleHandle(), m_clsid, IDS_PROBE_PAGE,
+                                               afxRegApartmentThreading);
+    }
+};
 #ifndef PROBE_BARE
 static CProbeHostFactory g_hostFactory;
+static CProbePageFactory g_pageFactory;
 #endif
 
 TV_EXTERN_C TVAPI_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {

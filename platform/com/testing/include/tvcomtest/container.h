@@ -41,6 +41,15 @@ public:
     HRESULT Advise(REFIID iid);
     HRESULT Unadvise();
     HRESULT Close(DWORD dwSaveOption);
+    // The control's property pages in a frame window of their own, each at
+    // `rect` of the frame; their titles; the frame and each page's window.
+    HRESULT ShowPages(const RECT& rect);
+    HRESULT ApplyPages();
+    void ClosePages();
+    HWND PageFrame() const { return pageFrame_; }
+    HWND PageWindow(size_t index) const;
+    std::vector<std::string> pageTitles;
+    int pageStatusChanges = 0;
     // Lets go of the control.
     void Release();
 
@@ -61,7 +70,11 @@ private:
     struct Site;
     struct Bag;
     struct Sink;
+    struct PageSite;
     Site* site_;
+    PageSite* pageSite_;
+    HWND pageFrame_ = nullptr;
+    std::vector<IPropertyPage*> pages_;
     Bag* bagObject_;
     Sink* sink_;
 
