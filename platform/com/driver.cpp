@@ -200,7 +200,7 @@ HRESULT COleDispatchDriver::GetProperty(DISPID dwDispID, VARTYPE vtProp, void* p
     return InvokeHelper(dwDispID, DISPATCH_PROPERTYGET, vtProp, pvProp, VTS_NONE);
 }
 
-HRESULT COleDispatchDriver::SetProperty(DISPID dwDispID, VARTYPE vtProp, ...) {
+HRESULT COleDispatchDriver::SetProperty(DISPID dwDispID, UINT vtProp, ...) {
     char info[2] = {static_cast<char>(vtProp), '\0'};
     va_list args;
     va_start(args, vtProp);

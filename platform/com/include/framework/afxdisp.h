@@ -539,7 +539,9 @@ public:
     // reference), VARIANT*.
     HRESULT InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet, LPCSTR pbParamInfo, ...);
     HRESULT GetProperty(DISPID dwDispID, VARTYPE vtProp, void* pvProp);
-    HRESULT SetProperty(DISPID dwDispID, VARTYPE vtProp, ...);
+    // vtProp is a VARTYPE; it is a UINT so that the arguments after it are
+    // read soundly (a promoted type cannot start a variable argument list).
+    HRESULT SetProperty(DISPID dwDispID, UINT vtProp, ...);
     // The dispid of a member's name, DISPID_UNKNOWN when it has none.
     DISPID GetDispID(LPCSTR lpszName);
 
