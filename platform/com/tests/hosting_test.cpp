@@ -291,3 +291,27 @@ TEST_F(Hosting, ThePageShowsInItsFrameAndAppliesToTheControl) {
     container->ClosePages();
     EXPECT_FALSE(IsWindow(page));
 }
+
+TEST_F(Hosting, AControlAddsInterfacesThroughItsHook) {
+    ASSERT_EQ(S_OK, container->Create(PROBE_HOST_PROGID));
+    void* p = nullptr;
+    ASSERT_EQ(S_OK, container->Object()->QueryInterface(IID_IObjectSafety, &p));
+    auto* safety = static_cast<IObjectSafety*>(p);
+    DWORD supported = 0, enabled = 0;
+    ASSERT_EQ(S_OK, safety->GetInterfaceSafetyOptions(IID_IDispatch, &supported, &enabled));
+    EXPECT_EQ(static_cast<DWORD>(INTERFACESAFE_FOR_UNTRUSTED_CALLER), supported);
+    EXPECT_EQ(0u, enabled);
+    EXPECT_EQ(S_OK, safety->SetInterfaceSafetyOptions(IID_IDispatch, INTERFACESAFE_FOR_UNTRUSTED_CALLER,
+                                                      INTERFACESAFE_FOR_UNTRUSTED_CALLER));
+    ASSERT_EQ(S_OK, safety->GetInterfaceSafetyOptions(IID_IDispatch, &supported, &enabled));
+    EXPECT_EQ(static_cast<DWORD>(INTERFACESAFE_FOR_UNTRUSTED_CALLER), enabled);
+    EXPECT_EQ(E_FAIL, safety->SetInterfaceSafetyOptions(IID_IDispatch, INTERFACESAFE_FOR_UNTRUSTED_DATA,
+                                                        INTERFACESAFE_FOR_UNTRUSTED_DATA));
+    EXPECT_EQ(E_NOINTERFACE, safety->GetInterfaceSafetyOptions(IID_IOleObject, &supported, &enabled));
+    // The hooked interface is one of the object's: it answers the others.
+    void* q = nullptr;
+    ASSERT_EQ(S_OK, safety->QueryInterface(IID_IOleObject, &q));
+    EXPECT_EQ(static_cast<void*>(container->Object()), q);
+    static_cast<IUnknown*>(q)->Release();
+    safety->Release();
+}

@@ -84,6 +84,52 @@ public:
     BOOL GetUserMode() { return AmbientUserMode(); }
     void Fire() { FireEvent(eventidChanged, static_cast<LONG>(m_count), m_caption.GetString()); }
 
+    // IObjectSafety through the interface hook: safe for scripting through
+    // IDispatch, for initialising through the property bag.
+    struct XSafety final : IObjectSafety {
+        CProbeHostCtrl* m_pThis = nullptr;
+        DWORD m_enabled = 0;
+        HRESULT QueryInterface(REFIID riid, void** ppv) override { return m_pThis->ExternalQueryInterface(riid, ppv); }
+        ULONG AddRef() override { return m_pThis->ExternalAddRef(); }
+        ULONG Release() override { return m_pThis->ExternalRelease(); }
+        static DWORD Supported(REFIID riid) {
+            if (IsEqualIID(riid, IID_IDispatch)) {
+                return INTERFACESAFE_FOR_UNTRUSTED_CALLER;
+            }
+            if (IsEqualIID(riid, IID_IPersistPropertyBag)) {
+                return INTERFACESAFE_FOR_UNTRUSTED_DATA;
+            }
+            return 0;
+        }
+        HRESULT GetInterfaceSafetyOptions(REFIID riid, DWORD* pdwSupported, DWORD* pdwEnabled) override {
+            if (pdwSupported == nullptr || pdwEnabled == nullptr) {
+                return E_POINTER;
+            }
+            *pdwSupported = Supported(riid);
+            *pdwEnabled = m_enabled & *pdwSupported;
+            return *pdwSupported != 0 ? S_OK : E_NOINTERFACE;
+        }
+        HRESULT SetInterfaceSafetyOptions(REFIID riid, DWORD dwMask, DWORD dwEnabled) override {
+            DWORD supported = Supported(riid);
+            if (supported == 0) {
+                return E_NOINTERFACE;
+            }
+            if ((dwMask & ~supported) != 0) {
+                return E_FAIL;  // a promise the control cannot keep
+            }
+            m_enabled = (m_enabled & ~dwMask) | (dwEnabled & dwMask);
+            return S_OK;
+        }
+    } m_xSafety;
+
+    void* GetInterfaceHook(REFIID riid) override {
+        if (IsEqualIID(riid, IID_IObjectSafety)) {
+            m_xSafety.m_pThis = this;
+            return static_cast<IObjectSafety*>(&m_xSafety);
+        }
+        return COleControl::GetInterfaceHook(riid);
+    }
+
     const CLSID* GetPropPageIDs(ULONG& cPropPages) override {
         static const CLSID pages[] = {CLSID_ComProbePage};
         cPropPages = 1;
