@@ -1,9 +1,9 @@
 // tvctlhost: hosts one control, made by its ProgID, in a window of its own.
 //
-//   tvctlhost PROGID [name=value ...] [--design] [--rect L,T,R,B] [--backcolor 0xBBGGRR]
+//   tvctlhost PROGID [name=value ...] [--design] [--rect L,T,R,B] [--backcolor 0xBBGGRR] [--pages]
 //
 // The name=value pairs are the control's property bag; --design runs it with
-// UserMode FALSE. The control is activated in place at the rectangle (and
+// UserMode FALSE; --pages shows the control's property pages in a frame. The control is activated in place at the rectangle (and
 // follows the window's size, keeping its left and top margins); its events
 // are written to standard output as "event DISPID(args)". Closing the window
 // closes the control (saving it when dirty) and writes the bag it saved as
@@ -85,7 +85,8 @@ bool EventInterface(IOleObject* object, IID* iid) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: tvctlhost PROGID [name=value ...] [--design] [--rect L,T,R,B] [--backcolor 0xBBGGRR]\n");
+                 "usage: tvctlhost PROGID [name=value ...] [--design] [--rect L,T,R,B] [--backcolor 0xBBGGRR] "
+                 "[--pages]\n");
     return 2;
 }
 
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
     }
     const char* progid = argv[1];
     BOOL userMode = TRUE;
+    bool pages = false;
     bool haveBackColor = false;
     OLE_COLOR backColor = 0;
     std::vector<std::pair<std::string, std::string>> bag;
@@ -104,6 +106,8 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "--design") {
             userMode = FALSE;
+        } else if (a == "--pages") {
+            pages = true;
         } else if (a == "--rect" && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%d,%d,%d,%d", &g_place.left, &g_place.top, &g_place.right,
                             &g_place.bottom) != 4 ||
@@ -161,6 +165,8 @@ int main(int argc, char** argv) {
             if (FAILED(container.Activate(g_place))) {
                 std::fprintf(stderr, "tvctlhost: the control cannot be activated\n");
                 rc = 1;
+            } else if (pages && FAILED(container.ShowPages(RECT{8, 8, 248, 128}))) {
+                std::fprintf(stderr, "tvctlhost: the control's pages cannot be shown\n");
             }
         }
         if (rc == 0) {

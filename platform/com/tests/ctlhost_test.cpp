@@ -122,6 +122,25 @@ TEST(TvCtlHost, HostsTheControlAtItsPlaceAndClosesCleanly) {
     EXPECT_EQ(0, host.WaitExit());
 }
 
+TEST(TvCtlHost, ShowsTheControlsPagesInAFrame) {
+    Register();
+    HostProcess host;
+    ASSERT_TRUE(host.Start({PROBE_HOST_PROGID, "Count=6", "--pages"}));
+    HWND frame = host.Remote().WaitForMainWindow();
+    ASSERT_NE(nullptr, frame);
+    ASSERT_TRUE(host.Remote().WaitIdle());
+    HWND pages = host.Remote().FindWindow("TvComTestHost", "Properties");
+    ASSERT_NE(nullptr, pages);
+    auto windows = host.Remote().ListWindows();
+    const auto* page = ControlOf(windows, pages);
+    ASSERT_NE(nullptr, page);
+    EXPECT_TRUE(page->visible);
+    EXPECT_EQ(240, page->rect.right - page->rect.left);
+    EXPECT_EQ(120, page->rect.bottom - page->rect.top);
+    ::PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0, host.WaitExit());
+}
+
 TEST(TvCtlHost, AnUnknownProgIDIsReported) {
     Register();
     HostProcess host;
