@@ -109,17 +109,22 @@ TVCOM_API BSTR TvSysAllocStringA(LPCSTR psz) {
 
 TVCOM_API int TvBstrToA(BSTR bstr, LPSTR buffer, int cbBuffer) {
     int len = static_cast<int>(SysStringLen(bstr));
+    int needed = len == 0 ? 0
+                          : WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(bstr), len, nullptr, 0, nullptr,
+                                                nullptr);
+    if (needed < 0) {
+        needed = 0;
+    }
     if (buffer == nullptr || cbBuffer <= 0) {
-        return len == 0 ? 1
-                        : WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(bstr), len, nullptr, 0, nullptr,
-                                              nullptr) + 1;
+        return needed + 1;
     }
-    int n = len == 0 ? 0
-                     : WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(bstr), len, buffer, cbBuffer - 1,
-                                           nullptr, nullptr);
-    if (n < 0) {
-        n = 0;
+    // Converted whole, then cut to the buffer: a long text keeps its start.
+    std::string text(static_cast<size_t>(needed), '\0');
+    if (needed > 0) {
+        WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(bstr), len, text.data(), needed, nullptr, nullptr);
     }
+    int n = needed < cbBuffer - 1 ? needed : cbBuffer - 1;
+    std::memcpy(buffer, text.data(), static_cast<size_t>(n));
     buffer[n] = '\0';
     return n;
 }

@@ -77,6 +77,9 @@ TEST(ComBstr, CountedTextWithTerminator) {
     char back[8];
     EXPECT_EQ(3, TvBstrToA(e, back, sizeof back));
     EXPECT_STREQ("\xe9t\xe9", back);
+    char small[3];
+    EXPECT_EQ(2, TvBstrToA(e, small, sizeof small)) << "cut to the buffer, keeping the start";
+    EXPECT_STREQ("\xe9t", small);
     SysFreeString(e);
 }
 
