@@ -49,6 +49,30 @@ struct Protocol {
     std::string cancelToPort;
     // Bytes to the program's console that make it give up (Kermit's E).
     std::string cancelToConsole;
+    // The program's bytes on their way to the port, and the port's on their
+    // way to the program, for a protocol that follows the exchange itself.
+    std::function<void(const char* data, size_t n)> fromProgram;
+    std::function<void(const char* data, size_t n)> toProgram;
+    // Set once the program has sent its closing message with every file
+    // acknowledged. A Telnet server throws away what the host's program
+    // wrote last when that program flushes its terminal as it ends, which
+    // lrzsz does: its last acknowledgement may never come. From then on the
+    // port closing, or no end within a few seconds, counts as done.
+    bool ending = false;
+};
+
+// Follows an Xmodem sender's blocks (the receiver's first word picks CRC or
+// checksum) to know when its closing EOT went out.
+class XmodemEnd {
+public:
+    void FromReceiver(const char* data, size_t n);
+    void FromSender(const char* data, size_t n);
+    bool ending = false;  // the sender's last word was EOT
+
+private:
+    bool crc_ = true;
+    size_t skip_ = 0;
+    long blocks_ = 0;
 };
 
 // Runs the transfer until the program ends; the XFER_ result. `status` is

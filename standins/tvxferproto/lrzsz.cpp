@@ -6,6 +6,7 @@
 #include <glob.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,7 +22,8 @@ const std::string kCancel = std::string(8, '\x18') + std::string(8, '\x08');
 // other line goes to the log.
 class Reports {
 public:
-    Reports(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER_STATUS* st) : port_(port), message_(message), st_(st) {}
+    Reports(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER_STATUS* st, bool* ending)
+        : port_(port), message_(message), st_(st), ending_(ending) {}
 
     void Feed(const char* data, size_t n) {
         for (size_t i = 0; i < n; ++i) {
@@ -45,6 +47,12 @@ private:
         l.erase(0, first);
         for (const char* head : {"Sending: ", "Receiving: "}) {
             if (l.rfind(head, 0) == 0) {
+                // Ymodem's closing header has no name: every file before it
+                // was acknowledged.
+                if (l.size() == std::strlen(head)) {
+                    if (ending_) *ending_ = true;
+                    return;
+                }
                 name = l.substr(std::strlen(head));
                 st_->FileName = name.c_str();
                 st_->FileNumber += 1;
@@ -69,6 +77,13 @@ private:
                 return;
             }
         }
+        // Xmodem and Ymodem count 128-byte sectors as they go.
+        size_t sectors = l.find("sectors/kbytes sent:");
+        if (sectors != std::string::npos) {
+            long long n = std::strtoll(l.c_str() + sectors + 20, nullptr, 10);
+            if (n > 0) st_->Bytes = st_->Size > 0 ? std::min(n * 128, static_cast<long long>(st_->Size)) : n * 128;
+            return;
+        }
         if (l.find("Retry") != std::string::npos || l.find("retry") != std::string::npos) st_->ErrorCount += 1;
         Say(port_, message_, l);
     }
@@ -76,8 +91,45 @@ private:
     XFER_PORT* port_;
     XFER_MESSAGE_ROUTINE message_;
     XFER_STATUS* st_;
+    bool* ending_;
     std::string line_;
 };
+
+}  // namespace
+
+// Follows an Xmodem sender's blocks, so that its closing EOT is known: a
+// header byte where a block could start, sent alone as the sender's last
+// word before it waits.
+void XmodemEnd::FromReceiver(const char* data, size_t n) {
+    if (blocks_ > 0) return;
+    for (size_t i = 0; i < n; ++i) {
+        if (data[i] == 'C') crc_ = true;
+        if (data[i] == '\x15') crc_ = false;
+    }
+}
+
+void XmodemEnd::FromSender(const char* data, size_t n) {
+    bool eot = false;
+    for (size_t i = 0; i < n; ++i) {
+        if (skip_ > 0) {
+            size_t k = std::min(skip_, n - i);
+            skip_ -= k;
+            i += k - 1;
+            continue;
+        }
+        unsigned char b = static_cast<unsigned char>(data[i]);
+        eot = false;
+        if (b == 0x01 || b == 0x02) {
+            skip_ = 2 + (b == 0x01 ? 128u : 1024u) + (crc_ ? 2u : 1u);
+            ++blocks_;
+        } else if (b == 0x04) {
+            eot = i + 1 == n;
+        }
+    }
+    ending = eot;
+}
+
+namespace {
 
 std::string FolderOf(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
@@ -94,15 +146,24 @@ std::string BaseOf(const std::string& path) {
 // A name as an argument: never one that reads as an option.
 std::string AsArgument(const std::string& name) { return name[0] == '-' ? "./" + name : name; }
 
-int Run(XFER_PORT* port, ChildSpec spec, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idle, bool sending) {
+int Run(XFER_PORT* port, ChildSpec spec, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idle, bool sending,
+        bool xmodemSend = false) {
     if (!port) return XFER_REFUSED;
     XFER_STATUS st{};
     st.Port = port;
     st.Sending = sending ? 1 : 0;
-    Reports reports(port, message, &st);
     Protocol protocol;
+    Reports reports(port, message, &st, sending ? &protocol.ending : nullptr);
     protocol.report = [&](const char* d, size_t n) { reports.Feed(d, n); };
     protocol.cancelToPort = kCancel;
+    XmodemEnd xmodem;
+    if (xmodemSend) {
+        protocol.toProgram = [&](const char* d, size_t n) { xmodem.FromReceiver(d, n); };
+        protocol.fromProgram = [&](const char* d, size_t n) {
+            xmodem.FromSender(d, n);
+            protocol.ending = xmodem.ending;
+        };
+    }
     Child child;
     if (!StartChild(spec, &child)) {
         Say(port, message, "cannot run " + spec.argv[0]);
@@ -239,7 +300,7 @@ int XSend(XFER_PORT* port, const char* file, XFER_MESSAGE_ROUTINE message, XFER_
     spec.argv.push_back("--");
     spec.argv.push_back(AsArgument(BaseOf(file)));
     spec.folder = FolderOf(file);
-    return Run(port, spec, message, idle, true);
+    return Run(port, spec, message, idle, true, true);
 }
 
 int XReceive(XFER_PORT* port, const char* file, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idle, bool crc) {

@@ -38,6 +38,13 @@ std::string Sha256(const std::string& path) {
     return std::string(buf, n);
 }
 
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 void MakeFile(const std::string& path, size_t size, unsigned seed) {
     std::mt19937 rng(seed);
     std::string data(size, 0);
@@ -102,7 +109,8 @@ protected:
 
     // telnetd runs `command` once the client says "go": by then binary mode
     // is agreed both ways.
-    void Connect(const std::string& command) {
+    // `sendSize` is the connection's send ring (the program's is 512).
+    void Connect(const std::string& command, DWORD sendSize = 512) {
         std::string login = dir + "/login.sh";
         // The program runs under the shell, which stays a moment after it:
         // telnetd ends the session as soon as its child ends and drops what
@@ -117,6 +125,7 @@ protected:
         b.ownerWindow = static_cast<DWORD>(reinterpret_cast<DWORD_PTR>(owner));
         b.ownerMessage = kOwnerMsg;
         b.socketFlags = CONNS_TELNET | CONNS_BINARY;
+        b.sendSize = sendSize;
         ASSERT_EQ(CONNConnect(1, &b), 1);
         id = b.id;
         CONNTelnetCmdTransmitBinary(id, 1, 1);
@@ -141,12 +150,12 @@ struct Proto {
     const char* hostReceive;  // the host's receiver, run in its folder
 };
 
-// Ymodem and Xmodem are left out: at its end the host's program flushes its
-// terminal, and telnetd then drops what it has not sent yet and sends a
-// Telnet Synch whose Data Mark reaches the data, which a stop-and-wait
-// protocol cannot ride out in time.
+// At its end the host's program flushes its terminal, and telnetd then drops
+// what it has not sent yet: with Ymodem and Xmodem that is the receiver's
+// last acknowledgement, which the sender then waits for in vain.
 constexpr Proto kProtocols[] = {
     {"zmodem", AFT_PROTO_ZMODEM, "/usr/bin/sz -b --", "/usr/bin/rz -b"},
+    {"ymodem", AFT_PROTO_YMODEM, "/usr/bin/sb -b --", "/usr/bin/rb -b"},
 };
 
 constexpr size_t kSizes[] = {0, 1024, 200000};
@@ -208,6 +217,59 @@ TEST_P(AftTelnetdProtocol, SendToTheHost) {
 INSTANTIATE_TEST_SUITE_P(Lrzsz, AftTelnetdProtocol, ::testing::ValuesIn(kProtocols),
                          [](const ::testing::TestParamInfo<Proto>& info) { return std::string(info.param.name); });
 
+// Xmodem names no file and pads the last block to 128 bytes with 0x1A.
+class AftTelnetdXmodem : public AftTelnetd, public ::testing::WithParamInterface<Proto> {
+protected:
+    static std::string Padded(const std::string& path) {
+        std::string data = Slurp(path);
+        if (data.size() % 128) data.append(128 - data.size() % 128, '\x1a');
+        return data;
+    }
+};
+
+constexpr Proto kXmodems[] = {
+    {"xmodem", AFT_PROTO_XMODEM, "/usr/bin/sx -b --", "/usr/bin/rx -b -c --"},
+    {"xmodem1k", AFT_PROTO_XMODEM1K, "/usr/bin/sx -b -k --", "/usr/bin/rx -b -c --"},
+};
+
+constexpr size_t kXmodemSizes[] = {0, 1024, 1000000};
+
+TEST_P(AftTelnetdXmodem, BothWays) {
+    const Proto& p = GetParam();
+    for (bool toHost : {false, true}) {
+        for (size_t size : kXmodemSizes) {
+            SCOPED_TRACE(std::string(p.name) + (toHost ? " send " : " receive ") + std::to_string(size));
+            TearDown();
+            SetUp();
+            std::string name = std::string(p.name) + std::to_string(size) + ".bin";
+            MakeFile(dir + "/out/" + name, size, static_cast<unsigned>(size) + 7);
+            std::string host = dir + (toHost ? "/in/" : "/out/");
+            std::string command = toHost ? p.hostReceive : p.hostSend;
+            // A 1 KB block larger than the send ring goes out in pieces, and
+            // each piece after the first waits for the host's delayed
+            // acknowledgement (Nagle's rule): about 130 ms a block.
+            Connect("cd '" + host + "' && " + command + " " + name, p.protocol == AFT_PROTO_XMODEM1K ? 2048 : 512);
+            if (toHost) {
+                std::strcpy(h->Blocks[p.protocol]->SFile, (dir + "/out/" + name).c_str());
+                h->SProtocol = p.protocol;
+                EXPECT_EQ(AFT_SendFiles(h, id), 0);
+                for (int i = 0; i < 50 && Slurp(dir + "/in/" + name) != Padded(dir + "/out/" + name); ++i) Pump(100);
+                EXPECT_TRUE(Slurp(dir + "/in/" + name) == Padded(dir + "/out/" + name))
+                    << Slurp(dir + "/in/" + name).size() << " bytes came";
+            } else {
+                std::strcpy(h->Blocks[p.protocol]->RFile, (dir + "/in/" + name).c_str());
+                h->RProtocol = p.protocol;
+                EXPECT_EQ(AFT_ReceiveFiles(h, id), 0);
+                EXPECT_TRUE(Slurp(dir + "/in/" + name) == Padded(dir + "/out/" + name))
+                    << Slurp(dir + "/in/" + name).size() << " bytes came";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lrzsz, AftTelnetdXmodem, ::testing::ValuesIn(kXmodems),
+                         [](const ::testing::TestParamInfo<Proto>& info) { return std::string(info.param.name); });
+
 TEST_F(AftTelnetd, HostileSenderNamesStayInTheReceiveFolder) {
     for (const char* sent : {"../../x", "/tmp/aft-abs-x"}) {
         SCOPED_TRACE(sent);
@@ -264,12 +326,6 @@ TEST_F(AftTelnetd, AbortStopsTheHostAndLeavesNoChild) {
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST_F(AftTelnetd, AsciiSendToCatOnTheHost) {
     const struct {
