@@ -22,11 +22,15 @@ struct ChildSpec {
     bool pty = false;
 };
 
+// In a pty child's argument vector: replaced by the line's path.
+constexpr const char* kLineArg = "\x01line";
+
 struct Child {
     pid_t pid = -1;
     int io = -1;       // our end of its standard input and output (or the pty master)
     int err = -1;      // its standard error (or the console pty master)
     int console = -1;  // the console pty's master, when it has one
+    int line = -1;     // the line's slave, held open so it never hangs up
     int status = 0;    // exit status once reaped
     bool reaped = false;
 };
@@ -74,6 +78,28 @@ private:
     size_t skip_ = 0;
     long blocks_ = 0;
 };
+
+// Reads C-Kermit's CRT display into the status record: a file's name and
+// size, its bytes so far; other lines go to the message routine.
+class KermitReports {
+public:
+    KermitReports(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER_STATUS* st);
+    void Feed(const char* data, size_t n);
+    std::string name;
+
+private:
+    void Line();
+    XFER_PORT* port_;
+    XFER_MESSAGE_ROUTINE message_;
+    XFER_STATUS* st_;
+    std::string line_;
+};
+
+// A path's folder ("." when it has none) and its last part.
+std::string FolderOf(const std::string& path);
+std::string BaseOf(const std::string& path);
+// A name as an argument: never one that reads as an option.
+std::string AsArgument(const std::string& name);
 
 // Runs the transfer until the program ends; the XFER_ result. `status` is
 // kept current by `protocol.report` and handed to the idle routine.

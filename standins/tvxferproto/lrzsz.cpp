@@ -129,8 +129,6 @@ void XmodemEnd::FromSender(const char* data, size_t n) {
     ending = eot;
 }
 
-namespace {
-
 std::string FolderOf(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
     if (slash == std::string::npos) return ".";
@@ -145,6 +143,8 @@ std::string BaseOf(const std::string& path) {
 
 // A name as an argument: never one that reads as an option.
 std::string AsArgument(const std::string& name) { return name[0] == '-' ? "./" + name : name; }
+
+namespace {
 
 int Run(XFER_PORT* port, ChildSpec spec, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idle, bool sending,
         bool xmodemSend = false) {

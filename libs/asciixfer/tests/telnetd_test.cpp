@@ -156,6 +156,7 @@ struct Proto {
 constexpr Proto kProtocols[] = {
     {"zmodem", AFT_PROTO_ZMODEM, "/usr/bin/sz -b --", "/usr/bin/rz -b"},
     {"ymodem", AFT_PROTO_YMODEM, "/usr/bin/sb -b --", "/usr/bin/rb -b"},
+    {"kermit", AFT_PROTO_KERMIT, "/usr/bin/kermit -i -s", "/usr/bin/kermit -i -r"},
 };
 
 constexpr size_t kSizes[] = {0, 1024, 200000};
@@ -214,7 +215,7 @@ TEST_P(AftTelnetdProtocol, SendToTheHost) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lrzsz, AftTelnetdProtocol, ::testing::ValuesIn(kProtocols),
+INSTANTIATE_TEST_SUITE_P(Peers, AftTelnetdProtocol, ::testing::ValuesIn(kProtocols),
                          [](const ::testing::TestParamInfo<Proto>& info) { return std::string(info.param.name); });
 
 // Xmodem names no file and pads the last block to 128 bytes with 0x1A.
@@ -267,8 +268,78 @@ TEST_P(AftTelnetdXmodem, BothWays) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lrzsz, AftTelnetdXmodem, ::testing::ValuesIn(kXmodems),
+INSTANTIATE_TEST_SUITE_P(Peers, AftTelnetdXmodem, ::testing::ValuesIn(kXmodems),
                          [](const ::testing::TestParamInfo<Proto>& info) { return std::string(info.param.name); });
+
+TEST_F(AftTelnetd, HostileKermitNamesStayInTheReceiveFolder) {
+    for (const char* as : {"../../x", "/tmp/aft-kermit-abs-x"}) {
+        SCOPED_TRACE(as);
+        TearDown();
+        SetUp();
+        mkdir((dir + "/in/deep").c_str(), 0755);
+        MakeFile(dir + "/out/x", 100, 3);
+        Connect(std::string("cd '") + dir + "/out' && /usr/bin/kermit -i -s x -a " + as);
+        std::strcpy(h->Kermit.RFile, (dir + "/in/deep").c_str());
+        h->Kermit.UseFullPathName = 1;
+        h->RProtocol = AFT_PROTO_KERMIT;
+        EXPECT_EQ(AFT_ReceiveFiles(h, id), 0);
+        struct stat sb {};
+        EXPECT_NE(stat((dir + "/x").c_str(), &sb), 0);
+        EXPECT_NE(stat((dir + "/in/x").c_str(), &sb), 0);
+        EXPECT_NE(stat(as, &sb), 0);
+        EXPECT_EQ(Sha256(dir + "/in/deep/x"), Sha256(dir + "/out/x"));
+    }
+}
+
+// The run raises the abort once the file at `gWatched` holds `gLimit` bytes
+// (a timer of the thread, dispatched by the engine between its steps).
+AFT_INSTANCE* gAbortHandle;
+std::string gWatched;
+off_t gLimit;
+
+void AbortAtSize(AFT_INSTANCE* h, const std::string& path, off_t limit) {
+    gAbortHandle = h;
+    gWatched = path;
+    gLimit = limit;
+    SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+        struct stat sb {};
+        if (stat(gWatched.c_str(), &sb) == 0 && sb.st_size >= gLimit) gAbortHandle->AbortFlag = 1;
+    });
+}
+
+TEST_F(AftTelnetd, AbortedSendsStopTheHostsProgram) {
+    const struct {
+        int protocol;
+        const char* receiver;
+        const char* program;
+    } cases[] = {{AFT_PROTO_ZMODEM, "/usr/bin/rz -b", "sz"}, {AFT_PROTO_KERMIT, "/usr/bin/kermit -i -r", "kermit"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        TearDown();
+        SetUp();
+        constexpr off_t kSize = 20 * 1024 * 1024;
+        MakeFile(dir + "/out/big.bin", kSize, 5);
+        std::string ended = dir + "/ended";
+        Connect("cd '" + dir + "/in' && " + c.receiver + "; echo $? > '" + ended + "'");
+        std::strcpy(h->Blocks[c.protocol]->SFile, (dir + "/out/big.bin").c_str());
+        h->SProtocol = c.protocol;
+        AbortAtSize(h, dir + "/in/big.bin", kSize / 5);
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(AFT_SendFiles(h, id), AFT_STATUS_ABORTED);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_EQ(ChildrenNamed(c.program), 0);
+        // The host's receiver gives up at once, not after its time-outs.
+        auto stopped = std::chrono::steady_clock::now();
+        struct stat sb {};
+        while (stat(ended.c_str(), &sb) != 0 && std::chrono::steady_clock::now() - stopped < std::chrono::seconds(10))
+            Pump(100);
+        EXPECT_EQ(stat(ended.c_str(), &sb), 0) << "the host's receiver is still running";
+        // What the receiver kept of the file (if anything) is not all of it.
+        if (stat((dir + "/in/big.bin").c_str(), &sb) == 0) {
+            EXPECT_LT(sb.st_size, kSize);
+        }
+    }
+}
 
 TEST_F(AftTelnetd, HostileSenderNamesStayInTheReceiveFolder) {
     for (const char* sent : {"../../x", "/tmp/aft-abs-x"}) {
