@@ -272,8 +272,11 @@ int ZmodemReceiveWithOptions(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER
                              const int32_t* options) {
     Options o(options);
     std::vector<std::string> flags;
+    // rz's restricted mode (-R) also keeps it off existing files, so it
+    // cannot resume one: a resume runs in its default mode, which still
+    // refuses ".." and absolute names.
     if (o.Has(XFEROPT_CRASH_RECOVERY)) flags.push_back("-r");
-    if (!o.Has(XFEROPT_FULL_PATH)) flags.push_back("-R");
+    else if (!o.Has(XFEROPT_FULL_PATH)) flags.push_back("-R");
     return Receive(port, message, idle, "/usr/bin/rz", flags);
 }
 

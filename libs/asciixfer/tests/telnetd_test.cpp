@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <sys/wait.h>
@@ -148,18 +149,18 @@ struct Proto {
     int protocol;
     const char* hostSend;     // the host's sender, file name appended
     const char* hostReceive;  // the host's receiver, run in its folder
+    size_t largest = 200000;  // the largest file of the run
 };
 
 // At its end the host's program flushes its terminal, and telnetd then drops
 // what it has not sent yet: with Ymodem and Xmodem that is the receiver's
 // last acknowledgement, which the sender then waits for in vain.
 constexpr Proto kProtocols[] = {
-    {"zmodem", AFT_PROTO_ZMODEM, "/usr/bin/sz -b --", "/usr/bin/rz -b"},
+    {"zmodem", AFT_PROTO_ZMODEM, "/usr/bin/sz -b --", "/usr/bin/rz -b", 50 * 1024 * 1024},
+    // lrzsz's Ymodem sends 128-byte blocks, one round trip each.
     {"ymodem", AFT_PROTO_YMODEM, "/usr/bin/sb -b --", "/usr/bin/rb -b"},
-    {"kermit", AFT_PROTO_KERMIT, "/usr/bin/kermit -i -s", "/usr/bin/kermit -i -r"},
+    {"kermit", AFT_PROTO_KERMIT, "/usr/bin/kermit -i -s", "/usr/bin/kermit -i -r", 50 * 1024 * 1024},
 };
-
-constexpr size_t kSizes[] = {0, 1024, 200000};
 
 // telnetd throws away output it has not sent yet whenever the program on its
 // terminal flushes, which sz does as it ends: its closing "OO" may never come
@@ -178,7 +179,7 @@ class AftTelnetdProtocol : public AftTelnetd, public ::testing::WithParamInterfa
 TEST_P(AftTelnetdProtocol, ReceiveFromTheHost) {
     const Proto& p = GetParam();
     {
-        for (size_t size : kSizes) {
+        for (size_t size : {size_t{0}, size_t{1024}, p.largest}) {
             SCOPED_TRACE(std::string(p.name) + " " + std::to_string(size));
             TearDown();
             SetUp();
@@ -198,7 +199,7 @@ TEST_P(AftTelnetdProtocol, ReceiveFromTheHost) {
 TEST_P(AftTelnetdProtocol, SendToTheHost) {
     const Proto& p = GetParam();
     {
-        for (size_t size : kSizes) {
+        for (size_t size : {size_t{0}, size_t{1024}, p.largest}) {
             SCOPED_TRACE(std::string(p.name) + " " + std::to_string(size));
             TearDown();
             SetUp();
@@ -221,6 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Peers, AftTelnetdProtocol, ::testing::ValuesIn(kProtoco
 // Xmodem names no file and pads the last block to 128 bytes with 0x1A.
 class AftTelnetdXmodem : public AftTelnetd, public ::testing::WithParamInterface<Proto> {
 protected:
+    void Transfer(bool toHost);
     static std::string Padded(const std::string& path) {
         std::string data = Slurp(path);
         if (data.size() % 128) data.append(128 - data.size() % 128, '\x1a');
@@ -235,38 +237,38 @@ constexpr Proto kXmodems[] = {
 
 constexpr size_t kXmodemSizes[] = {0, 1024, 1000000};
 
-TEST_P(AftTelnetdXmodem, BothWays) {
+// One direction at a time: a 1 MB Xmodem run is some 8000 round trips.
+void AftTelnetdXmodem::Transfer(bool toHost) {
     const Proto& p = GetParam();
-    for (bool toHost : {false, true}) {
-        for (size_t size : kXmodemSizes) {
-            SCOPED_TRACE(std::string(p.name) + (toHost ? " send " : " receive ") + std::to_string(size));
-            TearDown();
-            SetUp();
-            std::string name = std::string(p.name) + std::to_string(size) + ".bin";
-            MakeFile(dir + "/out/" + name, size, static_cast<unsigned>(size) + 7);
-            std::string host = dir + (toHost ? "/in/" : "/out/");
-            std::string command = toHost ? p.hostReceive : p.hostSend;
-            // A 1 KB block larger than the send ring goes out in pieces, and
-            // each piece after the first waits for the host's delayed
-            // acknowledgement (Nagle's rule): about 130 ms a block.
-            Connect("cd '" + host + "' && " + command + " " + name, p.protocol == AFT_PROTO_XMODEM1K ? 2048 : 512);
-            if (toHost) {
-                std::strcpy(h->Blocks[p.protocol]->SFile, (dir + "/out/" + name).c_str());
-                h->SProtocol = p.protocol;
-                EXPECT_EQ(AFT_SendFiles(h, id), 0);
-                for (int i = 0; i < 50 && Slurp(dir + "/in/" + name) != Padded(dir + "/out/" + name); ++i) Pump(100);
-                EXPECT_TRUE(Slurp(dir + "/in/" + name) == Padded(dir + "/out/" + name))
-                    << Slurp(dir + "/in/" + name).size() << " bytes came";
-            } else {
-                std::strcpy(h->Blocks[p.protocol]->RFile, (dir + "/in/" + name).c_str());
-                h->RProtocol = p.protocol;
-                EXPECT_EQ(AFT_ReceiveFiles(h, id), 0);
-                EXPECT_TRUE(Slurp(dir + "/in/" + name) == Padded(dir + "/out/" + name))
-                    << Slurp(dir + "/in/" + name).size() << " bytes came";
-            }
+    for (size_t size : kXmodemSizes) {
+        SCOPED_TRACE(std::string(p.name) + (toHost ? " send " : " receive ") + std::to_string(size));
+        TearDown();
+        SetUp();
+        std::string name = std::string(p.name) + std::to_string(size) + ".bin";
+        MakeFile(dir + "/out/" + name, size, static_cast<unsigned>(size) + 7);
+        std::string host = dir + (toHost ? "/in/" : "/out/");
+        std::string command = toHost ? p.hostReceive : p.hostSend;
+        // A 1 KB block larger than the send ring goes out in pieces, and
+        // each piece after the first waits for the host's delayed
+        // acknowledgement (Nagle's rule): about 130 ms a block.
+        Connect("cd '" + host + "' && " + command + " " + name, p.protocol == AFT_PROTO_XMODEM1K ? 2048 : 512);
+        if (toHost) {
+            std::strcpy(h->Blocks[p.protocol]->SFile, (dir + "/out/" + name).c_str());
+            h->SProtocol = p.protocol;
+            EXPECT_EQ(AFT_SendFiles(h, id), 0);
+            for (int i = 0; i < 50 && Slurp(dir + "/in/" + name) != Padded(dir + "/out/" + name); ++i) Pump(100);
+        } else {
+            std::strcpy(h->Blocks[p.protocol]->RFile, (dir + "/in/" + name).c_str());
+            h->RProtocol = p.protocol;
+            EXPECT_EQ(AFT_ReceiveFiles(h, id), 0);
         }
+        EXPECT_TRUE(Slurp(dir + "/in/" + name) == Padded(dir + "/out/" + name))
+            << Slurp(dir + "/in/" + name).size() << " bytes came";
     }
 }
+
+TEST_P(AftTelnetdXmodem, ReceiveFromTheHost) { Transfer(false); }
+TEST_P(AftTelnetdXmodem, SendToTheHost) { Transfer(true); }
 
 INSTANTIATE_TEST_SUITE_P(Peers, AftTelnetdXmodem, ::testing::ValuesIn(kXmodems),
                          [](const ::testing::TestParamInfo<Proto>& info) { return std::string(info.param.name); });
@@ -342,33 +344,104 @@ TEST_F(AftTelnetd, AbortedSendsStopTheHostsProgram) {
 }
 
 TEST_F(AftTelnetd, HostileSenderNamesStayInTheReceiveFolder) {
-    for (const char* sent : {"../../x", "/tmp/aft-abs-x"}) {
-        SCOPED_TRACE(sent);
-        TearDown();
-        SetUp();
-        mkdir((dir + "/in/deep").c_str(), 0755);
-        MakeFile(dir + "/out/x", 100, 3);
-        // sz -f sends the name exactly as given.
-        std::string name = std::string(sent)[0] == '/' ? sent : std::string("../out/../out/x");
-        if (name[0] == '/') MakeFile(name, 100, 3);
-        Connect(std::string("cd '") + dir + "/out' && /usr/bin/sz -b -f -- " + (name[0] == '/' ? name : "x"));
-        std::strcpy(h->Zmodem.RFile, (dir + "/in/deep").c_str());
-        h->RProtocol = AFT_PROTO_ZMODEM;
-        AFT_ReceiveFiles(h, id);
-        struct stat sb {};
-        EXPECT_NE(stat((dir + "/x").c_str(), &sb), 0);
-        EXPECT_NE(stat((dir + "/in/x").c_str(), &sb), 0);
-        if (name[0] == '/') std::remove(name.c_str());
+    const std::string absolute = "/tmp/aft-abs-x";
+    const struct {
+        const char* name;
+        const char* program;  // the host's sender with its "full path" flag
+        int protocol;
+        bool fullPath;
+        bool resume;
+    } cases[] = {
+        {"zmodem", "/usr/bin/sz -b -f --", AFT_PROTO_ZMODEM, false, false},
+        {"zmodem full path", "/usr/bin/sz -b -f --", AFT_PROTO_ZMODEM, true, false},
+        {"zmodem resume", "/usr/bin/sz -b -f --", AFT_PROTO_ZMODEM, false, true},
+        {"ymodem", "/usr/bin/sb -b -f --", AFT_PROTO_YMODEM, false, false},
+        {"ymodem full path", "/usr/bin/sb -b -f --", AFT_PROTO_YMODEM, true, false},
+    };
+    for (const auto& c : cases) {
+        for (bool relative : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (relative ? " ../../x" : " /tmp/aft-abs-x"));
+            TearDown();
+            SetUp();
+            mkdir((dir + "/in/deep").c_str(), 0755);
+            mkdir((dir + "/out/a").c_str(), 0755);
+            mkdir((dir + "/out/a/b").c_str(), 0755);
+            MakeFile(dir + "/out/x", 100, 3);
+            struct stat before {};
+            if (!relative) {
+                MakeFile(absolute, 100, 3);
+                stat(absolute.c_str(), &before);
+            }
+            // -f sends the name exactly as given.
+            Connect("cd '" + dir + "/out/a/b' && " + c.program + " " + (relative ? "../../x" : absolute));
+            AFT_PROTOCOL_BLOCK* b = h->Blocks[c.protocol];
+            std::strcpy(b->RFile, (dir + "/in/deep").c_str());
+            h->Zmodem.UseFullPathName = h->Ymodem.UseFullPathName = c.fullPath;
+            h->Zmodem.CrashRecovery = c.resume;
+            h->RProtocol = c.protocol;
+            AFT_ReceiveFiles(h, id);
+            struct stat sb {};
+            // "../../x" from in/deep would be in/x's neighbour or above.
+            EXPECT_NE(stat((dir + "/x").c_str(), &sb), 0);
+            EXPECT_NE(stat((dir + "/in/x").c_str(), &sb), 0);
+            if (!relative) {
+                // Nothing wrote to where the absolute name points (a write, or
+                // the time a receiver sets, would change its status time).
+                struct stat after {};
+                EXPECT_EQ(stat(absolute.c_str(), &after), 0);
+                EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+                EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+                std::remove(absolute.c_str());
+            }
+        }
     }
 }
 
-TEST_F(AftTelnetd, AbortStopsTheHostAndLeavesNoChild) {
-    MakeFile(dir + "/out/big.bin", 20 * 1024 * 1024, 9);
-    Connect(std::string("cd '") + dir + "/out' && /usr/bin/sz -b -- big.bin");
+// The overwrite method of a Zmodem send, against a host's rz that already
+// has an older, shorter file of the name.
+TEST_F(AftTelnetd, OverwriteMethodsAgainstTheHostsReceiver) {
+    const struct {
+        int method;
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {0, "append", "oldnew data"},   {1, "overwrite", "new data"},       {2, "no overwrite", "old"},
+        {3, "newer", "new data"},       {4, "newer or longer", "new data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        std::string name = "f" + std::to_string(c.method) + ".txt";
+        tvtest::WriteHostFile(dir + "/in/" + name, "old");
+        // The host's copy is from long ago.
+        timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+        utimensat(AT_FDCWD, (dir + "/in/" + name).c_str(), old, 0);
+        tvtest::WriteHostFile(dir + "/out/" + name, "new data");
+        Connect("cd '" + dir + "/in' && /usr/bin/rz -b");
+        std::strcpy(h->Zmodem.SFile, (dir + "/out/" + name).c_str());
+        h->Zmodem.OverwriteMethod = c.method;
+        h->SProtocol = AFT_PROTO_ZMODEM;
+        EXPECT_EQ(AFT_SendFiles(h, id), 0);
+        for (int i = 0; i < 30 && Slurp(dir + "/in/" + name) != c.expected; ++i) Pump(100);
+        EXPECT_EQ(Slurp(dir + "/in/" + name), c.expected);
+    }
+}
+
+// Abort at a fifth of a 50 MB Zmodem receive, then crash recovery resumes
+// the partial file where it ended.
+TEST_F(AftTelnetd, AbortStopsTheHostAndCrashRecoveryResumes) {
+    constexpr int64_t kSize = 50 * 1024 * 1024;
+    MakeFile(dir + "/out/big.bin", kSize, 9);
+    std::string ended = dir + "/ended";
+    Connect(std::string("cd '") + dir + "/out' && /usr/bin/sz -b -- big.bin; echo $? > '" + ended + "'");
     std::strcpy(h->Zmodem.RFile, (dir + "/in").c_str());
     h->RProtocol = AFT_PROTO_ZMODEM;
-    // A recording idle routine raises the abort once a fifth has come.
+    // A recording idle routine raises the abort once a fifth has come, and
+    // keeps the first count a run reports.
     static AFT_INSTANCE* gH;
+    static int64_t gFirstBytes;
+    static std::chrono::steady_clock::time_point gRaised;
     gH = h;
     AFT_ENGINES engines = *AFT_SetEngines(nullptr);
     static decltype(engines.ZmodemReceiveWithOptions) gReal;
@@ -377,20 +450,40 @@ TEST_F(AftTelnetd, AbortStopsTheHostAndLeavesNoChild) {
                                           const int32_t* o) {
         return gReal(port, m,
                      [](XFER_STATUS* s) {
-                         if (s->Size > 0 && s->Bytes * 5 >= s->Size) gH->AbortFlag = 1;
+                         if (gFirstBytes < 0 && s->Bytes > 0) gFirstBytes = s->Bytes;
+                         if (!gH->Zmodem.CrashRecovery && s->Size > 0 && s->Bytes * 5 >= s->Size && !gH->AbortFlag) {
+                             gH->AbortFlag = 1;
+                             gRaised = std::chrono::steady_clock::now();
+                         }
                          return AFT_xfer_idle_function(s);
                      },
                      o);
     };
     AFT_SetEngines(&engines);
-    auto start = std::chrono::steady_clock::now();
+    gFirstBytes = -1;
     EXPECT_EQ(AFT_ReceiveFiles(h, id), AFT_STATUS_ABORTED);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-    AFT_SetEngines(nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - gRaised, std::chrono::seconds(10));
     EXPECT_EQ(ChildrenNamed("rz"), 0);
     struct stat sb {};
+    for (int i = 0; i < 100 && stat(ended.c_str(), &sb) != 0; ++i) Pump(100);
+    EXPECT_EQ(stat(ended.c_str(), &sb), 0) << "the host's sz is still running";
     ASSERT_EQ(stat((dir + "/in/big.bin").c_str(), &sb), 0);  // rz keeps its partial file
-    EXPECT_LT(sb.st_size, 20 * 1024 * 1024);
+    const int64_t partial = sb.st_size;
+    EXPECT_GT(partial, 0);
+    EXPECT_LT(partial, kSize);
+
+    TearDown();
+    SetUp();
+    Connect(std::string("cd '") + dir + "/out' && " + Shielded("/usr/bin/sz -b -- big.bin"));
+    std::strcpy(h->Zmodem.RFile, (dir + "/in").c_str());
+    h->RProtocol = AFT_PROTO_ZMODEM;
+    h->Zmodem.CrashRecovery = 1;
+    gH = h;
+    gFirstBytes = -1;
+    EXPECT_EQ(AFT_ReceiveFiles(h, id), 0);
+    AFT_SetEngines(nullptr);
+    EXPECT_GE(gFirstBytes, partial) << "the run started over";
+    EXPECT_EQ(Sha256(dir + "/in/big.bin"), Sha256(dir + "/out/big.bin"));
 }
 
 }  // namespace
