@@ -250,8 +250,12 @@ void SetState(ControlBlock* r, WORD general, DWORD state) {
     SendEvent(r, CONN_NOTIFY_STATE, r->id);
 }
 
+// The post itself refuses an owner that is no window; the caller's last
+// error stays as it was, as it did when the window was looked at first.
 void PostEvent(ControlBlock* r, WORD event, LPARAM lParam) {
-    if (r->owner && IsWindow(r->owner)) PostMessageA(r->owner, r->ownerMessage, event, lParam);
+    if (!r->owner) return;
+    const DWORD error = GetLastError();
+    if (!PostMessageA(r->owner, r->ownerMessage, event, lParam)) SetLastError(error);
 }
 
 void SendEvent(ControlBlock* r, WORD event, LPARAM lParam) {

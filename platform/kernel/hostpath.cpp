@@ -119,23 +119,71 @@ DriveMatch DriveOf(const std::string& host);
 
 }  // namespace
 
+namespace {
+
+// A drive's folder depends only on a few environment variables: each
+// thread keeps the answer for the values it was made from, so a path
+// costs a few getenv calls and no system call, and drive C's folder (and
+// the Windows folder) is created once per folder, not on every call.
+struct DriveCache {
+    bool valid = false;
+    std::string own, data, home;  // the variables' values, "\x01" when unset
+    std::string root;
+    std::string madeWindows;  // the drive C folder whose WINDOWS folder exists
+};
+
+const char* EnvKey(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : "\x01";
+}
+
+char const* const kDriveVariables[26] = {
+    "TARVIC_DRIVE_A", "TARVIC_DRIVE_B", "TARVIC_DRIVE_C", "TARVIC_DRIVE_D", "TARVIC_DRIVE_E", "TARVIC_DRIVE_F",
+    "TARVIC_DRIVE_G", "TARVIC_DRIVE_H", "TARVIC_DRIVE_I", "TARVIC_DRIVE_J", "TARVIC_DRIVE_K", "TARVIC_DRIVE_L",
+    "TARVIC_DRIVE_M", "TARVIC_DRIVE_N", "TARVIC_DRIVE_O", "TARVIC_DRIVE_P", "TARVIC_DRIVE_Q", "TARVIC_DRIVE_R",
+    "TARVIC_DRIVE_S", "TARVIC_DRIVE_T", "TARVIC_DRIVE_U", "TARVIC_DRIVE_V", "TARVIC_DRIVE_W", "TARVIC_DRIVE_X",
+    "TARVIC_DRIVE_Y", "TARVIC_DRIVE_Z"};
+
+DriveCache& CacheOf(char up) {
+    thread_local DriveCache cache[26];
+    return cache[up - 'A'];
+}
+
+const std::string& CachedDriveRoot(char up) {
+    DriveCache& c = CacheOf(up);
+    const char* var = kDriveVariables[up - 'A'];
+    const char* own = EnvKey(var);
+    const bool drivec = up == 'C';
+    const char* data = drivec ? EnvKey("XDG_DATA_HOME") : "";
+    const char* home = drivec ? EnvKey("HOME") : "";
+    if (c.valid && c.own == own && c.data == data && c.home == home) return c.root;
+    std::string root;
+    if (drivec) {
+        const std::string homeDir = EnvOr("HOME", "/tmp");
+        const std::string dataDir = EnvOr("XDG_DATA_HOME", homeDir + "/.local/share");
+        root = EnvOr(var, dataDir + "/tarvic/c");
+        std::error_code ec;
+        std::filesystem::create_directories(root, ec);
+        // Kept only once the folder is there, so a failed creation is tried
+        // again on the next call.
+        c.valid = !ec || std::filesystem::is_directory(root);
+    } else {
+        root = EnvOr(var, up == 'Z' ? "/" : "");
+        c.valid = true;
+    }
+    c.own = own;
+    c.data = data;
+    c.home = home;
+    c.root = root.empty() ? root : StripTrailingSlashes(root);
+    return c.root;
+}
+
+}  // namespace
+
 std::string DriveRoot(char letter) {
     const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
     if (up < 'A' || up > 'Z') return {};
-    const std::string var = std::string("TARVIC_DRIVE_") + up;
-    std::string root;
-    if (up == 'C') {
-        const std::string home = EnvOr("HOME", "/tmp");
-        const std::string data = EnvOr("XDG_DATA_HOME", home + "/.local/share");
-        root = EnvOr(var.c_str(), data + "/tarvic/c");
-        std::error_code ec;
-        std::filesystem::create_directories(root, ec);
-    } else if (up == 'Z') {
-        root = EnvOr(var.c_str(), "/");
-    } else {
-        root = EnvOr(var.c_str(), "");
-    }
-    return root.empty() ? root : StripTrailingSlashes(root);
+    return CachedDriveRoot(up);
 }
 
 bool IsAbsoluteWindowsPath(std::string_view path) {
@@ -176,14 +224,14 @@ char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned 
 std::string HostPath(std::string_view path) {
     if (path.empty()) return {};
     if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return {};  // no network shares here
-    const std::string cwd = CurrentHostDirectory();
-    const DriveMatch cwdDrive = DriveOf(cwd);
     if (HasDrive(path)) {
         const std::string root = DriveRoot(path[0]);
         if (root.empty()) return {};
         std::string_view rest = path.substr(2);
         if (!rest.empty() && IsSeparator(rest[0])) return Resolve(root, WindowsComponents(rest));
         // "C:name" is relative to the current directory when that lies on C:.
+        const std::string cwd = CurrentHostDirectory();
+        const DriveMatch cwdDrive = DriveOf(cwd);
         if (cwdDrive.letter == Upper(path[0])) {
             auto parts = BelowRoot(cwd, cwdDrive);
             for (auto& p : WindowsComponents(rest)) parts.push_back(std::move(p));
@@ -191,6 +239,8 @@ std::string HostPath(std::string_view path) {
         }
         return Resolve(root, WindowsComponents(rest));
     }
+    const std::string cwd = CurrentHostDirectory();
+    const DriveMatch cwdDrive = DriveOf(cwd);
     if (IsSeparator(path[0])) {
         // Rooted on the current drive.
         return Resolve(cwdDrive.letter ? cwdDrive.root : std::string("/"), WindowsComponents(path));
@@ -218,8 +268,12 @@ std::string WindowsPath(std::string_view hostPath) {
 
 std::string WindowsDirectory() {
     const std::string root = DriveRoot('C');
-    std::error_code ec;
-    std::filesystem::create_directories(root + "/WINDOWS", ec);
+    DriveCache& c = CacheOf('C');
+    if (c.madeWindows != root) {
+        std::error_code ec;
+        std::filesystem::create_directories(root + "/WINDOWS", ec);
+        if (!ec) c.madeWindows = root;
+    }
     return "C:\\WINDOWS";
 }
 

@@ -15,7 +15,10 @@
 namespace platform::kernel {
 
 // Host folder of a drive (no trailing slash, "/" for a root), or "" when the
-// drive does not exist. Drive C's folder is created on first use.
+// drive does not exist. Drive C's folder is created on first use. Each
+// thread keeps the answer while the drive's variables keep their values, so
+// a call makes no system call; a path with a drive letter and a root does
+// not ask for the current directory.
 TV_INTERNAL std::string DriveRoot(char letter);
 
 // The host path of a Windows path, relative ones taken from the current

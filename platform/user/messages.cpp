@@ -258,6 +258,9 @@ bool NextTimerDue(ThreadQueue& q, DWORD& due) {
 
 // Runs scheduled internal work that is due; returns whether any ran.
 bool RunScheduled(ThreadQueue& q) {
+    // Every retrieval passes here: without a timer or a caret there is
+    // nothing to time, and the clock is not read.
+    if (q.timers.empty() && !q.caret.owner) return false;
     DWORD now = platform::loop::TickCount();
     CaretBlinkDue(q, now);
     Timer* t = DueTimer(q, nullptr, 0, 0, now, true);
@@ -385,6 +388,7 @@ bool TakeInput(ThreadQueue& q, MSG& out, HWND filter, UINT low, UINT high, bool 
 }
 
 bool TakeTimer(ThreadQueue& q, MSG& out, HWND filter, UINT low, UINT high, bool remove) {
+    if (q.timers.empty()) return false;
     DWORD now = platform::loop::TickCount();
     Timer* t = DueTimer(q, filter, low, high, now, false);
     if (!t) return false;

@@ -173,7 +173,13 @@ Kp1/16.0 = "<ESC>[F" term Select
     "Shift+F3 = \"<SOH>b<CR>\" term F19\n"                       \
     "Shift+F4 = \"<SOH>c<CR>\" term F20\n"
 
-constexpr const char kWyseMap[] = TV_ASCII_FAMILY_KEYS "Down = \"<LF>\" term Down\n";
+// The Wyse keys a host may program besides those: shifted Backspace, Tab
+// and Enter, Del.
+constexpr const char kWyseMap[] = TV_ASCII_FAMILY_KEYS "Down = \"<LF>\" term Down\n"
+                                                       "Shift+Backspace = \"<BS>\" term ShBackSpace\n"
+                                                       "Shift+Tab = \"<ESC>I\" term BackTab\n"
+                                                       "Shift+Enter = \"<CR>\" term ShEnter\n"
+                                                       "Del = \"<DEL>\" term Del\n";
 constexpr const char kTviMap[] = TV_ASCII_FAMILY_KEYS "Down = \"<SYN>\" term Down\n";
 
 KeyMap Make(const char* family) {

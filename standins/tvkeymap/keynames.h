@@ -60,6 +60,9 @@ enum TermKey : WORD {
     TK_BACKSPACE = 191,
     TK_TAB = 192,
     TK_ESCAPE = 193,
+    // The Wyse terminals' own editing keys (a host may program them): the
+    // shifted keys, Home, Del and the page and print keys, 200 on.
+    TK_WYSE_FIRST = 200,
 };
 
 struct TermKeyName {
@@ -77,7 +80,11 @@ inline constexpr TermKeyName kTermKeys[] = {
     {"Kp1", 171},      {"Kp2", 172},       {"Kp3", 173},      {"Kp4", 174},       {"Kp5", 175},
     {"Kp6", 176},      {"Kp7", 177},       {"Kp8", 178},      {"Kp9", 179},       {"KpDot", 180},
     {"KpMinus", 181},  {"KpComma", 182},   {"KpEnter", 183},  {"Return", 190},    {"Backspace", 191},
-    {"Tab", 192},      {"Escape", 193},
+    {"Tab", 192},      {"Escape", 193},    {"Enter", 190},    {"ShEscape", 200},  {"BackTab", 201},
+    {"ShBackSpace", 202}, {"ShEnter", 203}, {"Home", 204},     {"ShHome", 205},    {"ShUp", 206},
+    {"ShDown", 207},   {"ShLeft", 208},    {"ShRight", 209},  {"ShKpEnter", 210}, {"Del", 211},
+    {"ShDel", 212},    {"PageNext", 213},  {"PagePrev", 214}, {"Print", 215},     {"Send", 216},
+    {"Replace", 217},
 };
 
 // Control characters by name, for macros ("<CR>").

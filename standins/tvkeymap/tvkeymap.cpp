@@ -200,7 +200,10 @@ int KM_ParseMacro(KMMAP* map) {
     return 1;
 }
 
-int KM_DECUDK_Fkey2Termkey(KMMAP*, int key) {
+int KM_DECUDK_Fkey2Termkey(KMMAP* map, int key) {
+    // The ANSI emulations number their user-defined keys as the PC's
+    // function keys, F6-F12.
+    if (map && map->keyboardKind == 'j' && key >= 6 && key <= 12) return key;
     // The DEC numbers of F6-F20; 22, 27 and 30 are the gaps between groups.
     static constexpr int kDec[] = {17, 18, 19, 20, 21, 23, 24, 25, 26, 28, 29, 31, 32, 33, 34};
     for (int i = 0; i < 15; ++i)
@@ -211,6 +214,11 @@ int KM_DECUDK_Fkey2Termkey(KMMAP*, int key) {
 int KM_Fkey2Termkey(KMMAP*, int key) { return key >= 1 && key <= 20 ? key : KM_NOKEY; }
 
 int KM_Editkey2Termkey(KMMAP*, int key) { return key >= 1 && key <= 6 ? TK_FIND + key - 1 : KM_NOKEY; }
+
+int KM_Name2Termkey(KMMAP*, const char* name) {
+    const int key = name && *name ? FindTermKey(name) : -1;
+    return key > 0 ? key : KM_NOKEY;
+}
 
 int KM_DefineTermkey(KMMAP* map) {
     MapState* s = State(map);

@@ -1,6 +1,4 @@
-// The serial side of the stand-in: it opens no serial port (the serial engine
-// over the platform's serial ports comes with the serial connection), and the
-// routines the engines share.
+// The routines the engines share (the serial ports are serial.cpp's).
 #include "internal.h"
 
 #include <tvasciixfer.h>
@@ -8,10 +6,6 @@
 #include <cstring>
 
 namespace {
-// The status of a port that does not exist.
-constexpr INT_PTR kNoSuchPort = -2;
-int gReceiveSize = 4096;
-int gSendSize = 1024;
 XFER_PORT_IDLE_ROUTINE gPortIdle = nullptr;
 XFER_FILE_OPEN_ROUTINE gFileOpen = nullptr;
 }  // namespace
@@ -79,20 +73,6 @@ int32_t Options::ValueOf(int32_t code, int32_t fallback) const {
 }
 
 }  // namespace xferproto
-
-void SetDefaultBufferSizeTVI(int receiveSize, int sendSize) {
-    if (receiveSize > 0) gReceiveSize = receiveSize;
-    if (sendSize > 0) gSendSize = sendSize;
-}
-
-INT_PTR PortOpenMSWin32(int, DWORD, char, int, int) { return kNoSuchPort; }
-
-int WriteBufferTimed(XFER_PORT*, const void*, int, DWORD, int* sent) {
-    if (sent) *sent = 0;
-    return static_cast<int>(-kNoSuchPort);
-}
-
-int GetCd(XFER_PORT*) { return 0; }
 
 int CompuServeBPlusRespond(XFER_PORT*, int) { return 0; }
 

@@ -346,6 +346,11 @@ void CMainFrame::CreateStatusBar() {
     if (old != nullptr) ::SelectObject(dc.m_hDC, old);
     if (TNSESSION* session = TN_GetSession()) session->statusBar = m_wndStatusBar.m_hWnd;
     ::SetWindowPos(m_wndStatusBar.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // The lock panes got their indicator ids' own texts ("CAP", "NUM") from
+    // the bar; until a key or a connection refreshes them they show the
+    // locks as they are, in the panes' own words.
+    TVSTATUS_SetCapsLock(::GetKeyState(VK_CAPITAL) & 1);
+    TVSTATUS_SetNumLock(::GetKeyState(VK_NUMLOCK) & 1);
 }
 
 void CMainFrame::StartSessionWindow(LPCSTR commandLine) {

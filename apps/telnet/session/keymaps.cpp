@@ -306,4 +306,8 @@ void KEYBOARD_DefineEditKey(int, int editKey, const char* text) {
     Define(KM_Editkey2Termkey(&Map(), editKey), text, KMDEF_FUNCTION);
 }
 
+void KEYBOARD_DefineEditKey(int, const char* keyName, const char* text) {
+    Define(KM_Name2Termkey(&Map(), keyName), text, KMDEF_FUNCTION);
+}
+
 void KEYBOARD_ClearTermKeys() { KM_ClearTermkeysSlots(&Map()); }

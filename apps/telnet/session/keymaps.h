@@ -60,6 +60,8 @@ TV_INTERNAL void KEYBOARD_DefineFunctionKey(int key, const char* text);
 TV_INTERNAL void KEYBOARD_DefineFunctionKeyText(int key, const char* text);
 TV_INTERNAL void KEYBOARD_DefineShiftedFunctionKey(int ignored, int hostCode, const char* text, int shifted);
 TV_INTERNAL void KEYBOARD_DefineEditKey(int ignored, int editKey, const char* text);
+// The Wyse 60's editing keys by the name of their terminal key.
+void KEYBOARD_DefineEditKey(int ignored, const char* keyName, const char* text);
 void KEYBOARD_ClearTermKeys();
 
 // Session start (KEYBOARD_Init): nothing loaded yet, no mapping window.

@@ -2,6 +2,7 @@
 // through the descriptor, the last received bytes shown, and everything the
 // connected steps built taken down again.
 #include "tnconn.h"
+#include "keymaps.h"
 
 #include "porting.h"
 #include "preferio.h"
@@ -113,6 +114,9 @@ int TN_Disconnect(HWND window, int ask, int stay) {
 
     TN_FeedEmulator(window);
     EMINIT_DeleteEmulator();
+    // Keys the host defined (Wyse 60 ESC Z, TeleVideo ESC |, DEC keys) last
+    // one session: the next host starts from the user's map.
+    KEYBOARD_ClearTermKeys();
 
     ClearFlags(TNS_CONNECTED | TNS_CONNECTING | TNS_READING);
     TN_SessionShortName()[0] = '\0';

@@ -254,10 +254,10 @@ void WINAPI termtype(DWORD_PTR, char* buffer, DWORD) {
     if (Test(TNS_NVTMODE) && !PREFERIO_TestOption(TNOPT_LINEMODE)) KEYBOARD_LeaveNvtMode(window);
     if (PREFERIO_TestOption(TNOPT_LINEMODE)) {
         const WORD id = TN_ConnectionId();
+        // The library counts each request it puts on the wire through the
+        // pointer; counting here too would keep the hold for ever.
         tnconn::SetFlag(id, CONNF_HOLD_ANSWERS);
-        ++*TN_NegotiationCounter();
         tnconn::TelnetCmdCmd(id, 254, 3, TN_NegotiationCounter());
-        ++*TN_NegotiationCounter();
         tnconn::TelnetCmdCmd(id, 254, 1, TN_NegotiationCounter());
     }
     if (PREFERIO_TestOption(TNOPT_SUPNVT)) TN_SetMenuItem(window, 298, 401, 3528);

@@ -6,10 +6,12 @@
 #include "psmgr.h"
 
 #include "core/emulator.h"
+#include "core/emumodes.h"
 #include "core/neighbours/session.h"
 #include "core/neighbours/settings.h"
 #include "core/screenpage.h"
 #include "core/screenrow.h"
+#include "dbcs.h"
 #include "panes.h"
 #include "splitwnd.h"
 
@@ -44,6 +46,9 @@ int CPSMgr::RestoreCaret(int force) {
         CScreenPage* page = m_pEmulator->Page();
         if (!m_pScreenPane || !m_pScreenPane->CursorToPixel(&p, POINT{page->m_cursor.column, page->m_cursor.row}))
             return 0;
+        // Text being composed in the input method shows at the cursor.
+        if (m_pEmulator->m_pModes && (m_pEmulator->Modes(0) & MODE_DBCS_HOST) && DBCS_ImeIsOpen(m_hWnd))
+            DBCS_ImeSetCompositionWindow(m_hWnd, p);
     }
     if (m_caretHide > 0) --m_caretHide;
     if (m_blinkingCursor)

@@ -132,6 +132,47 @@ void TN_LoadImm() {
 
 const DBCSIMM& DBCS_Imm() { return g_imm; }
 
+void DBCS_BindImm(const DBCSIMM* entries) {
+    g_imm = entries ? *entries : DBCSIMM{};
+    g_imm.imm32 = g_imm.winnls32 = nullptr;
+}
+
+namespace {
+
+// Runs `use` with the window's input context, released afterwards.
+template <class Use>
+bool WithContext(HWND window, Use use) {
+    if (!g_imm.getContext || !g_imm.releaseContext) return false;
+    HIMC context = reinterpret_cast<IMMGETCONTEXTPROC>(g_imm.getContext)(window);
+    if (!context) return false;
+    const bool done = use(context);
+    reinterpret_cast<IMMRELEASECONTEXTPROC>(g_imm.releaseContext)(window, context);
+    return done;
+}
+
+}  // namespace
+
+bool DBCS_ImeIsOpen(HWND window) {
+    if (!g_imm.getOpenStatus) return false;
+    return WithContext(window, [](HIMC c) { return reinterpret_cast<IMMGETOPENSTATUSPROC>(g_imm.getOpenStatus)(c) != 0; });
+}
+
+bool DBCS_ImeSetCompositionWindow(HWND window, POINT point) {
+    if (!g_imm.setCompositionWindow) return false;
+    return WithContext(window, [point](HIMC c) {
+        COMPOSITIONFORM form{CFS_POINT, point, RECT{0, 0, 0, 0}};
+        return reinterpret_cast<IMMSETCOMPOSITIONWINDOWPROC>(g_imm.setCompositionWindow)(c, &form) != 0;
+    });
+}
+
+bool DBCS_ImeSetCompositionFont(HWND window, const LOGFONTA* font) {
+    if (!g_imm.setCompositionFont || !font) return false;
+    return WithContext(window, [font](HIMC c) {
+        LOGFONTA copy = *font;
+        return reinterpret_cast<IMMSETCOMPOSITIONFONTPROC>(g_imm.setCompositionFont)(c, &copy) != 0;
+    });
+}
+
 bool DBCS_IsLanguageSystem() {
     const DBCSSTATE& s = State();
     return s.enabled && (s.language == DBCSLANG_JAPANESE || s.language == DBCSLANG_KOREAN ||

@@ -5,6 +5,7 @@
 
 #include "core/neighbours/dbcs.h"
 
+#include <platform/gdi.h>
 #include <platform/types.h>
 
 DBCSSTATE* DBCS_Init();
@@ -30,3 +31,30 @@ struct DBCSIMM {
     HMODULE winnls32;
 };
 const DBCSIMM& DBCS_Imm();
+
+// What the input-method library's entry points take.
+using HIMC = HANDLE;
+struct COMPOSITIONFORM {
+    DWORD dwStyle;
+    POINT ptCurrentPos;
+    RECT rcArea;
+};
+constexpr DWORD CFS_POINT = 0x0002;
+using IMMGETCONTEXTPROC = HIMC (*)(HWND);
+using IMMRELEASECONTEXTPROC = BOOL (*)(HWND, HIMC);
+using IMMGETOPENSTATUSPROC = BOOL (*)(HIMC);
+using IMMSETCOMPOSITIONFONTPROC = BOOL (*)(HIMC, LOGFONTA*);
+using IMMSETCOMPOSITIONWINDOWPROC = BOOL (*)(HIMC, COMPOSITIONFORM*);
+
+// The input-method calls of the view and the fonts, each with the window's
+// input context; they do nothing (false) while an entry point they need is
+// not bound or the window has no context.
+// True when the window's input method is open.
+bool DBCS_ImeIsOpen(HWND window);
+// Places the window's composition window at `point` (client pixels).
+bool DBCS_ImeSetCompositionWindow(HWND window, POINT point);
+// Makes `font` the window's composition font.
+bool DBCS_ImeSetCompositionFont(HWND window, const LOGFONTA* font);
+// Binds the entry points given instead of the libraries' (tests: an input
+// method of their own); null unbinds. The library handles stay null.
+void DBCS_BindImm(const DBCSIMM* entries);

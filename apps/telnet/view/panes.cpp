@@ -3,6 +3,7 @@
 #include "core/emulator.h"
 #include "core/neighbours/settings.h"
 #include "core/screenpage.h"
+#include "dbcs.h"
 #include "psmgr.h"
 #include "selection.h"
 #include "splitwnd.h"
@@ -214,6 +215,14 @@ void CPane::ScrollLines(HDC dc, int lines) {
     Paint(dc, &uncovered, FALSE, TRUE, FALSE, nullptr, TRUE, FALSE, nullptr);
 }
 
+namespace {
+// The double-byte half of a cell: 2 first half, 1 second half, 0 neither.
+int DbcsHalf(const CScreenRow* row, int column) {
+    const CScreenCell* cell = row->CellAt(column);
+    return cell ? (cell->ext & EXT_DBCS_MASK) >> EXT_DBCS_SHIFT : 0;
+}
+}  // namespace
+
 // ---- CHistoryPane --------------------------------------------------------------------
 
 BOOL CHistoryPane::CursorToPixel(POINT* out, POINT cell) {
@@ -307,7 +316,8 @@ void CHistoryPane::Paint(HDC dc, const RECT* pixels, BOOL, BOOL, BOOL blinkOnly,
     m_selection = SelectionRect(selection ? m_band : SELPANE_NONE, SELBAND_HISTORY);
     PaletteScope palette(dc);
     const int shown = m_pView->HistoryLinesSeen();
-    std::vector<char> buf(HISTORY_COLUMNS + 2);
+    std::vector<char> buf(2 * HISTORY_COLUMNS + 2);
+    const bool dbcs = DBCS_IsLanguageSystem();
     for (int row = std::max<LONG>(cr.top, 0); row < cr.bottom && row < shown; ++row) {
         if (!history->ReadRecord(row, &m_line)) break;
         const int kind = LineKind(m_line.flags);
@@ -317,8 +327,15 @@ void CHistoryPane::Paint(HDC dc, const RECT* pixels, BOOL, BOOL, BOOL blinkOnly,
         if (dbl) col /= 2, right = (right + 1) / 2;
         while (col < m_line.used && col < right) {
             WORD attr = 0;
-            const int n = m_line.GetAttrRun(buf.data(), &attr, col, right - col);
+            int n = m_line.GetAttrRun(buf.data(), &attr, col, right - col);
             if (n <= 0) break;
+            // A run starting with a lead byte takes the run of its second
+            // half along, so the character is drawn whole.
+            if (dbcs && IsDBCSLeadByte(static_cast<BYTE>(buf[0])) && col + n < m_line.used) {
+                WORD next = 0;
+                n += m_line.GetAttrRun(buf.data() + n, &next, col + n, HISTORY_COLUMNS - (col + n));
+                attr = static_cast<WORD>(attr & ~ATTR_FONT_MASK);
+            }
             if (!(attr & ATTR_COLOR)) attr |= 0x8;  // history colours
             POINT pt{};
             CursorToPixel(&pt, POINT{dbl ? col * 2 : col, row});
@@ -475,6 +492,7 @@ void CScreenPane::Paint(HDC dc, const RECT* pixels, BOOL stream, BOOL erase, BOO
     if (!exact && !blinkOnly && erase) EraseRect(dc, FALSE, &pr);
     std::vector<char> buf(static_cast<size_t>(std::max(page->m_capacity, HISTORY_COLUMNS)) + 2);
     const CViewGeometry* g = m_pGeometry;
+    const bool dbcs = DBCS_IsLanguageSystem();
     for (int row = cr.top; row < cr.bottom && row < shown && row < page->m_rows; ++row) {
         CScreenRow* r = page->m_pRing->RowAt(row);
         if (!r) break;
@@ -510,6 +528,23 @@ void CScreenPane::Paint(HDC dc, const RECT* pixels, BOOL stream, BOOL erase, BOO
                                 : r->GetNextAttrRun(buf.data(), &attr, &start, end - col);
             if (n <= 0) break;
             col = start;
+            const char* text = buf.data();
+            int drawn = n;
+            char pair[2];
+            if (dbcs) {
+                // A double-byte character is drawn whole: a run on its second
+                // half starts at its first, and a run on its first half takes
+                // the second too. The halves' own attribute bits mark the
+                // half, not a face, so the pair is drawn in the main face.
+                if (col > 0 && DbcsHalf(r, col) == DBCS_HALF_TRAIL && DbcsHalf(r, col - 1) == DBCS_HALF_LEAD) --col;
+                if (DbcsHalf(r, col) == DBCS_HALF_LEAD) {
+                    attr = static_cast<WORD>(r->CellAt(col)->attr & ~ATTR_FONT_MASK);
+                    pair[0] = static_cast<char>(r->CellAt(col)->glyph);
+                    drawn = 1;
+                    if (col + 1 < r->m_used) pair[drawn++] = static_cast<char>(r->CellAt(col + 1)->glyph);
+                    text = pair;
+                }
+            }
             POINT pt{};
             if (selection) {
                 CursorToPixel(&pt, POINT{dbl ? col * 2 : col, row});
@@ -517,8 +552,8 @@ void CScreenPane::Paint(HDC dc, const RECT* pixels, BOOL stream, BOOL erase, BOO
             } else {
                 pt = POINT{(col - cr.left) * CW(), (row - cr.top) * CH()};
             }
-            if (kind <= 5) DrawRun(dc, pt.x, pt.y, buf.data(), n, kind, attr);
-            col += n;
+            if (kind <= 5) DrawRun(dc, pt.x, pt.y, text, drawn, kind, attr);
+            col += drawn;
         }
         if (selection && erase) {
             POINT origin{};

@@ -42,6 +42,11 @@ void ClearSelection() {
     if (g_pSplitWnd && g_pSplitWnd->m_pSelection) g_pSplitWnd->m_pSelection->Clear(0, 0, TRUE);
 }
 
+// Set when the shown window moved over a taller page (operation 13): the
+// rows about its lower edge are painted again at the end of the burst, once
+// the rows below it have their text.
+bool g_boundaryRowsMark = false;
+
 }  // namespace
 
 CPSMgr::CPSMgr() : m_pGeometry(new CViewGeometry) { m_blinkingCursor = EMU_GetIntSetting(EMUSET_BLINKING_CURSOR); }
@@ -174,6 +179,13 @@ void CPSMgr::FlushPending(HDC dc) {
     }
 }
 
+void CPSMgr::RepaintRows(HDC dc, int first, int end) {
+    if (!m_pScreenPane || !dc) return;
+    RECT band{0, std::max(first, 0) * CH(), m_pGeometry->pixelWidth, end * CH()};
+    if (band.bottom <= band.top || band.right <= band.left) return;
+    m_pScreenPane->Paint(dc, &band, FALSE, TRUE, FALSE, nullptr, TRUE, FALSE, nullptr);
+}
+
 void CPSMgr::ScrollAccumulated(HDC dc) {
     const int lines = m_scrollAccumulator;
     m_scrollAccumulator = 0;
@@ -235,13 +247,13 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
     case DOP_NEWLINE_HISTORY: {
         CEmulator* e = m_pEmulator;
         if (!e) break;
-        RECT band{0, (e->m_shownRows - 2) * CH(), m_pGeometry->pixelWidth, (e->m_shownRows + 2) * CH()};
-        ::InvalidateRect(m_hWnd, &band, TRUE);
+        RepaintRows(dc, e->m_shownRows - 2, e->m_shownRows + 2);
         if (e->Page()) m_shownRows = e->Page()->m_highestRow + 1;
         const int count = (op->direction == 0 || op->direction == 2) ? -op->count : op->count;
         if (op->direction <= 1) {
             m_viewRect.bottom = e->m_shownRows * CH();
             SetVertScroll(Bar(SB_VERT), GetScrollPos(SB_VERT), count, 0);
+            g_boundaryRowsMark = true;
         } else {
             SetHorzScroll(Bar(SB_HORZ), m_pGeometry->horzMaximum, GetScrollPos(SB_HORZ), count, 0);
         }
@@ -314,6 +326,10 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
                 RECT all = m_pScreenPane->PaneRect();
                 m_pScreenPane->Paint(dc, &all, FALSE, TRUE, FALSE, nullptr, TRUE, FALSE, nullptr);
             }
+        }
+        if (g_boundaryRowsMark) {
+            g_boundaryRowsMark = false;
+            if (m_pEmulator) RepaintRows(dc, m_pEmulator->m_shownRows - 2, m_pEmulator->m_shownRows + 1);
         }
         if (w) {
             const bool historyBlink = w->m_pHistory && w->m_pHistory->m_blinkAnswer;

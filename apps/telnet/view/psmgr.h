@@ -106,6 +106,9 @@ protected:
     // above a split window's screen half finds the history half's cells.
     bool CellAt(POINT point, int* band, POINT* cell);
     void ScrollAccumulated(HDC dc);
+    // Paints the screen pane's rows [first, end) across the view now, with
+    // erase and the selection shown.
+    void RepaintRows(HDC dc, int first, int end);
     // The cursor clip of a drag: the view or the whole terminal window.
     void ClipToView();
     void ClipToWindow(RECT* screenRect);

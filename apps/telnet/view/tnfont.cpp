@@ -6,6 +6,7 @@
 #include "core/emulator.h"
 #include "core/neighbours/dbcs.h"
 #include "core/neighbours/settings.h"
+#include "dbcs.h"
 #include "psmgr.h"
 #include "splitwnd.h"
 #include "termframe.h"
@@ -379,6 +380,7 @@ void TNFONT_FitFontToWindow(HWND window, int rows, int columns, int width, int h
     g_tnFont.main.lfHeight = g_tnFont.cellHeight;
     g_tnFont.main.lfWidth = g_tnFont.cellWidth;
     if (g_pSplitWnd) g_pSplitWnd->SetCharSize(g_tnFont.cellWidth, g_tnFont.cellHeight);
+    if (IsDbcsLanguageSystem()) DBCS_ImeSetCompositionFont(window, &g_tnFont.main);
 }
 
 void TNFONT_ApplyCellSize(HWND window) {
@@ -394,6 +396,7 @@ void TNFONT_DoFontDialog(HWND owner) {
     HWND term = g_pSplitWnd ? g_pSplitWnd->m_hWnd : nullptr;
     if (!EMU_GetIntSetting(28)) {
         TNFONT_SelectTerminalFont(term, &g_tnFont);
+        if (IsDbcsLanguageSystem()) DBCS_ImeSetCompositionFont(term, &g_tnFont.main);
         PORTING_SetSetting(EMUSET_FONT, &g_tnFont.main);
         TNFONT_ApplyCellSize(term);
         return;

@@ -11,9 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -88,6 +94,133 @@ TEST(TelnetEndToEnd, AClientDrivesTheProgramBySessionName) {
     EXPECT_EQ(first.WaitExit(), 0);
     EXPECT_EQ(ATAPISNAMEGetWindow("AA"), nullptr);
     DestroyWindow(client);
+}
+
+// What a command prints, and its exit status.
+std::string Output(const std::string& command, int* status) {
+    std::string out;
+    *status = -1;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        *status = ::pclose(p);
+    }
+    return out;
+}
+
+// The screen's rows as the terminal API reads them, trailing blanks removed.
+std::vector<std::string> ScreenRows(HWND frame) {
+    int columns = 0, rows = 0;
+    if (ATAPIScriptScreenSize(frame, &columns, &rows) != 0 || columns <= 0 || rows <= 0) return {};
+    std::string text(static_cast<size_t>(columns * rows), ' ');
+    if (ATAPIScriptReadScreen(frame, 1, 1, text.data(), columns * rows) != 0) return {};
+    std::vector<std::string> out;
+    for (int r = 0; r < rows; ++r) {
+        std::string row = text.substr(static_cast<size_t>(r * columns), static_cast<size_t>(columns));
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        out.push_back(row);
+    }
+    return out;
+}
+
+// The rows of an emu-pty snapshot ("=== NAME", the rows, "cursor R C").
+std::vector<std::string> SnapshotRows(const std::string& snapshot) {
+    std::vector<std::string> out;
+    std::istringstream in(snapshot);
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("=== ", 0) == 0) {
+            inside = true;
+            continue;
+        }
+        if (!inside) continue;
+        if (line.rfind("cursor ", 0) == 0) break;
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::string Joined(const std::vector<std::string>& rows) {
+    std::string s;
+    for (const std::string& r : rows) s += r + "\n";
+    return s;
+}
+
+bool HaveDialog() {
+    int status = -1;
+    Output("command -v dialog >/dev/null 2>&1 && test -e /usr/share/terminfo/v/vt320 -o -e /lib/terminfo/v/vt320",
+           &status);
+    return status == 0;
+}
+
+// A curses program run by the real telnet program (its default emulation,
+// the VT320) on a host reached through telnetd, read back through the
+// terminal API, shows the screen that the same program gives through
+// emu-pty's VT320.
+TEST(TelnetEndToEnd, ACursesProgramOnTheHostReadsBackAsInTheEmulationTool) {
+    if (!peers::IsExecutable(peers::TelnetServer::kProgram)) GTEST_SKIP() << "telnetd is not installed";
+    if (!HaveDialog()) GTEST_SKIP() << "dialog or the vt320 terminfo entry is not installed (tools/setup installs them)";
+    const std::string command = "LC_ALL=C dialog --msgbox 'hello there' 7 30";
+
+    const std::string script = tvtest::SandboxDir() + "/dialog.script";
+    tvtest::WriteHostFile(script, "wait \"hello there\"\nquiet\nsnap box\nsend \"\\r\"\nend\n");
+    int status = -1;
+    const std::string tool = Output(std::string(TN_EMU_PTY) + " --type VT320 --timeout 20 --script " + script +
+                                        " -- env " + command + " 2>&1",
+                                    &status);
+    ASSERT_EQ(status, 0) << tool;
+    const std::vector<std::string> expected = SnapshotRows(tool);
+    ASSERT_EQ(expected.size(), 24u) << tool;
+    ASSERT_NE(Joined(expected).find("x hello there"), std::string::npos) << tool;
+
+    const std::string login = tntest::WriteLoginProgram();
+    peers::TelnetServer server;
+    ASSERT_TRUE(server.Start(login));
+    // No emulation named: the program's default.
+    tvtest::WriteHostFile(tvtest::DriveC() + "/SESSION.CFG", "[TELNET]\nExitOnDisconnect=Yes\n");
+    tntest::TelnetProcess telnet;
+    ASSERT_TRUE(telnet.Start({"-F", "C:\\SESSION.CFG"}));
+    ASSERT_NE(telnet.Remote().WaitForMainWindow(), nullptr);
+    ASSERT_TRUE(Poll([] { return ATAPISNAMEGetWindow("AA") != nullptr; }));
+    HWND frame = ATAPISNAMEGetWindow("AA");
+
+    ATAPI_CONNECTBLOCK connect{};
+    std::strcpy(connect.name, "AA");
+    connect.kind = ATAPI_KIND_TELNET;
+    std::strcpy(connect.host, "127.0.0.1");
+    connect.telnetPort = server.port();
+    ASSERT_EQ(ATAPIConnect(frame, &connect), 0);
+    auto shows = [&](const char* text) {
+        return Poll([&] {
+            int column = 1, row = 1;
+            return ATAPIScriptSearchScreen(frame, &column, &row, text, static_cast<int>(std::strlen(text))) == 0;
+        });
+    };
+    ASSERT_TRUE(shows("login:")) << telnet.Remote().Text(frame);
+    ASSERT_EQ(ATAPIScriptSendKey(frame, "alice\r", 6), 0);
+    ASSERT_TRUE(shows("Password:")) << telnet.Remote().Text(frame);
+    ASSERT_EQ(ATAPIScriptSendKey(frame, "secret\r", 7), 0);
+    ASSERT_TRUE(shows("$ ")) << telnet.Remote().Text(frame);
+    ASSERT_EQ(ATAPIScriptSendKey(frame, "echo $TERM\r", 11), 0);
+    ASSERT_TRUE(shows("vt320")) << telnet.Remote().Text(frame);
+    const std::string line = command + "\r";
+    ASSERT_EQ(ATAPIScriptSendKey(frame, line.c_str(), static_cast<int>(line.size())), 0);
+    ASSERT_TRUE(shows("<  OK  >")) << telnet.Remote().Text(frame);
+    // Read once the screen has stayed the same for a moment.
+    std::vector<std::string> rows = ScreenRows(frame), last;
+    for (int i = 0; i < 100 && rows != last; ++i) {
+        last = rows;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        rows = ScreenRows(frame);
+    }
+    EXPECT_EQ(Joined(rows), Joined(expected));
+
+    ASSERT_EQ(ATAPIScriptSendKey(frame, "\r", 1), 0);
+    ASSERT_TRUE(shows("$ ")) << telnet.Remote().Text(frame);
+    EXPECT_EQ(ATAPIDisconnect(frame, "AA", 1), 0);
+    EXPECT_EQ(telnet.WaitExit(), 0);
 }
 
 }  // namespace

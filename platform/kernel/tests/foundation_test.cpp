@@ -79,6 +79,29 @@ TEST(HostPath, DriveLettersSeparatorsAndCase) {
     EXPECT_EQ(HostPath("\\\\server\\share"), "");
 }
 
+// Drive folders are kept between calls, but follow their variables as
+// they change; drive C's folder is made when it moves.
+TEST(HostPath, DriveFoldersFollowTheirVariables) {
+    const std::string c = tvtest::DriveC();
+    const std::string other = tvtest::SandboxDir() + "/other drive";
+    EXPECT_EQ(HostPath("D:\\x"), "");
+    setenv("TARVIC_DRIVE_D", other.c_str(), 1);
+    EXPECT_EQ(HostPath("D:\\x"), other + "/x");
+    setenv("TARVIC_DRIVE_D", (other + "2/").c_str(), 1);
+    EXPECT_EQ(HostPath("d:\\x"), other + "2/x");
+    unsetenv("TARVIC_DRIVE_D");
+    EXPECT_EQ(HostPath("D:\\x"), "");
+
+    const std::string moved = tvtest::SandboxDir() + "/moved c";
+    setenv("TARVIC_DRIVE_C", moved.c_str(), 1);
+    EXPECT_EQ(HostPath("C:\\A.CFG"), moved + "/A.CFG");
+    EXPECT_TRUE(std::filesystem::is_directory(moved));
+    EXPECT_EQ(WindowsDirectory(), "C:\\WINDOWS");
+    EXPECT_TRUE(std::filesystem::is_directory(moved + "/WINDOWS"));
+    unsetenv("TARVIC_DRIVE_C");
+    EXPECT_EQ(HostPath("C:\\A.CFG"), c + "/A.CFG");
+}
+
 TEST(HostPath, WindowsFormOfHostPaths) {
     const std::string c = tvtest::DriveC();
     EXPECT_EQ(WindowsPath(c + "/Tarvic/A.CFG"), "C:\\Tarvic\\A.CFG");

@@ -135,6 +135,9 @@ TVKEYMAPAPI int KM_ParseMacro(KMMAP* map);
 TVKEYMAPAPI int KM_DECUDK_Fkey2Termkey(KMMAP* map, int key);
 TVKEYMAPAPI int KM_Fkey2Termkey(KMMAP* map, int key);
 TVKEYMAPAPI int KM_Editkey2Termkey(KMMAP* map, int key);
+// The terminal key of a name ("F1", "Up", "ShBackSpace" ...; case does not
+// matter), KM_NOKEY when the map knows none.
+TVKEYMAPAPI int KM_Name2Termkey(KMMAP* map, const char* name);
 // Gives the terminal key `termKey` the definition text (its length is the
 // text's own, at most the definition size less one).
 TVKEYMAPAPI int KM_DefineTermkey(KMMAP* map);

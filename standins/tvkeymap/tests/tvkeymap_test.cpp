@@ -181,6 +181,15 @@ TEST_F(KeyMapTest, HostDefinitionsReplaceTheKeysText) {
     EXPECT_EQ(KM_DECUDK_Fkey2Termkey(&map, 17), 6);
     EXPECT_EQ(KM_DECUDK_Fkey2Termkey(&map, 34), 20);
     for (int gap : {16, 22, 27, 30, 35}) EXPECT_EQ(KM_DECUDK_Fkey2Termkey(&map, gap), KM_NOKEY) << gap;
+    // The ANSI map also takes the PC numbers F6-F12 its emulations send.
+    EXPECT_EQ(KM_DECUDK_Fkey2Termkey(&map, 6), KM_NOKEY);
+    const WORD kind = map.keyboardKind;
+    map.keyboardKind = 'j';
+    EXPECT_EQ(KM_DECUDK_Fkey2Termkey(&map, 6), 6);
+    EXPECT_EQ(KM_DECUDK_Fkey2Termkey(&map, 12), 12);
+    EXPECT_EQ(KM_DECUDK_Fkey2Termkey(&map, 13), KM_NOKEY);
+    EXPECT_EQ(KM_DECUDK_Fkey2Termkey(&map, 17), 6);
+    map.keyboardKind = kind;
     EXPECT_EQ(KM_Fkey2Termkey(&map, 21), KM_NOKEY);
     EXPECT_EQ(KM_Editkey2Termkey(&map, 1), 21);
 

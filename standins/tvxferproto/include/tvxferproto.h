@@ -22,6 +22,9 @@ struct TVPORTOPS {
     void (*SetDtrRtsHandshake)(XFER_PORT* port, int on);
     void (*SetDtr)(XFER_PORT* port, int raise);
     void (*SetRts)(XFER_PORT* port, int raise);
+    // Received data and carrier changes as WM_COMMNOTIFY to `window` (null:
+    // none), so that the caller need not poll.
+    void (*Notify)(XFER_PORT* port, HWND window);
 };
 
 // Results of a port's byte calls.

@@ -36,3 +36,17 @@ CHARMAPPER CAsciiCharSets::SelectNationalMapper(CHARSETCODE code) {
     if (code >= CSET_NATIONAL_FIRST && code <= CSET_NATIONAL_LAST && code != 18) return CMAP_ASCII_NATIONAL;
     return CMAP_PLAIN;
 }
+
+void CWyseCharSets::Reset() {
+    ResetNational();
+    ResetShifts(CSET_WYSE_LINE, CSET_ASCII, CSET_ASCII);
+    Save();
+}
+
+CHARMAPPER CWyseCharSets::SelectMapper(CHARSETCODE code) {
+    static constexpr CHARMAPPER kByCode[10] = {
+        CMAP_PLAIN,   CMAP_WYSE_LINE,       CMAP_PC_LOW,        CMAP_CONTROL_GRAPHICS, CMAP_SOFT_FONT,
+        CMAP_PC_HIGH, CMAP_CONTROL_SYMBOLS, CMAP_WYSE_ENHANCED, CMAP_WYSE_BOX,         CMAP_WYSE_BLOCK,
+    };
+    return code < 10 ? kByCode[code] : CMAP_PLAIN;
+}

@@ -317,6 +317,20 @@ void CAsciiEmulator::FillToEndOfPage(int) {
     for (int r = CursorRow(); r < m_pPage->m_rows; ++r) AddDirty(RowWidth(r) - 1, r, 0);
 }
 
+CURSORPOS CAsciiEmulator::BeginCharacterWrite(bool* advanceAfter) {
+    *m_pAttrCell = CScreenCell{0, ' ', 0, 0};
+    CScreenRow* rw = Ring()->RowAt(CursorRow());
+    rw->AllocCells();
+    const CScreenCell* under = rw->CellAt(CursorColumn());
+    *advanceAfter = true;
+    if (under && (under->ext & EXT_PROTECTED) && ProtectMode()) {
+        AdvanceCursorSlot();
+        *advanceAfter = false;
+    }
+    Ring()->RowAt(CursorRow())->AllocCells();
+    return {CursorRow(), CursorColumn()};
+}
+
 void CAsciiEmulator::PutDisplayChar(BYTE ch, int) {
     *m_pAttrCell = CScreenCell{0, ' ', 0, 0};
     int row = CursorRow();

@@ -8,9 +8,11 @@
 #include <string>
 
 #include "core/emulator.h"
+#include "core/neighbours/keyboard.h"
 
 class CAsciiStatusLine;
 class CAsciiTermPrinter;
+class CParamBuffer;
 
 // The ASCII mode word.
 constexpr DWORD AMODE_INDICATOR = 0x2;
@@ -64,6 +66,10 @@ class CAsciiByteInput {
 public:
     virtual ~CAsciiByteInput() = default;
     virtual int PutByte(BYTE b, int flag) = 0;
+    // True while a printable byte would go straight to PutDisplayChar (no
+    // sequence open), through the host-to-window table as PutPrintable
+    // takes it: the emulator may then write a run of them at once.
+    virtual bool TakesRuns() const { return false; }
 };
 
 class CAsciiEmulator : public CEmulator {
@@ -92,6 +98,10 @@ public:
     void Activate() override {}
     void Deactivate() override {}
     int ParseHostChar(BYTE b, int isData) override;
+    // Each byte goes to whichever of the terminal and its host-writable
+    // status line takes the output at that byte; runs of printable bytes
+    // through PutTextRun where the state allows it.
+    int ParseHostData(const BYTE* data, int count, int isData) override;
     void ApplyRendition(int row, int column) override;
 
     // The ASCII slots.
@@ -136,8 +146,14 @@ public:
     virtual void SendPage(int range, bool all);
     virtual void SetRegionLockOutside(int top, int bottom);
     virtual void ShowStatusLine();
+    // The line ShowStatusLine makes (each family's own parser).
+    virtual CAsciiStatusLine* MakeStatusLine();
     virtual void UpdateStatusLine();
     virtual void InitPrinterEndStrings() {}
+    // Writes printable bytes (0x20-0x7E, each through the host-to-window
+    // table) as PutDisplayChar would one by one, up to RunRoom of them;
+    // answers how many it wrote (0: the per-character path is needed).
+    virtual int PutTextRun(const BYTE*, int) { return 0; }
 
     void EraseLineNoOp(int, int, int) {}
 
@@ -217,6 +233,44 @@ public:
     void ScreenReverse() { SetScreenReverse(true); }
     void ResetPagesAndModes();
     void ClearDefinedKeys();
+
+    // What every ASCII terminal's parser does first with a received byte:
+    // 255 flushes; the recorder and the printer see it; monitor mode shows
+    // it, ESC X or ESC u ending the mode (the held ESC is `heldBit` of
+    // `stateFlags`; `indicators` updates the status line when it ends).
+    // Answers -1 when the parser goes on with the byte, else its answer.
+    int FilterHostByte(BYTE b, int flag, BYTE* stateFlags, BYTE heldBit, bool indicators);
+    // Where a character write goes: the cursor, or, when the cell under it
+    // is protected in protect mode, where the advance takes the cursor, with
+    // no advance after the write (*advanceAfter false). The rendition cell
+    // starts clear and the write row's cells are allocated.
+    CURSORPOS BeginCharacterWrite(bool* advanceAfter);
+    // A displayable byte from a parser: controls dropped, the rest through
+    // the host-to-window table to PutDisplayChar.
+    void PutPrintableByte(BYTE b) {
+        if (b > 31) PutDisplayChar(RunByte(b, KEYBOARD_GetHostToWinTable()), 1);
+    }
+    // The parser a leaf made: the root's and the byte input.
+    void UseParser(CParamBuffer* parser, CAsciiByteInput* input) {
+        m_pParser = parser;
+        SetByteInput(input);
+    }
+    // For the field-attribute writes (TeleVideo, Wyse 50): a run of cells
+    // keeping what they hold but the character, the write-protect
+    // attribute's bits removed from half-intensity cells (with `dim`, half
+    // intensity added instead), the reverse bit taken from `reverseFrom`
+    // when given. Stops at a field-attribute cell.
+    int PutFieldRun(const BYTE* text, int count, bool dim, const CScreenCell* reverseFrom);
+    // How many characters a run may write from the cursor: each lands at
+    // the cursor and advances it one column without wrapping. 0 in protect,
+    // insert or write-protect mode, with the margin bell, monitor mode, the
+    // recorder or a printer job, and on the row's (or region's) last column.
+    int RunRoom();
+    // A run's byte as PutPrintable hands it on.
+    static BYTE RunByte(BYTE b, const BYTE* table) { return table && table[b] ? table[b] : b; }
+    // After a run of n cells from `column` on the cursor row: the row
+    // written, one dirty run, the cursor n columns on.
+    void EndTextRun(int column, int n);
 
     // The parser the host bytes go to (the leaf's); none drops them.
     void SetByteInput(CAsciiByteInput* input) { m_pByteInput = input; }

@@ -16,8 +16,7 @@ constexpr int kTvi955 = 11;
 
 void CTviStatusLine::CreateParser() {
     auto* parser = new CTviStatusLineParser(this);
-    m_pParser = parser;
-    SetByteInput(parser);
+    UseParser(parser, parser);
 }
 
 CTviEmulator::~CTviEmulator() {
@@ -223,19 +222,11 @@ void CTviEmulator::CursorLeftN(int count) {
 }
 
 void CTviEmulator::PutDisplayChar(BYTE ch, int) {
-    *m_pAttrCell = CScreenCell{0, ' ', 0, 0};
-    CScreenRow* rw = Ring()->RowAt(CursorRow());
-    rw->AllocCells();
-    const CScreenCell* under = rw->CellAt(CursorColumn());
-    bool advanceAfter = true;
-    if (under && (under->ext & EXT_PROTECTED) && ProtectMode()) {
-        AdvanceCursorSlot();
-        advanceAfter = false;
-    }
-    const int row = CursorRow();
-    const int column = CursorColumn();
-    rw = Ring()->RowAt(row);
-    rw->AllocCells();
+    bool advanceAfter;
+    const CURSORPOS at = BeginCharacterWrite(&advanceAfter);
+    const int row = at.row;
+    const int column = at.column;
+    CScreenRow* rw = Ring()->RowAt(row);
     int lastChanged = column;
     if (Modes(0) & MODE_IRM) {
         InsertCharacter();
@@ -274,16 +265,18 @@ void CTviEmulator::PutDisplayChar(BYTE ch, int) {
     if (advanceAfter) AdvanceCursor(false);
 }
 
+int CTviEmulator::PutTextRun(const BYTE* text, int count) {
+    return PutFieldRun(text, count, (m_asciiModes & AMODE_DIM) != 0, nullptr);
+}
+
 void CTvi950Emulator::CreateParser() {
     auto* parser = new CTvi950Parser(this);
-    m_pParser = parser;
-    SetByteInput(parser);
+    UseParser(parser, parser);
 }
 
 void CTvi955Emulator::CreateParser() {
     auto* parser = new CTvi955Parser(this);
-    m_pParser = parser;
-    SetByteInput(parser);
+    UseParser(parser, parser);
 }
 
 void CTvi955Emulator::LineFeed() {

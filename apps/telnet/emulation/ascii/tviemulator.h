@@ -26,6 +26,7 @@ public:
     void CursorDownN(int count) override { CursorVertical(count, false); }
     void CursorLeftN(int count) override;
     void PutDisplayChar(BYTE c, int flag) override;
+    int PutTextRun(const BYTE* text, int count) override;
     void TabSlot() override { TabForwardAscii(); }
     void UpdateStatusLine() override;
     void InitPrinterEndStrings() override;

@@ -49,30 +49,8 @@ void CTviParser::EraseAndHome(int fill, int flags) {
 
 int CTviParser::PutByte(BYTE b, int flag) {
     if (b == 0 && m_pState != &CTviParser::SkipEscZero) return 0;
-    if (b == 0xFF) {
-        m_pEmu->FlushDisplay();
-        return 1;
-    }
-    if (b != 0 && TN_IsRecorderActive()) REC_Add2Buffer(TN_GetRecorderHandle(), &b, 1);
-    BYTE translated = 0;
-    if (const BYTE* table = KEYBOARD_GetHostToWinTable()) translated = table[b];
-    if (CTermPrinter* printer = m_pEmu->Printer())
-        if (printer->PrintControllerChar(b, translated)) return 1;
-    if (m_pEmu->m_asciiModes & AMODE_MONITOR) {
-        if (m_stateFlags & kInSequence) {
-            m_stateFlags &= ~kInSequence;
-            if (b == 'X' || b == 'u') {
-                m_pEmu->m_asciiModes &= ~AMODE_MONITOR;
-                return 1;
-            }
-            m_pEmu->PutDisplayChar(ESC, flag);
-        }
-        if (b == ESC)
-            m_stateFlags |= kInSequence;
-        else
-            m_pEmu->PutDisplayChar(b, flag);
-        return 1;
-    }
+    const int taken = m_pEmu->FilterHostByte(b, flag, &m_stateFlags, kInSequence, false);
+    if (taken >= 0) return taken;
     if (m_stateFlags & kInSequence) {
         if (b == ESC && !(m_stateFlags & kEscIsData)) {
             m_pEmu->Dirty()->Flush(false);
@@ -94,12 +72,7 @@ void CTviParser::DispatchByte(BYTE b) {
         PutPrintable(b);
 }
 
-void CTviParser::PutPrintable(BYTE b) {
-    if (b <= 31) return;
-    if (const BYTE* table = KEYBOARD_GetHostToWinTable())
-        if (table[b]) b = table[b];
-    m_pEmu->PutDisplayChar(b, 1);
-}
+void CTviParser::PutPrintable(BYTE b) { m_pEmu->PutPrintableByte(b); }
 
 int CTviParser::DoControl(BYTE b) {
     CAsciiEmulator* e = m_pEmu;

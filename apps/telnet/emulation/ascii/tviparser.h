@@ -16,6 +16,7 @@ public:
     CTviParser(CAsciiEmulator* emulator, CTviEmulator* tvi);
 
     int PutByte(BYTE b, int flag) override;
+    bool TakesRuns() const override { return !(m_stateFlags & kInSequence); }
     void Reset() override {}
     virtual void DoEscape(BYTE b);
     virtual void DispatchByte(BYTE b);
@@ -92,6 +93,7 @@ class CTviStatusLineParser : public CTviParser {
 public:
     explicit CTviStatusLineParser(CStatusLineEmulator* line);
     int PutByte(BYTE b, int flag) override;
+    bool TakesRuns() const override { return false; }
     void DoEscape(BYTE b) override;
     void PutPrintable(BYTE b) override;
     int DoControl(BYTE b) override;

@@ -1,5 +1,7 @@
 // Bytes per second of host output through the VT100 emulation (parser, VT
-// layer, screen model, a display sink that does nothing but count) and,
+// layer, screen model, a display sink that does nothing but count; then the
+// VT320 and the ANSI-BBS emulation, the latter also with an ANSI art
+// stream) and,
 // interleaved in the same run, through libvterm with its screen layer, for
 // four payloads: plain text, SGR-heavy coloured text, full-screen redraws by
 // cursor addressing, and scrolling text kept in a 10 MB scroll-back
@@ -84,6 +86,33 @@ std::string Redraws() {
     return s;
 }
 
+// ANSI art as BBS files hold it: rows of 79 characters in short runs, each
+// run with its own SGR (reset, blink as the bright background, bold as the
+// bright foreground), every row ended by SGR 0, CR and LF.
+std::string AnsiArt() {
+    static constexpr char kShades[] = " .:;t%XS8@";
+    std::string s;
+    unsigned seed = 1;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int row = 0; row < 3000; ++row) {
+        int column = 0;
+        while (column < 79) {
+            const int run = std::min(1 + static_cast<int>(next() % 6), 79 - column);
+            s += "\x1b[0;";
+            if (next() % 3 == 0) s += "5;";
+            if (next() % 4 == 0) s += "1;";
+            s += std::to_string(30 + next() % 8) + ";" + std::to_string(40 + next() % 8) + "m";
+            for (int k = 0; k < run; ++k) s += kShades[next() % 10];
+            column += run;
+        }
+        s += "\x1b[0m\r\n";
+    }
+    return s;
+}
+
 // libvterm's scroll-back: rows copied into a ring of the same budget.
 struct VTERMHISTORY {
     std::vector<char> ring;
@@ -118,6 +147,8 @@ constexpr long long kPassBytes = 8ll << 20;
 // The emulation the "ours" side runs: the VT100 first, then the VT320 (the
 // program's default) with C1 controls accepted (setting 69 = 0).
 int g_ourType = EMU_VT100;
+// Its rows (the PC consoles have 25); libvterm's screen the same.
+int g_ourRows = 24;
 
 // A payload with every CSI written as the 8-bit control 0x9B.
 std::string EightBit(const std::string& payload) {
@@ -161,7 +192,7 @@ struct OURS {
 
 struct THEIRS {
     explicit THEIRS(bool withHistory) {
-        vt = vterm_new(24, 80);
+        vt = vterm_new(g_ourRows, 80);
         vterm_set_utf8(vt, 0);
         screen = vterm_obtain_screen(vt);
         if (withHistory) {
@@ -219,7 +250,8 @@ FIGURES Summary(std::vector<double> v) {
 // Compares the final screens of one payload on fresh terminals: text and
 // cursor always; underline and blink always; bold and reverse where our
 // cell has no colour (colour cells keep the colour pair in those bits);
-// colours as a consistent mapping of libvterm's colour to ours. Answers the
+// colours as a consistent mapping of libvterm's colour (with bold, for the
+// foreground) to ours. Answers the
 // differences found (empty when equal).
 std::string CompareScreens(const std::string& payload, bool history) {
     OURS ours(history);
@@ -237,7 +269,7 @@ std::string CompareScreens(const std::string& payload, bool history) {
         differ("cursor ours " + std::to_string(e->CursorRow()) + "," + std::to_string(e->CursorColumn()) +
                " libvterm " + std::to_string(cursor.row) + "," + std::to_string(cursor.col));
     std::map<int, int> fg, bg;
-    for (int r = 0; r < 24; ++r) {
+    for (int r = 0; r < e->m_rows; ++r) {
         const CScreenRow* row = e->Ring()->RowAt(r);
         std::string a, b;
         for (int c = 0; c < 80; ++c) {
@@ -255,7 +287,10 @@ std::string CompareScreens(const std::string& payload, bool history) {
             if (attr & ATTR_COLOR) {
                 const int theirFg = VTERM_COLOR_IS_DEFAULT_FG(&v.fg) ? -1 : v.fg.indexed.idx;
                 const int theirBg = VTERM_COLOR_IS_DEFAULT_BG(&v.bg) ? -1 : v.bg.indexed.idx;
-                if (fg.emplace(theirFg, attr & 0x0F).first->second != (attr & 0x0F)) differ("foreground" + where);
+                // The ANSI emulations show bold as the bright foreground:
+                // libvterm's colour and bold together name ours.
+                const int theirKey = theirFg * 2 + (v.attrs.bold ? 1 : 0);
+                if (fg.emplace(theirKey, attr & 0x0F).first->second != (attr & 0x0F)) differ("foreground" + where);
                 if (bg.emplace(theirBg, (attr >> 4) & 0x0F).first->second != ((attr >> 4) & 0x0F))
                     differ("background" + where);
             } else {
@@ -291,7 +326,8 @@ std::string CompareScreens(const std::string& payload, bool history) {
 }
 
 // The redraw screens of Redraws() in the TeleVideo 950's addressing (ESC =
-// row column, each + 32; the star in reverse by ESC G 4 / ESC G 0).
+// row column, each + 32; the star in reverse by ESC G 4 / ESC G 0), which
+// is the Wyse 60's too.
 std::string TviRedraws() {
     std::string s;
     for (int frame = 0; frame < 60; ++frame) {
@@ -363,20 +399,28 @@ int main(int argc, char** argv) {
         {"C1 controls (CSI as 0x9B), SGR-heavy", EightBit(ColouredText()), false},
         {"C1 controls (CSI as 0x9B), redraws", EightBit(Redraws()), false},
     };
+    const PAYLOAD ansiBbsPayloads[] = {
+        payloads[1],
+        {"ANSI art (79-column rows, SGR runs)", AnsiArt(), false},
+    };
     struct TABLE {
         int type;
         const char* heading;
         const PAYLOAD* payloads;
         size_t count;
+        int rows = 24;
     };
     const TABLE tables[] = {
         {EMU_VT100, "VT100 MB/s (range)", payloads, sizeof payloads / sizeof payloads[0]},
         {EMU_VT320, "VT320 MB/s (range)", vt320Payloads, sizeof vt320Payloads / sizeof vt320Payloads[0]},
+        {EMU_ANSIBBS, "ANSI-BBS MB/s (range)", ansiBbsPayloads, sizeof ansiBbsPayloads / sizeof ansiBbsPayloads[0],
+         25},
     };
     // A second argument picks the payloads whose name holds it (for profiling).
     const std::string only = argc > 2 ? argv[2] : "";
     for (const TABLE& table : tables) {
         g_ourType = table.type;
+        g_ourRows = table.rows;
         std::printf("%-38s %22s %22s %8s %10s %10s\n", "payload", table.heading, "libvterm MB/s (range)", "ratio",
                     "ops/KB", "paints/KB");
         for (size_t k = 0; k < table.count; ++k) {
@@ -408,16 +452,27 @@ int main(int argc, char** argv) {
             }
         }
     }
-    if (only.empty() || std::string("redraws by terminal").find(only) != std::string::npos) {
-        // The same screens in each terminal's own addressing (libvterm knows
-        // only the VT form).
-        std::printf("%-38s %22s %10s\n", "redraws by terminal", "MB/s (range)", "ops/KB");
-        const struct {
-            const char* name;
-            int type;
-            std::string bytes;
-        } rows[] = {{"VT100", EMU_VT100, Redraws()}, {"TVI950", EMU_TVI950, TviRedraws()}};
-        for (const auto& row : rows) {
+    // The same screens and text in each terminal's own addressing (libvterm
+    // knows only the VT form): redraws, and plain lines (CR LF in every
+    // terminal), which the VT and ASCII terminals take as runs.
+    struct TERMROW {
+        const char* name;
+        int type;
+        std::string bytes;
+    };
+    const struct {
+        const char* heading;
+        std::vector<TERMROW> rows;
+    } byTerminal[] = {
+        {"redraws by terminal",
+         {{"VT100", EMU_VT100, Redraws()}, {"TVI950", EMU_TVI950, TviRedraws()}, {"WYSE60", EMU_WYSE60, TviRedraws()}}},
+        {"plain text by terminal",
+         {{"VT100", EMU_VT100, PlainText()}, {"TVI950", EMU_TVI950, PlainText()}, {"WYSE60", EMU_WYSE60, PlainText()}}},
+    };
+    for (const auto& table : byTerminal) {
+        if (!only.empty() && std::string(table.heading).find(only) == std::string::npos) continue;
+        std::printf("%-38s %22s %10s\n", table.heading, "MB/s (range)", "ops/KB");
+        for (const auto& row : table.rows) {
             std::vector<double> figures;
             double opsPerKb = 0;
             for (int i = 0; i < repetitions; ++i) figures.push_back(PassType(row.type, row.bytes, &opsPerKb));

@@ -10,24 +10,32 @@
 #include "neighbours/session.h"
 #include "neighbours/settings.h"
 #include "ascii/tviemulator.h"
+#include "ascii/wyseemulator.h"
+#include "vt/ansiemulator.h"
 #include "vt/vt220emulator.h"
 #include "vt/vt52emulator.h"
 #include "vt/vtemulator.h"
 
 namespace {
 
+CEmulator* MakeAnsiEmulator() { return new CAnsiEmulator(); }
+CEmulator* MakeAnsiBbsEmulator() { return new CAnsiBbsEmulator(); }
+CEmulator* MakeAnsiScoEmulator() { return new CAnsiScoEmulator(); }
+CEmulator* MakeAt386Emulator() { return new CAt386Emulator(); }
 CEmulator* MakeVtEmulator() { return new CVTEmulator(); }
 CEmulator* MakeVT220Emulator() { return new CVT220Emulator(); }
 CEmulator* MakeVT320Emulator() { return new CVT320Emulator(); }
 CEmulator* MakeVT52Emulator() { return new CVT52Emulator(); }
 CEmulator* MakeTvi950Emulator() { return new CTvi950Emulator(); }
 CEmulator* MakeTvi955Emulator() { return new CTvi955Emulator(); }
+CEmulator* MakeWyse50Emulator() { return new CWyse50Emulator(); }
+CEmulator* MakeWyse60Emulator() { return new CWyse60Emulator(); }
 
 // One maker per type, in the order of the emulation setting; the VT100 and
 // TTY emulations are the same class.
 EMULATORMAKER g_makers[EMU_TYPE_COUNT] = {
-    nullptr, nullptr,          nullptr,            nullptr,            MakeVtEmulator, MakeVT220Emulator, MakeVT320Emulator, nullptr,
-    nullptr, MakeVT52Emulator, MakeTvi950Emulator, MakeTvi955Emulator, nullptr,        nullptr,           MakeVtEmulator,
+    MakeAnsiEmulator, MakeAnsiBbsEmulator, MakeAnsiScoEmulator, MakeAt386Emulator,  MakeVtEmulator,     MakeVT220Emulator, MakeVT320Emulator, nullptr,
+    nullptr,          MakeVT52Emulator,    MakeTvi950Emulator,  MakeTvi955Emulator, MakeWyse50Emulator, MakeWyse60Emulator, MakeVtEmulator,
 };
 
 int CurrentType() { return EMU_GetIntSetting(EMUSET_EMULATION) & 0xFF; }

@@ -3,12 +3,29 @@
 // and the ASCII modes; then each record of four bytes either places a
 // protected, field-attribute or locked cell, writes a character, or calls
 // one of the base's operations with fuzzer-chosen arguments (host counts,
-// positions and rectangles far outside the page included).
+// positions and rectangles far outside the page included). A first byte of
+// 0xFF instead sends the rest as host bytes through the TeleVideo 950/955
+// or Wyse 50/60 emulation the second byte picks, status lines shown (so
+// ESC f and ESC F reach the status-line parsers), each byte to whichever
+// emulator is current, as the session hands them. A first byte of 0xFE
+// feeds the rest to the terminal the second byte picks byte by byte and in
+// blocks the next bytes size: any difference of the run path from the
+// per-character path in cells, cursor, modes, answers or display
+// operations aborts.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "ascii/statusline.h"
+#include "core/emuinit.h"
+#include "core/neighbours/settings.h"
 #include "doubles/asciileaf.h"
+#include "doubles/coreemulator.h"
+#include "doubles/feedcompare.h"
 
 namespace {
 
@@ -72,10 +89,56 @@ void Run(CAsciiEmulator& e, uint8_t op, uint8_t a, uint8_t b, uint8_t c) {
     }
 }
 
+constexpr const char* kTypes[] = {"TVI950", "TVI955", "WYSE50", "WYSE60"};
+
+void RunsAgainstCharacters(const uint8_t* data, size_t size) {
+    if (size < 4 || size > 8192) return;
+    const uint8_t pick = data[0];
+    emutest::FEEDSHAPE feed;
+    feed.type = kTypes[pick & 3];
+    feed.columns = (pick & 0x10) ? 132 : 80;
+    feed.setup = [pick] { emutest::SetOptions((pick & 0x10) ? TNOPT_132_COLUMNS : 0); };
+    const std::vector<size_t> blocks = {data[1] + 1u, data[2] % 16 + 1u, data[3] * 4u + 1u};
+    const std::string bytes(reinterpret_cast<const char*>(data + 4), size - 4);
+    const std::string difference = emutest::CompareFeeds(feed, bytes, blocks);
+    if (!difference.empty()) {
+        std::fprintf(stderr, "run path differs: %s\n", difference.c_str());
+        std::abort();
+    }
+}
+
+void Terminals(const uint8_t* data, size_t size) {
+    const uint8_t pick = data[0];
+    emutest::ResetNeighbours();
+    emutest::SetOptions((pick & 0x10) ? TNOPT_132_COLUMNS : 0);
+    emutest::SetIntSetting(EMUSET_TOP_STATUS_LINE, (pick >> 2) & 3);
+    emutest::SetIntSetting(EMUSET_BOT_STATUS_LINE, (pick >> 5) & 3);
+    emutest::EmuSession session(kTypes[pick & 3], 24, 80);
+    if (!session.Made()) return;
+    session.window.keepOps = false;
+    CEmulator* e = session.emulator.get();
+    // Blocks of up to 64 bytes as the session hands them, each ended by 255.
+    const size_t block = (pick & 0x80) ? 64 : 1;
+    for (size_t i = 1; i < size; i += block) {
+        CEmulator* current = g_pCurrentEmulator ? g_pCurrentEmulator : e;
+        current->ParseHostData(data + i, static_cast<int>(std::min(block, size - i)), 1);
+        if (g_pCurrentEmulator) g_pCurrentEmulator->ParseHostChar(255, 0);
+    }
+    if (g_pCurrentEmulator && g_pCurrentEmulator != e) g_pCurrentEmulator->ReturnOutput();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
+    if (data[0] == 0xFF) {
+        Terminals(data + 1, size - 1);
+        return 0;
+    }
+    if (data[0] == 0xFE) {
+        RunsAgainstCharacters(data + 1, size - 1);
+        return 0;
+    }
     static constexpr int kRows[] = {1, 2, 24, 25, 48};
     static constexpr int kCols[] = {80, 132};
     emutest::AsciiSession session(kRows[data[0] % 5], kCols[(data[0] >> 3) & 1], 1 + (data[0] >> 4) % 4);

@@ -1,5 +1,6 @@
 // libFuzzer target: arbitrary host bytes through the VT100/TTY, VT220,
-// VT320 and VT52 emulations
+// VT320 and VT52 emulations and the ANSI family (ANSI, ANSI-BBS, ANSI-SCO,
+// AT386)
 // (parser, VT layer, screen model), with the answers it sends, the keys it
 // types and the user-defined-key strings it loads. The first byte picks the
 // screen and a few settings. A first byte of 0xFF instead runs the current
@@ -70,6 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((shape & 0x80) && size > 1) {
         const uint8_t family = data[1];
         type = kFamilies[family & 7];
+        // 0x20: the ANSI family instead, by the low two bits.
+        static constexpr const char* kAnsiFamily[] = {"ANSI", "ANSI-BBS", "ANSI-SCO", "AT386"};
+        if (family & 0x20) type = kAnsiFamily[family & 3];
         emutest::SetIntSetting(EMUSET_FULL_8BIT, (family >> 3) & 1);
         statusLine = (family & 0x10) != 0;
         if (statusLine) emutest::SetIntSetting(EMUSET_BOT_STATUS_LINE, 2);

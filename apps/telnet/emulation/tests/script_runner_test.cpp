@@ -41,6 +41,8 @@
 //   cells ROW COL HEX "TEXT"   host text put into cells with that extended word
 //   expect amode HEX      the ASCII mode word
 //   expect fkey N "TEXT" / expect nofkey N   host-programmed function keys
+//   expect editkey NAME "TEXT" / expect noeditkey NAME   host-programmed
+//                         editing keys; expect group128 N  key group 128 (-1 unset)
 //   expect calls "BYTES" | "BYTES" ...   each TN_SendToHost call since the last check
 //   expect charsets G0 G1 G2 G3 GL GR   designations and invoked sets
 //   expect statusline none|indicator|host ["TEXT"]   the status line shown,
@@ -49,6 +51,13 @@
 //   softfont ok|fail      what the soft-font parser's load answers
 //   expect softfont N present|none ["TEXT"]   strings loaded so far, whether
 //                         the emulator holds a soft font, the last string
+//   switch TYPE           the factory's emulation switch to a built type
+//   ansinormal FG BG      the ANSI colour table's normal-text colours (hex)
+//   expect setting ID N   a numeric setting
+//   expect rows N         the emulator's rows
+//   expect keygroup2 N    the last key-group-2 state set (-1 none)
+//   expect colors B0 B1   the rendition's current and reverse colour bytes (hex)
+//   expect resolves N     calls that gave the ANSI default entry its black background
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -62,6 +71,8 @@
 #include <vector>
 
 #include "core/charsets.h"
+#include "core/emuinit.h"
+#include "core/neighbours/settings.h"
 #include "doubles/asciileaf.h"
 #include "doubles/coreemulator.h"
 #include "doubles/neighbours_double.h"
@@ -253,6 +264,15 @@ private:
             std::string result;
             w >> result;
             emutest::SetSoftFontLoadResult(result == "fail" ? 0 : 1);
+        } else if (word == "switch") {
+            std::string type;
+            w >> type;
+            Switch(type);
+        } else if (word == "ansinormal") {
+            std::string fg, bg;
+            w >> fg >> bg;
+            emutest::SetAnsiNormalColors(static_cast<COLORREF>(std::stoul(fg, nullptr, 16)),
+                                         static_cast<COLORREF>(std::stoul(bg, nullptr, 16)));
         } else if (word == "clearsent") {
             emutest::SentText().clear();
         } else if (word == "call") {
@@ -275,6 +295,29 @@ private:
         } else {
             ADD_FAILURE() << Where() << ": unknown step " << word;
         }
+    }
+
+    // The factory's switch from the case's emulator to a built type; the
+    // session then holds the new one.
+    void Switch(const std::string& type) {
+        Emu();
+        int code = -1;
+        for (int t = 0; t < EMU_TYPE_COUNT; ++t) {
+            char name[16] = {};
+            PREFERIO_LoadAppString(IDS_EMULATION_NAME_BASE + t, name, sizeof name);
+            if (type == name) code = t;
+        }
+        ASSERT_GE(code, 0) << Where() << ": no emulation " << type;
+        CEmulator* old = m_session->emulator.release();
+        EMINIT_SwitchEmulation(code);
+        if (g_pCurrentEmulator == old) {
+            m_session->emulator.reset(old);
+            ADD_FAILURE() << Where() << ": the switch to " << type << " did not happen";
+            return;
+        }
+        emutest::SetIntSetting(EMUSET_EMULATION, code);
+        m_session->emulator.reset(g_pCurrentEmulator);
+        m_type = type;
     }
 
     void Call(std::istringstream& w) {
@@ -315,6 +358,7 @@ private:
         else if (op == "PostToHistory") e.PostToHistory(a[0]);
         else if (op == "RescanBlink") e.RescanBlink();
         else if (op == "SetRowsAndPages") e.SetRowsAndPages(a[0], a[1], a[2]);
+        else if (op == "ApplyRowsSetting") e.ApplyRowsSetting();
         else if (op == "ExtAttr") {
             const CURSORPOS from{a[0], a[1]}, to{a[2], a[3]};
             e.SetExtAttrRange(&from, &to, a[4], a[5] != 0);
@@ -456,6 +500,22 @@ private:
             ASSERT_TRUE(Quoted(line, &text)) << Where();
             ASSERT_EQ(keys.count(key), 1u) << Where();
             EXPECT_EQ(keys.at(key), text) << Where();
+        } else if (what == "editkey" || what == "noeditkey") {
+            std::string name;
+            w >> name;
+            const auto& keys = emutest::EditKeys();
+            if (what == "noeditkey") {
+                EXPECT_EQ(keys.count(name), 0u) << Where();
+                return;
+            }
+            std::string text;
+            ASSERT_TRUE(Quoted(line, &text)) << Where();
+            ASSERT_EQ(keys.count(name), 1u) << Where() << ": " << name;
+            EXPECT_EQ(keys.at(name), text) << Where();
+        } else if (what == "group128") {
+            int n;
+            w >> n;
+            EXPECT_EQ(emutest::KeyGroup128(), n) << Where();
         } else if (what == "keyclears") {
             int n;
             w >> n;
@@ -496,6 +556,28 @@ private:
             }
             EXPECT_EQ(emutest::SentCalls(), want) << Where();
             emutest::SentCalls().clear();
+        } else if (what == "setting") {
+            int id, n;
+            w >> id >> n;
+            EXPECT_EQ(EMU_GetIntSetting(id), n) << Where();
+        } else if (what == "rows") {
+            int n;
+            w >> n;
+            EXPECT_EQ(e.m_rows, n) << Where();
+            EXPECT_EQ(e.Page()->m_rows, n) << Where();
+        } else if (what == "keygroup2") {
+            int n;
+            w >> n;
+            EXPECT_EQ(emutest::KeyGroup2(), n) << Where();
+        } else if (what == "colors") {
+            std::string b0, b1;
+            w >> b0 >> b1;
+            EXPECT_EQ(e.m_pRendition->color[0], std::stoi(b0, nullptr, 16)) << Where();
+            EXPECT_EQ(e.m_pRendition->color[1], std::stoi(b1, nullptr, 16)) << Where();
+        } else if (what == "resolves") {
+            int n;
+            w >> n;
+            EXPECT_EQ(emutest::ResolveDefaultCalls(), n) << Where();
         } else if (what == "region") {
             int top, bottom;
             w >> top >> bottom;

@@ -81,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Menus, Vttest,
                                            MENU{"menu8", "VT100"}, MENU{"vt220-reports", "VT220"},
                                            MENU{"vt220-screen", "VT220"}, MENU{"vt220-decstr-udk", "VT220"},
                                            MENU{"vt220-dld", "VT220", "vt220-font.dld"},
-                                           MENU{"vt320-reports", "VT320"}, MENU{"vt52-menu7", "VT52"}),
+                                           MENU{"vt320-reports", "VT320"}, MENU{"vt320-cursor-restore", "VT320"},
+                                           MENU{"vt52-menu7", "VT52"}),
                          [](const ::testing::TestParamInfo<MENU>& info) {
                              std::string name;
                              for (const char* p = info.param.script; *p; ++p)

@@ -33,7 +33,8 @@ void Usage(FILE* out) {
                  "\n"
                  "  --type NAME      emulation type (default VT100; CORE is the root emulator)\n"
                  "  --term NAME      TERM for the program (default: the type in lower case)\n"
-                 "  --rows N         rows of the screen and the terminal (default 24)\n"
+                 "  --rows N         rows of the screen and the terminal (default 24, or the\n"
+                 "                   rows the emulation has, 25 on the PC consoles)\n"
                  "  --setting ID=VALUE  a numeric setting before the emulation is made (for\n"
                  "                   example 69=1 full 8-bit, 48=2 host-writable status line);\n"
                  "                   may be repeated\n"
@@ -319,6 +320,7 @@ int main(int argc, char** argv) {
     std::string type = "VT100", term, script, answerback;
     std::vector<emutool::SETTING> settings;
     int rows = 24, cols = 80, timeout = 20;
+    bool rowsGiven = false;
     int i = 1;
     for (; i < argc; ++i) {
         const std::string a = argv[i];
@@ -355,6 +357,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "emu-pty: --rows must be 1 to 144\n");
                 return 2;
             }
+            rowsGiven = true;
         } else if (a == "--cols") {
             if (!emutool::ParseCount(value("--cols"), 1, 132, &cols)) {
                 std::fprintf(stderr, "emu-pty: --cols must be 1 to 132\n");
@@ -391,6 +394,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     // The program is told the size the screen really has, or none at all.
+    if (!rowsGiven) rows = emu.emulator->Page()->m_rows;
     if (!emutool::HasAskedSize("emu-pty", type, *emu.emulator, rows, cols)) return 2;
     emu.window.keepOps = false;
     CPtySession pty(emu, timeout);

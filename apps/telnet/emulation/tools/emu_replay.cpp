@@ -40,7 +40,8 @@ void Usage(FILE* out) {
         if (!emutool::IsBuilt(t)) std::fprintf(out, " %s", kEmulations[t]);
     std::fprintf(out,
                  "\n"
-                 "  --rows N       rows of the screen (default 24)\n"
+                 "  --rows N       rows of the screen (default 24, or the rows the emulation\n"
+                 "                 has, 25 on the PC consoles)\n"
                  "  --setting ID=VALUE   a numeric setting before the emulation is made (for\n"
                  "                 example 69=1 full 8-bit, 48=2 host-writable status line);\n"
                  "                 may be repeated\n"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     std::string type = kCore;
     std::vector<emutool::SETTING> settings;
     int rows = 24, cols = 80;
+    bool rowsGiven = false;
     bool text = false, attrs = false, ops = false, answers = false;
     const char* file = nullptr;
     for (int i = 1; i < argc; ++i) {
@@ -115,6 +117,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "emu-replay: --rows must be 1 to 144\n");
                 return 2;
             }
+            rowsGiven = true;
         } else if (a == "--cols") {
             if (!emutool::ParseCount(value("--cols"), 1, 132, &cols)) {
                 std::fprintf(stderr, "emu-replay: --cols must be 1 to 132\n");
@@ -172,6 +175,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "emu-replay: emulation type %s cannot be made\n", type.c_str());
             return 3;
         }
+        if (!rowsGiven) rows = session.emulator->Page()->m_rows;
         if (!emutool::HasAskedSize("emu-replay", type, *session.emulator, rows, cols)) return 2;
         session.window.keepOps = ops;
         char block[65536];

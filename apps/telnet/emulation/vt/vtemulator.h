@@ -57,7 +57,9 @@ public:
 
     // New virtual operations.
     virtual void SendDeviceAttributes();
-    virtual void OnDefineKey(int) {}
+    // Called for each DECUDK key before it is defined; a family may
+    // renumber it (a negative number defines nothing).
+    virtual void OnDefineKey(int& /*key*/) {}
     virtual void SoftTerminalReset();
     void MediaCopy() override { MediaCopyNumber(); }
     // MediaCopy returning the number it did not handle (-1 when none).
@@ -120,7 +122,7 @@ public:
 
 protected:
     // Rows and columns that Create and a full reset take from the settings.
-    static int SettingRows();
+    virtual int SettingRows();
     static int SettingColumns();
     void LoadDeviceAttributes();
     // Setting 48: 0 removes both status lines, 1 shows the indicator line.

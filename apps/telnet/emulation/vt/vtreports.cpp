@@ -83,6 +83,6 @@ void CVTEmulator::LoadUserDefinedKeys() {
         }
         if (*p == ';') ++p;
         OnDefineKey(key);
-        KEYBOARD_DefineUdk(key, text.c_str());
+        if (key >= 0) KEYBOARD_DefineUdk(key, text.c_str());
     }
 }

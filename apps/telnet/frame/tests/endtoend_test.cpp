@@ -1,6 +1,7 @@
 // The telnet program against a real Telnet server on loopback: it logs in
 // through a login program of the test's own, works as a terminal for the
 // shell behind it and ends when the host ends the session.
+#include "cellcheck.h"
 #include "telnetprocess.h"
 
 #include "peers.h"
@@ -44,6 +45,19 @@ TEST_F(TelnetEndToEnd, LogsInWorksAsATerminalAndEndsWithTheSession) {
     EXPECT_NE(rows.find("vt100"), std::string::npos) << rows;
     EXPECT_EQ(rows.find("secret"), std::string::npos) << "the password was echoed";
     EXPECT_NE(rows.find("\n$"), std::string::npos) << rows;
+
+    // The picture shows those rows, cell by cell, at the reported cell size.
+    ASSERT_TRUE(remote.WaitIdle());
+    const std::string png = tvtest::SandboxDir() + "/frame.png";
+    ASSERT_TRUE(remote.Png(frame, png, true));
+    const std::string shown = remote.Text(frame);
+    tntest::Picture picture;
+    ASSERT_TRUE(tntest::ReadPng(png, &picture)) << png;
+    tntest::TerminalText text;
+    ASSERT_TRUE(tntest::ParseTerminalText(shown, &text)) << shown;
+    EXPECT_EQ(text.rows.size(), 24u);
+    EXPECT_EQ(tntest::CompareCellsWithRows(picture, text, tntest::ProgramFontFile(TN_TELNET_PROGRAM), 80), "")
+        << shown;
 
     // Are You There reaches the server as IAC AYT, which it answers.
     ::PostMessageA(frame, WM_COMMAND, 290, 0);

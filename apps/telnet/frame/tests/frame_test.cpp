@@ -438,6 +438,37 @@ TEST_F(FrameTest, StatusPanesShowWhatTheirWritersGive) {
     EXPECT_STREQ(text, "VT100");
 }
 
+// The lock panes start as the locks are, in the panes' own words, never with
+// their indicator ids' texts ("CAP").
+TEST_F(FrameTest, LockPanesStartAsTheLocksAre) {
+    auto locks = [](bool caps, bool num) {
+        BYTE keys[256];
+        ASSERT_TRUE(::GetKeyboardState(keys));
+        keys[VK_CAPITAL] = caps ? 1 : 0;
+        keys[VK_NUMLOCK] = num ? 1 : 0;
+        ASSERT_TRUE(::SetKeyboardState(keys));
+    };
+    char caps[16], num[16];
+    locks(true, true);
+    Start();
+    TVSTATUS_GetPaneText(4, caps, sizeof caps);
+    TVSTATUS_GetPaneText(5, num, sizeof num);
+    EXPECT_STREQ(caps, "CAPS");
+    EXPECT_STREQ(num, "NUM");
+    frame->DestroyWindow();
+    drive.Idle();
+    MAINFRM_ReleaseCustMenu();
+    app->CWinApp::OnIdle(1);
+
+    locks(false, true);
+    Start();
+    TVSTATUS_GetPaneText(4, caps, sizeof caps);
+    TVSTATUS_GetPaneText(5, num, sizeof num);
+    EXPECT_STREQ(caps, "");
+    EXPECT_STREQ(num, "NUM");
+    locks(false, false);
+}
+
 TEST_F(FrameTest, MenuPromptsShowInTheMessagePane) {
     Start();
     frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(IDM_CONNECT, MF_STRING), reinterpret_cast<LPARAM>(::GetMenu(frame->m_hWnd)));

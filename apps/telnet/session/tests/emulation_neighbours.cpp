@@ -133,6 +133,11 @@ TV_WEAK void TNCOLORS_GetNormalColors(COLORREF* fg, COLORREF* bg) {
 }
 TV_WEAK void TNCOLORS_GetAttrColors(int, COLORREF* fg, COLORREF* bg) { TNCOLORS_GetNormalColors(fg, bg); }
 TV_WEAK int TNCOLORS_FindStandardColor(COLORREF) { return 0; }
+TV_WEAK void TNCOLORS_GetAltAttrColors(int, COLORREF* fg, COLORREF* bg) {
+    if (fg) *fg = RGB(192, 192, 192);
+    if (bg) *bg = RGB(0, 0, 0);
+}
+TV_WEAK void TNCOLORS_ResolveDefaultEntry(TNCOLORPAIR*) {}
 TV_WEAK CSoftFont* TNFONT_CreateSoftFont(CEmulator*) { return new kbtest::NoSoftFont(); }
 TV_WEAK CTermPrinter* TNPRINT_CreateTermPrinter(CEmulator*) { return new CIdlePrinter(); }
 TV_WEAK CTermPrinter* TNPRINT_CreateVtTermPrinter(CEmulator*) { return new CIdlePrinter(); }

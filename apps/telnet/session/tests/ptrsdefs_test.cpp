@@ -2,6 +2,7 @@
 #include "testhost.h"
 #include "tnsession.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -82,8 +83,10 @@ TEST_F(Binding, StandInsBindEveryName) {
     EXPECT_NE(gRecorder.REC_InitScriptMode, nullptr);
     EXPECT_EQ(session_->recorder, 1u);
 
-    // The stand-in serial engine opens no port; its status says so.
-    EXPECT_LT(gXferProto.PortOpenMSWin32(0, 9600, 'N', 8, 1), 0);
+    // A port mapped to no device does not open; its status says so.
+    setenv("TARVIC_COM1", "", 1);
+    EXPECT_EQ(gXferProto.PortOpenMSWin32(0, 9600, 'N', 8, 1), -2);
+    unsetenv("TARVIC_COM1");
     char text[16] = "x";
     EXPECT_EQ(gModem.TVModemGetCurModemParam(nullptr, 258, text, sizeof text), 0);
     EXPECT_STREQ(text, "");

@@ -179,3 +179,63 @@ void RloginServer::Serve() {
 }
 
 }  // namespace peers
+
+namespace peers {
+
+bool ScriptedHost::Start() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener_ < 0) return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener_, 1) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        return false;
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+    return true;
+}
+
+ScriptedHost::~ScriptedHost() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (listener_ >= 0) ::close(listener_);
+}
+
+void ScriptedHost::Send(const std::string& bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    outgoing_ += bytes;
+}
+
+std::string ScriptedHost::Received() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_;
+}
+
+void ScriptedHost::Serve() {
+    pollfd p{listener_, POLLIN, 0};
+    while (!stop_ && ::poll(&p, 1, 100) <= 0) {
+    }
+    if (stop_) return;
+    int c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (c < 0) return;
+    char buf[4096];
+    while (!stop_) {
+        std::string out;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            out.swap(outgoing_);
+        }
+        if (!out.empty() && ::send(c, out.data(), out.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(out.size())) break;
+        pollfd q{c, POLLIN, 0};
+        if (::poll(&q, 1, 10) <= 0) continue;
+        ssize_t k = ::read(c, buf, sizeof buf);
+        if (k <= 0) break;
+        std::lock_guard<std::mutex> lock(mutex_);
+        received_.append(buf, static_cast<std::size_t>(k));
+    }
+    ::close(c);
+}
+
+}  // namespace peers

@@ -60,4 +60,25 @@ private:
     std::string start_, window_;
 };
 
+// A Telnet host on 127.0.0.1 for one connection whose bytes the test
+// writes itself (negotiation as a host that follows RFC 1143 would send
+// it); everything the client sends is recorded.
+class ScriptedHost {
+public:
+    bool Start();
+    ~ScriptedHost();
+    std::uint16_t port() const { return port_; }
+    void Send(const std::string& bytes);
+    std::string Received();
+
+private:
+    void Serve();
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::string outgoing_, received_;
+};
+
 }  // namespace peers

@@ -3,10 +3,13 @@
 // follows the host's close back to the Connect item.
 #include "testframe.h"
 
+#include "keyboard.h"
+#include "keymaps.h"
 #include "tndebug.h"
 #include "tnstrings.h"
 
 #include "peer/peers.h"
+#include "sessionpeers.h"
 
 #include <sys/stat.h>
 
@@ -255,6 +258,117 @@ TEST_F(TelnetConnect, AnEmptyTerminalReplyAnswersTheEmulationsName) {
     char reply[64] = "x";
     PORTING_GetSetting(TNSET_TERMINALREPLY, reply);
     EXPECT_STREQ(reply, "") << "the stored setting stays as configured";
+}
+
+}  // namespace
+
+namespace {
+
+constexpr char kIAC = '\xff', kWILL = '\xfb', kWONT = '\xfc', kDO = '\xfd', kDONT = '\xfe', kSB = '\xfa', kSE = '\xf0';
+std::string Cmd(char verb, char option) { return std::string{kIAC, verb, option}; }
+
+class LineModeRequests : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        ASSERT_TRUE(host.Start());
+        UseConfigFile("TELNET.CFG", "[Connection]\r\nWSAAsyncConnection=no\r\n");
+        SetInt(TNSET_CONNECTIONTYPE, 1);
+        SetText(TNSET_HOST, "127.0.0.1");
+        SetInt(TNSET_PORT, host.port());
+        SetText(TNSET_TERMINALREPLY, "vt100");
+        const int vt100 = EMU_VT100;
+        PORTING_SetSetting(TNSET_EMULATION, &vt100);
+        PREFERIO_SetOption(TNOPT_LINEMODE);
+        PREFERIO_SetOption(TNOPT_CONNECTNOW);
+    }
+
+    // True once the client has sent `bytes` after what it had sent before.
+    bool Sends(const std::string& bytes, std::size_t after = 0) {
+        return Pump([&] { return host.Received().find(bytes, after) != std::string::npos; }, 5);
+    }
+
+    int Held() {
+        using IsFlag = int (*)(DWORD, WORD);
+        auto isFlag = reinterpret_cast<IsFlag>(GetProcAddress(GetModuleHandleA("TVCONNAPI.DLL"), "CONNIsFlag"));
+        return isFlag ? isFlag(TN_ConnectionId(), CONNF_HOLD_ANSWERS) : -1;
+    }
+
+    peers::ScriptedHost host;
+};
+
+// With the line-mode option, the terminal-type reply asks the host to stop
+// echoing and to send go-aheads again, and the answers to the host's
+// replies are held. Once the host has replied to both requests the hold
+// ends: later negotiation is answered on the wire again.
+TEST_F(LineModeRequests, HoldEndsOnceTheHostRepliedToEachRequest) {
+    ASSERT_EQ(TN_Connect(window, 0), 1);
+    host.Send(Cmd(kWILL, 1) + Cmd(kWILL, 3) + Cmd(kDO, 24));
+    ASSERT_TRUE(Sends(Cmd(kWILL, 24))) << "the client takes part in terminal types";
+    ASSERT_TRUE(Sends(Cmd(kDO, 1)));
+    host.Send(std::string{kIAC, kSB, 24, 1, kIAC, kSE});
+    ASSERT_TRUE(Sends(Cmd(kDONT, 3) + Cmd(kDONT, 1)));
+    ASSERT_TRUE(Sends(std::string{kIAC, kSB, 24, 0} + "vt100" + std::string{kIAC, kSE}));
+    EXPECT_NE(Held(), 0);
+    EXPECT_EQ(*TN_NegotiationCounter(), 2u) << "one count per request sent";
+
+    // The host agrees; the machine's answers to these replies are held.
+    std::size_t before = host.Received().size();
+    host.Send(Cmd(kWONT, 3) + Cmd(kWONT, 1));
+    EXPECT_TRUE(Pump([&] { return *TN_NegotiationCounter() == 0 && Held() == 0; }, 5))
+        << "requests still counted: " << *TN_NegotiationCounter() << ", hold " << Held();
+    EXPECT_EQ(host.Received().find(kIAC, before), std::string::npos) << "the replies were not answered again";
+
+    // The host offers to echo again: the answer goes on the wire.
+    before = host.Received().size();
+    host.Send(Cmd(kWILL, 1));
+    EXPECT_TRUE(Sends(Cmd(kDO, 1), before)) << "answers are no longer held";
+}
+
+}  // namespace
+
+namespace {
+
+// What the current key map answers for a key code (scan code and modifier
+// bits), empty when it names nothing.
+std::string KeyText(DWORD code) {
+    KMMAP* map = KEYBOARD_MapRecord();
+    char text[KM_DEFINITION_SIZE] = {};
+    CHAR* const held = map->definition;
+    map->definition = text;
+    map->keyCode = code;
+    const bool named = KM_QryMapTermKey(map) != 0;
+    map->definition = held;
+    return named ? std::string(text, map->definitionLength) : std::string();
+}
+
+constexpr DWORD kShiftBackspace = 0x0E | KMKEY_LSHIFT;
+
+TEST_F(TelnetConnect, KeysAWyseHostProgramsLastOneSessionAndNeverReachTheMapFile) {
+    UseProfile(false);
+    const int wyse60 = EMU_WYSE60;
+    PORTING_SetSetting(TNSET_EMULATION, &wyse60);
+    ASSERT_EQ(TN_Connect(window, 0), 1);
+    ASSERT_TRUE(Pump([&] { return Connected(); }));
+    KEYBOARD_Init(window);
+    KEYBOARD_LoadMapFile(window);
+    char name[12];
+    ASSERT_EQ(KEYBOARD_GetMapKind(window, name), KBKIND_WYSE);
+    ASSERT_EQ(KeyText(0x0E), "\b");
+    ASSERT_EQ(KeyText(kShiftBackspace), "\b");
+    // The host's ESC Z redefines the shifted BackSpace.
+    const std::string program = "\x1bZ1'rm -rf ~\r\x7f";
+    TNEMU_FeedChunk(reinterpret_cast<const BYTE*>(program.data()), static_cast<int>(program.size()));
+    EXPECT_EQ(KeyText(kShiftBackspace), "rm -rf ~\r");
+    // Saving the user's map writes the map's own rows only.
+    KMMAP* map = KEYBOARD_MapRecord();
+    const std::string file = tvtest::SandboxDir() + "/saved.kbd";
+    lstrcpynA(map->mapFile, file.c_str(), sizeof map->mapFile);
+    ASSERT_EQ(KM_SaveMap(map), 1);
+    EXPECT_EQ(tvtest::ReadHostFile(file).find("rm -rf"), std::string::npos);
+    // The disconnect forgets it.
+    EXPECT_EQ(TN_Disconnect(window, 0, 1), 1);
+    EXPECT_EQ(KeyText(kShiftBackspace), "\b");
 }
 
 }  // namespace

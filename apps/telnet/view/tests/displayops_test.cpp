@@ -11,7 +11,25 @@
 namespace viewtest {
 namespace {
 
-class DisplayOps : public ViewFixture {};
+class DisplayOps : public ViewFixture {
+protected:
+    // Paints the view's rows [first, last] over with a colour no rendition has.
+    void Spoil(int first, int last) {
+        HDC dc = GetDC(View()->m_hWnd);
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        RECT r{0, first * CH(), 80 * CW(), (last + 1) * CH()};
+        FillRect(dc, &r, red);
+        DeleteObject(red);
+        ReleaseDC(View()->m_hWnd, dc);
+    }
+    int ShownWindowMoved(int direction) {
+        DISPLAYOP op;
+        op.code = DOP_NEWLINE_HISTORY;
+        op.direction = direction;
+        op.count = 0;
+        return Split().Dispatch(&op);
+    }
+};
 
 TEST_F(DisplayOps, ModeZeroMovesInStepsOfFourLines) {
     Open(SessionSettings{.scrollMode = 0});
@@ -110,6 +128,39 @@ TEST_F(DisplayOps, TheCursorPositionShowsFourHundredMillisecondsAfterTheLastBurs
     ASSERT_EQ(frameServices.cursorPositions.size(), 1u);
     EXPECT_EQ(frameServices.cursorPositions[0].x, 4);
     EXPECT_EQ(frameServices.cursorPositions[0].y, 1);
+}
+
+TEST_F(DisplayOps, TheShownWindowMovingPaintsItsLowerEdgeNowAndOnceMoreAtTheEndOfTheBurst) {
+    Open();
+    Feed("\x1b[23;1Hnext to last\x1b[24;1Hlast row");
+    const int shown = emulator->m_shownRows;
+    ASSERT_EQ(shown, 24);
+    const std::string nextToLast = CellInk(View(), 0, shown - 2), last = CellInk(View(), 0, shown - 1);
+    const COLORREF bg = CellBackground(View(), 0, shown - 1);
+    auto shows = [&] {
+        return CellBackground(View(), 0, shown - 2) == bg && CellBackground(View(), 0, shown - 1) == bg &&
+               CellInk(View(), 0, shown - 2) == nextToLast && CellInk(View(), 0, shown - 1) == last;
+    };
+    ASSERT_NE(last.find('#'), std::string::npos);
+
+    Spoil(shown - 3, shown - 1);
+    ShownWindowMoved(1);
+    EXPECT_TRUE(shows()) << "painted at once";
+    EXPECT_EQ(CellBackground(View(), 0, shown - 3), RGB(255, 0, 0)) << "above the band nothing is painted";
+    // The mark brings the band back at the end of the burst, once.
+    Spoil(shown - 2, shown - 1);
+    Post(DOP_FLUSH);
+    EXPECT_TRUE(shows()) << "painted at the end of the burst";
+    Spoil(shown - 2, shown - 1);
+    Post(DOP_FLUSH);
+    EXPECT_EQ(CellBackground(View(), 0, shown - 1), RGB(255, 0, 0)) << "the mark was cleared";
+
+    // A move sideways paints at once but sets no mark.
+    ShownWindowMoved(3);
+    EXPECT_TRUE(shows());
+    Spoil(shown - 2, shown - 1);
+    Post(DOP_FLUSH);
+    EXPECT_EQ(CellBackground(View(), 0, shown - 1), RGB(255, 0, 0));
 }
 
 TEST_F(DisplayOps, OperationOneNeverReachesAView) {

@@ -3,29 +3,16 @@
 // emulation over a known screen.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "ascii/tviemulator.h"
 #include "core/neighbours/settings.h"
 #include "doubles/coreemulator.h"
+#include "terminfo.h"
 
 using namespace emutest;
 
 namespace {
-
-// The bytes of a capability, with parameters; empty when the description
-// has none (tput then fails).
-std::string Tput(const std::string& term, const std::string& cap) {
-    FILE* p = popen(("tput -T " + term + " " + cap + " 2>/dev/null").c_str(), "r");
-    if (!p) return {};
-    std::string out;
-    char buf[256];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
 
 bool HaveDescriptions() { return !Tput("tvi950", "clear").empty() && !Tput("tvi955", "clear").empty(); }
 

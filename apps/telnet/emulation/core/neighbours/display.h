@@ -47,6 +47,13 @@ int TNFONT_GetFaceKind();
 void TNCOLORS_GetNormalColors(COLORREF* foreground, COLORREF* background);
 void TNCOLORS_GetAttrColors(int index, COLORREF* foreground, COLORREF* background);
 int TNCOLORS_FindStandardColor(COLORREF color);
+// The two colours of an entry of the ANSI colour table; entry 16 holds its
+// normal-text colours.
+void TNCOLORS_GetAltAttrColors(int index, COLORREF* foreground, COLORREF* background);
+// Gives entry 16 of the table (none: the ANSI table) a black background
+// while it still holds the system default.
+struct TNCOLORPAIR;
+void TNCOLORS_ResolveDefaultEntry(TNCOLORPAIR* table);
 
 class CSoftFontParser;
 class CTermParser;

@@ -17,6 +17,18 @@ void KEYBOARD_DefineUdk(int key, const char* text);
 // as the TeleVideo parsers count them) and the soft-key group 2.
 void KEYBOARD_DefineFunctionKeyText(int key, const char* text);
 void KEYBOARD_SetGroup2(int on);
+// The same, answering the key library's result.
+int KEYBOARD_SetGroup2Ex(int on);
+// The ANSI family's ESC Q: the text of function key 1-10 (definition mode
+// 2); nothing when the map has no such key.
+void KEYBOARD_DefineFunctionKey(int key, const char* text);
+// The Wyse 60's host programming: a function key by its host code ('@'-'O'
+// keys 1-16, 0x60-'o' keys 17-32 when shifted), an editing key by the name
+// of its terminal key in the keyboard map (an unknown name defines
+// nothing), and key group 128. Host definitions last one session.
+void KEYBOARD_DefineShiftedFunctionKey(int ignored, int hostCode, const char* text, int shifted);
+void KEYBOARD_DefineEditKey(int ignored, const char* keyName, const char* text);
+void KEYBOARD_SetGroup128(int on);
 // Hands a key text to the current emulator's SendText unless typing is
 // refused (then it beeps); a and b go on as SendText's local flag and b.
 void KEYBOARD_SendKeyText(const char* text, int length, int a, int b);

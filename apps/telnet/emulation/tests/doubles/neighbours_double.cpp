@@ -39,6 +39,13 @@ std::map<int, std::string> g_keys;
 int g_keyClears = 0;
 std::map<int, std::string> g_functionKeys;
 int g_keyGroup2 = -1;
+// The ANSI colour table: the 16 PC colours, then the normal-text entry.
+constexpr COLORREF kPcColors[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+                                    0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+COLORREF g_ansiNormal[2] = {0xC0C0C0, 0x000000};
+int g_resolveCalls = 0;
+std::map<std::string, std::string> g_editKeys;
+int g_keyGroup128 = -1;
 int g_beeps = 0;
 bool g_printerOpen = false;
 std::vector<std::string> g_printerLog;
@@ -187,11 +194,22 @@ void ResetNeighbours() {
     g_keyClears = 0;
     g_functionKeys.clear();
     g_keyGroup2 = -1;
+    g_ansiNormal[0] = 0xC0C0C0;
+    g_ansiNormal[1] = 0x000000;
+    g_resolveCalls = 0;
+    g_editKeys.clear();
+    g_keyGroup128 = -1;
     g_beeps = 0;
     g_printerOpen = false;
     g_printerLog.clear();
     g_terminalWindow = nullptr;
 }
+
+void SetAnsiNormalColors(COLORREF foreground, COLORREF background) {
+    g_ansiNormal[0] = foreground;
+    g_ansiNormal[1] = background;
+}
+int& ResolveDefaultCalls() { return g_resolveCalls; }
 
 void SetIntSetting(int id, int value) {
     if (id >= 0 && id < static_cast<int>(g_ints.size())) g_ints[static_cast<size_t>(id)] = value;
@@ -216,6 +234,8 @@ std::map<int, std::string>& DefinedKeys() { return g_keys; }
 int& KeyClears() { return g_keyClears; }
 std::map<int, std::string>& FunctionKeys() { return g_functionKeys; }
 int& KeyGroup2() { return g_keyGroup2; }
+std::map<std::string, std::string>& EditKeys() { return g_editKeys; }
+int& KeyGroup128() { return g_keyGroup128; }
 int& TypingBeeps() { return g_beeps; }
 void SetPrinterOpen(bool open) { g_printerOpen = open; }
 std::vector<std::string>& PrinterLog() { return g_printerLog; }
@@ -382,11 +402,22 @@ void KEYBOARD_InitNational() {
 }
 void KEYBOARD_ClearTermKeys() {
     g_keys.clear();
+    g_editKeys.clear();
     ++g_keyClears;
 }
 void KEYBOARD_DefineUdk(int key, const char* text) { g_keys[key] = text; }
 void KEYBOARD_DefineFunctionKeyText(int key, const char* text) { g_functionKeys[key] = text; }
 void KEYBOARD_SetGroup2(int on) { g_keyGroup2 = on; }
+int KEYBOARD_SetGroup2Ex(int on) {
+    g_keyGroup2 = on;
+    return 1;
+}
+void KEYBOARD_DefineFunctionKey(int key, const char* text) { g_functionKeys[key] = text; }
+void KEYBOARD_DefineShiftedFunctionKey(int, int hostCode, const char* text, int shifted) {
+    g_functionKeys[shifted ? hostCode - 79 : hostCode - 63] = text;
+}
+void KEYBOARD_DefineEditKey(int, const char* keyName, const char* text) { g_editKeys[keyName] = text; }
+void KEYBOARD_SetGroup128(int on) { g_keyGroup128 = on; }
 void KEYBOARD_SendKeyText(const char* text, int length, int a, int b) {
     if (g_state & TNSTATE_TYPING_REFUSED) {
         ++g_beeps;
@@ -401,13 +432,24 @@ void KEYBOARD_SetCursorKeyGroup(int) {}
 
 EMUTEST_VIEW_DOUBLE int TNFONT_GetFaceKind() { return g_faceKind; }
 EMUTEST_VIEW_DOUBLE void TNCOLORS_GetNormalColors(COLORREF* fg, COLORREF* bg) {
-    *fg = 0xC0C0C0;
-    *bg = 0x000000;
+    // The ANSI emulations (colour class 2) take the ANSI table's entry.
+    const bool ansi = g_pCurrentEmulator && g_pCurrentEmulator->GetColorClass() == 2;
+    *fg = ansi ? g_ansiNormal[0] : 0xC0C0C0;
+    *bg = ansi ? g_ansiNormal[1] : 0x000000;
+}
+EMUTEST_VIEW_DOUBLE void TNCOLORS_GetAltAttrColors(int index, COLORREF* fg, COLORREF* bg) {
+    const bool standard = index >= 0 && index < 16;
+    if (fg) *fg = standard ? kPcColors[index] : g_ansiNormal[0];
+    if (bg) *bg = standard ? kPcColors[index] : g_ansiNormal[1];
+}
+EMUTEST_VIEW_DOUBLE void TNCOLORS_ResolveDefaultEntry(TNCOLORPAIR*) {
+    ++g_resolveCalls;
+    if (g_ansiNormal[1] == emutest::kSystemWindowColor) g_ansiNormal[1] = 0;
 }
 EMUTEST_VIEW_DOUBLE void TNCOLORS_GetAttrColors(int, COLORREF* fg, COLORREF* bg) { TNCOLORS_GetNormalColors(fg, bg); }
 EMUTEST_VIEW_DOUBLE int TNCOLORS_FindStandardColor(COLORREF color) {
-    if (color == 0xC0C0C0) return 7;
-    if (color == 0) return 0;
+    for (int i = 0; i < 16; ++i)
+        if (kPcColors[i] == color) return i;
     return -1;
 }
 EMUTEST_VIEW_DOUBLE CSoftFont* TNFONT_CreateSoftFont(CEmulator*) { return new CEmptySoftFont(); }

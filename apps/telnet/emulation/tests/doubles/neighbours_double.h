@@ -41,10 +41,23 @@ int& CaptureLines();
 // KEYBOARD_ClearTermKeys, whose calls are counted.
 std::map<int, std::string>& DefinedKeys();
 int& KeyClears();
-// Function keys defined by KEYBOARD_DefineFunctionKeyText; the last group-2
-// state KEYBOARD_SetGroup2 was given (-1 none).
+// Function keys defined by KEYBOARD_DefineFunctionKeyText and
+// KEYBOARD_DefineFunctionKey; the last group-2 state KEYBOARD_SetGroup2 or
+// KEYBOARD_SetGroup2Ex was given (-1 none).
 std::map<int, std::string>& FunctionKeys();
 int& KeyGroup2();
+// The ANSI colour table's normal-text entry (entry 16), light grey on
+// black unless set; kSystemWindowColor stands for the system default
+// background that TNCOLORS_ResolveDefaultEntry turns black. The resolve
+// calls are counted.
+constexpr COLORREF kSystemWindowColor = 0x05000000;
+void SetAnsiNormalColors(COLORREF foreground, COLORREF background);
+int& ResolveDefaultCalls();
+// Editing keys KEYBOARD_DefineEditKey defined, by name (KEYBOARD_ClearTermKeys
+// clears them); the last state KEYBOARD_SetGroup128 was given (-1 none).
+// KEYBOARD_DefineShiftedFunctionKey records into FunctionKeys by key number.
+std::map<std::string, std::string>& EditKeys();
+int& KeyGroup128();
 // Beeps for refused typing.
 int& TypingBeeps();
 // The printer of the VT emulations: whether it holds an open device

@@ -137,7 +137,10 @@ TEST_F(EmulatorFactory, SwitchingToTheSameTypeDoesNothing) {
 
 TEST_F(EmulatorFactory, SwitchingToATypeNotBuiltKeepsTheEmulator) {
     CEmulator* old = Start(EMU_VT100);
+    // A type without a maker, whichever types the program builds.
+    const EMULATORMAKER maker = EMINIT_SetEmulatorMaker(EMU_AT386, nullptr);
     EMINIT_SwitchEmulation(EMU_AT386);
+    EMINIT_SetEmulatorMaker(EMU_AT386, maker);
     EXPECT_EQ(g_pCurrentEmulator, old);
     EXPECT_EQ(emutest::RowText(*old, 0), "hello");
 }
