@@ -20,7 +20,6 @@ namespace aft {
 namespace {
 
 // Controls every page has.
-constexpr WORD kPathLabel = 505;
 constexpr WORD kPathEdit = 504;
 constexpr WORD kBrowse = 503;
 constexpr WORD kKermitType = 361;

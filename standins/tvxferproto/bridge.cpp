@@ -14,8 +14,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How often the idle routines run at the least, and the loop's wake-up.
+// How often the idle routines run at the least.
 constexpr int kIdleMs = 50;
+// The loop's wake-up when nothing else wakes it. The connection tells
+// nothing while a transfer reads it (no data notices), so a reply from the
+// host is seen at the latest this long after it came: a stop-and-wait
+// protocol's round trip.
+constexpr int kWakeMs = 10;
 // Bytes held in each direction before reading stops.
 constexpr size_t kHeld = 65536;
 // How long bytes still owed to the port may take once the program ended.
@@ -76,7 +81,7 @@ int RunBridge(XFER_PORT* port, Child* c, Protocol& protocol, XFER_STATUS* st, XF
     bool ioOpen = true, errOpen = true, aborted = false, ended = false;
     Clock::time_point endingSince{};
     Watch ioWatch(c->io), errWatch(c->err);
-    UINT_PTR timer = SetTimer(nullptr, 0, kIdleMs, nullptr);
+    UINT_PTR timer = SetTimer(nullptr, 0, kWakeMs, nullptr);
     auto lastIdle = Clock::now() - std::chrono::milliseconds(kIdleMs);
     Clock::time_point drainEnd{};
     char buf[16384];

@@ -79,6 +79,26 @@ private:
     long blocks_ = 0;
 };
 
+// Hands each line of a program's report to `onLine`, kept in `line`.
+void FeedLines(std::string& line, const char* data, size_t n, const std::function<void()>& onLine);
+
+// Reads lrzsz's standard error into the status record; a sender's empty
+// closing header sets `*ending`.
+class LrzszReports {
+public:
+    LrzszReports(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER_STATUS* st, bool* ending);
+    void Feed(const char* data, size_t n);
+    std::string name;
+
+private:
+    void Line();
+    XFER_PORT* port_;
+    XFER_MESSAGE_ROUTINE message_;
+    XFER_STATUS* st_;
+    bool* ending_;
+    std::string line_;
+};
+
 // Reads C-Kermit's CRT display into the status record: a file's name and
 // size, its bytes so far; other lines go to the message routine.
 class KermitReports {

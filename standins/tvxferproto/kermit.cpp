@@ -21,15 +21,7 @@ KermitReports::KermitReports(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER
     : port_(port), message_(message), st_(st) {}
 
 void KermitReports::Feed(const char* data, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        char ch = data[i];
-        if (ch == '\r' || ch == '\n') {
-            Line();
-            line_.clear();
-        } else if (line_.size() < 1024) {
-            line_ += ch;
-        }
-    }
+    FeedLines(line_, data, n, [this] { Line(); });
 }
 
 // The display's lines: "NAME => AS" starts a file, "Size: N, Type: ..."
@@ -67,6 +59,7 @@ void KermitReports::Line() {
     if (l.rfind("Size: ", 0) == 0) {
         long long size = std::strtoll(l.c_str() + 6, nullptr, 10);
         if (size > 0) st_->Size = size;
+        if (size > 0 && st_->Bytes > size) st_->Bytes = size;
         return;
     }
     if (l.find("etr") != std::string::npos && l.find("Retr") != std::string::npos) st_->ErrorCount += 1;

@@ -17,85 +17,80 @@ namespace {
 // terminal that shows them.
 const std::string kCancel = std::string(8, '\x18') + std::string(8, '\x08');
 
+}  // namespace
+
 // Reads lrzsz's reports: "Sending: NAME" / "Receiving: NAME" start a file,
 // "Bytes Sent: N/ SIZE" and "Bytes received: N/ SIZE" move it on; every
 // other line goes to the log.
-class Reports {
-public:
-    Reports(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER_STATUS* st, bool* ending)
-        : port_(port), message_(message), st_(st), ending_(ending) {}
+LrzszReports::LrzszReports(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER_STATUS* st, bool* ending)
+    : port_(port), message_(message), st_(st), ending_(ending) {}
 
-    void Feed(const char* data, size_t n) {
-        for (size_t i = 0; i < n; ++i) {
-            char ch = data[i];
-            if (ch == '\r' || ch == '\n') {
-                Line();
-                line_.clear();
-            } else if (line_.size() < 1024) {
-                line_ += ch;
-            }
+void LrzszReports::Feed(const char* data, size_t n) {
+    FeedLines(line_, data, n, [this] { Line(); });
+}
+
+// A program's report lines, up to CR or LF each (longer ones cut).
+void FeedLines(std::string& line, const char* data, size_t n, const std::function<void()>& onLine) {
+    for (size_t i = 0; i < n; ++i) {
+        char ch = data[i];
+        if (ch == '\r' || ch == '\n') {
+            onLine();
+            line.clear();
+        } else if (line.size() < 1024) {
+            line += ch;
         }
     }
+}
 
-    std::string name;
-
-private:
-    void Line() {
-        std::string l = line_;
-        size_t first = l.find_first_not_of(' ');
-        if (first == std::string::npos) return;
-        l.erase(0, first);
-        for (const char* head : {"Sending: ", "Receiving: "}) {
-            if (l.rfind(head, 0) == 0) {
-                // Ymodem's closing header has no name: every file before it
-                // was acknowledged.
-                if (l.size() == std::strlen(head)) {
-                    if (ending_) *ending_ = true;
-                    return;
-                }
-                name = l.substr(std::strlen(head));
-                st_->FileName = name.c_str();
-                st_->FileNumber += 1;
-                st_->Bytes = 0;
-                st_->Size = 0;
-                st_->ErrorCount = 0;
-                Say(port_, message_, l);
+void LrzszReports::Line() {
+    std::string l = line_;
+    size_t first = l.find_first_not_of(' ');
+    if (first == std::string::npos) return;
+    l.erase(0, first);
+    for (const char* head : {"Sending: ", "Receiving: "}) {
+        if (l.rfind(head, 0) == 0) {
+            // Ymodem's closing header has no name: every file before it
+            // was acknowledged.
+            if (l.size() == std::strlen(head)) {
+                if (ending_) *ending_ = true;
                 return;
             }
-        }
-        for (const char* head : {"Bytes Sent:", "Bytes received:"}) {
-            if (l.rfind(head, 0) == 0) {
-                const char* p = l.c_str() + std::strlen(head);
-                char* end = nullptr;
-                long long bytes = std::strtoll(p, &end, 10);
-                if (end == p || bytes < 0) return;
-                st_->Bytes = bytes;
-                if (*end == '/') {
-                    long long size = std::strtoll(end + 1, nullptr, 10);
-                    if (size > 0) st_->Size = size;
-                }
-                return;
-            }
-        }
-        // Xmodem and Ymodem count 128-byte sectors as they go.
-        size_t sectors = l.find("sectors/kbytes sent:");
-        if (sectors != std::string::npos) {
-            long long n = std::strtoll(l.c_str() + sectors + 20, nullptr, 10);
-            if (n > 0) st_->Bytes = st_->Size > 0 ? std::min(n * 128, static_cast<long long>(st_->Size)) : n * 128;
+            name = l.substr(std::strlen(head));
+            st_->FileName = name.c_str();
+            st_->FileNumber += 1;
+            st_->Bytes = 0;
+            st_->Size = 0;
+            st_->ErrorCount = 0;
+            Say(port_, message_, l);
             return;
         }
-        if (l.find("Retry") != std::string::npos || l.find("retry") != std::string::npos) st_->ErrorCount += 1;
-        Say(port_, message_, l);
     }
+    for (const char* head : {"Bytes Sent:", "Bytes received:"}) {
+        if (l.rfind(head, 0) == 0) {
+            const char* p = l.c_str() + std::strlen(head);
+            char* end = nullptr;
+            long long bytes = std::strtoll(p, &end, 10);
+            if (end == p || bytes < 0) return;
+            st_->Bytes = bytes;
+            if (*end == '/') {
+                long long size = std::strtoll(end + 1, nullptr, 10);
+                if (size > 0) st_->Size = size;
+            }
+            return;
+        }
+    }
+    // Xmodem and Ymodem count 128-byte sectors as they go.
+    size_t sectors = l.find("sectors/kbytes sent:");
+    if (sectors != std::string::npos) {
+        long long n = std::strtoll(l.c_str() + sectors + 20, nullptr, 10);
+        if (n > 0 && n < (1LL << 50))
+            st_->Bytes = st_->Size > 0 ? std::min(n * 128, static_cast<long long>(st_->Size)) : n * 128;
+        return;
+    }
+    if (l.find("Retry") != std::string::npos || l.find("retry") != std::string::npos) st_->ErrorCount += 1;
+    Say(port_, message_, l);
+}
 
-    XFER_PORT* port_;
-    XFER_MESSAGE_ROUTINE message_;
-    XFER_STATUS* st_;
-    bool* ending_;
-    std::string line_;
-};
-
-}  // namespace
 
 // Follows an Xmodem sender's blocks, so that its closing EOT is known: a
 // header byte where a block could start, sent alone as the sender's last
@@ -153,7 +148,7 @@ int Run(XFER_PORT* port, ChildSpec spec, XFER_MESSAGE_ROUTINE message, XFER_IDLE
     st.Port = port;
     st.Sending = sending ? 1 : 0;
     Protocol protocol;
-    Reports reports(port, message, &st, sending ? &protocol.ending : nullptr);
+    LrzszReports reports(port, message, &st, sending ? &protocol.ending : nullptr);
     protocol.report = [&](const char* d, size_t n) { reports.Feed(d, n); };
     protocol.cancelToPort = kCancel;
     XmodemEnd xmodem;

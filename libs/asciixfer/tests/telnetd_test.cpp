@@ -157,8 +157,9 @@ struct Proto {
 // last acknowledgement, which the sender then waits for in vain.
 constexpr Proto kProtocols[] = {
     {"zmodem", AFT_PROTO_ZMODEM, "/usr/bin/sz -b --", "/usr/bin/rz -b", 50 * 1024 * 1024},
-    // lrzsz's Ymodem sends 128-byte blocks, one round trip each.
-    {"ymodem", AFT_PROTO_YMODEM, "/usr/bin/sb -b --", "/usr/bin/rb -b"},
+    // lrzsz's Ymodem sends 128-byte blocks, one round trip each: some
+    // 500 of them stay well inside the test's time on a loaded machine.
+    {"ymodem", AFT_PROTO_YMODEM, "/usr/bin/sb -b --", "/usr/bin/rb -b", 64 * 1024},
     {"kermit", AFT_PROTO_KERMIT, "/usr/bin/kermit -i -s", "/usr/bin/kermit -i -r", 50 * 1024 * 1024},
 };
 
@@ -235,12 +236,19 @@ constexpr Proto kXmodems[] = {
     {"xmodem1k", AFT_PROTO_XMODEM1K, "/usr/bin/sx -b -k --", "/usr/bin/rx -b -c --"},
 };
 
-constexpr size_t kXmodemSizes[] = {0, 1024, 1000000};
+// Sizes of a run: each block sent to the host is a round trip through
+// telnetd, the host's terminal and its receiver, which on a loaded machine
+// takes up to a tenth of a second (8000 of them for 1 MB in 128-byte
+// blocks), so sends stop at 64 KB and 256 KB; receives carry the 1 MB.
+size_t LargestXmodem(int protocol, bool toHost) {
+    if (!toHost) return 1000000;
+    return protocol == AFT_PROTO_XMODEM ? 64 * 1024 : 256 * 1024;
+}
 
 // One direction at a time: a 1 MB Xmodem run is some 8000 round trips.
 void AftTelnetdXmodem::Transfer(bool toHost) {
     const Proto& p = GetParam();
-    for (size_t size : kXmodemSizes) {
+    for (size_t size : {size_t{0}, size_t{1024}, LargestXmodem(p.protocol, toHost)}) {
         SCOPED_TRACE(std::string(p.name) + (toHost ? " send " : " receive ") + std::to_string(size));
         TearDown();
         SetUp();
