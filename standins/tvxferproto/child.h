@@ -79,40 +79,47 @@ private:
     long blocks_ = 0;
 };
 
-// Hands each line of a program's report to `onLine`, kept in `line`.
-void FeedLines(std::string& line, const char* data, size_t n, const std::function<void()>& onLine);
-
-// Reads lrzsz's standard error into the status record; a sender's empty
-// closing header sets `*ending`.
-class LrzszReports {
+// Reads a protocol program's report lines into the status record; what it
+// does not take goes to the message routine.
+class ReportReader {
 public:
-    LrzszReports(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER_STATUS* st, bool* ending);
+    ReportReader(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER_STATUS* st)
+        : port_(port), message_(message), st_(st) {}
+    virtual ~ReportReader() = default;
+    // Each CR or LF ends a line (a longer one is cut at 1024 characters).
     void Feed(const char* data, size_t n);
-    std::string name;
+    std::string name;  // the current file's
 
-private:
-    void Line();
+protected:
+    virtual void Line(std::string line) = 0;
+    // A new file of the batch: its name, counts from zero.
+    void StartFile(const std::string& fileName);
     XFER_PORT* port_;
     XFER_MESSAGE_ROUTINE message_;
     XFER_STATUS* st_;
-    bool* ending_;
+
+private:
     std::string line_;
 };
 
-// Reads C-Kermit's CRT display into the status record: a file's name and
-// size, its bytes so far; other lines go to the message routine.
-class KermitReports {
+// lrzsz's standard error; a sender's empty closing header sets `*ending`.
+class LrzszReports : public ReportReader {
 public:
-    KermitReports(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER_STATUS* st);
-    void Feed(const char* data, size_t n);
-    std::string name;
+    LrzszReports(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER_STATUS* st, bool* ending)
+        : ReportReader(port, message, st), ending_(ending) {}
 
 private:
-    void Line();
-    XFER_PORT* port_;
-    XFER_MESSAGE_ROUTINE message_;
-    XFER_STATUS* st_;
-    std::string line_;
+    void Line(std::string line) override;
+    bool* ending_;
+};
+
+// C-Kermit's CRT display: a file's name and size, its bytes so far.
+class KermitReports : public ReportReader {
+public:
+    using ReportReader::ReportReader;
+
+private:
+    void Line(std::string line) override;
 };
 
 // A path's folder ("." when it has none) and its last part.

@@ -17,21 +17,10 @@
 
 namespace xferproto {
 
-KermitReports::KermitReports(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER_STATUS* st)
-    : port_(port), message_(message), st_(st) {}
-
-void KermitReports::Feed(const char* data, size_t n) {
-    FeedLines(line_, data, n, [this] { Line(); });
-}
-
 // The display's lines: "NAME => AS" starts a file, "Size: N, Type: ..."
 // gives its size, the rows of the table its bytes so far ("   12345   4%
 // CPS  LENGTH"); the rest goes to the log.
-void KermitReports::Line() {
-    std::string l = line_;
-    size_t first = l.find_first_not_of(' ');
-    if (first == std::string::npos) return;
-    l.erase(0, first);
+void KermitReports::Line(std::string l) {
     if (std::isdigit(static_cast<unsigned char>(l[0]))) {
         char* end = nullptr;
         long long bytes = std::strtoll(l.c_str(), &end, 10);
@@ -47,12 +36,7 @@ void KermitReports::Line() {
     }
     size_t arrow = l.find(" => ");
     if (arrow != std::string::npos && arrow > 0) {
-        name = l.substr(0, arrow);
-        st_->FileName = name.c_str();
-        st_->FileNumber += 1;
-        st_->Bytes = 0;
-        st_->Size = 0;
-        st_->ErrorCount = 0;
+        StartFile(l.substr(0, arrow));
         Say(port_, message_, l);
         return;
     }

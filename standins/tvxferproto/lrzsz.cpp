@@ -19,34 +19,31 @@ const std::string kCancel = std::string(8, '\x18') + std::string(8, '\x08');
 
 }  // namespace
 
-// Reads lrzsz's reports: "Sending: NAME" / "Receiving: NAME" start a file,
-// "Bytes Sent: N/ SIZE" and "Bytes received: N/ SIZE" move it on; every
-// other line goes to the log.
-LrzszReports::LrzszReports(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER_STATUS* st, bool* ending)
-    : port_(port), message_(message), st_(st), ending_(ending) {}
-
-void LrzszReports::Feed(const char* data, size_t n) {
-    FeedLines(line_, data, n, [this] { Line(); });
-}
-
-// A program's report lines, up to CR or LF each (longer ones cut).
-void FeedLines(std::string& line, const char* data, size_t n, const std::function<void()>& onLine) {
+void ReportReader::Feed(const char* data, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         char ch = data[i];
         if (ch == '\r' || ch == '\n') {
-            onLine();
-            line.clear();
-        } else if (line.size() < 1024) {
-            line += ch;
+            size_t first = line_.find_first_not_of(' ');
+            if (first != std::string::npos) Line(line_.substr(first));
+            line_.clear();
+        } else if (line_.size() < 1024) {
+            line_ += ch;
         }
     }
 }
 
-void LrzszReports::Line() {
-    std::string l = line_;
-    size_t first = l.find_first_not_of(' ');
-    if (first == std::string::npos) return;
-    l.erase(0, first);
+void ReportReader::StartFile(const std::string& fileName) {
+    name = fileName;
+    st_->FileName = name.c_str();
+    st_->FileNumber += 1;
+    st_->Bytes = 0;
+    st_->Size = 0;
+    st_->ErrorCount = 0;
+}
+
+// "Sending: NAME" / "Receiving: NAME" start a file, "Bytes Sent: N/ SIZE"
+// and "Bytes received: N/ SIZE" move it on.
+void LrzszReports::Line(std::string l) {
     for (const char* head : {"Sending: ", "Receiving: "}) {
         if (l.rfind(head, 0) == 0) {
             // Ymodem's closing header has no name: every file before it
@@ -55,12 +52,7 @@ void LrzszReports::Line() {
                 if (ending_) *ending_ = true;
                 return;
             }
-            name = l.substr(std::strlen(head));
-            st_->FileName = name.c_str();
-            st_->FileNumber += 1;
-            st_->Bytes = 0;
-            st_->Size = 0;
-            st_->ErrorCount = 0;
+            StartFile(l.substr(std::strlen(head)));
             Say(port_, message_, l);
             return;
         }
