@@ -351,6 +351,30 @@ TEST_F(AftTelnetd, AbortedSendsStopTheHostsProgram) {
     }
 }
 
+// The host goes away in the middle of a send (its program ends, telnetd
+// closes): the run stops with -605 and leaves no program behind.
+TEST_F(AftTelnetd, AClosedConnectionStopsTheRun) {
+    const struct {
+        int protocol;
+        const char* receiver;
+    } cases[] = {{AFT_PROTO_ZMODEM, "/usr/bin/rz -b"}, {AFT_PROTO_KERMIT, "/usr/bin/kermit -i -r"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.receiver);
+        TearDown();
+        SetUp();
+        MakeFile(dir + "/out/big.bin", 50 * 1024 * 1024, 4);
+        // The receiver dies without a word a second in; the session ends
+        // after the script's closing sleep.
+        Connect("cd '" + dir + "/in' && /usr/bin/timeout -s KILL 1 " + c.receiver);
+        std::strcpy(h->Blocks[c.protocol]->SFile, (dir + "/out/big.bin").c_str());
+        h->SProtocol = c.protocol;
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(AFT_SendFiles(h, id), AFT_STATUS_ABORTED);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+        EXPECT_EQ(ChildrenNamed("sz") + ChildrenNamed("kermit"), 0);
+    }
+}
+
 TEST_F(AftTelnetd, HostileSenderNamesStayInTheReceiveFolder) {
     const std::string absolute = "/tmp/aft-abs-x";
     const struct {
