@@ -2,6 +2,7 @@
 // the user once the modal dialog runs.
 #include <tvasciixfer.h>
 
+#include <platform/internal/gdi_support.h>
 #include <platform/internal/user_internal.h>
 #include <platform/win32.h>
 #include <tvtest/sandbox.h>
@@ -235,6 +236,19 @@ TEST_F(AftDialogs, HelpOpensTheTransferContexts) {
         EXPECT_EQ(r.file.substr(r.file.size() - 10), "telnet.hlp");
         EXPECT_EQ(r.command, static_cast<UINT>(HELP_CONTEXT));
         EXPECT_EQ(r.data, i == 0 ? 17u : 18u);
+    }
+}
+
+TEST_F(AftDialogs, TheSendDialogDrawsItsPages) {
+    for (int protocol : {AFT_PROTO_ZMODEM, AFT_PROTO_KERMIT}) {
+        h->SProtocol = protocol;
+        platform::gdi::Pixels shot;
+        RunDialog(true, h, [&](HWND d) {
+            UpdateWindow(d);
+            platform::gdi::WindowPixels(d, shot);
+        });
+        ASSERT_GT(shot.width, 300);
+        EXPECT_TRUE(platform::gdi::WritePng(shot, tvtest::SandboxDir() + "/send" + std::to_string(protocol) + ".png"));
     }
 }
 
