@@ -1,5 +1,7 @@
 #include "keypad_fixture.h"
 
+#include <platform/internal/user_internal.h>
+
 using namespace keypadtest;
 
 namespace {
@@ -208,6 +210,33 @@ TEST_F(ConfigureTest, ModifyRewritesTheSelectedEntryAndDeleteRemovesItFromThePad
     EXPECT_EQ(modified, (std::vector<std::string>{"Hello=hello<Enter>"}));
     EXPECT_TRUE(Descr().empty());
     EXPECT_TRUE(Texts(&StateOf(pad).pos).empty());
+}
+
+TEST_F(ConfigureTest, HelpOpensTheHostsTopicAndChangesNothing) {
+    HWND dialog = nullptr;
+    EXPECT_EQ(Run([&](HWND dlg) {
+        dialog = dlg;
+        ::SendMessageA(dlg, WM_COMMAND, 1145, 0);
+    }), 0);
+    EXPECT_TRUE(drive.MessageBoxes().empty());  // nothing to save
+    auto help = platform::user::RecordedHelpRequests();
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_EQ(help[0].hwnd, dialog);
+    EXPECT_EQ(help[0].file, "TELNET.HLP");
+    EXPECT_EQ(help[0].command, static_cast<UINT>(HELP_CONTEXT));
+    EXPECT_EQ(help[0].data, 124u);
+    // The plain call passes its own file and context.
+    drive.Later(10, [] {
+        HWND dlg = FindTop("Button Pad Configuration");
+        ASSERT_NE(dlg, nullptr);
+        ::SendMessageA(dlg, WM_COMMAND, 1145, 0);
+        ::SendMessageA(dlg, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(BPConfigure(host, pad, "OTHER.HLP", 8, 7), 0);
+    help = platform::user::RecordedHelpRequests();
+    ASSERT_EQ(help.size(), 2u);
+    EXPECT_EQ(help[1].file, "OTHER.HLP");
+    EXPECT_EQ(help[1].data, 7u);
 }
 
 TEST_F(ConfigureTest, OkWithANameNotAddedAsksBeforeLeaving) {
