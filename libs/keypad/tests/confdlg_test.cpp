@@ -239,6 +239,69 @@ TEST_F(ConfigureTest, HelpOpensTheHostsTopicAndChangesNothing) {
     EXPECT_EQ(help[1].data, 7u);
 }
 
+// Where the pad and the list stand in the dialog, in its client coordinates.
+struct DialogLayout {
+    RECT window, client, pad, list;
+};
+DialogLayout LayoutOf(HWND dlg) {
+    DialogLayout l{};
+    ::GetWindowRect(dlg, &l.window);
+    ::GetClientRect(dlg, &l.client);
+    HWND temp = ::FindWindowExA(dlg, nullptr, "Button_Palette:CHILD", nullptr);
+    ::GetWindowRect(temp, &l.pad);
+    ::GetWindowRect(::GetDlgItem(dlg, 1130), &l.list);
+    ::MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&l.pad), 2);
+    ::MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&l.list), 2);
+    return l;
+}
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+
+TEST_F(ConfigureTest, ThePadStaysAtTheBottomAndTheListTakesWhatTheDialogGains) {
+    drive.AnswerMessageBoxesWith(IDNO);
+    Run([&](HWND dlg) {
+        DialogLayout open = LayoutOf(dlg);
+        // One row at the bottom of the client area.
+        EXPECT_EQ(Height(open.pad), 22);
+        EXPECT_EQ(open.pad.top, open.client.bottom - 22 - 2);
+        EXPECT_GT(open.pad.top, open.list.bottom);
+        int listHeight = Height(open.list);
+
+        // Taller: the pad moves down, the list grows by as much.
+        ::SetWindowPos(dlg, nullptr, 0, 0, Width(open.window), Height(open.window) + 60, SWP_NOMOVE | SWP_NOZORDER);
+        DialogLayout tall = LayoutOf(dlg);
+        EXPECT_EQ(tall.pad.top, open.pad.top + 60);
+        EXPECT_EQ(tall.list.top, open.list.top);
+        EXPECT_EQ(Height(tall.list), listHeight + 60);
+
+        // Wider and far shorter: the width it opened with and at least the
+        // height it had before the pad came; the list never shrinks below its
+        // own height.
+        ::SetWindowPos(dlg, nullptr, 0, 0, Width(open.window) + 40, 30, SWP_NOMOVE | SWP_NOZORDER);
+        DialogLayout small = LayoutOf(dlg);
+        EXPECT_EQ(Width(small.window), Width(open.window));
+        EXPECT_EQ(Height(small.window), Height(open.window) - 22);
+        EXPECT_EQ(Height(small.list), listHeight);
+        EXPECT_EQ(small.pad.top, small.client.bottom - 22 - 2);
+
+        // A minimized size moves nothing.
+        ::SetWindowPos(dlg, nullptr, 0, 0, Width(open.window), Height(open.window), SWP_NOMOVE | SWP_NOZORDER);
+        ::SendMessageA(dlg, WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(10, 10));
+        DialogLayout back = LayoutOf(dlg);
+        EXPECT_EQ(back.pad.top, open.pad.top);
+        EXPECT_EQ(Height(back.list), listHeight);
+
+        // A second row grows the dialog by the row; the pad stays at the
+        // bottom, the list keeps its height.
+        for (int i = 2; i <= 9; ++i) Add(dlg, "N" + std::to_string(i), "t");
+        DialogLayout rows = LayoutOf(dlg);
+        EXPECT_EQ(Height(rows.window), Height(open.window) + 22);
+        EXPECT_EQ(Height(rows.pad), 44);
+        EXPECT_EQ(rows.pad.top, rows.client.bottom - 44 - 2);
+        EXPECT_EQ(Height(rows.list), listHeight);
+    });
+}
+
 TEST_F(ConfigureTest, OkWithANameNotAddedAsksBeforeLeaving) {
     drive.AnswerMessageBoxesWith(IDNO);
     bool stillOpen = false;
