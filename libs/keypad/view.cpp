@@ -298,7 +298,9 @@ void EnlargeParent(HWND window, BPstruct* bp, int mode) {
     RECT wr{};
     ::GetWindowRect(window, &wr);
     int h = wr.bottom - wr.top + (mode ? s.height : -s.height);
-    if (!mode) s.dialogHeight -= s.height;
+    // The dialog's remembered height is its own, without the pad: it stays
+    // as it is, or every re-layout of the pad would lower the dialog's
+    // minimum by a row.
     ::SetWindowPos(window, nullptr, 0, 0, wr.right - wr.left, h, SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
 }
 

@@ -302,6 +302,37 @@ TEST_F(ConfigureTest, ThePadStaysAtTheBottomAndTheListTakesWhatTheDialogGains) {
     });
 }
 
+TEST_F(ConfigureTest, TrackingKeepsTheWidthAndRoomForTheListAndEveryPadRow) {
+    drive.AnswerMessageBoxesWith(IDNO);
+    Run([&](HWND dlg) {
+        auto track = [dlg] {
+            MINMAXINFO mmi{};
+            ::SendMessageA(dlg, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+            return mmi;
+        };
+        RECT open{};
+        ::GetWindowRect(dlg, &open);
+        MINMAXINFO one = track();
+        EXPECT_EQ(one.ptMinTrackSize.x, Width(open) + 2);
+        EXPECT_EQ(one.ptMaxTrackSize.x, Width(open) + 2);
+        EXPECT_EQ(one.ptMinTrackSize.y, Height(open));  // the dialog as opened, with its one pad row
+        // Each re-layout of the pad (here a second row, then back to one)
+        // keeps the minimum at the dialog's own height plus the pad's rows.
+        for (int i = 2; i <= 9; ++i) Add(dlg, "N" + std::to_string(i), "t");
+        EXPECT_EQ(track().ptMinTrackSize.y, Height(open) + 22);
+        HWND list = ::GetDlgItem(dlg, 1130);
+        ::SendMessageA(list, LB_SETCURSEL, 8, 0);
+        ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(1130, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        ::SendMessageA(dlg, WM_COMMAND, 1129, 0);
+        HWND temp = ::FindWindowExA(dlg, nullptr, "Button_Palette:CHILD", nullptr);
+        ASSERT_EQ(StateOf(temp).rows, 1);
+        EXPECT_EQ(track().ptMinTrackSize.y, Height(open));
+        RECT now{};
+        ::GetWindowRect(dlg, &now);
+        EXPECT_EQ(Height(now), Height(open));
+    });
+}
+
 TEST_F(ConfigureTest, OkWithANameNotAddedAsksBeforeLeaving) {
     drive.AnswerMessageBoxesWith(IDNO);
     bool stillOpen = false;
