@@ -369,7 +369,8 @@ void OnDragMove(HWND dlg, BPstruct* bp) {
     s.trash = ::PtInRect(&trash, p) ? 1 : 0;
     bool accepts = s.dragTarget && (::GetWindowLongA(s.dragTarget, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) && InsideDialog(dlg, p);
     bool drop = accepts || s.trash || s.dragTarget == List(dlg);
-    ::SetCursor(::LoadCursorA(nullptr, drop ? IDC_ARROW : IDC_NO));
+    HCURSOR cursor = ::LoadCursorA(Module(), drop ? "DRPFIL_SINGLE" : "DRPFIL_NOTALLOWED");
+    ::SetCursor(cursor ? cursor : ::LoadCursorA(nullptr, drop ? IDC_ARROW : IDC_NO));
 }
 
 void OnDragEnd(HWND dlg, BPstruct* bp) {

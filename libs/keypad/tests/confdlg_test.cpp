@@ -150,6 +150,31 @@ TEST_F(ConfigureTest, DraggedNamesArePlacedOnButtonsDeletedInTheTrashAndIgnoredO
     EXPECT_EQ(afterButton, (std::vector<std::string>{"A1=Hello", "A3=Hello"}));
 }
 
+TEST_F(ConfigureTest, TheDragShowsWhereANameCanBeDropped) {
+    HMODULE lib = ::GetModuleHandleA("TVKEYPAD.DLL");
+    ASSERT_NE(lib, nullptr);
+    HCURSOR single = ::LoadCursorA(lib, "DRPFIL_SINGLE"), barred = ::LoadCursorA(lib, "DRPFIL_NOTALLOWED");
+    ASSERT_NE(single, nullptr);
+    ASSERT_NE(barred, nullptr);
+    EXPECT_NE(::LoadCursorA(lib, "DRPFIL_MULTIPLE"), nullptr);
+    drive.AnswerMessageBoxesWith(IDNO);
+    Run([&](HWND dlg) {
+        HWND list = ::GetDlgItem(dlg, 1130);
+        HWND temp = ::FindWindowExA(dlg, nullptr, "Button_Palette:CHILD", nullptr);
+        drive.Press(list, {20, 5});
+        drive.Idle();
+        drive.MoveTo(::GetDlgItem(temp, 1226), {5, 5});
+        EXPECT_EQ(::GetCursor(), single) << "over a pad button";
+        drive.MoveTo(::GetDlgItem(dlg, 1127), {5, 5});
+        EXPECT_EQ(::GetCursor(), barred) << "over the Name box";
+        drive.MoveTo(list, {30, 20});
+        EXPECT_EQ(::GetCursor(), single) << "over the list";
+        drive.Release(list, {30, 20});
+        drive.Idle();
+        EXPECT_EQ(::GetCursor(), ::LoadCursorA(nullptr, IDC_ARROW));
+    });
+}
+
 TEST_F(ConfigureTest, ANameDroppedInTheTrashIsDeleted) {
     drive.AnswerMessageBoxesWith(IDYES);
     EXPECT_EQ(Run([&](HWND dlg) {
