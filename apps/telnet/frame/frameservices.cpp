@@ -22,6 +22,7 @@
 
 // The session layer's caption (its settings header is the session's own).
 TV_INTERNAL void TN_SetWindowTitle(HWND window, const char* title);
+TV_INTERNAL void TN_EnableMenuItem(HWND window, UINT command, int grey);
 
 namespace {
 
@@ -34,6 +35,14 @@ public:
         if (CMainFrame* f = MAINFRM_GetFrame()) TN_SetWindowTitle(f->m_hWnd, nullptr);
     }
     void SetCursorPos(int column, int row) override { TVSTATUS_SetCursorPos(column, row); }
+    void SetTerminalType(const char* text) override { TVSTATUS_SetTerminalType(text); }
+    void EnableMenuItem(UINT command, int grey) override {
+        if (CMainFrame* f = MAINFRM_GetFrame()) TN_EnableMenuItem(f->m_hWnd, command, grey);
+    }
+    HWND MainWindow() override {
+        CMainFrame* f = MAINFRM_GetFrame();
+        return f ? f->m_hWnd : nullptr;
+    }
     CPSMgr* ShowStatusLineBar(int bottom, int lines, bool show) override {
         CMainFrame* f = MAINFRM_GetFrame();
         if (f == nullptr) return nullptr;

@@ -3,6 +3,7 @@
 #include "core/emulator.h"
 #include "core/history.h"
 #include "core/neighbours/settings.h"
+#include "graphicspane.h"
 #include "panes.h"
 #include "psmgr.h"
 #include "selection.h"
@@ -60,6 +61,7 @@ CSplitWnd::CSplitWnd() : m_pSelection(new CSelection) {
 }
 
 CSplitWnd::~CSplitWnd() {
+    DeleteGraphicsPane();
     delete m_pHistory;
     delete m_pSelection;
     if (m_hOffscreenBitmap) DeleteObject(m_hOffscreenBitmap);
@@ -163,6 +165,7 @@ int CSplitWnd::Dispatch(DISPLAYOP* op) {
         OnMetricsChanged();
         break;
     case DOP_GRAPHICS_END:
+        DeleteGraphicsPane();
         AttachEmulator();
         PSMGR_Frame().RemoveStatusLineBar(0);
         PSMGR_Frame().RemoveStatusLineBar(1);
@@ -198,6 +201,17 @@ int CSplitWnd::Dispatch(DISPLAYOP* op) {
     if (!g_splitWndDestroyed && m_pActiveView && m_pActiveView->m_hWnd && ::IsWindow(m_pActiveView->m_hWnd))
         m_pActiveView->DoDisplayOp(op);
     return 1;
+}
+
+TVREGCONTEXT* CSplitWnd::GetGraphicsContext() { return m_pGraphicsPane ? m_pGraphicsPane->Context() : nullptr; }
+
+void CSplitWnd::DeleteGraphicsPane() {
+    CGraphicsPane* pane = m_pGraphicsPane;
+    if (!pane) return;
+    for (CPSMgr* v : {m_pUpperView, m_pLowerView})
+        if (v && v->ScreenPane() == pane) v->RestoreScreenPane();
+    m_pGraphicsPane = nullptr;
+    delete pane;
 }
 
 void CSplitWnd::SetCharSize(int width, int height) {

@@ -36,7 +36,12 @@ public:
     void SetCursorPos(int column, int row) override { cursorPositions.push_back({column, row}); }
     void RecalcLayout() override { ++layouts; }
     void SetWindowTitle() override { ++titles; }
+    void SetTerminalType(const char* text) override { terminalTypes.push_back(text ? text : ""); }
+    void EnableMenuItem(UINT command, int grey) override { menuItems.push_back({static_cast<LONG>(command), grey}); }
     std::vector<POINT> cursorPositions;
+    std::vector<std::string> terminalTypes;
+    // Command and 1 greyed, 0 enabled.
+    std::vector<POINT> menuItems;
     int layouts = 0;
     int titles = 0;
 };

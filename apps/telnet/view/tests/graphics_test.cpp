@@ -1,0 +1,182 @@
+// The graphics pane through display operations 48-55 and 32, with the
+// drawing engine behind it: ReGIS ink read back from the view's pixels,
+// Tektronix corners, the status texts and menu command 280, graphics that
+// stay until the shown height has scrolled, the resize question.
+#include "view_fixture.h"
+
+#include "graphicspane.h"
+#include "panes.h"
+
+#include <tvregdraw.h>
+
+#include <cmath>
+
+namespace viewtest {
+namespace {
+
+constexpr COLORREF kRegisInk = RGB(192, 192, 192);  // colour register 7
+constexpr COLORREF kTekInk = RGB(255, 255, 255);
+
+class Graphics : public ViewFixture {
+protected:
+    void SetUp() override {
+        Open();
+        drive.Idle();
+    }
+    int Op(int code, int value = 0, WORD mode = 0, const char* data = nullptr) {
+        DISPLAYOP op;
+        op.code = code;
+        op.valueB = value;
+        op.mode = mode;
+        op.data = data;
+        const int r = Split().Dispatch(&op);
+        drive.Idle();
+        return r;
+    }
+    CGraphicsPane* Pane() { return Split().m_pGraphicsPane; }
+    TVREGCONTEXT* Context() { return Split().GetGraphicsContext(); }
+    // Page pixels: the engine's pages are the page's cells times the cell.
+    int Width() const { return 80 * CW(); }
+    int Height() const { return 24 * CH(); }
+    POINT RegisPixel(int x, int y) const { return POINT{x * (Width() - 1) / 799, y * (Height() - 1) / 479}; }
+    TVREGRECORD Record() {
+        TVREGRECORD r{};
+        EXPECT_EQ(TVREG_GetRecord(Context(), &r), 1);
+        return r;
+    }
+};
+
+TEST_F(Graphics, ReGISDataDrawsItsSegmentIntoTheView) {
+    Op(DOP_REGIS_ENTER, 0, 0);
+    ASSERT_NE(Pane(), nullptr);
+    EXPECT_EQ(View()->ScreenPane(), Pane());
+    EXPECT_EQ(Pane()->Mode(), GFXMODE_GRAPHICS);
+    ASSERT_NE(Context(), nullptr);
+    EXPECT_NE(Context()->initialised, 0);
+    EXPECT_TRUE(Context()->flags & TVREGF_GRAPHICS_ACTIVE);
+    ASSERT_FALSE(frameServices.terminalTypes.empty());
+    EXPECT_EQ(frameServices.terminalTypes.back(), "ReGIS");
+    ASSERT_FALSE(frameServices.menuItems.empty());
+    EXPECT_EQ(frameServices.menuItems.back().x, 280);
+    EXPECT_EQ(frameServices.menuItems.back().y, 1);
+    // One segment as a plotter writes it: a position, then a vector.
+    Op(DOP_REGIS_DATA, 0, 0, "S(E)P[100,50]");
+    Op(DOP_REGIS_DATA, 0, 0, "V[700,400]");
+    EXPECT_EQ(Record().skipped, 0);
+    int inked = 0, off = 0;
+    for (int x = 120; x <= 680; x += 20) {
+        const int y = 50 + (x - 100) * 350 / 600;
+        POINT p = RegisPixel(x, y);
+        bool found = false;
+        for (int dy = -1; dy <= 1 && !found; ++dy) found = Pixel(View(), p.x, p.y + dy) == kRegisInk;
+        inked += found ? 1 : 0;
+        // Away from the line nothing is inked.
+        POINT q = RegisPixel(x, std::min(479, y + 40));
+        off += Pixel(View(), q.x, q.y) == kRegisInk ? 1 : 0;
+    }
+    EXPECT_EQ(inked, 29);
+    EXPECT_EQ(off, 0);
+}
+
+TEST_F(Graphics, LeavingKeepsGraphicsUntilTheShownHeightHasScrolled) {
+    Op(DOP_REGIS_ENTER, 0, 0);
+    Op(DOP_REGIS_DATA, 0, 0, "P[0,470]V[799,470]");
+    Op(DOP_REGIS_LEAVE);
+    EXPECT_EQ(frameServices.terminalTypes.back(), "VT340");
+    EXPECT_EQ(frameServices.menuItems.back().y, 0);
+    EXPECT_EQ(Pane()->Mode(), GFXMODE_GRAPHICS);
+    EXPECT_FALSE(Context()->flags & TVREGF_GRAPHICS_ACTIVE);
+    POINT p = RegisPixel(400, 470);
+    ASSERT_EQ(Pixel(View(), p.x, p.y), kRegisInk);
+    // Ten lines up: the line moved with them, the pane still shows graphics.
+    Post(DOP_SCROLL_LINES, 10);
+    Post(DOP_FLUSH);
+    drive.Idle();
+    EXPECT_EQ(Pane()->Mode(), GFXMODE_GRAPHICS);
+    EXPECT_EQ(Pixel(View(), p.x, p.y - 10 * CH()), kRegisInk);
+    EXPECT_NE(Pixel(View(), p.x, p.y), kRegisInk);
+    Post(DOP_SCROLL_LINES, 13);
+    Post(DOP_FLUSH);
+    EXPECT_EQ(Pane()->Mode(), GFXMODE_GRAPHICS);
+    Post(DOP_SCROLL_LINES, 1);
+    Post(DOP_FLUSH);
+    EXPECT_EQ(Pane()->Mode(), GFXMODE_TEXT);
+    EXPECT_EQ(GFX_ScrolledLines(), 0);
+}
+
+TEST_F(Graphics, TektronixLinesEndInTheTopRightCornerInBothAddressSizes) {
+    Op(DOP_TEK_GRAPH, 1);
+    ASSERT_NE(Pane(), nullptr);
+    EXPECT_EQ(frameServices.terminalTypes.back(), "401X/Graph");
+    EXPECT_EQ(frameServices.menuItems.back().y, 1);
+    for (int wide = 0; wide <= 1; ++wide) {
+        TVREG_Erase(Context());
+        const int top = wide ? 3071 : 767, right = wide ? 4095 : 1023;
+        TVREGPOINT at = TVREG_DrawLine(Context(), 0, 0, right, top, wide);
+        EXPECT_EQ(at.x, right);
+        ::InvalidateRect(View()->m_hWnd, nullptr, FALSE);
+        drive.Idle();
+        EXPECT_EQ(Pixel(View(), Width() - 1, 0), kTekInk) << wide;
+        EXPECT_EQ(Pixel(View(), 0, Height() - 1), kTekInk) << wide;
+    }
+    Op(DOP_TEK_ALPHA, 1);
+    EXPECT_EQ(frameServices.terminalTypes.back(), "401X");
+    EXPECT_TRUE(Context()->flags & TVREGF_TEK_ALPHA);
+    EXPECT_EQ(frameServices.menuItems.back().y, 0);
+    // Flag 0 changes the mode alone.
+    const size_t texts = frameServices.terminalTypes.size();
+    Op(DOP_TEK_ALPHA, 0);
+    EXPECT_EQ(Pane()->Mode(), GFXMODE_TEXT);
+    Op(DOP_TEK_GRAPH, 0);
+    EXPECT_EQ(Pane()->Mode(), GFXMODE_GRAPHICS);
+    EXPECT_EQ(frameServices.terminalTypes.size(), texts);
+}
+
+TEST_F(Graphics, AResizeWithGraphicsIsRefusedOnceEvenAfterYes) {
+    Op(DOP_REGIS_ENTER, 0, 0);
+    drive.AnswerMessageBoxesWith(IDCANCEL);
+    platform::user::ClearRecordedMessageBoxes();
+    EXPECT_EQ(View()->CanResize(), 0);
+    EXPECT_EQ(Pane()->ResizeDecision(), 0);  // Cancel asks again next time
+    drive.AnswerMessageBoxesWith(IDYES);
+    EXPECT_EQ(View()->CanResize(), 0);
+    EXPECT_EQ(View()->CanResize(), 1);
+    const auto boxes = platform::user::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].text.find("Resizing Graphics (Yes)"), std::string::npos);
+}
+
+TEST_F(Graphics, TextModeThenTheEndOfGraphicsGivesAPlainScreenPaneBack) {
+    Feed("hello");
+    Op(DOP_GRAPHICS_TEXTMODE);
+    ASSERT_NE(Pane(), nullptr);
+    EXPECT_EQ(Pane()->Mode(), GFXMODE_TEXT);
+    EXPECT_EQ(View()->CanResize(), 1);
+    // Text is painted as the screen pane paints it.
+    EXPECT_NE(CellInk(View(), 0, 0).find('#'), std::string::npos);
+    Op(DOP_GRAPHICS_END);
+    EXPECT_EQ(Pane(), nullptr);
+    EXPECT_EQ(Split().GetGraphicsContext(), nullptr);
+    ASSERT_NE(View()->ScreenPane(), nullptr);
+    EXPECT_EQ(dynamic_cast<CGraphicsPane*>(View()->ScreenPane()), nullptr);
+    EXPECT_NE(CellInk(View(), 0, 0).find('#'), std::string::npos);
+}
+
+TEST_F(Graphics, ATallEraseClearsTheGraphicsAShortOneDoesNot) {
+    Op(DOP_REGIS_ENTER, 0, 0);
+    Op(DOP_REGIS_DATA, 0, 0, "P[0,20]V[799,20]");
+    POINT p = RegisPixel(400, 20);
+    ASSERT_EQ(Pixel(View(), p.x, p.y), kRegisInk);
+    DISPLAYOP op;
+    op.code = DOP_ERASE_RECT;
+    op.left = 0, op.top = 20, op.right = 80, op.bottom = 22;
+    Split().Dispatch(&op);
+    HDC page = TVREG_GetMemDC(Context(), 1);
+    EXPECT_EQ(GetPixel(page, p.x, p.y), kRegisInk);
+    op.top = 0, op.bottom = 24;
+    Split().Dispatch(&op);
+    EXPECT_NE(GetPixel(page, p.x, p.y), kRegisInk);
+}
+
+}  // namespace
+}  // namespace viewtest
