@@ -10,6 +10,7 @@
 #include "core/screenpage.h"
 #include "psmgr.h"
 #include "selection.h"
+#include "sixel.h"
 #include "splitwnd.h"
 #include "termframe.h"
 #include "tncolors.h"
@@ -76,6 +77,7 @@ CGraphicsPane::~CGraphicsPane() {
     LeaveRegis();
     TVREG_Erase(m_pContext);
     TVREG_Release(m_pContext);
+    SIXEL_FreeImage(m_pContext);
     delete[] m_pData;
     delete m_pContext;
 }
@@ -271,6 +273,7 @@ void CGraphicsPane::Paint(HDC dc, const RECT* pixels, BOOL stream, BOOL erase, B
     CScreenPane::Paint(dc, pixels, stream, m_mode == GFXMODE_TEXT ? erase : FALSE, blinkOnly, cells, selection, exact,
                        page);
     m_inPaint = false;
+    if (m_pContext->sixelImage) SIXEL_PaintImages(m_pContext, dc, &pr, CellW(), CellH());
 }
 
 void CGraphicsPane::EraseRect(HDC dc, BOOL stream, const RECT* rect) {
@@ -296,6 +299,8 @@ void CGraphicsPane::ScrollLines(HDC dc, int lines) {
             TVREG_LineFeed(m_pContext, -lines, nullptr);
         }
     }
+    if (auto* image = static_cast<SIXELIMAGE*>(m_pContext->sixelImage))
+        SIXEL_ScrollImages(image, -lines, m_pContext->rows > 0 ? m_pContext->rows : 24);
     CScreenPane::ScrollLines(dc, lines);
 }
 

@@ -10,6 +10,10 @@
 #include <tvregdraw.h>
 
 #include <cmath>
+#include <cstring>
+
+#include "core/screenpage.h"
+#include "sixel.h"
 
 namespace viewtest {
 namespace {
@@ -176,6 +180,63 @@ TEST_F(Graphics, ATallEraseClearsTheGraphicsAShortOneDoesNot) {
     op.top = 0, op.bottom = 24;
     Split().Dispatch(&op);
     EXPECT_NE(GetPixel(page, p.x, p.y), kRegisInk);
+}
+
+}  // namespace
+}  // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+class SixelPaint : public Graphics {
+protected:
+    void Draw(const std::string& data) {
+        TVREGCONTEXT* c = Context();
+        ASSERT_LT(data.size(), static_cast<size_t>(c->sixelCapacity));
+        std::memcpy(c->sixelData, data.data(), data.size());
+        c->sixelCount = static_cast<int>(data.size());
+        SIXEL_DrawData(c);
+        drive.Idle();
+    }
+    SIXELIMAGE* Image() { return static_cast<SIXELIMAGE*>(Context()->sixelImage); }
+    // The view pixel of a point of the 800 x 480 space (its centre).
+    COLORREF At(int x, int y) {
+        return Pixel(View(), (2 * x + 1) * Width() / 1600, (2 * y + 1) * Height() / 960);
+    }
+};
+
+TEST_F(SixelPaint, BandsArePaintedWhereTheSpacePutsThem) {
+    Op(DOP_GRAPHICS_TEXTMODE);
+    ASSERT_NE(Context(), nullptr);
+    ASSERT_EQ(SIXEL_BeginImage(Context()), 1);
+    ASSERT_EQ(SIXEL_ParseParameters(Context(), ""), 1);  // DCS q
+    // Red, ten columns of a full band; two bands down, green, one column.
+    Draw("#1;2;100;0;0!10~--#2;2;0;100;0~");
+    ASSERT_NE(Image(), nullptr);
+    EXPECT_EQ(Image()->strips[0].width, 10);
+    EXPECT_EQ(At(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(At(9, 5), RGB(255, 0, 0));
+    EXPECT_NE(At(12, 2), RGB(255, 0, 0));
+    EXPECT_EQ(At(0, 12), RGB(0, 255, 0));
+    EXPECT_EQ(At(0, 17), RGB(0, 255, 0));
+    EXPECT_NE(At(0, 8), RGB(0, 255, 0));  // the empty band between
+}
+
+TEST_F(SixelPaint, ABandBelowTheLastRowScrollsTheScreenAndTheStrips) {
+    Op(DOP_GRAPHICS_TEXTMODE);
+    Feed("top");
+    Feed("\x1b[24;1H");
+    ASSERT_EQ(SIXEL_BeginImage(Context()), 1);
+    // The image starts on the last row (y 460 of 480): its second band ends
+    // at 472, its third at 478, the fourth would end at 484.
+    Draw("#1;2;100;0;0~-~-~-~");
+    ASSERT_FALSE(Image()->strips.empty());
+    for (const SIXELSTRIP& s : Image()->strips) EXPECT_LE(s.y + s.height, SIXEL_SPACE_HEIGHT);
+    // The text moved up with the image.
+    CScreenRow* row = emulator->Page()->m_pRing->RowAt(0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->m_used > 0 && row->CellAt(0) && static_cast<char>(row->CellAt(0)->glyph) == 't');
+    EXPECT_EQ(At(0, Image()->strips.back().y + 1), RGB(255, 0, 0));
 }
 
 }  // namespace
