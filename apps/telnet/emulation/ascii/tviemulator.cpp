@@ -48,7 +48,12 @@ int CTviEmulator::CreateFromCurrent(DWORD flags) {
     AsciiStartModes();
     Region()->marginBell = 72;
     InitPrinterEndStrings();
-    InitModes();
+    // Mode words shared with a TeleVideo or Wyse emulation are its modes
+    // carried over; only words of its own start from the initial modes.
+    if (flags & SHARE_MODES)
+        StatusLinesFromSettings();
+    else
+        InitModes();
     m_asciiModes |= AMODE_SCROLL_BOTTOM | AMODE_PRINT_ADVANCES;
     return 1;
 }

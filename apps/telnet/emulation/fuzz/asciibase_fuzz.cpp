@@ -97,7 +97,12 @@ void RunsAgainstCharacters(const uint8_t* data, size_t size) {
     emutest::FEEDSHAPE feed;
     feed.type = kTypes[pick & 3];
     feed.columns = (pick & 0x10) ? 132 : 80;
-    feed.setup = [pick] { emutest::SetOptions((pick & 0x10) ? TNOPT_132_COLUMNS : 0); };
+    feed.toCurrent = true;
+    feed.setup = [pick] {
+        emutest::SetOptions((pick & 0x10) ? TNOPT_132_COLUMNS : 0);
+        emutest::SetIntSetting(EMUSET_TOP_STATUS_LINE, (pick >> 2) & 1);
+        emutest::SetIntSetting(EMUSET_BOT_STATUS_LINE, (pick >> 3) & 1);
+    };
     const std::vector<size_t> blocks = {data[1] + 1u, data[2] % 16 + 1u, data[3] * 4u + 1u};
     const std::string bytes(reinterpret_cast<const char*>(data + 4), size - 4);
     const std::string difference = emutest::CompareFeeds(feed, bytes, blocks);

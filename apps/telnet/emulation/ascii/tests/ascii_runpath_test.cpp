@@ -110,6 +110,26 @@ TEST(AsciiRunPath, TerminalsOwnSequencesAndSettingsAgree) {
     }
 }
 
+TEST(AsciiRunPath, StatusLinesTakeTheirTextInBlocksAsByteByByte) {
+    // Fed as the session feeds: to the current emulator, so host text after
+    // ESC f or ESC F reaches the status line either way.
+    const std::string line = "The quick brown fox jumps over the lazy dog 0123456789";
+    const std::string stream = "before" + line + "\x1b" "flabel one\r" + line + "\x1b" "Flabel two\r" + line +
+                               "\x1b`a\x1b" "F" + line + line + "\r\x1b`c\x1b" "Fgone" + line;
+    for (const char* type : kTypes) {
+        for (const auto& blocks : kBlocks) {
+            FEEDSHAPE shape;
+            shape.type = type;
+            shape.toCurrent = true;
+            shape.setup = [] {
+                emutest::SetIntSetting(EMUSET_TOP_STATUS_LINE, 1);
+                emutest::SetIntSetting(EMUSET_BOT_STATUS_LINE, 1);
+            };
+            EXPECT_EQ(CompareFeeds(shape, Repeat(stream, 2), blocks), "") << type << ", first block " << blocks[0];
+        }
+    }
+}
+
 TEST(AsciiRunPath, RandomStreamsInRandomBlocks) {
     static const char* const kPieces[] = {"\r\n", "\n", "\r", "\b", "\t", "\x0b", "\x0c", "\x1e", "\x1f",
                                           "\x1bG4", "\x1bG0", "\x1bGp", "\x1b&", "\x1b'", "\x1b)", "\x1b(",

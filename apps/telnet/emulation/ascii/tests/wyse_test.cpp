@@ -185,9 +185,13 @@ TEST_F(WyseSwitch, FromATeleVideoOrAVt100TheScreenComesAlong) {
 }
 
 TEST_F(WyseSwitch, BetweenAsciiTerminalsTheModesStay) {
-    // Insert mode set under the Wyse 50 stays on in the Wyse 60.
-    CEmulator* old = Start(EMU_WYSE50, "ab\x1bq");
+    // Insert mode set under one ASCII terminal stays on in the next.
+    const int chain[] = {EMU_WYSE50, EMU_WYSE60, EMU_TVI950, EMU_TVI955, EMU_WYSE50};
+    CEmulator* old = Start(chain[0], "ab\x1bq");
     ASSERT_TRUE(old->Modes(0) & MODE_IRM);
-    Switch(EMU_WYSE60);
-    EXPECT_TRUE(g_pCurrentEmulator->Modes(0) & MODE_IRM);
+    for (size_t i = 1; i < sizeof chain / sizeof chain[0]; ++i) {
+        SCOPED_TRACE(chain[i]);
+        Switch(chain[i]);
+        EXPECT_TRUE(g_pCurrentEmulator->Modes(0) & MODE_IRM);
+    }
 }

@@ -47,18 +47,21 @@ OUTCOME Feed(const FEEDSHAPE& shape, const std::string& bytes, const std::vector
     if (!session.Made()) return o;
     CEmulator& e = *session.emulator;
     const BYTE* data = reinterpret_cast<const BYTE*>(bytes.data());
+    // As the session hands data: to the current emulator (a status line
+    // while the host writes into one), else always to the terminal.
+    auto target = [&]() -> CEmulator& { return shape.toCurrent && g_pCurrentEmulator ? *g_pCurrentEmulator : e; };
     if (!blocks) {
-        for (size_t i = 0; i < bytes.size(); ++i) e.ParseHostChar(data[i], 1);
+        for (size_t i = 0; i < bytes.size(); ++i) target().ParseHostChar(data[i], 1);
     } else {
         size_t next = 0;
         for (size_t i = 0; i < bytes.size();) {
             size_t n = blocks->empty() ? bytes.size() : (*blocks)[next++ % blocks->size()];
             n = std::min(std::max<size_t>(n, 1), bytes.size() - i);
-            e.ParseHostData(data + i, static_cast<int>(n), 1);
+            target().ParseHostData(data + i, static_cast<int>(n), 1);
             i += n;
         }
     }
-    e.ParseHostChar(255, 0);
+    target().ParseHostChar(255, 0);
     CScreenPage* page = e.Page();
     for (int r = 0; r < e.Ring()->m_rowCount; ++r) o.rows.push_back(RowState(*e.Ring()->RowAt(r)));
     for (const auto& op : session.window.ops) o.ops.push_back(OpState(op));

@@ -17,6 +17,9 @@ struct FEEDSHAPE {
     int columns = 80;
     // Called after the neighbours are reset, before each emulator is made.
     std::function<void()> setup;
+    // Bytes and blocks go to the current emulator, as the session hands
+    // them (a host-writable status line takes them while it is current).
+    bool toCurrent = false;
 };
 
 // Feeds `bytes` both ways; the blocks have the sizes in `blocks`, used in
