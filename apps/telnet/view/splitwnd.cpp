@@ -8,6 +8,7 @@
 #include "psmgr.h"
 #include "selection.h"
 #include "termframe.h"
+#include "tnclpbrd.h"
 
 CSplitWnd* g_pSplitWnd = nullptr;
 int g_splitWndDestroyed = 0;
@@ -231,6 +232,8 @@ void CSplitWnd::InvalidateAll(bool now) {
 }
 
 void CSplitWnd::AttachEmulator() {
+    // Each emulator may bring its keyboard kind's clipboard tables.
+    TNCLPBRD_LoadTranslationTables();
     for (CPSMgr* v : {m_pLowerView, m_pUpperView})
         if (v) v->AttachEmulator(g_pCurrentEmulator);
 }

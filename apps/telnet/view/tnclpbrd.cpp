@@ -24,8 +24,6 @@ namespace {
 constexpr int ROW_BUFFER = 4 * 134 + 8;
 constexpr const char* kCopyCaption = "TN_Copy";
 
-std::array<BYTE, 256> g_tables[2];
-bool g_loaded[2] = {false, false};
 
 bool Connected() { return TN_SessionFlags(TN_GetMainWindow(), 2, TNSTATE_CONNECTED) != FALSE; }
 int Setting(int id) { return EMU_GetIntSetting(id); }
@@ -106,7 +104,7 @@ void AppendRows(HWND window, std::string& text, const RECT& r, RowText rowText, 
 
 void Finish(std::string& text, bool translate) {
     if ((Setting(34) & 0x4) && Setting(36) > 0) text = TNCLPBRD_BlanksToTabs(text, Setting(36));
-    if (translate && g_loaded[1]) TNCLPBRD_Translate(text, g_tables[1].data());
+    if (const BYTE* table = translate ? TNCLPBRD_Table(1) : nullptr) TNCLPBRD_Translate(text, table);
 }
 
 // ---- The paste -------------------------------------------------------------------------
@@ -130,22 +128,6 @@ void EndPaste(HWND window, UINT_PTR timer) {
 }
 
 }  // namespace
-
-void TNCLPBRD_SetTranslationTable(int which, const BYTE* table) {
-    if (which < 0 || which > 1) return;
-    g_loaded[which] = table != nullptr;
-    if (table) std::copy(table, table + 256, g_tables[which].begin());
-}
-
-void TNCLPBRD_LoadTranslationTables() {
-    // The keyboard-map library's tables are not read by this build: without
-    // tables nothing is translated.
-}
-
-void TNCLPBRD_Translate(std::string& text, const BYTE* table) {
-    for (char& c : text)
-        if (BYTE t = table[static_cast<BYTE>(c)]) c = static_cast<char>(t);
-}
 
 void TNCLPBRD_GetScreenRowText(HWND, std::string& dst, int row, int first, int end, BOOL lineEnd) {
     CEmulator* e = g_pCurrentEmulator;
@@ -422,7 +404,7 @@ void TNCLPBRD_PasteStep(HWND window, UINT_PTR timer) {
             Fail(window, "Too much data in the clipboard.", "Telnet - Paste", MB_ICONEXCLAMATION);
             return;
         }
-        if (g_loaded[0]) TNCLPBRD_Translate(text, g_tables[0].data());
+        if (const BYTE* table = TNCLPBRD_Table(0)) TNCLPBRD_Translate(text, table);
         if (g_paste.flags & 0x2) text = TNCLPBRD_ExpandTabs(text, tabWidth);
         g_paste.text = std::move(text);
         g_paste.position = 0;

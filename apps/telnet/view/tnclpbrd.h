@@ -31,6 +31,8 @@ BOOL TNCLPBRD_IsPasting();
 void TNCLPBRD_LoadTranslationTables();
 // A table of 256 bytes (null: none) for "C2T" (to the terminal, 0) or "T2C" (1).
 void TNCLPBRD_SetTranslationTable(int which, const BYTE* table);
+// Table 0 (C2T) or 1 (T2C); null when not loaded.
+const BYTE* TNCLPBRD_Table(int which);
 
 // Building blocks.
 void TNCLPBRD_GetScreenRowText(HWND window, std::string& dst, int row, int first, int end, BOOL lineEnd);
