@@ -177,7 +177,17 @@ TEST_F(Clipboard, TooMuchTextIsRefusedAndNothingStaysOpen) {
     EXPECT_TRUE(SentPieces().empty());
 }
 
-TEST_F(Clipboard, TheKeyboardMapsTablesTranslateCopiesAndPastes) {
+class ClipboardTables : public Clipboard {
+protected:
+    void CopyFirstThree() {
+        Sel().Begin(1, SELBAND_SCREEN, POINT{0, 0});
+        Sel().Extend(1, SELBAND_SCREEN, POINT{3, 0});
+        Sel().StopTracking(1, POINT{3, 0});
+        TNCLPBRD_Copy(Split().m_hWnd, frame->m_hWnd);
+    }
+};
+
+TEST_F(ClipboardTables, TheKeyboardMapsTablesTranslateCopiesAndPastes) {
     Open();
     Feed("abc");
     std::array<BYTE, 256> toClipboard{}, toTerminal{};
@@ -187,10 +197,7 @@ TEST_F(Clipboard, TheKeyboardMapsTablesTranslateCopiesAndPastes) {
     frameServices.clipboardTables["C2T"] = toTerminal;
     // The tables come with the next emulator bound to the window.
     Split().AttachEmulator();
-    Sel().Begin(1, SELBAND_SCREEN, POINT{0, 0});
-    Sel().Extend(1, SELBAND_SCREEN, POINT{3, 0});
-    Sel().StopTracking(1, POINT{3, 0});
-    TNCLPBRD_Copy(Split().m_hWnd, frame->m_hWnd);
+    CopyFirstThree();
     EXPECT_EQ(ClipboardText(), "Abc");
     SetClipboardText("xox");
     TNCLPBRD_Paste(frame->m_hWnd);
@@ -199,10 +206,7 @@ TEST_F(Clipboard, TheKeyboardMapsTablesTranslateCopiesAndPastes) {
     // Without tables nothing is translated.
     frameServices.clipboardTables.clear();
     Split().AttachEmulator();
-    Sel().Begin(1, SELBAND_SCREEN, POINT{0, 0});
-    Sel().Extend(1, SELBAND_SCREEN, POINT{3, 0});
-    Sel().StopTracking(1, POINT{3, 0});
-    TNCLPBRD_Copy(Split().m_hWnd, frame->m_hWnd);
+    CopyFirstThree();
     EXPECT_EQ(ClipboardText(), "abc");
 }
 
