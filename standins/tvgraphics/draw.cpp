@@ -213,11 +213,31 @@ void Position(Engine& e, const std::string& text) {
     e.y = ny;
 }
 
+// A colour given by number or as a letter in parentheses, "(R)", mapped
+// onto the colour map's entries.
+int ColourValue(const char* text) {
+    while (*text == ' ') ++text;
+    if (*text != '(') return std::atoi(text);
+    ++text;
+    while (*text == ' ') ++text;
+    switch (std::toupper(static_cast<unsigned char>(*text))) {
+    case 'D': return 0;
+    case 'B': return 9;
+    case 'R': return 12;
+    case 'G': return 10;
+    case 'M': return 13;
+    case 'C': return 11;
+    case 'Y': return 14;
+    case 'W': return 15;
+    default: return std::atoi(text);
+    }
+}
+
 void Option(Engine& e, const std::string& text) {
     size_t i = text.find_first_not_of(' ');
     if (i == std::string::npos) return;
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
-    int value = std::atoi(text.c_str() + i + 1);
+    int value = ColourValue(text.c_str() + i + 1);
     if (e.command == 'W' && letter == 'I') { e.color = value & 15; return; }
     if (e.command == 'W' && letter == 'P') { e.pattern = value; return; }
     if (e.command == 'S' && letter == 'E') {
@@ -225,6 +245,8 @@ void Option(Engine& e, const std::string& text) {
         return;
     }
     if (e.command == 'S' && letter == 'I') { e.background = value & 15; return; }
+    // The output cursor's shape: this engine draws none.
+    if (e.command == 'S' && letter == 'C') return;
     ++e.record.skipped;
 }
 

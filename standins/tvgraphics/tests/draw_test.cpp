@@ -82,6 +82,13 @@ TEST_F(Engine, RelativeAndEmptyCoordinatesColourAndErase) {
     EXPECT_TRUE(Ink(150, 155));
 }
 
+TEST_F(Engine, ColoursByLetterAndTheCursorOptionAreNotSkipped) {
+    TVREG_HandleNextString(&context, "S(C0)S(I(W))S(E)W(I(R))P[10,10]V[20,10]");
+    EXPECT_EQ(Record().skipped, 0);
+    EXPECT_EQ(GetPixel(Page(), 5, 5), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(Page(), 15, 10), RGB(255, 0, 0));
+}
+
 TEST_F(Engine, UnknownCommandsOptionsAndStringsAreSkippedAndCounted) {
     TVREG_HandleNextString(&context, "L'AB'F(X)");
     TVREG_HandleNextString(&context, "T'text with [1,2] inside'W(Z)");

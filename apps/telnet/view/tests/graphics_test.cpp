@@ -10,6 +10,9 @@
 #include <tvregdraw.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 #include <cstring>
 
 #include "core/screenpage.h"
@@ -237,6 +240,65 @@ TEST_F(SixelPaint, ABandBelowTheLastRowScrollsTheScreenAndTheStrips) {
     ASSERT_NE(row, nullptr);
     EXPECT_FALSE(row->m_used > 0 && row->CellAt(0) && static_cast<char>(row->CellAt(0)->glyph) == 't');
     EXPECT_EQ(At(0, Image()->strips.back().y + 1), RGB(255, 0, 0));
+}
+
+}  // namespace
+}  // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+// What plotutils' ReGIS driver writes for one segment, without the DCS.
+std::vector<std::string> PlotOfOneSegment() {
+    std::vector<std::string> lines;
+    FILE* p = ::popen("printf '0 0\\n1 1\\n' | graph -T regis -g 0 2>/dev/null", "r");
+    if (!p) return lines;
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    ::pclose(p);
+    const size_t begin = out.find("\x1bP");
+    const size_t p1 = begin == std::string::npos ? begin : out.find('p', begin);
+    const size_t end = out.find("\x1b\\");
+    if (p1 == std::string::npos || end == std::string::npos || end < p1) return lines;
+    std::string body = out.substr(p1 + 1, end - p1 - 1), line;
+    for (char c : body) {
+        if (c == '\n') lines.push_back(line), line.clear();
+        else line += c;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(Graphics, APlotterSegmentIsInkedAlongItsLineWithNothingSkipped) {
+    const std::vector<std::string> plot = PlotOfOneSegment();
+    if (plot.empty()) GTEST_SKIP() << "plotutils' graph is not installed (tools/setup installs it)";
+    Op(DOP_REGIS_ENTER, 0, 0);
+    for (const std::string& line : plot) Op(DOP_REGIS_DATA, 0, 0, line.c_str());
+    EXPECT_EQ(Record().skipped, 0);
+    // The segment's two ends, as the driver addressed them.
+    int x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+    for (const std::string& line : plot) {
+        if (line.rfind("P[", 0) == 0) std::sscanf(line.c_str(), "P[%d,%d]", &x0, &y0);
+        if (line.rfind("V[", 0) == 0) std::sscanf(line.c_str(), "V[][%d,%d]", &x1, &y1);
+    }
+    ASSERT_GE(x0, 0);
+    ASSERT_GE(x1, 0);
+    const COLORREF background = Pixel(View(), 2, 2);
+    int inked = 0, samples = 0;
+    for (int k = 1; k < 20; ++k) {
+        const int x = x0 + (x1 - x0) * k / 20, y = y0 + (y1 - y0) * k / 20;
+        POINT p = RegisPixel(x, y);
+        bool found = false;
+        for (int dx = -1; dx <= 1 && !found; ++dx)
+            for (int dy = -1; dy <= 1 && !found; ++dy) found = Pixel(View(), p.x + dx, p.y + dy) != background;
+        inked += found ? 1 : 0;
+        ++samples;
+    }
+    EXPECT_EQ(inked, samples);
+    // Off the line, a point to its side, nothing.
+    POINT off = RegisPixel((x0 + x1) / 2 + 60, (y0 + y1) / 2);
+    EXPECT_EQ(Pixel(View(), off.x, off.y), background);
 }
 
 }  // namespace
