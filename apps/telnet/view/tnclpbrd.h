@@ -15,6 +15,10 @@ constexpr long long TNCLPBRD_MAX_PASTE = 524288;
 constexpr int TNCLPBRD_PIECE = 512;
 
 void TNCLPBRD_CopyScreenSelection(HWND window, void* graphicsContext);
+// The selected cells of the graphics (with the text drawn into them) as a
+// bitmap on the open clipboard, which it closes.
+struct TVREGCONTEXT;
+void TNCLPBRD_CopyGraphics(HWND window, TVREGCONTEXT* context, const RECT& cells, BOOL dib);
 void TNCLPBRD_CopyHistorySelection(HWND window);
 void TNCLPBRD_CopyHistoryAndScreenSelection(HWND window, HWND frame);
 // The Copy command: the copy the selection's two results ask for; the

@@ -16,7 +16,9 @@
 #include <cstring>
 
 #include "core/screenpage.h"
+#include "selection.h"
 #include "sixel.h"
+#include "tnclpbrd.h"
 
 namespace viewtest {
 namespace {
@@ -299,6 +301,49 @@ TEST_F(Graphics, APlotterSegmentIsInkedAlongItsLineWithNothingSkipped) {
     // Off the line, a point to its side, nothing.
     POINT off = RegisPixel((x0 + x1) / 2 + 60, (y0 + y1) / 2);
     EXPECT_EQ(Pixel(View(), off.x, off.y), background);
+}
+
+}  // namespace
+}  // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+TEST_F(Graphics, ACopiedBlockSelectionOverThePlotIsABitmapOfItsCells) {
+    Op(DOP_REGIS_ENTER, 0, 0);
+    Op(DOP_REGIS_DATA, 0, 0, "S(E)W(I15)P[0,0]V[799,479]");
+    emutest::SetIntSetting(24, 1);  // Block
+    CSelection& sel = *Split().m_pSelection;
+    sel.Begin(1, SELBAND_SCREEN, POINT{10, 3});
+    sel.Extend(1, SELBAND_SCREEN, POINT{30, 12});
+    sel.StopTracking(1, POINT{30, 12});
+    const RECT cells = sel.GetScreenRect(255);
+    ASSERT_GT(cells.right, cells.left);
+    TNCLPBRD_Copy(Split().m_hWnd, frame->m_hWnd);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    auto bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+    ASSERT_NE(bitmap, nullptr);
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    // The selection's inversion is taken off the view before comparing.
+    sel.Clear(0, 0, TRUE);
+    ::InvalidateRect(View()->m_hWnd, nullptr, FALSE);
+    drive.Idle();
+    const int w = (cells.right - cells.left) * CW(), h = (cells.bottom - cells.top) * CH();
+    int differ = 0, inked = 0;
+    for (int y = 0; y < h; y += 3)
+        for (int x = 0; x < w; x += 3) {
+            const COLORREF c = GetPixel(mem, x, y);
+            differ += c != Pixel(View(), cells.left * CW() + x, cells.top * CH() + y) ? 1 : 0;
+            inked += c == kTekInk ? 1 : 0;
+        }
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    CloseClipboard();
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(inked, 0);  // the diagonal crosses the cells
 }
 
 }  // namespace
