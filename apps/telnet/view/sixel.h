@@ -72,3 +72,7 @@ void SIXEL_FreeImage(TVREGCONTEXT* context);
 // Paints the context's strips that meet a pixel rectangle, the 800 x 480
 // space spread over the page's cells from (originX, originY).
 void SIXEL_PaintImages(TVREGCONTEXT* context, HDC dc, const RECT* rect, int cellWidth, int cellHeight);
+// Prints the strips that meet the cells [firstColumn, endColumn) of a text
+// row, the 800 x 480 space spread over the page; non-zero when any was.
+int SIXEL_PrintImages(HDC printer, int pageWidth, int pageHeight, TVREGCONTEXT* context, int firstColumn,
+                      int endColumn, int row, int flag);

@@ -83,11 +83,12 @@ void SIXEL_FreeImage(TVREGCONTEXT* c) {
     c->sixelImage = nullptr;
 }
 
-void SIXEL_PaintImages(TVREGCONTEXT* c, HDC dc, const RECT* rect, int cellWidth, int cellHeight) {
-    SIXELIMAGE* image = Image(c);
-    if (!image || !dc || image->strips.empty()) return;
-    const int width = Columns(c) * cellWidth, height = Rows(c) * cellHeight;
-    const int ox = std::max(0, c->originX), oy = std::max(0, c->originY);
+namespace {
+// Stretches the strips onto a DC where the 800 x 480 space is width x
+// height from (ox, oy); only the strips meeting `rect` (null: all). Answers
+// how many were drawn.
+int StretchStrips(SIXELIMAGE* image, HDC dc, int ox, int oy, int width, int height, const RECT* rect) {
+    int drawn = 0;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = SIXEL_SPACE_WIDTH;
@@ -108,6 +109,34 @@ void SIXEL_PaintImages(TVREGCONTEXT* c, HDC dc, const RECT* rect, int cellWidth,
         if (rect && (x1 <= rect->left || x0 >= rect->right || y1 <= rect->top || y0 >= rect->bottom)) continue;
         StretchDIBits(dc, x0, y0, x1 - x0, y1 - y0, s.x, 0, s.width, s.height, s.pixels.data(), &info, DIB_RGB_COLORS,
                       SRCCOPY);
+        ++drawn;
     }
     SetStretchBltMode(dc, old);
+    return drawn;
+}
+}  // namespace
+
+void SIXEL_PaintImages(TVREGCONTEXT* c, HDC dc, const RECT* rect, int cellWidth, int cellHeight) {
+    SIXELIMAGE* image = Image(c);
+    if (!image || !dc || image->strips.empty()) return;
+    StretchStrips(image, dc, std::max(0, c->originX), std::max(0, c->originY), Columns(c) * cellWidth,
+                  Rows(c) * cellHeight, rect);
+}
+
+int SIXEL_PrintImages(HDC printer, int pageWidth, int pageHeight, TVREGCONTEXT* c, int firstColumn, int endColumn,
+                      int row, int) {
+    SIXELIMAGE* image = Image(c);
+    if (!image || !printer || image->strips.empty() || pageWidth <= 0 || pageHeight <= 0) return 0;
+    const int rows = Rows(c), columns = Columns(c);
+    if (row < 0 || row >= rows) return 0;
+    if (endColumn < 1 || endColumn > columns) endColumn = columns;
+    firstColumn = std::clamp(firstColumn, 0, endColumn);
+    // The row's band of the page, the columns asked for.
+    const RECT band{firstColumn * pageWidth / columns, row * pageHeight / rows, endColumn * pageWidth / columns,
+                    (row + 1) * pageHeight / rows};
+    const int saved = SaveDC(printer);
+    IntersectClipRect(printer, band.left, band.top, band.right, band.bottom);
+    const int drawn = StretchStrips(image, printer, 0, 0, pageWidth, pageHeight, &band);
+    RestoreDC(printer, saved);
+    return drawn > 0 ? 1 : 0;
 }

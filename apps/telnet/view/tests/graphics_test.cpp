@@ -227,6 +227,27 @@ TEST_F(SixelPaint, BandsArePaintedWhereTheSpacePutsThem) {
     EXPECT_NE(At(0, 8), RGB(0, 255, 0));  // the empty band between
 }
 
+TEST_F(SixelPaint, PrintingARowStretchesItsStripsOntoThePage) {
+    Op(DOP_GRAPHICS_TEXTMODE);
+    ASSERT_EQ(SIXEL_BeginImage(Context()), 1);
+    Draw("#1;2;100;0;0!800~");  // a red band across the top of row 0
+    HDC screen = GetDC(nullptr);
+    HDC page = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 1600, 960);
+    HGDIOBJ old = SelectObject(page, bitmap);
+    PatBlt(page, 0, 0, 1600, 960, WHITENESS);
+    // Row 1 holds none of it; row 0, columns 0-39, the left half.
+    EXPECT_EQ(SIXEL_PrintImages(page, 1600, 960, Context(), 0, 40, 1, 1), 0);
+    EXPECT_EQ(SIXEL_PrintImages(page, 1600, 960, Context(), 0, 40, 0, 1), 1);
+    EXPECT_EQ(GetPixel(page, 100, 2), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(page, 1200, 2), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(page, 100, 30), RGB(255, 255, 255));
+    SelectObject(page, old);
+    DeleteObject(bitmap);
+    DeleteDC(page);
+    ReleaseDC(nullptr, screen);
+}
+
 TEST_F(SixelPaint, ABandBelowTheLastRowScrollsTheScreenAndTheStrips) {
     Op(DOP_GRAPHICS_TEXTMODE);
     Feed("top");
