@@ -371,3 +371,47 @@ TEST_F(Graphics, ACopiedBlockSelectionOverThePlotIsABitmapOfItsCells) {
 
 }  // namespace
 }  // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+// The VT340 emulation itself hands ReGIS and sixel images to the pane.
+class VT340Host : public ViewFixture {
+protected:
+    void SetUp() override {
+        SessionSettings s;
+        s.emulation = EMU_VT340;
+        Open(s);
+        drive.Idle();
+    }
+};
+
+TEST_F(VT340Host, ReGISFromTheHostIsDrawnInTheView) {
+    Feed("\x1bP0pS(E)W(I15)P[0,0]V[799,479]\x1b\\");
+    drive.Idle();
+    ASSERT_NE(Split().m_pGraphicsPane, nullptr);
+    TVREGRECORD r{};
+    ASSERT_EQ(TVREG_GetRecord(Split().GetGraphicsContext(), &r), 1);
+    EXPECT_EQ(r.skipped, 0);
+    const int w = 80 * CW(), h = 24 * CH();
+    ::InvalidateRect(View()->m_hWnd, nullptr, FALSE);
+    drive.Idle();
+    EXPECT_EQ(Pixel(View(), w / 2 - 1, (h - 1) * (w / 2 - 1) / (w - 1)) , RGB(255, 255, 255));
+}
+
+TEST_F(VT340Host, ASixelImageFromTheHostIsPaintedAtTheCursor) {
+    Feed("\x1bPq#1;2;100;0;0!40~\x1b\\");
+    drive.Idle();
+    ASSERT_NE(Split().m_pGraphicsPane, nullptr);
+    ASSERT_NE(Split().GetGraphicsContext()->sixelImage, nullptr);
+    ::InvalidateRect(View()->m_hWnd, nullptr, FALSE);
+    drive.Idle();
+    // 40 units of the 800 are four cells of 80 columns; the cursor's cell
+    // (0, 0) shows the caret.
+    EXPECT_EQ(Pixel(View(), CW() + CW() / 2, 1), RGB(255, 0, 0));
+    EXPECT_EQ(Pixel(View(), 3 * CW() + 1, 1), RGB(255, 0, 0));
+    EXPECT_NE(Pixel(View(), 4 * CW() + 1, 1), RGB(255, 0, 0));
+}
+
+}  // namespace
+}  // namespace viewtest
