@@ -14,6 +14,7 @@ namespace {
 struct ModuleRecord {
     LONG counts[2] = {0, 0};  // objects, locks
     std::vector<COleObjectFactory*> factories;
+    COleControlModule* control = nullptr;
 };
 
 std::mutex g_lock;
@@ -83,6 +84,7 @@ COleObjectFactory* COleObjectFactory::Find(REFCLSID clsid, const void* anchor) {
 }
 
 BOOL COleObjectFactory::UpdateRegistryAll(BOOL bRegister, const void* anchor) {
+    CModuleStateScope state(AfxModuleFromAddress(anchor));
     ModuleRecord& record = RecordOf(anchor);
     std::vector<COleObjectFactory*> factories;
     {
@@ -177,6 +179,7 @@ AFX_EXPORT HRESULT AfxDllGetClassObjectIn(const void* anchor, REFCLSID rclsid, R
         return E_POINTER;
     }
     *ppv = nullptr;
+    CModuleStateScope state(AfxModuleFromAddress(anchor));
     COleObjectFactory* factory = COleObjectFactory::Find(rclsid, anchor);
     if (factory == nullptr) {
         return CLASS_E_CLASSNOTAVAILABLE;
@@ -187,4 +190,62 @@ AFX_EXPORT HRESULT AfxDllGetClassObjectIn(const void* anchor, REFCLSID rclsid, R
 AFX_EXPORT HRESULT AfxDllCanUnloadNowIn(const void* anchor) {
     LONG* counts = AfxModuleCounts(anchor);
     return counts[0] == 0 && counts[1] == 0 ? S_OK : S_FALSE;
+}
+
+COleControlModule::COleControlModule() {
+    ModuleRecord& record = RecordOf(this);
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        record.control = this;
+    }
+    TvModuleDeclare(this, TV_MODULE_DECL_ENTRY,
+                    reinterpret_cast<const void*>(static_cast<TV_MODULE_ENTRY_PROC>(&COleControlModule::ModuleEntry)),
+                    0);
+}
+
+COleControlModule::~COleControlModule() {
+    TvModuleWithdraw(this, TV_MODULE_DECL_ENTRY,
+                     reinterpret_cast<const void*>(static_cast<TV_MODULE_ENTRY_PROC>(&COleControlModule::ModuleEntry)));
+    std::lock_guard<std::mutex> hold(g_lock);
+    for (auto& [base, record] : Modules()) {
+        if (record.control == this) {
+            record.control = nullptr;
+        }
+    }
+}
+
+// One routine serves every module with an application object: the loader
+// names the module, and its object is the one that lies in it.
+BOOL WINAPI COleControlModule::ModuleEntry(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID) {
+    if (fdwReason != DLL_PROCESS_ATTACH && fdwReason != DLL_PROCESS_DETACH) {
+        return TRUE;
+    }
+    std::vector<COleControlModule*> controls;
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        for (auto& [base, record] : Modules()) {
+            if (record.control != nullptr) {
+                controls.push_back(record.control);
+            }
+        }
+    }
+    for (COleControlModule* control : controls) {
+        if (AfxModuleFromAddress(control) != hinstDLL) {
+            continue;
+        }
+        CModuleStateScope state(hinstDLL);
+        if (fdwReason == DLL_PROCESS_ATTACH) {
+            control->m_hInstance = hinstDLL;
+            return control->InitInstance();
+        }
+        control->ExitInstance();
+        return TRUE;
+    }
+    return TRUE;
+}
+
+AFX_EXPORT COleControlModule* AfxGetControlModuleIn(const void* anchor) {
+    ModuleRecord& record = RecordOf(anchor);
+    std::lock_guard<std::mutex> hold(g_lock);
+    return record.control;
 }

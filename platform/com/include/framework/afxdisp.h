@@ -475,6 +475,44 @@ static inline void AfxOleLockApp() { ++AfxModuleCounts(reinterpret_cast<const vo
 static inline void AfxOleUnlockApp() { --AfxModuleCounts(reinterpret_cast<const void*>(&AfxOleUnlockApp))[1]; }
 
 // ---------------------------------------------------------------------------
+// A server library's own application object. One static object per module:
+// it declares the module's entry routine (so the module declares no other),
+// InitInstance runs when the module attaches (FALSE fails the LoadLibrary)
+// and ExitInstance when it detaches, both with the module's resources
+// first. It is not the program's CWinApp: AfxGetApp stays the program's.
+class AFX_EXPORT COleControlModule {
+public:
+    COleControlModule();
+    virtual ~COleControlModule();
+    COleControlModule(const COleControlModule&) = delete;
+    COleControlModule& operator=(const COleControlModule&) = delete;
+
+    virtual BOOL InitInstance() { return TRUE; }
+    virtual int ExitInstance() { return 0; }
+
+    // The module, set before InitInstance.
+    HINSTANCE m_hInstance = nullptr;
+
+private:
+    static BOOL WINAPI ModuleEntry(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvReserved);
+};
+
+// The application object of the module that holds `anchor`, or null.
+AFX_EXPORT COleControlModule* AfxGetControlModuleIn(const void* anchor);
+static inline COleControlModule* AfxGetControlModule() {
+    return AfxGetControlModuleIn(reinterpret_cast<const void*>(&AfxGetControlModule));
+}
+
+// An exported function of a server module starts with
+// AFX_MANAGE_STATE(AfxGetStaticModuleState()): until it returns, the
+// module's resources come first. DllGetClassObject and
+// AfxOleUpdateRegistryAll switch by themselves.
+static inline HMODULE AfxGetStaticModuleState() {
+    return AfxModuleFromAddress(reinterpret_cast<const void*>(&AfxGetStaticModuleState));
+}
+#define AFX_MANAGE_STATE(hModule) CModuleStateScope tv_afx_manage_state_scope_(hModule)
+
+// ---------------------------------------------------------------------------
 // Registration helpers.
 
 enum AFX_REG_FLAGS : UINT {
