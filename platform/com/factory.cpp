@@ -4,10 +4,14 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "com_internal.h"
 
 namespace {
 
@@ -92,11 +96,71 @@ BOOL COleObjectFactory::UpdateRegistryAll(BOOL bRegister, const void* anchor) {
         factories = record.factories;
     }
     for (COleObjectFactory* f : factories) {
+        if (!bRegister && !f->UpdateCategories(FALSE)) {
+            return FALSE;
+        }
         if (!f->UpdateRegistry(bRegister)) {
+            return FALSE;
+        }
+        if (bRegister && !f->UpdateCategories(TRUE)) {
             return FALSE;
         }
     }
     return TRUE;
+}
+
+void COleObjectFactory::AddImplementedCategory(REFCATID catid, LPCSTR lpszDescription) {
+    for (auto& [id, description] : m_categories) {
+        if (IsEqualGUID(id, catid)) {
+            description = lpszDescription != nullptr ? lpszDescription : "";
+            return;
+        }
+    }
+    m_categories.emplace_back(catid, lpszDescription != nullptr ? lpszDescription : "");
+}
+
+// Straight to the built-in manager: a DllRegisterServer may run outside an
+// apartment.
+BOOL COleObjectFactory::UpdateCategories(BOOL bRegister) {
+    if (m_categories.empty()) {
+        return TRUE;
+    }
+    IClassFactory* factory = nullptr;
+    if (FAILED(tvcom::BuiltInClassObject(CLSID_StdComponentCategoriesMgr, IID_IClassFactory,
+                                  reinterpret_cast<void**>(&factory)))) {
+        return FALSE;
+    }
+    ICatRegister* cats = nullptr;
+    HRESULT hr = factory->CreateInstance(nullptr, IID_ICatRegister, reinterpret_cast<void**>(&cats));
+    factory->Release();
+    if (FAILED(hr)) {
+        return FALSE;
+    }
+    for (auto& [id, description] : m_categories) {
+        CATID catid = id;
+        if (bRegister) {
+            CATEGORYINFO info{};
+            info.catid = id;
+            info.lcid = 0x409;
+            BSTR wide = TvSysAllocStringA(description);
+            UINT n = std::min<UINT>(SysStringLen(wide), static_cast<UINT>(std::size(info.szDescription) - 1));
+            for (UINT i = 0; i < n; ++i) {
+                info.szDescription[i] = wide[i];
+            }
+            SysFreeString(wide);
+            hr = cats->RegisterCategories(1, &info);
+            if (SUCCEEDED(hr)) {
+                hr = cats->RegisterClassImplCategories(m_clsid, 1, &catid);
+            }
+        } else {
+            hr = cats->UnRegisterClassImplCategories(m_clsid, 1, &catid);
+        }
+        if (FAILED(hr)) {
+            break;
+        }
+    }
+    cats->Release();
+    return SUCCEEDED(hr);
 }
 
 BOOL COleObjectFactory::UpdateRegistry(BOOL bRegister) {

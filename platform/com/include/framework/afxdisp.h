@@ -424,6 +424,14 @@ public:
     // Makes a new object (null when it cannot).
     virtual CAutomationTarget* OnCreateObject();
 
+    // A component category the class implements, with its English
+    // description. UpdateRegistryAll registers the category and the class's
+    // "Implemented Categories" entry after the class's own keys, and takes
+    // the class's entries away before removing them; the category's key
+    // stays, as other classes may implement it.
+    void AddImplementedCategory(REFCATID catid, LPCSTR lpszDescription);
+    BOOL UpdateCategories(BOOL bRegister);
+
     IClassFactory* GetClassFactory() { return &m_xClassFactory; }
 
     // Finds the factory of a class in a module.
@@ -436,6 +444,7 @@ protected:
     LPCSTR m_lpszProgID;
     HMODULE m_hModule = nullptr;
     LONG* m_pModuleCounts = nullptr;  // [0] objects, [1] locks
+    std::vector<std::pair<CATID, CString>> m_categories;
 
 private:
     struct XClassFactory : IClassFactory {

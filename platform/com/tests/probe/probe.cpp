@@ -228,7 +228,10 @@ END_MESSAGE_MAP()
 
 class CProbeFactory : public COleObjectFactory {
 public:
-    CProbeFactory() : COleObjectFactory(PROBE_CLSID, RUNTIME_CLASS(CProbeCtrl), TRUE, PROBE_ID) {}
+    CProbeFactory() : COleObjectFactory(PROBE_CLSID, RUNTIME_CLASS(CProbeCtrl), TRUE, PROBE_ID) {
+        AddImplementedCategory(CATID_Control, "Controls");
+        AddImplementedCategory(CATID_SafeForScripting, "Controls safely scriptable!");
+    }
     BOOL UpdateRegistry(BOOL bRegister) override {
         if (!bRegister) {
             return AfxOleUnregisterClass(m_clsid, m_lpszProgID);
