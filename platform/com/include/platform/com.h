@@ -398,6 +398,11 @@ struct IEnumVARIANT : IUnknown {
     virtual HRESULT Clone(IEnumVARIANT** ppEnum) = 0;
 };
 
+// An enumerator over copies of `count` values (a collection's _NewEnum).
+// Next answers S_FALSE when it gives fewer than asked, Skip past the end
+// S_FALSE; a clone shares the values and starts where its source stands.
+TVCOM_API HRESULT TvCreateEnumVARIANT(ULONG count, const VARIANT* items, IEnumVARIANT** ppEnum);
+
 // ---------------------------------------------------------------------------
 // Type libraries: read-only, from a module's TYPELIB resource 1 (the blob
 // tvodl makes). Type descriptions are simple: a VARTYPE each.
