@@ -770,6 +770,17 @@ struct IPropertyBag : IUnknown {
     virtual HRESULT Write(LPCOLESTR pszPropName, VARIANT* pVar) = 0;
 };
 
+TV_DEFINE_GUID(IID_IPersistStreamInit, 0x7FD52380, 0x4E07, 0x101B, 0xAE, 0x2D, 0x08, 0x00, 0x2B, 0x2E, 0xC7, 0x13);
+
+struct IPersistStreamInit : IUnknown {
+    virtual HRESULT GetClassID(CLSID* pClassID) = 0;
+    virtual HRESULT IsDirty() = 0;  // S_OK when dirty, S_FALSE when not
+    virtual HRESULT Load(LPSTREAM pStm) = 0;
+    virtual HRESULT Save(LPSTREAM pStm, BOOL fClearDirty) = 0;
+    virtual HRESULT GetSizeMax(ULARGE_INTEGER* pCbSize) = 0;
+    virtual HRESULT InitNew() = 0;
+};
+
 struct IPersistPropertyBag : IUnknown {
     virtual HRESULT GetClassID(CLSID* pClassID) = 0;
     virtual HRESULT InitNew() = 0;
