@@ -403,10 +403,7 @@ void CCustMenu::ReadTmpMenu(CMenu* pMenu, int nLevel, int& nCounter, LPCSTR lpsz
             // The internet-links menu of the window menu: its place, not its items.
             ::WritePrivateProfileStringA(s.szMnuSection, "Zephlo! init", m_bZephloActive ? "1" : "0", lpszFile);
             CString strPath;
-            for (int d = 0; d < s.nPathDepth; ++d) {
-                if (d) strPath += ' ';
-                strPath.AppendFormat("%d", s.path[d]);
-            }
+            PathToString(strPath, s.path, s.nPathDepth);
             ::WritePrivateProfileStringA(s.szMnuSection, "Zephlo! path", strPath, lpszFile);
             continue;
         }
