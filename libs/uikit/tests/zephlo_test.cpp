@@ -128,6 +128,14 @@ protected:
         ::SetMenu(frame.m_hWnd, SevenPopups());
         ::DestroyMenu(hOld);
     }
+    // Seven popups on the bar, the links menu created at position 5.
+    void LinksAtFiveOfSeven() {
+        UseSevenPopups();
+        BindLinks(FALSE);
+        engine->m_zephloPath[0] = 5;
+        engine->m_nZephloDepth = 1;
+        engine->InitZephlo(FALSE);
+    }
     // The item of a menu at a bar position, as "text#id" or ">text" for a popup.
     static std::string At(HMENU hMenu, int pos) {
         char sz[300] = {};
@@ -140,11 +148,7 @@ protected:
 }  // namespace
 
 TEST_F(ZephloTest, PlacedAtItsPositionStoredAndRestoredThere) {
-    UseSevenPopups();
-    BindLinks(FALSE);
-    engine->m_zephloPath[0] = 5;
-    engine->m_nZephloDepth = 1;
-    engine->InitZephlo(FALSE);
+    LinksAtFiveOfSeven();
     EXPECT_EQ(FakeLinks::creates, 1);
     EXPECT_EQ(state, 77u);
     // The record the library gets: the host's fields, the engine's place,
@@ -273,11 +277,7 @@ TEST_F(ZephloTest, StockCommandsFillTheirRows) {
 }
 
 TEST_F(ZephloTest, StoredPlaceFollowsEditsBeforeIt) {
-    UseSevenPopups();
-    BindLinks(FALSE);
-    engine->m_zephloPath[0] = 5;
-    engine->m_nZephloDepth = 1;
-    engine->InitZephlo(FALSE);
+    LinksAtFiveOfSeven();
     // An item inserted at bar position 3 moves the links menu to 6; the
     // stored place follows, and the links menu is taken down from there.
     HMENU hPopup = ::CreatePopupMenu();
