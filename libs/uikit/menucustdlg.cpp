@@ -55,6 +55,7 @@ BEGIN_MESSAGE_MAP(CMenuCustDlg, CDialog)
     ON_WM_SETCURSOR()
     ON_COMMAND(IDC_MC_DEFAULT, OnDefault)
     ON_COMMAND(IDC_MC_PASSWORD, OnPassword)
+    ON_COMMAND(IDC_MC_TIP, OnTip)
     ON_COMMAND(IDM_MC_DELETE, OnDeleteItem)
     ON_COMMAND(IDM_MC_INSERT_SEPARATOR, OnInsertSeparator)
 END_MESSAGE_MAP()
@@ -191,6 +192,8 @@ void CMenuCustDlg::OnTimer(UINT_PTR nIDEvent) {
     KillTimer(kTipTimer);
     uikit::RunLibraryDialog(uikit::kDialogMenuTips, this, nullptr);
 }
+
+void CMenuCustDlg::OnTip() { uikit::RunLibraryDialog(uikit::kDialogMenuTips, this, nullptr); }
 
 CString CMenuCustDlg::TreeLabel(const CString& strMenuText) {
     CString str = strMenuText;

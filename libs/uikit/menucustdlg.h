@@ -138,6 +138,7 @@ protected:
     void OnMcOK();
     void OnMcCancel();
     void OnTimer(UINT_PTR nIDEvent);
+    void OnTip();
     void OnSelChangedCurrent(NMHDR* pNMHDR, LRESULT* pResult);
     void OnSelChangedDefault(NMHDR* pNMHDR, LRESULT* pResult);
     void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);

@@ -290,7 +290,10 @@ BOOL CCustMenu::RestoreTmpMenu(LPCSTR lpszFile) {
     if (strFirst.IsEmpty()) return TRUE;
     int result = 0;
     BOOL ok = FillFromProfile(strFile, strFirst, result);
-    m_bDontShowTip = static_cast<int>(::GetPrivateProfileIntA(s.szMnuSection, "Don't show tip dialog", -1, strFile));
+    // The working copy holds no tip setting: what the tips dialog chose
+    // meanwhile stays.
+    m_bDontShowTip = static_cast<int>(
+        ::GetPrivateProfileIntA(s.szMnuSection, "Don't show tip dialog", m_bDontShowTip, strFile));
     if (pMain != nullptr) CopyMenu(pMain, &m_menuCurrent, FALSE, TRUE, FALSE);
     int saved[20];
     std::memcpy(saved, m_zephloPath, sizeof saved);

@@ -6,6 +6,7 @@
 
 #include "menucustdlg.h"
 #include "menulock.h"
+#include "menutips.h"
 #include "uikit_ids.h"
 
 #include <uikit/docktoolbar.h>
@@ -392,7 +393,18 @@ void SetLibraryDialogForTest(LibraryDialogFn fn) { g_testDialog = fn; }
 
 int RunLibraryDialog(UINT nWhich, CWnd* pParent, ButtonProperties* pProps) {
     if (g_testDialog != nullptr) return g_testDialog(nWhich, pParent, pProps);
-    return 0;
+    switch (nWhich) {
+    case kDialogMenuTips: {
+        CMenuTipsDlg dlg(pParent);
+        return static_cast<int>(dlg.DoModal());
+    }
+    case kDialogToolbarTips: {
+        CToolBarTipsDlg dlg(pParent);
+        return static_cast<int>(dlg.DoModal());
+    }
+    default:
+        return 0;
+    }
 }
 
 }  // namespace uikit
