@@ -188,9 +188,9 @@ int MAINFRM_ToggleLineMode(HWND window) {
     auto setFlag = reinterpret_cast<SetFlag>(pCONN[TNCONN_SetFlag]);
     auto cmd = reinterpret_cast<Cmd>(pCONN[TNCONN_TelnetCmdCmd]);
     // The host's replies to these requests are not to be answered again:
-    // answers stay held until the session has seen one reply per request,
-    // so each request goes on the session's own count (set here, whether
-    // or not the library counts through the pointer too).
+    // answers stay held until the session has seen one reply per request.
+    // The library counts a request on the session's count only when it
+    // really went out (not while negotiation is quiet).
 #ifdef TN_SESSION_LAYER
     DWORD* pending = TN_NegotiationCounter();
 #else
@@ -198,9 +198,7 @@ int MAINFRM_ToggleLineMode(HWND window) {
     DWORD* pending = &local;
 #endif
     auto request = [&](BYTE verb, BYTE option) {
-        const DWORD before = *pending;
-        const bool sent = cmd != nullptr && cmd(id, verb, option, pending) == 0;
-        *pending = before + (sent ? 1 : 0);
+        if (cmd != nullptr) cmd(id, verb, option, pending);
     };
     if (PREFERIO_TestOption(TNOPT_LINEMODE)) {
         if (setFlag) setFlag(id, 0x800);

@@ -4,6 +4,7 @@
 // printing is built, the trace and recorder are quiet. Every definition is
 // weak, so the session layer's and printing's own take their place as they
 // arrive.
+#include "core/neighbours/graphics.h"
 #include "core/neighbours/idleprinter.h"
 #include "core/neighbours/printer.h"
 #include "core/neighbours/session.h"
@@ -12,6 +13,8 @@
 #include "tnsession.h"
 
 #include <platform/strings.h>
+#include <platform/gdi.h>
+#include <platform/user.h>
 
 #include <cstring>
 
@@ -58,3 +61,17 @@ TV_WEAK void REC_Add2Buffer(HANDLE, const BYTE*, int) {}
 TV_WEAK CTermPrinter* TNPRINT_CreateTermPrinter(CEmulator*) { return new CIdlePrinter(); }
 TV_WEAK CTermPrinter* TNPRINT_CreateVtTermPrinter(CEmulator*) { return new CIdlePrinter(); }
 TV_WEAK CAsciiTermPrinter* TNPRINT_CreateAsciiTermPrinter(CEmulator*) { return new CIdlePrinter(); }
+
+// The VT340's graphics side until the view draws for it: no sixel image
+// state (images are collected and not drawn), the view's palette, the
+// VT printer for graphics too, and the plain beep.
+TV_WEAK int SIXEL_BeginImage(TVREGCONTEXT*) { return 0; }
+TV_WEAK int SIXEL_ParseParameters(TVREGCONTEXT*, const char*) { return 1; }
+TV_WEAK int SIXEL_DrawData(TVREGCONTEXT*) { return 1; }
+TV_WEAK int SIXEL_IsAbortRequested(TVREGCONTEXT*) { return 0; }
+TV_WEAK void SIXEL_FreeImage(TVREGCONTEXT* context) { context->sixelImage = nullptr; }
+TV_WEAK void TNCOLORS_DeleteGraphicsPalette(HPALETTE palette) {
+    if (palette) DeleteObject(palette);
+}
+TV_WEAK CTermPrinter* TNPRINT_CreateVtGraphicsPrinter(CEmulator* owner) { return TNPRINT_CreateVtTermPrinter(owner); }
+TV_WEAK void TN_SimpleBeep() { MessageBeep(MB_OK); }

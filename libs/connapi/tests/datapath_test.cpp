@@ -28,6 +28,20 @@ TEST_F(DataPath, IacIsDoubledOnlyWhenWeSendBinary) {
     EXPECT_EQ(seen, "\xff" "Z");
 }
 
+TEST_F(DataPath, ANegotiationRequestCountsOnlyWhenItGoesOut) {
+    WORD client = 0, server = 0;
+    ASSERT_TRUE(Pair(&client, &server, Block("", 0, CONNS_TELNET)));
+    std::string seen;
+    DWORD count = 0;
+    EXPECT_EQ(CONNTelnetCmdCmd(client, 253, 1, &count), 0);
+    ASSERT_TRUE(ReadUntil(server, seen, "\xff\xfd\x01"));
+    EXPECT_EQ(count, 1u);
+    // Quiet negotiation sends nothing, so there is no reply to wait for.
+    CONNSetFlag(client, CONNF_TELNET_QUIET);
+    EXPECT_EQ(CONNTelnetCmdCmd(client, 254, 3, &count), 0);
+    EXPECT_EQ(count, 1u);
+}
+
 TEST_F(DataPath, EndOfRecordModeMarksWritesAndKeepsDoubledIacBeforeEor) {
     WORD client = 0, server = 0;
     ASSERT_TRUE(Pair(&client, &server, Block("", 0, CONNS_TELNET | CONNS_END_OF_RECORD)));

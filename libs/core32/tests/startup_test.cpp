@@ -156,9 +156,10 @@ TEST(CoreStartup, AConfiguredProgramStartsInPlaceOfTheStackProgram) {
     CORE_ProcessDetach();
     ASSERT_TRUE(CORE_ProcessAttach(CoreModule()));
     EXPECT_EQ(CORE_LastStackCommand(), "core32_probe mark " + mark);
-    struct stat st{};
-    for (int i = 0; i < 500 && stat(mark.c_str(), &st) != 0; ++i) usleep(10000);
-    EXPECT_EQ(tvtest::ReadHostFile(mark), "started\n");
+    // The probe may have made the file and not yet written it: wait for the text.
+    std::string text;
+    for (int i = 0; i < 500 && (text = tvtest::ReadHostFile(mark)) != "started\n"; ++i) usleep(10000);
+    EXPECT_EQ(text, "started\n");
 
     // The tests after this one expect the default stack program again.
     HKEY hive = nullptr;

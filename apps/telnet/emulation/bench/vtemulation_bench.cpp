@@ -6,9 +6,12 @@
 // four payloads: plain text, SGR-heavy coloured text, full-screen redraws by
 // cursor addressing, and scrolling text kept in a 10 MB scroll-back
 // history. Prints the median and range of each, their ratio, and the
-// display operations (and paints) the emulation posts per KB of input.
+// display operations (and paints) the emulation posts per KB of input;
+// then the same payloads through the VT420, and the VT340's graphics
+// hand-off (a 1 MB sixel image, 256 KB of ReGIS) with its peak memory.
 // Before timing, each payload's final screens are compared; a difference
 // fails the bench (exit 1). The optional argument is the number of passes.
+#include <sys/resource.h>
 #include <vterm.h>
 
 #include <algorithm>
@@ -373,6 +376,46 @@ double PassType(int type, const std::string& payload, double* opsPerKb) {
     return static_cast<double>(bytes) / seconds / 1e6;
 }
 
+// A sixel image of about `size` bytes: a colour, then bands of 800 sixels.
+std::string SixelImage(size_t size) {
+    std::string s = "\x1bP0;0;0q\"1;1;800;480#0;2;100;0;0#0";
+    while (s.size() < size) s += std::string(800, static_cast<char>('?' + s.size() % 63)) + "-";
+    return s + "\x1b\\";
+}
+
+// About `size` bytes of ReGIS in lines, as plotters write it.
+std::string RegisText(size_t size) {
+    std::string s = "\x1bP1pS(E)W(I(G))\n";
+    for (int i = 0; s.size() < size; ++i)
+        s += "P[" + std::to_string(i % 800) + "," + std::to_string(i % 480) + "]V[+10,+5][-3,+7]\n";
+    return s + "\x1b\\";
+}
+
+long PeakKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The VT340's hand-off of graphics data: bytes per second, display
+// operations per KB and how much the process's peak memory grew.
+void GraphicsRows(int repetitions) {
+    std::printf("%-38s %22s %10s %14s\n", "VT340 graphics hand-off", "MB/s (range)", "ops/KB", "peak growth KB");
+    const struct {
+        const char* name;
+        std::string bytes;
+    } rows[] = {{"1 MB sixel image", SixelImage(1 << 20)}, {"256 KB of ReGIS", RegisText(256 << 10)}};
+    for (const auto& row : rows) {
+        const long before = PeakKb();
+        std::vector<double> figures;
+        double opsPerKb = 0;
+        for (int i = 0; i < repetitions; ++i) figures.push_back(PassType(EMU_VT340, row.bytes, &opsPerKb));
+        const FIGURES f = Summary(figures);
+        std::printf("  %-36s %8.2f (%5.1f-%5.1f) %10.1f %14ld\n", row.name, f.median, f.low, f.high, opsPerKb,
+                    PeakKb() - before);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -413,9 +456,12 @@ int main(int argc, char** argv) {
     const TABLE tables[] = {
         {EMU_VT100, "VT100 MB/s (range)", payloads, sizeof payloads / sizeof payloads[0]},
         {EMU_VT320, "VT320 MB/s (range)", vt320Payloads, sizeof vt320Payloads / sizeof vt320Payloads[0]},
+        {EMU_VT420, "VT420 MB/s (range)", payloads, sizeof payloads / sizeof payloads[0]},
         {EMU_ANSIBBS, "ANSI-BBS MB/s (range)", ansiBbsPayloads, sizeof ansiBbsPayloads / sizeof ansiBbsPayloads[0],
          25},
     };
+    // First, so that the peak memory it reports is its own.
+    if (argc <= 2) GraphicsRows(repetitions);
     // A second argument picks the payloads whose name holds it (for profiling).
     const std::string only = argc > 2 ? argv[2] : "";
     for (const TABLE& table : tables) {

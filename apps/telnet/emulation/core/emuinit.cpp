@@ -13,6 +13,8 @@
 #include "ascii/wyseemulator.h"
 #include "vt/ansiemulator.h"
 #include "vt/vt220emulator.h"
+#include "vt/vt340emulator.h"
+#include "vt/vt420emulator.h"
 #include "vt/vt52emulator.h"
 #include "vt/vtemulator.h"
 
@@ -25,6 +27,8 @@ CEmulator* MakeAt386Emulator() { return new CAt386Emulator(); }
 CEmulator* MakeVtEmulator() { return new CVTEmulator(); }
 CEmulator* MakeVT220Emulator() { return new CVT220Emulator(); }
 CEmulator* MakeVT320Emulator() { return new CVT320Emulator(); }
+CEmulator* MakeVT340Emulator() { return new CVT340Emulator(); }
+CEmulator* MakeVT420Emulator() { return new CVT420Emulator(); }
 CEmulator* MakeVT52Emulator() { return new CVT52Emulator(); }
 CEmulator* MakeTvi950Emulator() { return new CTvi950Emulator(); }
 CEmulator* MakeTvi955Emulator() { return new CTvi955Emulator(); }
@@ -34,8 +38,8 @@ CEmulator* MakeWyse60Emulator() { return new CWyse60Emulator(); }
 // One maker per type, in the order of the emulation setting; the VT100 and
 // TTY emulations are the same class.
 EMULATORMAKER g_makers[EMU_TYPE_COUNT] = {
-    MakeAnsiEmulator, MakeAnsiBbsEmulator, MakeAnsiScoEmulator, MakeAt386Emulator,  MakeVtEmulator,     MakeVT220Emulator, MakeVT320Emulator, nullptr,
-    nullptr,          MakeVT52Emulator,    MakeTvi950Emulator,  MakeTvi955Emulator, MakeWyse50Emulator, MakeWyse60Emulator, MakeVtEmulator,
+    MakeAnsiEmulator,  MakeAnsiBbsEmulator, MakeAnsiScoEmulator, MakeAt386Emulator,  MakeVtEmulator,     MakeVT220Emulator, MakeVT320Emulator, MakeVT340Emulator,
+    MakeVT420Emulator, MakeVT52Emulator,    MakeTvi950Emulator,  MakeTvi955Emulator, MakeWyse50Emulator, MakeWyse60Emulator, MakeVtEmulator,
 };
 
 int CurrentType() { return EMU_GetIntSetting(EMUSET_EMULATION) & 0xFF; }

@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary host bytes through the VT100/TTY, VT220,
-// VT320 and VT52 emulations and the ANSI family (ANSI, ANSI-BBS, ANSI-SCO,
-// AT386)
+// VT320, VT340 (Tektronix, ReGIS, sixel, block mode), VT420 (macros,
+// rectangles, margins) and VT52 emulations and the ANSI family (ANSI,
+// ANSI-BBS, ANSI-SCO, AT386)
 // (parser, VT layer, screen model), with the answers it sends, the keys it
 // types and the user-defined-key strings it loads. The first byte picks the
 // screen and a few settings. A first byte of 0xFF instead runs the current
@@ -62,10 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     emutest::SetIntSetting(EMUSET_VT_WITH_COLORS, shape & 1);
     emutest::SetIntSetting(EMUSET_USE_8BIT_KEYBOARD, (shape >> 1) & 1);
     // With bit 7 the second byte picks the family (VT100, VT220, VT320,
-    // VT52, TTY), full 8-bit (0x08) and a host-writable status line made
-    // active before the stream (0x10).
-    static constexpr const char* kFamilies[] = {"VT100", "VT220", "VT320", "VT52", "TTY", "VT320", "VT220", "VT320"};
+    // VT52, TTY, VT340, VT420), full 8-bit (0x08), a host-writable status
+    // line made active before the stream (0x10) and, for the VT340, no
+    // graphics pane (0x40) and 4096-point Tektronix addressing (0x80).
+    static constexpr const char* kFamilies[] = {"VT100", "VT220", "VT320", "VT52", "TTY", "VT340", "VT420", "VT320"};
     std::string type = (shape & 0x40) ? "TTY" : "VT100";
+    bool noPane = false;
     size_t first = 1;
     bool statusLine = false;
     if ((shape & 0x80) && size > 1) {
@@ -76,6 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (family & 0x20) type = kAnsiFamily[family & 3];
         emutest::SetIntSetting(EMUSET_FULL_8BIT, (family >> 3) & 1);
         statusLine = (family & 0x10) != 0;
+        noPane = (family & 0x40) != 0;
+        emutest::SetIntSetting(EMUSET_TEK_CHAR_SIZE, (family >> 7) & 1);
         if (statusLine) emutest::SetIntSetting(EMUSET_BOT_STATUS_LINE, 2);
         first = 2;
     }
@@ -83,6 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     window.keepOps = false;
     emutest::SetTerminalWindow(&window);
     emutest::EmuSession session(type, kRows[(shape >> 2) % 6], (shape & 0x20) ? 132 : 80);
+    session.window.keepOps = false;
+    session.window.offersContext = !noPane;
     auto* vt = dynamic_cast<CVTEmulator*>(session.emulator.get());
     if (!vt) {
         emutest::SetTerminalWindow(nullptr);

@@ -31,6 +31,7 @@
 //   type "BYTES"          typed text through the emulator's key output
 //   printer open          the printer holds an open device context
 //   clearsent             forgets what was sent so far
+//   cleargraphics         forgets the graphics calls so far
 //   expect key N "TEXT" / expect nokey N / expect keyclears N
 //   expect printer CALL | CALL ...   the printer's calls since the last check
 //   expect rendition HEX  the current rendition's attribute word
@@ -44,11 +45,17 @@
 //   expect editkey NAME "TEXT" / expect noeditkey NAME   host-programmed
 //                         editing keys; expect group128 N  key group 128 (-1 unset)
 //   expect calls "BYTES" | "BYTES" ...   each TN_SendToHost call since the last check
+//   expect graphics "CALL" | "CALL" ...   the graphics engine's calls since
+//                         the last check (tests/doubles/graphics_double.h)
+//   expect regis N "TEXT" ReGIS hand-overs so far and their text joined
+//   expect sixel N "DATA" sixel images drawn so far, the last one's data
+//   expect terminaltype "TEXT" / expect beeps N / expect rows N
 //   expect charsets G0 G1 G2 G3 GL GR   designations and invoked sets
 //   expect statusline none|indicator|host ["TEXT"]   the status line shown,
 //                         its text; the current emulator is the line exactly
 //                         when the host-writable line takes the output
 //   softfont ok|fail      what the soft-font parser's load answers
+//   sixel accept|refuse   what the view's check of a sixel introducer answers
 //   expect softfont N present|none ["TEXT"]   strings loaded so far, whether
 //                         the emulator holds a soft font, the last string
 //   switch TYPE           the factory's emulation switch to a built type
@@ -75,6 +82,7 @@
 #include "core/neighbours/settings.h"
 #include "doubles/asciileaf.h"
 #include "doubles/coreemulator.h"
+#include "doubles/graphics_double.h"
 #include "doubles/neighbours_double.h"
 #include "core/keyoutput.h"
 #include "vt/termparser.h"
@@ -258,12 +266,18 @@ private:
             ASSERT_NE(Emu().m_pKeyOutput, nullptr) << Where();
             Emu().m_pKeyOutput->SendKeyText(reinterpret_cast<const BYTE*>(text.data()), static_cast<int>(text.size()),
                                              nullptr, 0, 0);
+        } else if (word == "sixel") {
+            std::string answer;
+            w >> answer;
+            emutest::SetSixelParametersAccepted(answer != "refuse");
         } else if (word == "printer") {
             emutest::SetPrinterOpen(true);
         } else if (word == "softfont") {
             std::string result;
             w >> result;
             emutest::SetSoftFontLoadResult(result == "fail" ? 0 : 1);
+        } else if (word == "cleargraphics") {
+            emutest::GraphicsCalls().clear();
         } else if (word == "switch") {
             std::string type;
             w >> type;
@@ -556,6 +570,42 @@ private:
             }
             EXPECT_EQ(emutest::SentCalls(), want) << Where();
             emutest::SentCalls().clear();
+        } else if (what == "graphics") {
+            std::string rest;
+            std::getline(w, rest);
+            std::vector<std::string> want;
+            std::istringstream parts(rest);
+            std::string part;
+            while (std::getline(parts, part, '|')) {
+                std::string text;
+                if (Quoted(Trim(part), &text)) want.push_back(text);
+            }
+            EXPECT_EQ(emutest::GraphicsCalls(), want) << Where();
+            emutest::GraphicsCalls().clear();
+        } else if (what == "regis") {
+            int n;
+            std::string text;
+            w >> n;
+            ASSERT_TRUE(Quoted(line, &text)) << Where();
+            EXPECT_EQ(m_session->window.regisHandOvers, n) << Where();
+            EXPECT_EQ(m_session->window.regisData, text) << Where();
+        } else if (what == "sixel") {
+            int n;
+            std::string text;
+            w >> n;
+            ASSERT_TRUE(Quoted(line, &text)) << Where();
+            ASSERT_EQ(static_cast<int>(emutest::SixelImages().size()), n) << Where();
+            if (n > 0) {
+                EXPECT_EQ(emutest::SixelImages().back(), text) << Where();
+            }
+        } else if (what == "terminaltype") {
+            std::string text;
+            ASSERT_TRUE(Quoted(line, &text)) << Where();
+            EXPECT_EQ(emutest::TerminalType(), text) << Where();
+        } else if (what == "beeps") {
+            int n;
+            w >> n;
+            EXPECT_EQ(emutest::SimpleBeeps(), n) << Where();
         } else if (what == "setting") {
             int id, n;
             w >> id >> n;

@@ -1,4 +1,4 @@
-// The VT100, VT220, VT320 and VT52 emulations against vttest, a VT100 test program written
+// The VT100, VT220, VT320, VT340, VT420 and VT52 emulations against vttest, a VT100 test program written
 // elsewhere: emu-pty runs it in a pseudo-terminal, types the keys of a
 // script and prints each screen; the screens must equal the ones kept in
 // tests/vttest/*.expected, which were checked against what each vttest
@@ -82,7 +82,12 @@ INSTANTIATE_TEST_SUITE_P(Menus, Vttest,
                                            MENU{"vt220-screen", "VT220"}, MENU{"vt220-decstr-udk", "VT220"},
                                            MENU{"vt220-dld", "VT220", "vt220-font.dld"},
                                            MENU{"vt320-reports", "VT320"}, MENU{"vt320-cursor-restore", "VT320"},
-                                           MENU{"vt52-menu7", "VT52"}),
+                                           MENU{"vt52-menu7", "VT52"},
+                                           MENU{"vt420-cursor", "VT420"}, MENU{"vt420-editing", "VT420"},
+                                           MENU{"vt420-rectangles", "VT420"}, MENU{"vt420-macros", "VT420"},
+                                           MENU{"vt420-dsr", "VT420"}, MENU{"vt420-decrqss", "VT420"},
+                                           MENU{"vt340-pages3", "VT340"},
+                                           MENU{"vt340-pages4", "VT340"}),
                          [](const ::testing::TestParamInfo<MENU>& info) {
                              std::string name;
                              for (const char* p = info.param.script; *p; ++p)

@@ -20,13 +20,6 @@ char g_vt220Attributes[20] = "\033[?62;1;2;6;7;8;9c";
 char g_vt220Secondary[20] = "\033[>1;0;0c";
 char g_vt320Attributes[30] = "\033[?63;1;2;6;7;8;9;11;14;17c";
 char g_vt320Secondary[25] = "\033[>24;0;0c";
-
-template <size_t N>
-void LoadAnswer(UINT id, char (&buffer)[N]) {
-    char text[N] = {};
-    PREFERIO_LoadAppString(id, text, static_cast<int>(N));
-    if (text[0]) std::memcpy(buffer, text, N);
-}
 }  // namespace
 
 // --- Character sets ---------------------------------------------------------
@@ -56,8 +49,8 @@ CHARMAPPER CVT320CharSets::SelectMapper(CHARSETCODE code) {
 CVT220Emulator::~CVT220Emulator() { DeleteSoftFont(); }
 
 void CVT220Emulator::LoadVT220Answers() {
-    LoadAnswer(IDS_VT220_DEVICE_ATTRIBUTES, g_vt220Attributes);
-    LoadAnswer(IDS_VT220_SECONDARY_ATTRIBUTES, g_vt220Secondary);
+    VT_LoadAnswer(IDS_VT220_DEVICE_ATTRIBUTES, g_vt220Attributes);
+    VT_LoadAnswer(IDS_VT220_SECONDARY_ATTRIBUTES, g_vt220Secondary);
 }
 
 int CVT220Emulator::Create(CDisplayWindow* wnd) {
@@ -133,8 +126,8 @@ void CVT220Emulator::DeleteSoftFont() {
 // --- VT320 --------------------------------------------------------------------
 
 void CVT320Emulator::LoadVT320Answers() {
-    LoadAnswer(IDS_VT320_DEVICE_ATTRIBUTES, g_vt320Attributes);
-    LoadAnswer(IDS_VT320_SECONDARY_ATTRIBUTES, g_vt320Secondary);
+    VT_LoadAnswer(IDS_VT320_DEVICE_ATTRIBUTES, g_vt320Attributes);
+    VT_LoadAnswer(IDS_VT320_SECONDARY_ATTRIBUTES, g_vt320Secondary);
 }
 
 int CVT320Emulator::Create(CDisplayWindow* wnd) {

@@ -5,9 +5,11 @@
 // restore.
 #pragma once
 
+#include <cstring>
 #include <string>
 
 #include "core/charsets.h"
+#include "core/neighbours/settings.h"
 #include "vtemulator.h"
 
 class CSoftFontParser;
@@ -19,6 +21,15 @@ constexpr UINT IDS_VT220_DEVICE_ATTRIBUTES = 7907;
 constexpr UINT IDS_VT220_SECONDARY_ATTRIBUTES = 7908;
 constexpr UINT IDS_VT320_DEVICE_ATTRIBUTES = 7913;
 constexpr UINT IDS_VT320_SECONDARY_ATTRIBUTES = 7914;
+
+// Loads an answer text from the string table into its buffer, which keeps
+// its built-in text when the table has none.
+template <size_t N>
+void VT_LoadAnswer(UINT id, char (&buffer)[N]) {
+    char text[N] = {};
+    PREFERIO_LoadAppString(id, text, static_cast<int>(N));
+    if (text[0]) std::memcpy(buffer, text, N);
+}
 
 // The VT220's sets: '<' names DEC Supplemental.
 class CVT220CharSets : public CCharSets {

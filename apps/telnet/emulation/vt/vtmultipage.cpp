@@ -1,10 +1,12 @@
 #include "vtmultipage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "core/neighbours/keyboard.h"
+#include "core/neighbours/session.h"
 #include "core/neighbours/settings.h"
 #include "core/tabstops.h"
 #include "termparser.h"
@@ -155,4 +157,36 @@ int CVTMultiPageEmulator::ReportSetting() {
         return 1;
     }
     return 0;
+}
+
+void CVTMultiPageEmulator::ReportExtendedCursorPosition() {
+    char text[48];
+    std::snprintf(text, sizeof text, "\033[%d;%d;%dR", CursorRow() + 1, std::min(CursorColumn() + 1, m_columns),
+                  m_pPageSet->m_current + 1);
+    TN_SendText(text, 0);
+}
+
+void CVTMultiPageEmulator::ReportUdkStatus() { TN_SendText("\033[?20n", 0); }
+
+void CVTMultiPageEmulator::ReportDisplayedExtent() {
+    char text[64];
+    std::snprintf(text, sizeof text, "\033[%d;%d;%d;%d;%d\"w", m_rows, m_columns, 0, 0, m_pPageSet->m_current + 1);
+    TN_SendText(text, 0);
+}
+
+void CVTMultiPageEmulator::InitializeMultiPage(CDisplayWindow* wnd) {
+    InitializeFresh(SettingRows(), SettingColumns(), 6, 132, wnd, TRUE, 8, 24, nullptr);
+}
+
+int CVTMultiPageEmulator::InitializeMultiPageFromCurrent(DWORD flags) {
+    CEmulator* current = g_pCurrentEmulator;
+    if (!current) return 0;
+    const int result = Initialize(flags, SettingRows(), current->m_columns, 6, current->m_capacity, 8, 24, nullptr);
+    if (!result) return 0;
+    // Shared mode words are the old emulation's modes carried over.
+    if (flags & SHARE_MODES)
+        ApplyStatusLineSetting();
+    else
+        InitModes();
+    return result;
 }

@@ -29,11 +29,20 @@ public:
     void SetLinesPerPageSeq();
     // CSI Pn S, CSI Pn T: the shown window over a tall page.
     void PanSeq(BYTE final);
+    // The reports the VT340 and VT420 share: DECXCPR (CSI ? 6 n), the
+    // user-defined keys' state (CSI ? 25 n) and DECRQDE (CSI " v).
+    void ReportExtendedCursorPosition();
+    void ReportUdkStatus();
+    void ReportDisplayedExtent();
 
     // The VT340 keeps its graphics-mode state here.
     int m_graphicsState = 0;
 
 protected:
+    // Creation of the VT340 and VT420: rows from the settings, six pages,
+    // 24 shown rows; from the current emulator its columns and capacity.
+    void InitializeMultiPage(CDisplayWindow* wnd);
+    int InitializeMultiPageFromCurrent(DWORD flags);
     // Rows per page to pages and shown rows; false for a size it lacks.
     static bool PageLayout(int rows, int* pages, int* shown);
 };

@@ -13,6 +13,7 @@
 #include "tnsettings.h"
 
 #include "core/neighbours/dbcs.h"
+#include "core/neighbours/graphics.h"
 #include "core/neighbours/display.h"
 #include "core/neighbours/printer.h"
 #include "core/neighbours/session.h"
@@ -157,3 +158,16 @@ TV_WEAK int DBCS_ConvertString(const char* in, char* out, int capacity, int) {
     std::strcpy(out, in);
     return 0;
 }
+
+// The VT340's graphics side: no sixel image state, no palette, the VT
+// printer, a quiet beep.
+TV_WEAK int SIXEL_BeginImage(TVREGCONTEXT*) { return 0; }
+TV_WEAK int SIXEL_ParseParameters(TVREGCONTEXT*, const char*) { return 1; }
+TV_WEAK int SIXEL_DrawData(TVREGCONTEXT*) { return 1; }
+TV_WEAK int SIXEL_IsAbortRequested(TVREGCONTEXT*) { return 0; }
+TV_WEAK void SIXEL_FreeImage(TVREGCONTEXT* context) { context->sixelImage = nullptr; }
+TV_WEAK HPALETTE TNCOLORS_CreateGraphicsPalette() { return nullptr; }
+TV_WEAK bool TNCOLORS_AnimateGraphicsPalette(HPALETTE) { return false; }
+TV_WEAK void TNCOLORS_DeleteGraphicsPalette(HPALETTE) {}
+TV_WEAK CTermPrinter* TNPRINT_CreateVtGraphicsPrinter(CEmulator* owner) { return TNPRINT_CreateVtTermPrinter(owner); }
+TV_WEAK void TN_SimpleBeep() {}

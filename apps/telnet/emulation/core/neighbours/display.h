@@ -4,6 +4,7 @@
 #include <platform/types.h>
 
 struct DISPLAYOP;
+struct TVREGCONTEXT;
 class CEmulator;
 class CHistoryBuffer;
 
@@ -22,6 +23,9 @@ public:
     virtual CHistoryBuffer* History() { return nullptr; }
     // The active view's caret-blink flag.
     virtual void SetCaretBlink(int) {}
+    // The shared graphics pane's context, none while the window has no
+    // graphics pane.
+    virtual TVREGCONTEXT* GetGraphicsContext() { return nullptr; }
 };
 
 // Face kinds of the terminal font: what the character-set mappers draw with.
@@ -62,6 +66,7 @@ class CTermParser;
 constexpr int SOFTFONT_VT220 = 220;
 constexpr int SOFTFONT_VT320 = 320;
 constexpr int SOFTFONT_VT340 = 340;
+constexpr int SOFTFONT_VT420 = 420;
 
 // An emulator's downline-loaded character set; made empty with its owner.
 class CSoftFont {

@@ -25,6 +25,10 @@ void TN_SendText(const char* text, int length);
 int TN_SendToHost(HWND wnd, const BYTE* bytes, int count);
 void TN_SendAnswerback();
 void TN_SendBreak(HWND wnd);
+// The simple beep (MessageBeep) of a refused block transmission.
+void TN_SimpleBeep();
+// Enables or greys a main-menu command and its button-pad button.
+void TN_EnableMenuItem(HWND window, UINT command, int grey);
 
 // Capture: operation 1 (row 0, no text) appends the current emulator's
 // cursor row to the capture file.

@@ -1,5 +1,7 @@
 #include "neighbours_double.h"
 
+#include "graphics_double.h"
+
 #include <array>
 #include <cstdarg>
 #include <cstdio>
@@ -175,6 +177,7 @@ std::vector<std::string>& SoftFontLoads() { return g_softFontLoads; }
 void SetSoftFontLoadResult(int result) { g_softFontLoadResult = result; }
 
 void ResetNeighbours() {
+    ResetGraphics();
     g_softFontLoads.clear();
     g_backspaceGroup = -1;
     g_softFontLoadResult = 1;
@@ -241,10 +244,23 @@ void SetPrinterOpen(bool open) { g_printerOpen = open; }
 std::vector<std::string>& PrinterLog() { return g_printerLog; }
 void SetTerminalWindow(CDisplayWindow* wnd) { g_terminalWindow = wnd; }
 
+CRecordingWindow::CRecordingWindow() : sixelBuffer(TVREG_SIXEL_BUFFER) {
+    graphics.sixelData = sixelBuffer.data();
+    graphics.sixelCapacity = TVREG_SIXEL_BUFFER;
+}
+
 void CRecordingWindow::DoDisplayOp(DISPLAYOP* op) {
     if (op->code == DOP_NOP) {
         ++nopCount;
         return;
+    }
+    // As the graphics pane does: ReGIS makes the graphics active, so the
+    // parser hands control bytes (line feeds) to the ReGIS collector.
+    if (op->code == DOP_REGIS_ENTER) graphics.flags |= TVREGF_GRAPHICS_ACTIVE;
+    if (op->code == DOP_REGIS_LEAVE) graphics.flags &= ~TVREGF_GRAPHICS_ACTIVE;
+    if (op->code == DOP_REGIS_DATA && op->data) {
+        regisData += op->data;
+        ++regisHandOvers;
     }
     if (op->code == DOP_TO_HISTORY) historyRows += op->count;
     if (keepOps) ops.push_back(*op);
@@ -463,7 +479,7 @@ EMUTEST_VIEW_DOUBLE void TNFONT_SelectTerminalFont(HWND, TNFONTRECORD* font) {
     font->cellHeight = 16;
 }
 void TVSTATUS_SetPaneText(int, const char*) {}
-void TVSTATUS_SetTerminalType(const char*) {}
+void TVSTATUS_SetTerminalType(const char* text) { emutest::TerminalType() = text ? text : ""; }
 
 EMUTEST_VIEW_DOUBLE const DBCSSTATE* DBCS_GetState() { return &g_dbcs; }
 EMUTEST_VIEW_DOUBLE int DBCS_GetHostShiftState() { return g_dbcs.hostShift; }

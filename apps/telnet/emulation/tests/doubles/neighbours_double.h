@@ -10,6 +10,7 @@
 #include "core/displayop.h"
 #include "core/neighbours/dbcs.h"
 #include "core/neighbours/display.h"
+#include "core/neighbours/graphics.h"
 
 namespace emutest {
 
@@ -78,12 +79,15 @@ void SetTerminalWindow(CDisplayWindow* wnd);
 // counts, as the window does for the cursor-moved notification.
 class CRecordingWindow : public CDisplayWindow {
 public:
+    CRecordingWindow();
     void DoDisplayOp(DISPLAYOP* op) override;
     void AttachEmulator() override { ++attachCount; }
     void SetCharSize(int, int) override {}
     void ResetScrollPositions() override { ++scrollResets; }
     CHistoryBuffer* History() override { return history; }
     void SetCaretBlink(int on) override { caretBlink = on; }
+    // The pane's graphics context, while the window offers one.
+    TVREGCONTEXT* GetGraphicsContext() override { return offersContext ? &graphics : nullptr; }
 
     // One line per operation, e.g. "PAINT_RECT 5,3-80,4 stream now".
     static std::string Describe(const DISPLAYOP& op);
@@ -101,6 +105,13 @@ public:
     CHistoryBuffer* history = nullptr;
     // Rows handed to the history by DOP_TO_HISTORY.
     int historyRows = 0;
+    // The graphics pane's context (flag word, sixel data buffer), and the
+    // ReGIS text handed over with DOP_REGIS_DATA, joined.
+    bool offersContext = true;
+    TVREGCONTEXT graphics{};
+    std::vector<BYTE> sixelBuffer;
+    std::string regisData;
+    int regisHandOvers = 0;
 };
 
 }  // namespace emutest
