@@ -7,6 +7,7 @@
 #include "menucustdlg.h"
 #include "menulock.h"
 #include "menutips.h"
+#include "propsdlg.h"
 #include "uikit_ids.h"
 
 #include <uikit/docktoolbar.h>
@@ -401,6 +402,21 @@ int RunLibraryDialog(UINT nWhich, CWnd* pParent, ButtonProperties* pProps) {
     case kDialogToolbarTips: {
         CToolBarTipsDlg dlg(pParent);
         return static_cast<int>(dlg.DoModal());
+    }
+    case kDialogButtonProperties: {
+        if (pProps == nullptr) return 0;
+        CButtonPropsDlg dlg(pProps->strLabel, pProps->strTip, pParent);
+        dlg.m_nCommandId = pProps->nID;
+        dlg.m_nBitmapId = pProps->nBitmapID;
+        if (pProps->hModule != nullptr) dlg.m_hImageModule = pProps->hModule;
+        dlg.m_strImageFile = pProps->strFile;
+        int nResult = static_cast<int>(dlg.DoModal());
+        if (nResult != IDOK) return nResult;
+        pProps->strLabel = dlg.m_strLabel;
+        pProps->strTip = dlg.m_strTip;
+        // Back to the default image: the button's bitmap resource, no file.
+        pProps->strFile = dlg.m_strImageFile;
+        return nResult;
     }
     default:
         return 0;
