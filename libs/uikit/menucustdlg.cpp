@@ -56,6 +56,7 @@ BEGIN_MESSAGE_MAP(CMenuCustDlg, CDialog)
     ON_COMMAND(IDC_MC_DEFAULT, OnDefault)
     ON_COMMAND(IDC_MC_PASSWORD, OnPassword)
     ON_COMMAND(IDC_MC_TIP, OnTip)
+    ON_COMMAND(IDC_MC_HELP, OnHelp)
     ON_COMMAND(IDM_MC_DELETE, OnDeleteItem)
     ON_COMMAND(IDM_MC_INSERT_SEPARATOR, OnInsertSeparator)
 END_MESSAGE_MAP()
@@ -191,6 +192,12 @@ void CMenuCustDlg::OnTimer(UINT_PTR nIDEvent) {
     if (nIDEvent != kTipTimer) return;
     KillTimer(kTipTimer);
     uikit::RunLibraryDialog(uikit::kDialogMenuTips, this, nullptr);
+}
+
+void CMenuCustDlg::OnHelp() {
+    CCustMenu* pEngine = State().pCustMenu;
+    if (pEngine == nullptr) return;
+    ::WinHelpA(m_hWnd, pEngine->GetHelpFile(), HELP_CONTEXT, pEngine->GetMenuCustDW());
 }
 
 void CMenuCustDlg::OnTip() { uikit::RunLibraryDialog(uikit::kDialogMenuTips, this, nullptr); }

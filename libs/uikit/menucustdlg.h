@@ -139,6 +139,7 @@ protected:
     void OnMcCancel();
     void OnTimer(UINT_PTR nIDEvent);
     void OnTip();
+    void OnHelp();
     void OnSelChangedCurrent(NMHDR* pNMHDR, LRESULT* pResult);
     void OnSelChangedDefault(NMHDR* pNMHDR, LRESULT* pResult);
     void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);

@@ -179,5 +179,21 @@ TEST_F(TipsTest, ToolbarTipsStepForwardAndBackAtTheFrameCorner) {
     EXPECT_TRUE(seen);
 }
 
+TEST_F(TipsTest, HelpOpensTheMenuCustomizationContext) {
+    engine->SetShowTipDlg(1);
+    engine->SetHelpFile("TELNET.HLP", 523, 530);
+    HWND hDlg = nullptr;
+    Run([&](CMenuCustDlg& d) {
+        hDlg = d.m_hWnd;
+        d.SendMessage(WM_COMMAND, 1054);
+    }, 1034);
+    auto requests = platform::user::RecordedHelpRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].hwnd, hDlg);
+    EXPECT_EQ(requests[0].file, "TELNET.HLP");
+    EXPECT_EQ(requests[0].command, static_cast<UINT>(HELP_CONTEXT));
+    EXPECT_EQ(requests[0].data, 523u);
+}
+
 }  // namespace
 }  // namespace uikittest
