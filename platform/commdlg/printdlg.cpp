@@ -1,16 +1,19 @@
 // PrintDlg: the Print dialog (printer, page range, copies, collation,
 // printing to a file) and the Print Setup dialog (printer, orientation,
 // paper), with the device mode and device names handed back in movable
-// global memory. There is no printing layer yet: the only printer is one
-// that prints to a file, and the DC PD_RETURNDC gives is a memory DC.
+// global memory. The printers are the CUPS destinations of the printing
+// floor, the default first; the DCs are its printer DCs.
 #include <platform/commdlg.h>
 #include <platform/kernel.h>
 #include <platform/memory.h>
+#include <platform/print.h>
 
+#include "print/spool.h"
 #include "template.h"
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -22,38 +25,39 @@ namespace {
 
 struct Printer {
     std::string name, driver, port;
+    bool isDefault = false;
+    std::string type, where, comment;
 };
 
-std::vector<Printer> Printers() { return {{TV_FILE_PRINTER_NAME, TV_FILE_PRINTER_DRIVER, TV_FILE_PRINTER_PORT}}; }
+// The status, type, where and comment texts of the setup dialog.
+constexpr int kStatusText = 0x44B, kTypeText = 0x44A, kWhereText = 0x44D, kCommentText = 0x44C;
+constexpr short kSources[] = {DMBIN_AUTO};
+constexpr const char* kSourceNames[] = {"Automatically Select"};
 
-struct PaperSize {
-    short id;
-    const char* name;
-};
-constexpr PaperSize kPapers[] = {{DMPAPER_LETTER, "Letter"}, {DMPAPER_A4, "A4"}};
+constexpr char kDriver[] = "cups";
+constexpr char kPort[] = "CUPS:";
+
+std::vector<Printer> Printers() {
+    std::vector<Printer> list;
+    for (const print::Destination& d : print::Destinations())
+        list.push_back({d.name, kDriver, kPort, d.isDefault, d.makeModel.empty() ? kDriver : d.makeModel,
+                        d.location.empty() ? kPort : d.location, d.info});
+    return list;
+}
+
 
 struct PrintState {
     PRINTDLGA* pd = nullptr;
     std::vector<Printer> printers;
     int printer = 0;
     DEVMODEA dm{};
+    std::vector<print::Paper> papers;  // of the printer the setup dialog shows
 };
 
 constexpr char kStateProp[] = "tv.printdlg";
 PrintState* StateOf(HWND d) { return reinterpret_cast<PrintState*>(GetPropA(d, kStateProp)); }
 
-DEVMODEA DefaultMode(const Printer& p) {
-    DEVMODEA dm{};
-    lstrcpynA(reinterpret_cast<char*>(dm.dmDeviceName), p.name.c_str(), CCHDEVICENAME);
-    dm.dmSpecVersion = DM_SPECVERSION;
-    dm.dmSize = sizeof dm;
-    dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLLATE;
-    dm.dmOrientation = DMORIENT_PORTRAIT;
-    dm.dmPaperSize = DMPAPER_A4;
-    dm.dmCopies = 1;
-    dm.dmCollate = DMCOLLATE_FALSE;
-    return dm;
-}
+DEVMODEA DefaultMode(const Printer& p) { return print::DefaultDevMode(p.name); }
 
 // Writes the chosen printer back: a DEVMODE and a DEVNAMES block, reusing
 // the caller's handles when they are big enough.
@@ -82,16 +86,18 @@ bool Store(PrintState* s) {
     DEVNAMES dn{};
     dn.wDriverOffset = add(p.driver);
     dn.wDeviceOffset = add(p.name);
-    dn.wOutputOffset = add(p.port);
-    dn.wDefault = s->printer == 0 ? DN_DEFAULTPRN : 0;
+    // Printing to a file goes through the port FILE:, which asks for the name.
+    dn.wOutputOffset = add((pd->Flags & PD_PRINTTOFILE) ? std::string("FILE:") : p.port);
+    dn.wDefault = p.isDefault ? DN_DEFAULTPRN : 0;
     std::memcpy(names.data(), &dn, sizeof dn);
     if (!put(pd->hDevMode, &s->dm, sizeof s->dm) || !put(pd->hDevNames, names.data(), names.size())) {
         SetExtendedError(CDERR_MEMALLOCFAILURE);
         return false;
     }
     if (pd->Flags & (PD_RETURNDC | PD_RETURNIC)) {
-        pd->hDC = CreateDCA(p.driver.c_str(), p.name.c_str(), nullptr, &s->dm);
-        if (!pd->hDC) pd->hDC = CreateCompatibleDC(nullptr);
+        const char* port = (pd->Flags & PD_PRINTTOFILE) ? "FILE:" : p.port.c_str();
+        pd->hDC = (pd->Flags & PD_RETURNDC) ? CreateDCA(p.driver.c_str(), p.name.c_str(), port, &s->dm)
+                                             : CreateICA(p.driver.c_str(), p.name.c_str(), port, &s->dm);
         if (!pd->hDC) {
             SetExtendedError(PDERR_CREATEICFAILURE);
             return false;
@@ -100,27 +106,51 @@ bool Store(PrintState* s) {
     return true;
 }
 
-// The caller's DEVMODE/DEVNAMES choose the printer and the settings.
-void Load(PrintState* s) {
+// A string of a DEVNAMES block, when its offset lies inside it.
+std::string NamesPart(const BYTE* block, size_t size, WORD offset) {
+    if (offset < sizeof(DEVNAMES) || offset >= size) return {};
+    const char* p = reinterpret_cast<const char*>(block) + offset;
+    return std::string(p, strnlen(p, size - offset));
+}
+
+// The caller's DEVMODE/DEVNAMES choose the printer and the settings; an
+// extended error code when they cannot.
+DWORD Load(PrintState* s) {
     PRINTDLGA* pd = s->pd;
+    std::string device;
     if (pd->hDevNames) {
+        size_t size = GlobalSize(pd->hDevNames);
         if (auto* dn = static_cast<const DEVNAMES*>(GlobalLock(pd->hDevNames))) {
-            const char* device = reinterpret_cast<const char*>(dn) + dn->wDeviceOffset;
-            for (size_t i = 0; i < s->printers.size(); ++i)
-                if (s->printers[i].name == device) s->printer = static_cast<int>(i);
+            if (size >= sizeof(DEVNAMES)) device = NamesPart(reinterpret_cast<const BYTE*>(dn), size, dn->wDeviceOffset);
             GlobalUnlock(pd->hDevNames);
         }
+        bool found = false;
+        for (size_t i = 0; i < s->printers.size(); ++i)
+            if (strcasecmp(s->printers[i].name.c_str(), device.c_str()) == 0) {
+                s->printer = static_cast<int>(i);
+                found = true;
+            }
+        // The printer the caller stored is gone.
+        if (!found) return PDERR_PRINTERNOTFOUND;
     }
     s->dm = DefaultMode(s->printers[static_cast<size_t>(s->printer)]);
     if (pd->hDevMode && GlobalSize(pd->hDevMode) >= offsetof(DEVMODEA, dmFormName)) {
         if (auto* dm = static_cast<const DEVMODEA*>(GlobalLock(pd->hDevMode))) {
+            std::string named(reinterpret_cast<const char*>(dm->dmDeviceName),
+                              strnlen(reinterpret_cast<const char*>(dm->dmDeviceName), CCHDEVICENAME));
+            if (!device.empty() && !named.empty() && strncasecmp(named.c_str(), device.c_str(), CCHDEVICENAME - 1) != 0) {
+                GlobalUnlock(pd->hDevMode);
+                return PDERR_DNDMMISMATCH;
+            }
             if (dm->dmFields & DM_ORIENTATION) s->dm.dmOrientation = dm->dmOrientation;
             if (dm->dmFields & DM_PAPERSIZE) s->dm.dmPaperSize = dm->dmPaperSize;
             if (dm->dmFields & DM_COPIES) s->dm.dmCopies = std::max<short>(dm->dmCopies, 1);
             if (dm->dmFields & DM_COLLATE) s->dm.dmCollate = dm->dmCollate;
+            if (dm->dmFields & DM_DEFAULTSOURCE) s->dm.dmDefaultSource = dm->dmDefaultSource;
             GlobalUnlock(pd->hDevMode);
         }
     }
+    return 0;
 }
 
 TemplateWriter PrintTemplate() {
@@ -154,7 +184,12 @@ TemplateWriter SetupTemplate() {
     t.Item(kButton, rad1, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 12, 34, 80, 10, "Po&rtrait");
     t.Item(kButton, rad2, WS_VISIBLE | BS_AUTORADIOBUTTON, 12, 46, 80, 10, "&Landscape");
     t.Item(kButton, grp2, WS_VISIBLE | BS_GROUPBOX, 112, 22, 140, 40, "Paper");
-    t.Item(kComboBox, cmb2, WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 118, 36, 126, 60, "");
+    t.Item(kStatic, IDC_STATIC, WS_VISIBLE | SS_LEFT, 118, 34, 30, 9, "Si&ze:");
+    t.Item(kComboBox, cmb2, WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 150, 32, 96, 60, "");
+    t.Item(kStatic, IDC_STATIC, WS_VISIBLE | SS_LEFT, 118, 48, 30, 9, "&Source:");
+    t.Item(kComboBox, cmb3, WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 150, 46, 96, 60, "");
+    t.Item(kStatic, kTypeText, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 6, 68, 246, 9, "");
+    t.Item(kStatic, kWhereText, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 6, 77, 246, 9, "");
     t.Item(kButton, IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 6, 88, 56, 14, "OK");
     t.Item(kButton, IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 68, 88, 56, 14, "Cancel");
     t.Item(kButton, pshHelp, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 192, 88, 56, 14, "&Help");
@@ -171,6 +206,25 @@ UINT_PTR Hook(PrintState* s, bool setup, HWND d, UINT msg, WPARAM wParam, LPARAM
 
 INT_PTR RunDialog(PrintState* s, bool setup, HWND owner);
 
+// The papers the printer takes, `selected` chosen when it is one of them.
+void ShowPapers(HWND d, PrintState* s, const Printer& p, short selected) {
+    s->papers = print::DestinationPapers(p.name);
+    SendDlgItemMessageA(d, cmb2, CB_RESETCONTENT, 0, 0);
+    int at = 0;
+    for (size_t i = 0; i < s->papers.size(); ++i) {
+        SendDlgItemMessageA(d, cmb2, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s->papers[i].name));
+        if (s->papers[i].id == selected) at = static_cast<int>(i);
+    }
+    SendDlgItemMessageA(d, cmb2, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+}
+
+void ShowPrinterInfo(HWND d, const Printer& p) {
+    SetDlgItemTextA(d, kStatusText, "Ready");
+    SetDlgItemTextA(d, kTypeText, p.type.c_str());
+    SetDlgItemTextA(d, kWhereText, p.where.c_str());
+    SetDlgItemTextA(d, kCommentText, p.comment.c_str());
+}
+
 INT_PTR CALLBACK SetupProc(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_INITDIALOG) {
         auto* s = reinterpret_cast<PrintState*>(lParam);
@@ -178,12 +232,11 @@ INT_PTR CALLBACK SetupProc(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {
         for (const auto& p : s->printers) SendDlgItemMessageA(d, cmb1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(p.name.c_str()));
         SendDlgItemMessageA(d, cmb1, CB_SETCURSEL, static_cast<WPARAM>(s->printer), 0);
         CheckRadioButton(d, rad1, rad2, s->dm.dmOrientation == DMORIENT_LANDSCAPE ? rad2 : rad1);
-        int paper = 0;
-        for (size_t i = 0; i < std::size(kPapers); ++i) {
-            SendDlgItemMessageA(d, cmb2, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kPapers[i].name));
-            if (kPapers[i].id == s->dm.dmPaperSize) paper = static_cast<int>(i);
-        }
-        SendDlgItemMessageA(d, cmb2, CB_SETCURSEL, static_cast<WPARAM>(paper), 0);
+        ShowPapers(d, s, s->printers[static_cast<size_t>(s->printer)], s->dm.dmPaperSize);
+        for (const char* source : kSourceNames)
+            SendDlgItemMessageA(d, cmb3, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(source));
+        SendDlgItemMessageA(d, cmb3, CB_SETCURSEL, 0, 0);
+        ShowPrinterInfo(d, s->printers[static_cast<size_t>(s->printer)]);
         if (!(s->pd->Flags & PD_SHOWHELP)) ShowWindow(GetDlgItem(d, pshHelp), SW_HIDE);
         Hook(s, true, d, msg, wParam, reinterpret_cast<LPARAM>(s->pd));
         return TRUE;
@@ -196,6 +249,17 @@ INT_PTR CALLBACK SetupProc(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     if (Hook(s, true, d, msg, wParam, lParam)) return TRUE;
     if (msg != WM_COMMAND) return FALSE;
+    if (LOWORD(wParam) == cmb1 && HIWORD(wParam) == CBN_SELCHANGE) {
+        int at = static_cast<int>(SendDlgItemMessageA(d, cmb1, CB_GETCURSEL, 0, 0));
+        if (at >= 0 && at < static_cast<int>(s->printers.size())) {
+            ShowPrinterInfo(d, s->printers[static_cast<size_t>(at)]);
+            int paper = static_cast<int>(SendDlgItemMessageA(d, cmb2, CB_GETCURSEL, 0, 0));
+            short keep = paper >= 0 && paper < static_cast<int>(s->papers.size()) ? s->papers[static_cast<size_t>(paper)].id
+                                                                                   : s->dm.dmPaperSize;
+            ShowPapers(d, s, s->printers[static_cast<size_t>(at)], keep);
+        }
+        return TRUE;
+    }
     if (LOWORD(wParam) == IDOK) {
         int printer = static_cast<int>(SendDlgItemMessageA(d, cmb1, CB_GETCURSEL, 0, 0));
         if (printer >= 0 && printer != s->printer) {
@@ -206,7 +270,12 @@ INT_PTR CALLBACK SetupProc(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         s->dm.dmOrientation = IsDlgButtonChecked(d, rad2) ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
         int paper = static_cast<int>(SendDlgItemMessageA(d, cmb2, CB_GETCURSEL, 0, 0));
-        if (paper >= 0 && paper < static_cast<int>(std::size(kPapers))) s->dm.dmPaperSize = kPapers[paper].id;
+        if (paper >= 0 && paper < static_cast<int>(s->papers.size())) {
+            s->dm.dmPaperSize = s->papers[static_cast<size_t>(paper)].id;
+            lstrcpynA(reinterpret_cast<char*>(s->dm.dmFormName), s->papers[static_cast<size_t>(paper)].name, CCHFORMNAME);
+        }
+        int source = static_cast<int>(SendDlgItemMessageA(d, cmb3, CB_GETCURSEL, 0, 0));
+        if (source >= 0 && source < static_cast<int>(std::size(kSources))) s->dm.dmDefaultSource = kSources[source];
         EndDialog(d, IDOK);
         return TRUE;
     }
@@ -357,6 +426,8 @@ WINUSERAPI BOOL PrintDlgA(LPPRINTDLGA pd) {
     PrintState s;
     s.pd = pd;
     s.printers = Printers();
+    // Without printers there is no dialog to show: a set-up that must be
+    // completed could not be left.
     if (s.printers.empty()) {
         SetExtendedError(PDERR_NODEVICES);
         return FALSE;
@@ -367,10 +438,17 @@ WINUSERAPI BOOL PrintDlgA(LPPRINTDLGA pd) {
             SetExtendedError(PDERR_RETDEFFAILURE);
             return FALSE;
         }
+        if (!s.printers[0].isDefault) {
+            SetExtendedError(PDERR_NODEFAULTPRN);
+            return FALSE;
+        }
         s.dm = DefaultMode(s.printers[0]);
         return Store(&s);
     }
-    Load(&s);
+    if (DWORD error = Load(&s)) {
+        SetExtendedError(error);
+        return FALSE;
+    }
     if (pd->nMinPage > pd->nMaxPage && !(pd->Flags & PD_NOPAGENUMS) && !(pd->Flags & PD_PRINTSETUP)) {
         SetExtendedError(PDERR_INITFAILURE);
         return FALSE;

@@ -3,6 +3,7 @@
 // bits and its background colour for 1 bits; colour sources become white on
 // a monochrome destination where they match the source's background colour.
 #include "gdi/dib.h"
+#include "gdi/printdc.h"
 #include "gdi/objects.h"
 #include "gdi/raster.h"
 
@@ -61,6 +62,11 @@ struct BlitSource {
 
 TV_INTERNAL bool Transfer(Dc& dst, int xd, int yd, int wd, int hd, const BlitSource& src, int xs, int ys, int ws,
                           int hs, DWORD rop, const Image* mask = nullptr, int xm = 0, int ym = 0) {
+    if (dst.printer) {
+        // On a page the mask is not applied: the foreground operation draws.
+        PrintTransfer(dst, xd, yd, wd, hd, src.image, src.perPixelValid, src.fromDib, xs, ys, ws, hs, rop);
+        return true;
+    }
     Canvas c;
     if (!MakeCanvas(dst, c)) return true;
     unsigned fore = (rop >> 16) & 0xFF;

@@ -20,4 +20,30 @@ std::uint32_t Cp437ToUnicode(unsigned char c) {
     return c;
 }
 
+UINT CodePageOfCharSet(BYTE charSet) {
+    switch (charSet) {
+        case 161: return 1253;  // Greek
+        case 162: return 1254;  // Turkish
+        case 163: return 1258;  // Vietnamese
+        case 177: return 1255;  // Hebrew
+        case 178: return 1256;  // Arabic
+        case 186: return 1257;  // Baltic
+        case 204: return 1251;  // Cyrillic
+        case 222: return 874;   // Thai
+        case 238: return 1250;  // Central European
+        case OEM_CHARSET: return 437;
+        default: return 1252;
+    }
+}
+
+std::uint32_t CodePageToUnicode(UINT codePage, unsigned char c) {
+    if (codePage == 437) return Cp437ToUnicode(c);
+    if (codePage == 1252 || c < 0x80) return Cp1252ToUnicode(c);
+    const kernel::CodePage* table = kernel::FindCodePage(codePage);
+    // Without the table (or for a double-byte page) the system's own serves.
+    if (!table || table->doubleByte) return Cp1252ToUnicode(c);
+    char16_t u = table->single[c];
+    return u == kernel::CodePage::kNone ? 0xFFFDu : u;
+}
+
 }  // namespace platform::gdi

@@ -1,5 +1,6 @@
 // Device contexts: creation, saved states, attributes, mapping and clipping.
 #include "gdi/objects.h"
+#include "gdi/printdc.h"
 #include "gdi/raster.h"
 
 #include <cstring>
@@ -63,6 +64,8 @@ TV_INTERNAL void ResetDc(Dc& dc) {
     Select(dc.s, +1);
 }
 
+TV_INTERNAL HDC CreatePrinterDc(LPCSTR driver, LPCSTR device, LPCSTR port, const void* dm, bool info);
+
 }  // namespace platform::gdi
 
 using namespace platform::gdi;
@@ -78,14 +81,16 @@ HDC CreateCompatibleDC(HDC hdc) {
     return static_cast<HDC>(InsertObject(dc));
 }
 
-HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
+namespace {
+bool IsDisplay(LPCSTR driver, LPCSTR device) {
+    return (driver && strcasecmp(driver, "DISPLAY") == 0) || (!driver && device && strcasecmp(device, "DISPLAY") == 0);
+}
+}  // namespace
+
+HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR port, const void* dm) {
+    // Anything but the display is a printer.
+    if (!IsDisplay(driver, device)) return CreatePrinterDc(driver, device, port, dm, false);
     Guard g(GdiLock());
-    bool display = (driver && strcasecmp(driver, "DISPLAY") == 0) || (!driver && device &&
-                                                                        strcasecmp(device, "DISPLAY") == 0);
-    if (!display) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
     auto dc = NewDc(false);
     dc->screenBitmap = std::make_shared<Bitmap>();
     dc->screenBitmap->type = OBJ_BITMAP;
@@ -95,6 +100,7 @@ HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
 }
 
 HDC CreateICA(LPCSTR driver, LPCSTR device, LPCSTR port, const void* dm) {
+    if (!IsDisplay(driver, device)) return CreatePrinterDc(driver, device, port, dm, true);
     HDC hdc = CreateDCA(driver, device, port, dm);
     if (!hdc) return nullptr;
     Guard g(GdiLock());
@@ -137,6 +143,7 @@ BOOL RestoreDC(HDC hdc, int n) {
 
 int GetDeviceCaps(HDC hdc, int index) {
     return WithDc(hdc, 0, [index](Dc& dc) {
+        if (dc.printer) return PrinterDeviceCaps(*dc.printer, index);
         Canvas c;
         bool drawable = MakeSourceCanvas(dc, c);
         int w = drawable ? c.width : kScreenWidth, h = drawable ? c.height : kScreenHeight;
@@ -189,10 +196,12 @@ int SetMapMode(HDC hdc, int mode) {
         static constexpr Units kUnits[] = {{MM_LOMETRIC, 254, 96},   {MM_HIMETRIC, 2540, 96},
                                            {MM_LOENGLISH, 100, 96},  {MM_HIENGLISH, 1000, 96},
                                            {MM_TWIPS, 1440, 96}};
+        // A printer's pixels are smaller.
+        LONG dpiX = dc.printer ? dc.printer->geometry.dpiX : 96, dpiY = dc.printer ? dc.printer->geometry.dpiY : 96;
         for (const Units& u : kUnits)
             if (u.mode == mode) {
                 dc.s.windowExt = SIZE{u.wx, u.wx};
-                dc.s.viewportExt = SIZE{u.vx, -u.vx};
+                dc.s.viewportExt = SIZE{u.vx * dpiX / 96, -u.vx * dpiY / 96};
             }
         if (mode == MM_TEXT) {
             dc.s.windowExt = SIZE{1, 1};
@@ -362,6 +371,11 @@ namespace {
 Region DeviceBounds(Dc& dc) {
     Canvas c;
     Region r;
+    if (dc.printer) {
+        // A page: its printable area, within the DC's clipping.
+        r = Region(RECT{0, 0, dc.printer->geometry.printableWidth, dc.printer->geometry.printableHeight});
+        return dc.s.hasClip ? Region::Combine(r, dc.s.clip, RGN_AND) : r;
+    }
     if (MakeCanvas(dc, c)) {
         Region all;
         std::vector<RECT> rects = c.clip;

@@ -21,7 +21,7 @@ namespace platform::gdi {
 
 struct FontFaceImpl {
     FT_Face face = nullptr;
-    bool oem = false;
+    UINT codePage = 1252;  // from the LOGFONT's character set
     bool unicode = true;
     bool emboldenSynthetic = false;
     bool mono = false;
@@ -195,7 +195,8 @@ FontFace* RealizeFont(Font& font) {
     ff->impl->face = face;
     ff->family = m.family;
     ff->path = m.path;
-    ff->impl->oem = lf.lfCharSet == OEM_CHARSET;
+    ff->faceIndex = m.index;
+    ff->impl->codePage = CodePageOfCharSet(lf.lfCharSet);
     ff->impl->mono = lf.lfQuality == NONANTIALIASED_QUALITY;
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
         ff->impl->unicode = false;
@@ -269,10 +270,14 @@ FontFace* RealizeFont(Font& font) {
         ff->strikePos = std::max(1, static_cast<int>(tm.tmAscent / 3));
     }
     ff->impl->emboldenSynthetic = lf.lfWeight >= FW_SEMIBOLD && !m.boldFace && scalable;
+    ff->syntheticBold = ff->impl->emboldenSynthetic;
+    if (scalable && face->size) {
+        ff->ppemX = face->size->metrics.x_ppem;
+        ff->ppemY = face->size->metrics.y_ppem;
+    }
     bool fixed = FT_IS_FIXED_WIDTH(face);
     for (int c = 0; c < 256; ++c) {
-        std::uint32_t code = ff->impl->oem ? Cp437ToUnicode(static_cast<unsigned char>(c))
-                                           : Cp1252ToUnicode(static_cast<unsigned char>(c));
+        std::uint32_t code = CodePageToUnicode(ff->impl->codePage, static_cast<unsigned char>(c));
         if (!ff->impl->unicode) code = static_cast<std::uint32_t>(c) + (ff->impl->symbol ? 0xF000u : 0u);
         FT_UInt gi = FT_Get_Char_Index(face, code);
         int advance = 0;
@@ -316,12 +321,23 @@ FontFace* RealizeFont(Font& font) {
     return ff.get();
 }
 
+std::uint32_t FontFace::UnicodeOf(unsigned char c) const {
+    if (impl->symbol) return 0xF000u + c;
+    return CodePageToUnicode(impl->codePage, c);
+}
+
+unsigned FontFace::GlyphIndexOf(unsigned char c) const {
+    std::uint32_t code = CodePageToUnicode(impl->codePage, c);
+    if (!impl->unicode) code = c + (impl->symbol ? 0xF000u : 0u);
+    return FT_Get_Char_Index(impl->face, code);
+}
+
 const Glyph& FontFace::GlyphOf(unsigned char c) {
     auto& slot = impl->glyphs[c];
     if (slot) return *slot;
     slot = std::make_unique<Glyph>();
     FT_Face face = impl->face;
-    std::uint32_t code = impl->oem ? Cp437ToUnicode(c) : Cp1252ToUnicode(c);
+    std::uint32_t code = CodePageToUnicode(impl->codePage, c);
     if (!impl->unicode) code = c + (impl->symbol ? 0xF000u : 0u);
     FT_UInt gi = FT_Get_Char_Index(face, code);
     FT_Int32 flags = FT_LOAD_DEFAULT | (impl->mono ? FT_LOAD_TARGET_MONO : 0);

@@ -27,6 +27,9 @@ struct FontFace {
     ~FontFace();
     std::string family;       // face name reported by GetTextFace
     std::string path;
+    int faceIndex = 0;        // face within the file
+    int ppemX = 0, ppemY = 0; // the em in pixels (0 for bitmap faces)
+    bool syntheticBold = false;
     TEXTMETRICA tm{};
     std::array<int, 256> widths{};
     int underlinePos = 0;     // rows below the baseline
@@ -35,6 +38,9 @@ struct FontFace {
     bool underline = false;
     bool strikeOut = false;
     const Glyph& GlyphOf(unsigned char c);
+    // The character a code stands for, and the face's glyph for it.
+    std::uint32_t UnicodeOf(unsigned char c) const;
+    unsigned GlyphIndexOf(unsigned char c) const;
     std::unique_ptr<FontFaceImpl> impl;
 };
 
@@ -44,5 +50,9 @@ FontFace* RealizeFont(Font& font);
 // Code page to Unicode at the FreeType boundary.
 std::uint32_t Cp1252ToUnicode(unsigned char c);
 std::uint32_t Cp437ToUnicode(unsigned char c);
+// The Windows code page a LOGFONT's character set stands for (1252 for the
+// ones without a single-byte page), and a byte of it as Unicode.
+UINT CodePageOfCharSet(BYTE charSet);
+std::uint32_t CodePageToUnicode(UINT codePage, unsigned char c);
 
 }  // namespace platform::gdi

@@ -71,6 +71,7 @@ struct Palette : GdiObject {
 };
 
 struct FontFace;
+struct PrinterDevice;  // gdi/printdc.h
 struct Font : GdiObject {
     LOGFONTA lf{};
     std::shared_ptr<FontFace> realized;  // made on first use
@@ -128,6 +129,8 @@ struct Dc : GdiObject {
     std::vector<RECT> visible;     // surface coordinates
     bool ownDc = false;            // kept across ReleaseDC
     std::shared_ptr<Bitmap> screenBitmap;  // a display DC without a window draws into this
+    // Printer DCs draw on the pages of a document instead of pixels.
+    std::shared_ptr<PrinterDevice> printer;
 };
 
 // ---- Handle table ----------------------------------------------------------------

@@ -3,6 +3,7 @@
 // is not drawn, an outline lies inside the box.
 #include "gdi/geometry.h"
 #include "gdi/objects.h"
+#include "gdi/printdc.h"
 #include "gdi/raster.h"
 
 #include <cmath>
@@ -16,13 +17,22 @@ namespace platform::gdi {
 
 namespace {
 
-template <class F>
-BOOL Draw(HDC hdc, F&& f) {
+struct NoPrinter {
+    void operator()(Dc&) const {}
+};
+
+// Draws into the DC's pixels with f, or on a printer DC's page with onPrinter.
+template <class F, class P = NoPrinter>
+BOOL Draw(HDC hdc, F&& f, P&& onPrinter = P{}) {
     Guard g(GdiLock());
     auto dc = LookupDc(hdc);
     if (!dc) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
+    }
+    if (dc->printer) {
+        onPrinter(*dc);
+        return TRUE;
     }
     Canvas c;
     if (!MakeCanvas(*dc, c)) return TRUE;
@@ -109,7 +119,7 @@ BOOL DrawArc(HDC hdc, ArcKind kind, int l, int t, int r, int b, int xs, int ys, 
         }
         ShapeWithPen(dc, c, part.Spans());
         return TRUE;
-    });
+    }, [&](Dc& dc) { PrintArc(dc, static_cast<int>(kind), l, t, r, b, xs, ys, xe, ye); });
 }
 
 COLORREF SysColor(int index) {
@@ -187,6 +197,10 @@ BOOL LineTo(HDC hdc, int x, int y) {
                         step);
         dc.s.current = POINT{x, y};
         return TRUE;
+    }, [&](Dc& dc) {
+        POINT line[2] = {dc.s.current, POINT{x, y}};
+        PrintLine(dc, line, 2, false);
+        dc.s.current = POINT{x, y};
     });
 }
 
@@ -199,7 +213,7 @@ BOOL Polyline(HDC hdc, const POINT* pts, int n) {
             DrawLineSurface(c, pen, dc.s.rop2, ToSurface(dc, c, pts[i].x, pts[i].y),
                             ToSurface(dc, c, pts[i + 1].x, pts[i + 1].y), step);
         return TRUE;
-    });
+    }, [&](Dc& dc) { PrintLine(dc, pts, n, false); });
 }
 
 BOOL PolylineTo(HDC hdc, const POINT* pts, DWORD n) {
@@ -239,7 +253,7 @@ BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int n) {
                 DrawLineSurface(c, pen, dc.s.rop2, poly[i], poly[(i + 1) % poly.size()], step);
         }
         return TRUE;
-    });
+    }, [&](Dc& dc) { PrintPolygons(dc, pts, counts, n); });
 }
 
 BOOL Polygon(HDC hdc, const POINT* pts, int n) {
@@ -272,7 +286,7 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
         for (const Span& s : ring)
             for (int x = s.x0; x < s.x1; ++x) PlotPixel(c, dc.s.rop2, x, s.y, pen.color);
         return TRUE;
-    });
+    }, [&](Dc& dc) { PrintRectangle(dc, l, t, r, b); });
 }
 
 BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h) {
@@ -280,7 +294,7 @@ BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h) {
         RECT box = Box(dc, c, l, t, r, b);
         ShapeWithPen(dc, c, RoundRectSpans(box.left, box.top, box.right, box.bottom, w, h));
         return TRUE;
-    });
+    }, [&](Dc& dc) { PrintEllipse(dc, l, t, r, b, w, h, true); });
 }
 
 BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
@@ -288,7 +302,7 @@ BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
         RECT box = Box(dc, c, l, t, r, b);
         ShapeWithPen(dc, c, EllipseSpans(box.left, box.top, box.right, box.bottom));
         return TRUE;
-    });
+    }, [&](Dc& dc) { PrintEllipse(dc, l, t, r, b, 0, 0, false); });
 }
 
 BOOL Arc(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
@@ -341,6 +355,9 @@ int platform::gdi::FillRectInternal(HDC hdc, const RECT* rc, HBRUSH hbr) {
     return Draw(hdc, [&](Dc& dc, Canvas& c) {
         FillRectBrush(c, MakeBrushInk(dc, c, brush.get()), R2_COPYPEN, RectToSurface(dc, c, *rc));
         return TRUE;
+    }, [&](Dc& dc) {
+        Canvas page;
+        PrintFillRects(dc, {RectToSurface(dc, page, *rc)}, brush.get());
     });
 }
 
@@ -359,6 +376,14 @@ int FrameRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
         FillRectBrush(c, ink, R2_COPYPEN, RECT{r.left, r.top, r.left + 1, r.bottom});
         FillRectBrush(c, ink, R2_COPYPEN, RECT{r.right - 1, r.top, r.right, r.bottom});
         return TRUE;
+    }, [&](Dc& dc) {
+        Canvas page;
+        RECT r = RectToSurface(dc, page, *rc);
+        if (r.left >= r.right || r.top >= r.bottom) return;
+        PrintFillRects(dc,
+                       {RECT{r.left, r.top, r.right, r.top + 1}, RECT{r.left, r.bottom - 1, r.right, r.bottom},
+                        RECT{r.left, r.top, r.left + 1, r.bottom}, RECT{r.right - 1, r.top, r.right, r.bottom}},
+                       brush.get());
     });
 }
 
@@ -465,6 +490,12 @@ BOOL PaintRegion(HDC hdc, HRGN hrgn, const std::shared_ptr<Brush>& brush, bool i
             }
         }
         return TRUE;
+    }, [&](Dc& dc) {
+        if (invert || !brush) return;
+        Canvas page;
+        std::vector<RECT> rects;
+        for (const RECT& q : copy.Rects()) rects.push_back(RectToSurface(dc, page, q));
+        PrintFillRects(dc, rects, brush.get());
     });
 }
 

@@ -1,6 +1,7 @@
 // Text output and measurement.
 #include "gdi/font.h"
 #include "gdi/objects.h"
+#include "gdi/printdc.h"
 #include "gdi/raster.h"
 
 #include <cstring>
@@ -79,7 +80,8 @@ void FillSolid(const Canvas& c, const RECT& r, std::uint32_t color, const RECT* 
 TV_INTERNAL BOOL DrawTextLine(Dc& dc, int x, int y, UINT options, const RECT* rect, const char* str, UINT n,
                               const INT* dx) {
     Canvas c;
-    if (!MakeCanvas(dc, c)) return TRUE;
+    // A printer DC has no pixels: its device is the page (origin 0).
+    if (!MakeCanvas(dc, c) && !dc.printer) return TRUE;
     FontFace* f = FaceOf(dc);
     if (!f) return FALSE;
     const auto* s = reinterpret_cast<const unsigned char*>(str ? str : "");
@@ -106,17 +108,24 @@ TV_INTERNAL BOOL DrawTextLine(Dc& dc, int x, int y, UINT options, const RECT* re
     RECT surfaceRect{};
     if (rect) surfaceRect = RectToSurface(dc, c, *rect);
     const RECT* clip = (rect && (options & ETO_CLIPPED)) ? &surfaceRect : nullptr;
+    if (dc.printer) {
+        PrintText(dc, *f, left, top, baseline, width, positions.data(), s, n, options, rect ? &surfaceRect : nullptr,
+                  clip != nullptr);
+    }
     std::uint32_t bk = DevicePixel(dc, dc.s.bkColor), fg = DevicePixel(dc, dc.s.textColor);
-    if (rect && (options & ETO_OPAQUE)) FillSolid(c, surfaceRect, bk, nullptr);
-    if (dc.s.bkMode == OPAQUE && !(rect && (options & ETO_OPAQUE)))
-        FillSolid(c, RECT{left, top, left + width, top + f->tm.tmHeight}, bk, clip);
-    for (UINT i = 0; i < n; ++i) BlendGlyph(c, f->GlyphOf(s[i]), left + positions[i], baseline, fg, clip);
-    if (f->underline)
-        FillSolid(c, RECT{left, baseline + f->underlinePos, left + width, baseline + f->underlinePos + f->underlineThickness},
-                  fg, clip);
-    if (f->strikeOut)
-        FillSolid(c, RECT{left, baseline - f->strikePos, left + width, baseline - f->strikePos + f->underlineThickness},
-                  fg, clip);
+    if (!dc.printer) {
+        if (rect && (options & ETO_OPAQUE)) FillSolid(c, surfaceRect, bk, nullptr);
+        if (dc.s.bkMode == OPAQUE && !(rect && (options & ETO_OPAQUE)))
+            FillSolid(c, RECT{left, top, left + width, top + f->tm.tmHeight}, bk, clip);
+        for (UINT i = 0; i < n; ++i) BlendGlyph(c, f->GlyphOf(s[i]), left + positions[i], baseline, fg, clip);
+        if (f->underline)
+            FillSolid(c,
+                      RECT{left, baseline + f->underlinePos, left + width, baseline + f->underlinePos + f->underlineThickness},
+                      fg, clip);
+        if (f->strikeOut)
+            FillSolid(c, RECT{left, baseline - f->strikePos, left + width, baseline - f->strikePos + f->underlineThickness},
+                      fg, clip);
+    }
     if (align & TA_UPDATECP) {
         if ((align & TA_CENTER) == TA_LEFT) dc.s.current.x += width;
         if ((align & TA_CENTER) == TA_RIGHT) dc.s.current.x -= width;

@@ -4,6 +4,7 @@
 
 #include "kernel/hostpath.h"
 #include "kernel/profileparse.h"
+#include "kernel/sysprofile.h"
 
 #include <atomic>
 #include <cerrno>
@@ -454,7 +455,21 @@ BOOL WritePrivateProfileSection(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFile
     });
 }
 
+namespace {
+platform::kernel::SystemProfileProvider g_systemProvider = nullptr;
+}  // namespace
+
+void platform::kernel::SetSystemProfileProvider(SystemProfileProvider provider) { g_systemProvider = provider; }
+
 DWORD GetProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString, DWORD nSize) {
+    std::string value;
+    if (g_systemProvider && lpAppName && lpKeyName && g_systemProvider(lpAppName, lpKeyName, value)) {
+        if (!lpReturnedString || nSize == 0) return 0;
+        DWORD n = static_cast<DWORD>(std::min<size_t>(value.size(), nSize - 1));
+        std::memcpy(lpReturnedString, value.data(), n);
+        lpReturnedString[n] = '\0';
+        return n;
+    }
     return GetPrivateProfileString(lpAppName, lpKeyName, lpDefault, lpReturnedString, nSize, nullptr);
 }
 

@@ -90,6 +90,24 @@ std::string ReadHostFile(const std::string& path) {
     return s.str();
 }
 
+bool WriteRenamedFont(const std::string& installed, const std::string& family, const std::string& renamed,
+                      const std::string& hostPath) {
+    std::string bytes = ReadHostFile(installed);
+    if (bytes.empty()) return false;
+    auto rename = [&](const std::string& from, const std::string& to) {
+        for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1))
+            bytes.replace(at, from.size(), to);
+    };
+    // The name table holds the family in 8-bit and in UTF-16 big-endian.
+    rename(family, renamed);
+    std::string wideFrom, wideTo;
+    for (char ch : family) wideFrom += std::string(1, '\0') + ch;
+    for (char ch : renamed) wideTo += std::string(1, '\0') + ch;
+    rename(wideFrom, wideTo);
+    WriteHostFile(hostPath, bytes);
+    return true;
+}
+
 }  // namespace tvtest
 
 namespace {

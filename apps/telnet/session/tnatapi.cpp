@@ -10,6 +10,7 @@
 #include "preferio.h"
 #include "tnconn.h"
 #include "tnmainwnd.h"
+#include "tnserial.h"
 #include "tnsession.h"
 #include "tnsettings.h"
 
@@ -227,14 +228,18 @@ LRESULT TN_OnAtapiRequest(HWND window, WPARAM code, LPARAM lParam) {
         return Connect(window, reinterpret_cast<const ATAPI_CONNECTBLOCK*>(lParam));
     case ATAPI_CONN_DISCONNECT:
         return Disconnect(window, reinterpret_cast<const ATAPI_TEXTBLOCK*>(lParam));
-    case ATAPI_CONN_DIAL:
-        // Dialling needs a serial line with a dialling block; this session
-        // has none to dial on.
-        return ATAPI_ERR_CONNECT;
+    case ATAPI_CONN_DIAL: {
+        // Only a serial line has a dialling block to dial with.
+        const auto* b = reinterpret_cast<const ATAPI_CONNECTBLOCK*>(lParam);
+        if (!b || !Test(TNS_CONNECTED) || !TN_IsSerialSession()) return ATAPI_ERR_CONNECT;
+        char number[sizeof b->serial.phone + 1] = "";
+        lstrcpynA(number, b->serial.phone, sizeof number);
+        return TN_DialOnLine(window, number, b->serial.redials) ? ATAPI_OK : ATAPI_ERR_CONNECT;
+    }
     case ATAPI_CONN_HANGUP:
-        // A modem's hang-up string goes only over a serial line; a
-        // connected session of another kind has nothing to send.
-        return Test(TNS_CONNECTED) ? ATAPI_OK : ATAPI_ERR_CONNECT;
+        if (!Test(TNS_CONNECTED)) return ATAPI_ERR_CONNECT;
+        TN_SendModemString(window);
+        return ATAPI_OK;
     case ATAPI_CONN_CLOSE:
         PREFERIO_SetOption(TNOPT_EXITONDISCONNECT);
         if (TNSESSION* s = TN_GetSession()) s->quietClose = 1;

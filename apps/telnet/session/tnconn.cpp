@@ -15,6 +15,7 @@
 #include "tnhost.h"
 #include "tnmainwnd.h"
 #include "tnsession.h"
+#include "tnserial.h"
 #include "tnsessnames.h"
 #include "tnstrings.h"
 
@@ -326,8 +327,10 @@ int TN_Connect(HWND window, LPARAM value) {
         c = TNRLOGIN_MakeConnection(window);
         break;
     }
+    case TNCT_SERIAL:
+        c = TN_MakeSerialConnection(window);
+        break;
     default:
-        // Serial lines are not connected by this program on this platform.
         gConnectFailure = -1;
         TN_SetConnectMenuItem(window, IDM_CONNECT, 0);
         return 0;

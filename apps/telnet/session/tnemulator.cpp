@@ -92,3 +92,15 @@ void TNEMU_Recreate() {
     if (CDisplayWindow* wnd = TN_GetTerminalWindow()) wnd->AttachEmulator();
     g_pCurrentEmulator->RefreshAll();
 }
+
+void TNEMU_ResetForLine() {
+    if (!g_pCurrentEmulator) return;
+    EMINIT_ApplyTerminalSettings(nullptr);
+    EMINIT_SoftReset();
+}
+
+void TNEMU_ClearScreen() {
+    if (!g_pCurrentEmulator) return;
+    g_pCurrentEmulator->EraseInDisplay(2, 0x2 | 0x4);
+    g_pCurrentEmulator->SetCursorPos(0, 0);
+}

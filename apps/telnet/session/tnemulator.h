@@ -33,6 +33,11 @@ TV_INTERNAL std::string TNEMU_ScreenText();
 // Recreates the current emulator for a new connection: the configured
 // emulation, or the VT100 one while that emulation is not built.
 TV_INTERNAL void TNEMU_Recreate();
+// A line's fresh start: the terminal settings applied to the current
+// emulator, then its soft reset; nothing without one.
+TV_INTERNAL void TNEMU_ResetForLine();
+// Clears the whole display and homes the cursor; nothing without an emulator.
+TV_INTERNAL void TNEMU_ClearScreen();
 
 // The factory's operations the session layer calls.
 void EMINIT_RecreateEmulator();

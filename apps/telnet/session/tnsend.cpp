@@ -16,6 +16,7 @@
 #include "tnemulator.h"
 #include "tnframe.h"
 #include "tnhost.h"
+#include "tnserial.h"
 #include "tnsession.h"
 #include "tnsessnames.h"
 
@@ -60,6 +61,7 @@ int WriteOnce(HWND window, TNCONNECTION* c, const BYTE* data, int* count, bool s
         if (!tnconn::WriteSecret(id, data, count) && *count < 0) *count = 0;
         return 1;
     }
+    if (secret && c->type == TNCT_SERIAL) return TN_SerialWriteSecret(window, c, data, count);
     return c->Write(window, c, data, count);
 }
 
@@ -253,6 +255,8 @@ int TN_OnIdleWork(HWND window) {
 }
 
 void TN_PauseIO(HWND, int pause) {
+    TNCONNECTION* c = Connection();
+    if (c && c->type == TNCT_SERIAL) TN_SerialPause(c, pause);
     if (pause) TNEMU_PostDisplayOp(29);
 }
 

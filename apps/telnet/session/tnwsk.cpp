@@ -13,6 +13,7 @@
 #include "tnemulator.h"
 #include "tnframe.h"
 #include "tnhost.h"
+#include "tnserial.h"
 #include "tnsession.h"
 #include "tnsocketconn.h"
 #include "tnstrings.h"
@@ -360,6 +361,7 @@ void TN_SendAYT(HWND) {
 void TN_SendBreak(HWND) {
     TNCONNECTION* c = Session() ? Session()->connection : nullptr;
     if (c && c->type == TNCT_TELNET) tnconn::TelnetCmdBreak(TN_ConnectionId());
+    if (c && c->type == TNCT_SERIAL) TN_SerialBreak(c, 1000);
 }
 
 void TN_ApplyLogFlags(HWND) {

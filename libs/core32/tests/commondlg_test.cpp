@@ -1,6 +1,7 @@
 #include "../commondlg.h"
 #include "control_fixture.h"
 
+#include <platform/testing/cupsd.h>
 #include <tvtest/sandbox.h>
 
 #include <cstdlib>
@@ -336,6 +337,12 @@ TEST_F(CommonDialogs, FontDialogIsCalledFontsAndGivesTheRecordBack) {
 }
 
 TEST_F(CommonDialogs, PrintSetupAndItsProfileKey) {
+    // The printers are a private print server's.
+    if (!tvtest::PrivateCupsd::Available()) GTEST_SKIP() << "cupsd is not installed";
+    tvtest::JobListener listener;
+    tvtest::PrivateCupsd cupsd;
+    ASSERT_TRUE(cupsd.Start());
+    ASSERT_TRUE(cupsd.AddRawQueue("tvprinter", listener.Port(), true));
     std::string caption;
     const auto answer = [&](int id) {
         drive.Later(10, [&, id] {
@@ -354,8 +361,8 @@ TEST_F(CommonDialogs, PrintSetupAndItsProfileKey) {
     EXPECT_EQ(TVGetPrivateProfilePrintSetup("C:\\print.ini", nullptr, TRUE), 0) << "nothing kept yet";
     EXPECT_TRUE(TVGetPrivateProfilePrintSetup("C:\\print.ini", nullptr, FALSE));
     EXPECT_EQ(TVGetPrivateProfilePrintSetup("C:\\print.ini", nullptr, TRUE),
-              static_cast<int>(std::strlen(TV_FILE_PRINTER_NAME)));
+              static_cast<int>(std::strlen("tvprinter")));
     char kept[64] = "";
     GetPrivateProfileStringA("COLOR TEMPLATE", "Printer", "", kept, sizeof kept, "C:\\print.ini");
-    EXPECT_STREQ(kept, TV_FILE_PRINTER_NAME);
+    EXPECT_STREQ(kept, "tvprinter");
 }

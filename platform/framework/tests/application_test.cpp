@@ -7,6 +7,7 @@
 #include <framework/printdialog.h>
 
 #include <platform/internal/user_internal.h>
+#include <platform/testing/cupsd.h>
 #include <platform/testing/driver.h>
 #include <tvtest/sandbox.h>
 
@@ -479,7 +480,16 @@ void PressKey(UINT vk) {
     platform::user::InjectKey(vk, false);
 }
 
+// The printers are those of a private print server.
+#define TV_PRIVATE_PRINTER()                                                            \
+    if (!tvtest::PrivateCupsd::Available()) GTEST_SKIP() << "cupsd is not installed"; \
+    tvtest::JobListener listener;                                                       \
+    tvtest::PrivateCupsd cupsd;                                                         \
+    ASSERT_TRUE(cupsd.Start());                                                         \
+    ASSERT_TRUE(cupsd.AddRawQueue("tvprinter", listener.Port(), true))
+
 TEST(PrintSetup, KeepsThePrinterChosenAndCancelKeepsTheOld) {
+    TV_PRIVATE_PRINTER();
     platform::testing::Driver drive;
     CWinApp app("Printing");
     PRINTDLGA pd = {};
@@ -500,6 +510,7 @@ TEST(PrintSetup, KeepsThePrinterChosenAndCancelKeepsTheOld) {
 }
 
 TEST(PrintDialog, StartsFromTheApplicationsPrinterAndHandsOverItsDC) {
+    TV_PRIVATE_PRINTER();
     platform::testing::Driver drive;
     CWinApp app("Printing");
     PRINTDLGA defaults = {};
@@ -526,7 +537,13 @@ TEST(PrintDialog, StartsFromTheApplicationsPrinterAndHandsOverItsDC) {
     CPrintDialog quiet(TRUE);
     ASSERT_TRUE(quiet.GetDefaults());
     EXPECT_STREQ(quiet.GetDeviceName(), dlg.GetDeviceName());
+    EXPECT_STREQ(quiet.GetDeviceName(), "tvprinter");
     EXPECT_EQ(quiet.GetFromPage(), -1);
+    HDC made = quiet.CreatePrinterDC();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(GetDeviceCaps(made, TECHNOLOGY), DT_RASPRINTER);
+    EXPECT_EQ(GetDeviceCaps(made, LOGPIXELSY), 600);
+    DeleteDC(made);
 }
 
 // ---- file dialog ---------------------------------------------------------------------

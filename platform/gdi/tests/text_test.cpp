@@ -141,22 +141,9 @@ TEST_F(TextTest, TabbedTextOutAdvancesToTheStops) {
 TEST(PrivateFont, AddFontResourceMakesTheFaceKnownUntilRemoved) {
     // A copy of an installed face with its family renamed, so that only
     // the private registration can find it.
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
-    if (!in) GTEST_SKIP() << "DejaVu Sans Mono is not installed";
-    std::stringstream data;
-    data << in.rdbuf();
-    std::string bytes = data.str();
-    auto rename = [&](const std::string& from, const std::string& to) {
-        for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1))
-            bytes.replace(at, from.size(), to);
-    };
-    rename("DejaVu Sans Mono", "Tarvic Test Face");
-    std::string wide1, wide2;
-    for (char ch : std::string("DejaVu Sans Mono")) wide1 += std::string(1, '\0') + ch;
-    for (char ch : std::string("Tarvic Test Face")) wide2 += std::string(1, '\0') + ch;
-    rename(wide1, wide2);
-    std::string host = tvtest::DriveC() + "/FONTS/TVTEST.TTF";
-    tvtest::WriteHostFile(host, bytes);
+    if (!tvtest::WriteRenamedFont("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "DejaVu Sans Mono",
+                                  "Tarvic Test Face", tvtest::DriveC() + "/FONTS/TVTEST.TTF"))
+        GTEST_SKIP() << "DejaVu Sans Mono is not installed";
 
     auto known = [] {
         bool found = false;

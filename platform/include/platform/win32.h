@@ -25,3 +25,6 @@
 #if __has_include(<platform/commdlg.h>)
 #include <platform/commdlg.h>
 #endif
+#if __has_include(<platform/print.h>)
+#include <platform/print.h>
+#endif

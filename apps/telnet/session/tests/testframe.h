@@ -14,6 +14,7 @@
 #include "tnframe.h"
 #include "tninit.h"
 #include "tnmainwnd.h"
+#include "tnserial.h"
 #include "tnsession.h"
 #include "tnatapi.h"
 
@@ -75,6 +76,10 @@ inline LRESULT CALLBACK TestFrameProc(HWND window, UINT msg, WPARAM wParam, LPAR
     switch (msg) {
     case WM_TN_CONNECTION: return TN_OnConnectionMessage(window, wParam, lParam);
     case WM_TN_IDLEWORK: TN_OnIdleWork(window); return 0;
+    case WM_COMMNOTIFY: TN_OnCommNotify(window, wParam, lParam); return 0;
+    case WM_TIMER:
+        if (wParam == TN_SERIAL_TIMER) TN_OnSerialPollTimer(window, static_cast<UINT>(wParam));
+        return 0;
     case WM_USER + 200: return TN_OnClientRequest(window, wParam, lParam);
     case WM_USER + 300: return TN_OnAtapiRequest(window, wParam, lParam);
     case WM_CLOSE: ++TheFrameLog().closes; return 0;

@@ -93,6 +93,7 @@ public:
     }
     void* GetProcAddress(HMODULE module, const char* name) override {
         if (hiddenExport == name) return nullptr;
+        if (auto it = replacedExports.find(name); it != replacedExports.end()) return it->second;
         return TnHost::GetProcAddress(module, name);
     }
     void FreeLibrary(HMODULE module) override {
@@ -126,6 +127,8 @@ public:
     std::map<int, int> loads;
     std::vector<int> missingLibraries;
     std::string hiddenExport;
+    // Exports served by the test instead of the library.
+    std::map<std::string, void*> replacedExports;
     int frees = 0;
 };
 

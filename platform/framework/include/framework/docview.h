@@ -122,6 +122,8 @@ public:
     BOOL m_bEmbedded = FALSE;
 };
 
+struct CPrintInfo;  // framework/printinfo.h
+
 class AFX_EXPORT CView : public CWnd {
     DECLARE_DYNAMIC(CView)
 public:
@@ -131,7 +133,19 @@ public:
     CDocument* GetDocument() const { return m_pDocument; }
     CFrameWnd* GetParentFrame() const;
     virtual void OnDraw(CDC* pDC) = 0;
+    // pInfo is the CPrintInfo of a print job, null on the screen.
     virtual void OnPrepareDC(CDC*, void* pInfo = nullptr) { (void)pInfo; }
+
+    // The standard print loop (ID_FILE_PRINT): OnPreparePrinting asks for
+    // the printer (DoPreparePrinting), then OnBeginPrinting, for each page
+    // OnPrepareDC and OnPrint, and OnEndPrinting, with the printing-status
+    // dialog up and its Cancel heard through the abort procedure.
+    virtual BOOL OnPreparePrinting(CPrintInfo* pInfo);
+    virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) { (void)pDC, (void)pInfo; }
+    virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
+    virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) { (void)pDC, (void)pInfo; }
+    BOOL DoPreparePrinting(CPrintInfo* pInfo);
+    void OnFilePrint();
     virtual void OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
     virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
     virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);

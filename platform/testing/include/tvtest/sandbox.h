@@ -35,4 +35,11 @@ void WriteHostFile(const std::string& path, const std::string& text);
 // Reads a whole host file; empty when it cannot be read.
 std::string ReadHostFile(const std::string& path);
 
+// Writes to `hostPath` a copy of the installed font file `installed` whose
+// family `family` is renamed `renamed` (the same length), so that only a
+// private registration of the copy can find it. False when the font is
+// not installed.
+bool WriteRenamedFont(const std::string& installed, const std::string& family, const std::string& renamed,
+                      const std::string& hostPath);
+
 }  // namespace tvtest
