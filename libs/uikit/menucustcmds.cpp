@@ -4,6 +4,8 @@
 // and (through ApplyToLiveMenu) the live menu together.
 #include "menucustdlg.h"
 
+#include "insertdlg.h"
+
 #include "uikit_ids.h"
 
 #include <uikit/docktoolbar.h>
@@ -416,6 +418,42 @@ void CMenuCustDlg::OnInsertSeparator() {
     if (HTREEITEM hSel = m_treeCurrent.GetSelectedItem()) m_treeCurrent.SelectDropTarget(hSel);
     HTREEITEM hLast = nullptr;
     GetDefaultListTail(hLast, m_hDragItem);
+    if (HTREEITEM hNew = InsertFromDefault()) m_treeCurrent.SelectItem(hNew);
+    m_treeCurrent.SelectDropTarget(nullptr);
+    ReloadList(IDC_MC_TREE_DEFAULT, m_pDefaultMenu);
+}
+
+void CMenuCustDlg::OnInsertPopup() {
+    CCustMenu* pEngine = State().pCustMenu;
+    // The number is not given back on Cancel: the next name is the next one.
+    ++m_nNewPopups;
+    CString strName;
+    strName.Format(uikit::LibString(IDS_MC_NEW_POPUP_FMT), m_nNewPopups);
+    CInsertPopupDlg dlg(strName, nullptr);
+    if (dlg.DoModal() != IDOK) return;
+    UINT nCmd = 0;
+    CString strItem;
+    if (dlg.m_nKind == 0) {
+        nCmd = pEngine->AddMacroString(dlg.m_strMacro);
+        strItem = dlg.m_strItemName;
+    } else {
+        if (dlg.m_nAction < 0 || dlg.m_nAction >= static_cast<int>(dlg.m_commandIds.size())) return;
+        nCmd = dlg.m_commandIds[static_cast<size_t>(dlg.m_nAction)];
+        strItem = dlg.m_strAction;
+    }
+    if (nCmd == 0) return;
+    // The default list's last entry becomes the new popup with its item.
+    int nLast = static_cast<int>(m_defaultCopy.GetMenuItemCount()) - 1;
+    if (nLast >= 0) m_defaultCopy.RemoveMenu(static_cast<UINT>(nLast), MF_BYPOSITION);
+    m_pNewPopup->DestroyMenu();
+    m_pNewPopup->CreatePopupMenu();
+    m_pNewPopup->AppendMenu(MF_STRING, nCmd, strItem);
+    m_defaultCopy.AppendMenu(MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(m_pNewPopup->m_hMenu),
+                             dlg.m_strPopupName);
+    ReloadList(IDC_MC_TREE_DEFAULT, &m_defaultCopy);
+    if (HTREEITEM hSel = m_treeCurrent.GetSelectedItem()) m_treeCurrent.SelectDropTarget(hSel);
+    HTREEITEM hBeforeLast = nullptr;
+    GetDefaultListTail(m_hDragItem, hBeforeLast);
     if (HTREEITEM hNew = InsertFromDefault()) m_treeCurrent.SelectItem(hNew);
     m_treeCurrent.SelectDropTarget(nullptr);
     ReloadList(IDC_MC_TREE_DEFAULT, m_pDefaultMenu);

@@ -155,6 +155,7 @@ protected:
     void OnPassword();
     void OnDeleteItem();
     void OnInsertSeparator();
+    void OnInsertPopup();
     BOOL PreTranslateMessage(MSG* pMsg) override;
     DECLARE_MESSAGE_MAP()
 

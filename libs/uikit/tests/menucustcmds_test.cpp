@@ -148,6 +148,44 @@ TEST_F(MenuCmdTest, ASeparatorGoesIntoAPopupButNeverOnTheMenuBar) {
                         ">&Edit\n  &Copy #201\n  -\n  &Paste #202\n>&Help\n  &About... #301\n");
 }
 
+TEST_F(MenuCmdTest, ANewPopupIsNamedOnAndHoldsTheChosenCommand) {
+    std::vector<std::string> names;
+    auto answer = [&](bool ok) {
+        drive.Later(20, [&, ok] {
+            HWND h = ::FindWindowA(nullptr, "Insert Popup Menu");
+            if (h == nullptr) return;
+            char sz[100] = {};
+            ::GetDlgItemTextA(h, 1094, sz, sizeof sz);
+            names.push_back(sz);
+            if (!ok) {
+                ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
+                return;
+            }
+            ::SetDlgItemTextA(h, 1094, "&Tools");
+            ::SendDlgItemMessageA(h, 1082, CB_SETCURSEL, 2, 0);  // &Copy
+            ::PostMessageA(h, WM_COMMAND, IDOK, 0);
+        });
+    };
+    Run(
+        [&](CMenuCustDlg& d) {
+            // After a right click on Edit's own item: the popup goes at its end.
+            d.m_hInsertParent = Find(d.m_treeCurrent, {"Edit"});
+            d.m_hInsertAfter = TVI_LAST;
+            answer(false);
+            d.SendMessage(WM_COMMAND, 32794);
+            answer(true);
+            d.SendMessage(WM_COMMAND, 32794);
+            EXPECT_NE(Find(d.m_treeCurrent, {"Edit", "Tools", "Copy"}), nullptr);
+        },
+        1032);
+    EXPECT_EQ(names, (std::vector<std::string>{"New popup1", "New popup2"}));
+    EXPECT_EQ(Window(), ">&File\n  &Open... #101\n  -\n  Save &As...\tCtrl+S #102\n"
+                        ">&Edit\n  &Copy #201\n  &Paste #202\n  >&Tools\n    &Copy #201\n>&Help\n  &About... #301\n");
+    // The popup's copy got uids of its own.
+    std::string current = Current();
+    EXPECT_NE(current.find("_&Tools"), std::string::npos) << current;
+}
+
 }  // namespace
 }  // namespace uikittest
 
