@@ -459,6 +459,58 @@ void CMenuCustDlg::OnInsertPopup() {
     ReloadList(IDC_MC_TREE_DEFAULT, m_pDefaultMenu);
 }
 
+HTREEITEM CMenuCustDlg::InsertCommandItem(UINT nCmd, const CString& strItemText, int nImage) {
+    CCustMenu* pEngine = State().pCustMenu;
+    if (nCmd == 0) return nullptr;
+    CString strText = strItemText.Left(99);
+    CompleteInsertPoint();
+    CMenu* pTarget = &pEngine->m_menuCurrent;
+    if (CMenuTreeNode* pParent = NodeOf(IDC_MC_TREE_CURRENT, m_hInsertParent)) {
+        pTarget = FollowPath(pTarget, pParent->path, pParent->depth);
+    }
+    if (pTarget == nullptr) return nullptr;
+    auto* pNode = new CMenuTreeNode;
+    pNode->cmdId = static_cast<int>(nCmd);
+    pNode->mnemonic = strText.Find('&');
+    pNode->image = nImage;
+    pNode->hMenu = pTarget->m_hMenu;
+    POSITION pos = m_currentNodes.AddTail(pNode);
+    CString strLabel = strText;
+    RemoveMnemonic(strLabel);
+    // The list shows a shortcut after four blanks, as it shows the others.
+    strLabel.Replace("\t", "    ");
+    HTREEITEM hNew = InsertTreeItem(IDC_MC_TREE_CURRENT, strLabel, nImage, nImage, m_hInsertAfter, m_hInsertParent,
+                                    reinterpret_cast<LPARAM>(pos));
+    RenumberNodes(m_treeCurrent.GetRootItem(), nullptr);
+    CString strMenu = MenuTextFromLabel(strLabel, pNode->depth, pNode->mnemonic);
+    CCustMenu::AddIdBeforeName(strMenu, pEngine->GetNextAvailableID());
+    pTarget->InsertMenu(static_cast<UINT>(pNode->position), MF_BYPOSITION | MF_STRING, nCmd, strMenu);
+    ApplyToLiveMenu();
+    return hNew;
+}
+
+HTREEITEM CMenuCustDlg::InsertMacroItem(CInsertItemDlg& dlg) {
+    CCustMenu* pEngine = State().pCustMenu;
+    if (State().pMacroQry == nullptr) return nullptr;
+    return InsertCommandItem(pEngine->AddMacroString(dlg.m_strMacro), dlg.m_strItemName, m_nImgItem);
+}
+
+HTREEITEM CMenuCustDlg::InsertActionItem(CInsertItemDlg& dlg) {
+    if (dlg.m_nAction < 0 || dlg.m_nAction >= static_cast<int>(dlg.m_commandIds.size())) return nullptr;
+    UINT nCmd = dlg.m_commandIds[static_cast<size_t>(dlg.m_nAction)];
+    return InsertCommandItem(nCmd, dlg.m_strAction, GetImageIndex(nCmd));
+}
+
+void CMenuCustDlg::OnInsertNewItem() {
+    CInsertItemDlg dlg(nullptr);
+    m_treeCurrent.SelectDropTarget(m_treeCurrent.GetSelectedItem());
+    if (dlg.DoModal() == IDOK) {
+        HTREEITEM hNew = dlg.m_nKind == 0 ? InsertMacroItem(dlg) : InsertActionItem(dlg);
+        if (hNew != nullptr) m_treeCurrent.SelectItem(hNew);
+    }
+    m_treeCurrent.SelectDropTarget(nullptr);
+}
+
 // While a label is edited, Enter ends the edit and Escape cancels it rather
 // than pressing the dialog's buttons.
 BOOL CMenuCustDlg::PreTranslateMessage(MSG* pMsg) {

@@ -60,6 +60,7 @@ BEGIN_MESSAGE_MAP(CMenuCustDlg, CDialog)
     ON_COMMAND(IDM_MC_DELETE, OnDeleteItem)
     ON_COMMAND(IDM_MC_INSERT_SEPARATOR, OnInsertSeparator)
     ON_COMMAND(IDM_MC_INSERT_POPUP, OnInsertPopup)
+    ON_COMMAND(IDM_MC_INSERT_ITEM, OnInsertNewItem)
 END_MESSAGE_MAP()
 
 CMenuCustDlg::CMenuCustDlg() : CDialog(IDD_MENU_CUST, nullptr) {

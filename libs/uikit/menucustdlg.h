@@ -9,6 +9,8 @@
 
 #define WM_CUSTTREE_CONTEXT 1177
 
+class CInsertItemDlg;
+
 // The trees of the dialog: a right press on the Current Menu List asks the
 // dialog for a context menu, and each tree notes when it got the focus.
 class AFX_EXT_CLASS CMenuTreeCtrl : public CTreeCtrl {
@@ -156,6 +158,11 @@ protected:
     void OnDeleteItem();
     void OnInsertSeparator();
     void OnInsertPopup();
+    void OnInsertNewItem();
+    // The new command item of the insert dialog at the insertion point.
+    HTREEITEM InsertMacroItem(CInsertItemDlg& dlg);
+    HTREEITEM InsertActionItem(CInsertItemDlg& dlg);
+    HTREEITEM InsertCommandItem(UINT nCmd, const CString& strItemText, int nImage);
     BOOL PreTranslateMessage(MSG* pMsg) override;
     DECLARE_MESSAGE_MAP()
 

@@ -3,6 +3,8 @@
 // copy and the live menu.
 #include "menucustdlg_fixture.h"
 
+#include <tvkeymap.h>
+
 namespace uikittest {
 namespace {
 
@@ -184,6 +186,47 @@ TEST_F(MenuCmdTest, ANewPopupIsNamedOnAndHoldsTheChosenCommand) {
     // The popup's copy got uids of its own.
     std::string current = Current();
     EXPECT_NE(current.find("_&Tools"), std::string::npos) << current;
+}
+
+TEST_F(MenuCmdTest, ANewItemIsAnActionOrAMacroAtTheInsertionPoint) {
+    KMMAP map{};
+    engine->SetMacroQry(reinterpret_cast<QRYMAP_PRM*>(&map), 8, 123);
+    auto answer = [&](std::function<void(HWND)> fill) {
+        drive.Later(20, [fill] {
+            HWND h = ::FindWindowA(nullptr, "Insert New Menu Item");
+            if (h == nullptr) return;
+            fill(h);
+            ::PostMessageA(h, WM_COMMAND, IDOK, 0);
+        });
+    };
+    Run(
+        [&](CMenuCustDlg& d) {
+            // After Copy: Save As (with its shortcut), then a macro.
+            d.m_hInsertParent = Find(d.m_treeCurrent, {"Edit"});
+            d.m_hInsertAfter = Find(d.m_treeCurrent, {"Edit", "Copy"});
+            answer([](HWND h) { ::SendDlgItemMessageA(h, 1082, CB_SETCURSEL, 1, 0); });
+            d.SendMessage(WM_COMMAND, 32809);
+            d.m_hInsertParent = Find(d.m_treeCurrent, {"Help"});
+            d.m_hInsertAfter = TVI_LAST;
+            answer([](HWND h) {
+                ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(1079, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(::GetDlgItem(h, 1079)));
+                ::SetDlgItemTextA(h, 1043, "&Greet");
+                ::SetDlgItemTextA(h, 1046, "hello<CR>");
+            });
+            d.SendMessage(WM_COMMAND, 32809);
+        },
+        1032);
+    UINT macro = ::GetMenuItemID(::GetSubMenu(::GetMenu(frame.m_hWnd), 2), 1);
+    EXPECT_GE(macro, 10100u);
+    EXPECT_LE(macro, 11099u);
+    EXPECT_EQ(Window(), ">&File\n  &Open... #101\n  -\n  Save &As...\tCtrl+S #102\n"
+                        ">&Edit\n  &Copy #201\n  Save &As...\tCtrl+S #102\n  &Paste #202\n"
+                        ">&Help\n  &About... #301\n  &Greet #" + std::to_string(macro) + "\n");
+    CString text;
+    ASSERT_TRUE(engine->GetMacroString(macro, text));
+    EXPECT_EQ(std::string(text), "hello<CR>");
+    engine->SetMacroQry(nullptr, 0, 0);
 }
 
 }  // namespace
