@@ -5,6 +5,7 @@
 #include "menucustdlg.h"
 
 #include "insertdlg.h"
+#include "propsdlg.h"
 
 #include "uikit_ids.h"
 
@@ -509,6 +510,100 @@ void CMenuCustDlg::OnInsertNewItem() {
         if (hNew != nullptr) m_treeCurrent.SelectItem(hNew);
     }
     m_treeCurrent.SelectDropTarget(nullptr);
+}
+
+void CMenuCustDlg::OnProperties() {
+    uikit::LibraryState& s = State();
+    CCustMenu* pEngine = s.pCustMenu;
+    HTREEITEM hItem = m_treeCurrent.GetSelectedItem();
+    CMenuTreeNode* pNode = NodeOf(IDC_MC_TREE_CURRENT, hItem);
+    if (pNode == nullptr || pNode->cmdId == 0 || pNode->cmdId == kLinksCmd) return;
+    const UINT nCmd = static_cast<UINT>(pNode->cmdId);
+    CString strFull = m_treeCurrent.GetItemText(hItem).Left(100);
+    InsertMnemonic(strFull, pNode->mnemonic);
+    strFull = strFull.Left(99);
+    CEditPropsDlg dlg(nullptr);
+    dlg.m_strCaption = strFull;
+    CutShortcut(dlg.m_strCaption);
+    if (pNode->cmdId == -1) {
+        dlg.m_bButtonEditable = FALSE;
+    } else if (pEngine->IsNonEditable(nCmd)) {
+        dlg.m_bButtonEditable = FALSE;
+        dlg.m_bCaptionEditable = FALSE;
+    }
+    dlg.m_nCommandId = nCmd;
+
+    CString strLabel, strTip, strFile;
+    UINT nBitmap = 0;
+    HINSTANCE hModule = s.hLibInstance;
+    CTVDockToolBar* pBar = s.pToolBar;
+    const BOOL bButton = pNode->cmdId > 0 && pBar != nullptr && pBar->m_hWnd != nullptr &&
+                         pBar->GetButtonInfo(nCmd, strLabel, strTip, nBitmap, hModule, strFile);
+    auto load = [](HINSTANCE hFrom, UINT nID) {
+        char sz[260] = {};
+        if (nID != 0) ::LoadStringA(hFrom, nID, sz, sizeof sz);
+        return CString(sz);
+    };
+    int nStock = -1;
+    if (!bButton && pNode->cmdId > 0) {
+        for (int k = 0; k < CTVCustDockToolBar::GetStockCount() && nStock < 0; ++k) {
+            _tagTButtonInfo* p = CTVCustDockToolBar::GetStock(k);
+            if (p->nID != nCmd) continue;
+            nStock = k;
+            hModule = s.hAppInstance;
+            strLabel = p->nLabelID == 0 ? CString(CTVCustDockToolBar::GetStockLabel(k)) : load(hModule, p->nLabelID);
+            strTip = p->nTipID == 0 ? CString(CTVCustDockToolBar::GetStockTip(k)) : load(hModule, p->nTipID);
+        }
+        if (CStockLinkTable* pLinks = StockLinks(FALSE); nStock < 0 && pLinks != nullptr) {
+            for (int i = 0; i < CStockLinkTable::kRows; ++i) {
+                if (pLinks->GetID(i) != nCmd) continue;
+                hModule = s.hLibInstance;
+                strLabel = uikit::LibString(pLinks->GetLabelID(i));
+                strTip = uikit::LibString(pLinks->GetTipID(i));
+                break;
+            }
+        }
+    }
+    CString strPlain = dlg.m_strCaption;
+    RemoveMnemonic(strPlain);
+    if (strLabel.IsEmpty()) strLabel = strPlain;
+    if (strTip.IsEmpty() && !bButton && pNode->cmdId > 0) strTip = load(hModule, nCmd);
+    dlg.m_strLabel = strLabel;
+    dlg.m_strTip = strTip;
+    dlg.m_hImageModule = hModule;
+    if (dlg.DoModal() != IDOK || dlg.m_strCaption.IsEmpty()) return;
+    // Such a name would read back as a damaged record.
+    if (!IsStorableName(dlg.m_strCaption)) {
+        Message(IDS_MC_NAME_UNSTORABLE, MB_OK | MB_ICONSTOP);
+        return;
+    }
+
+    pNode->mnemonic = dlg.m_strCaption.Find('&');
+    CString strNew = dlg.m_strCaption;
+    int nShortcut = strFull.Find("    ");
+    if (nShortcut >= 0) strNew += strFull.Mid(nShortcut);
+    CString strList = strNew;
+    RemoveMnemonic(strList);
+    RenameCurrentItem(hItem, MenuTextFromLabel(strList, pNode->depth, pNode->mnemonic));
+    ApplyToLiveMenu();
+    m_treeCurrent.SetItemText(hItem, strList);
+    if (pNode->cmdId <= 0) return;
+    if (pBar != nullptr && pBar->m_hWnd != nullptr)
+        pBar->SetButtonInfo(nCmd, 0, dlg.m_strLabel, dlg.m_strTip, hModule, nullptr);
+    // A stock command without a button keeps the edited texts for a later
+    // drop on the bar.
+    if (nStock >= 0 && s.pStockTexts != nullptr) {
+        _tagTButtonInfo* p = CTVCustDockToolBar::GetStock(nStock);
+        uikit::StockTexts& t = (*s.pStockTexts)[static_cast<size_t>(nStock)];
+        if (dlg.m_strLabel != strLabel) {
+            std::snprintf(t.szLabel, sizeof t.szLabel, "%s", static_cast<LPCSTR>(dlg.m_strLabel));
+            p->nLabelID = 0;
+        }
+        if (dlg.m_strTip != strTip) {
+            std::snprintf(t.szTip, sizeof t.szTip, "%s", static_cast<LPCSTR>(dlg.m_strTip));
+            p->nTipID = 0;
+        }
+    }
 }
 
 // While a label is edited, Enter ends the edit and Escape cancels it rather

@@ -61,6 +61,7 @@ BEGIN_MESSAGE_MAP(CMenuCustDlg, CDialog)
     ON_COMMAND(IDM_MC_INSERT_SEPARATOR, OnInsertSeparator)
     ON_COMMAND(IDM_MC_INSERT_POPUP, OnInsertPopup)
     ON_COMMAND(IDM_MC_INSERT_ITEM, OnInsertNewItem)
+    ON_COMMAND(IDM_MC_PROPERTIES, OnProperties)
 END_MESSAGE_MAP()
 
 CMenuCustDlg::CMenuCustDlg() : CDialog(IDD_MENU_CUST, nullptr) {

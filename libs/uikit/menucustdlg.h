@@ -159,6 +159,7 @@ protected:
     void OnInsertSeparator();
     void OnInsertPopup();
     void OnInsertNewItem();
+    void OnProperties();
     // The new command item of the insert dialog at the insertion point.
     HTREEITEM InsertMacroItem(CInsertItemDlg& dlg);
     HTREEITEM InsertActionItem(CInsertItemDlg& dlg);

@@ -229,6 +229,63 @@ TEST_F(MenuCmdTest, ANewItemIsAnActionOrAMacroAtTheInsertionPoint) {
     engine->SetMacroQry(nullptr, 0, 0);
 }
 
+TEST_F(MenuCmdTest, PropertiesRenameAnItemKeepingItsShortcut) {
+    auto answer = [&](const char* caption, std::function<void(HWND)> check) {
+        drive.Later(20, [caption, check] {
+            HWND h = ::FindWindowA(nullptr, "Edit Properties");
+            if (h == nullptr) return;
+            check(h);
+            ::SetDlgItemTextA(h, 1025, caption);
+            ::PostMessageA(h, WM_COMMAND, IDOK, 0);
+        });
+    };
+    std::string shown, label, tip;
+    bool popupButtons = true, popupCaption = false;
+    std::string listText;
+    Run(
+        [&](CMenuCustDlg& d) {
+            d.m_treeCurrent.SelectItem(Find(d.m_treeCurrent, {"File", "Save As...    Ctrl+S"}));
+            answer("&Keep As...", [&](HWND h) {
+                char sz[100] = {};
+                ::GetDlgItemTextA(h, 1025, sz, sizeof sz);
+                shown = sz;
+                ::GetDlgItemTextA(h, 1037, sz, sizeof sz);
+                label = sz;
+                ::GetDlgItemTextA(h, 1038, sz, sizeof sz);
+                tip = sz;
+            });
+            d.SendMessage(WM_COMMAND, 10007);
+            listText = std::string(d.m_treeCurrent.GetItemText(d.m_treeCurrent.GetSelectedItem()));
+            // A popup: only its caption.
+            d.m_treeCurrent.SelectItem(Find(d.m_treeCurrent, {"Edit"}));
+            answer("&Change", [&](HWND h) {
+                popupButtons = ::IsWindowEnabled(::GetDlgItem(h, 1037)) != FALSE;
+                popupCaption = ::IsWindowEnabled(::GetDlgItem(h, 1025)) != FALSE;
+            });
+            d.SendMessage(WM_COMMAND, 10007);
+            // An emptied caption changes nothing, nor does one the profile
+            // could not read back.
+            d.m_treeCurrent.SelectItem(Find(d.m_treeCurrent, {"Help", "About..."}));
+            answer("", [](HWND) {});
+            d.SendMessage(WM_COMMAND, 10007);
+            answer(" About", [](HWND) {});
+            d.SendMessage(WM_COMMAND, 10007);
+            EXPECT_EQ(BoxTexts().back(),
+                      "A menu item name may not begin with a blank or hold a quote followed by a blank.");
+        },
+        1032);
+    EXPECT_EQ(shown, "Save &As...");
+    EXPECT_EQ(label, "Save As...");
+    EXPECT_EQ(tip, "");
+    EXPECT_EQ(listText, "Keep As...    Ctrl+S");
+    EXPECT_FALSE(popupButtons);
+    EXPECT_TRUE(popupCaption);
+    EXPECT_EQ(Window(), ">&File\n  &Open... #101\n  -\n  &Keep As...\tCtrl+S #102\n"
+                        ">&Change\n  &Copy #201\n  &Paste #202\n>&Help\n  &About... #301\n");
+    // The current copy keeps each item's uid.
+    EXPECT_NE(Current().find("_&Keep As...\tCtrl+S #102"), std::string::npos) << Current();
+}
+
 }  // namespace
 }  // namespace uikittest
 
