@@ -688,21 +688,57 @@ BOOL CMenuCustDlg::DropOnToolBar(CPoint point) {
             RemoveMnemonic(strLabel);
         }
         pBar->InsertButton(info.nID, info.nBitmapID, strLabel, strTip, hModule, TBSTATE_ENABLED, nullptr, nIndex);
-        // Two separators at each end of the bar.
-        auto isSep = [&](int i) {
-            TBBUTTON b{};
-            return pBar->SendMessage(TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&b)) &&
-                   b.idCommand == 0;
-        };
-        auto sep = [&](int i) { pBar->InsertButton(0u, 0u, 0u, 0u, nullptr, 0, nullptr, i); };
-        if (!isSep(pBar->GetCount() - 1)) sep(-1);
-        if (!isSep(pBar->GetCount() - 2)) sep(-1);
-        if (!isSep(0)) sep(0);
-        if (!isSep(1)) sep(1);
+        PadBarEnds(pBar);
     }
     pBar->Resize();
     if (s.pFrame != nullptr) s.pFrame->RecalcLayout(TRUE);
     return TRUE;
+}
+
+void CMenuCustDlg::PadBarEnds(CTVCustDockToolBar* pBar) {
+    // Two separators at each end of the bar, each check made on the bar as
+    // the one before left it.
+    auto isSep = [&](int i) {
+        TBBUTTON b{};
+        return pBar->SendMessage(TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&b)) &&
+               b.idCommand == 0;
+    };
+    auto sep = [&](int i) { pBar->InsertButton(0u, 0u, 0u, 0u, nullptr, 0, nullptr, i); };
+    if (!isSep(pBar->GetCount() - 1)) sep(-1);
+    if (!isSep(pBar->GetCount() - 2)) sep(-1);
+    if (!isSep(0)) sep(0);
+    if (!isSep(1)) sep(1);
+}
+
+void CMenuCustDlg::OnAppendToToolbar() {
+    uikit::LibraryState& s = State();
+    auto* pBar = static_cast<CTVCustDockToolBar*>(s.pToolBar);
+    HTREEITEM hItem = m_treeCurrent.GetSelectedItem();
+    CMenuTreeNode* pNode = NodeOf(IDC_MC_TREE_CURRENT, hItem);
+    if (pBar == nullptr || pBar->m_hWnd == nullptr || pNode == nullptr || pNode->cmdId == -1 ||
+        pNode->cmdId == kLinksCmd)
+        return;
+    if (pNode->cmdId == 0) {
+        pBar->InsertButton(0u, 0u, 0u, 0u, nullptr, 0, nullptr, -1);
+    } else {
+        _tagTButtonInfo info;
+        info.nID = static_cast<UINT>(pNode->cmdId);
+        HINSTANCE hModule = nullptr;
+        if (!GetButtonInfo(&info, &hModule)) return;
+        // Only the record's own strings: no stock texts, no command string.
+        char sz[260] = {};
+        CString strLabel, strTip;
+        if (info.nLabelID != 0 && ::LoadStringA(hModule, info.nLabelID, sz, sizeof sz) > 0) strLabel = sz;
+        if (info.nTipID != 0 && ::LoadStringA(hModule, info.nTipID, sz, sizeof sz) > 0) strTip = sz;
+        if (strLabel.IsEmpty()) {
+            strLabel = m_treeCurrent.GetItemText(hItem).Left(100);
+            RemoveMnemonic(strLabel);
+        }
+        pBar->InsertButton(info.nID, info.nBitmapID, strLabel, strTip, hModule, TBSTATE_ENABLED, nullptr, -1);
+    }
+    PadBarEnds(pBar);
+    pBar->Resize();
+    if (s.pFrame != nullptr) s.pFrame->RecalcLayout(TRUE);
 }
 
 namespace {

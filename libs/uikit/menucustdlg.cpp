@@ -62,6 +62,7 @@ BEGIN_MESSAGE_MAP(CMenuCustDlg, CDialog)
     ON_COMMAND(IDM_MC_INSERT_POPUP, OnInsertPopup)
     ON_COMMAND(IDM_MC_INSERT_ITEM, OnInsertNewItem)
     ON_COMMAND(IDM_MC_PROPERTIES, OnProperties)
+    ON_COMMAND(IDM_MC_APPEND_TOOLBAR, OnAppendToToolbar)
 END_MESSAGE_MAP()
 
 CMenuCustDlg::CMenuCustDlg() : CDialog(IDD_MENU_CUST, nullptr) {

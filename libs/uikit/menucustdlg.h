@@ -10,6 +10,7 @@
 #define WM_CUSTTREE_CONTEXT 1177
 
 class CInsertItemDlg;
+class CTVCustDockToolBar;
 
 // The trees of the dialog: a right press on the Current Menu List asks the
 // dialog for a context menu, and each tree notes when it got the focus.
@@ -160,6 +161,8 @@ protected:
     void OnInsertPopup();
     void OnInsertNewItem();
     void OnProperties();
+    void OnAppendToToolbar();
+    static void PadBarEnds(CTVCustDockToolBar* pBar);
     // The new command item of the insert dialog at the insertion point.
     HTREEITEM InsertMacroItem(CInsertItemDlg& dlg);
     HTREEITEM InsertActionItem(CInsertItemDlg& dlg);

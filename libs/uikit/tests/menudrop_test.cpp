@@ -59,6 +59,38 @@ TEST_F(MenuDropTest, ADropPadsTheBarWithTwoSeparatorsAtEachEnd) {
     EXPECT_NE(Layout().find("201"), std::string::npos);
 }
 
+TEST_F(MenuDropTest, AppendToToolbarAddsAtTheEndWithTheItemsText) {
+    std::string first, second;
+    CString label;
+    RunDialog(
+        drive, *engine,
+        [&](CMenuCustDlg& d) {
+            CTreeCtrl& t = d.m_treeCurrent;
+            HTREEITEM hFile = t.GetRootItem();
+            // Open... (no stock record): the plain picture and the list text.
+            t.SelectItem(t.GetChildItem(hFile));
+            d.SendMessage(WM_COMMAND, 32805);
+            first = Layout();
+            // The separator under it: appended, then only what is missing.
+            t.SelectItem(t.GetNextSiblingItem(t.GetChildItem(hFile)));
+            d.SendMessage(WM_COMMAND, 32805);
+            second = Layout();
+            // A popup gives no button.
+            t.SelectItem(hFile);
+            d.SendMessage(WM_COMMAND, 32805);
+            EXPECT_EQ(Layout(), second);
+        },
+        1034);
+    EXPECT_EQ(first, "| | 101 | |");
+    EXPECT_EQ(second, "| | 101 | | |");
+    CString tip, file;
+    UINT bitmap = 0;
+    HINSTANCE hModule = nullptr;
+    ASSERT_TRUE(bar.GetButtonInfo(101, label, tip, bitmap, hModule, file));
+    EXPECT_EQ(std::string(label), "Open...");
+    EXPECT_EQ(bitmap, 187u);
+}
+
 }  // namespace
 }  // namespace uikittest
 
