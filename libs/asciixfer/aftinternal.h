@@ -17,6 +17,10 @@ void Release(void* block);
 
 const AFT_ENGINES& Engines();
 
+// 1 when a receive may go to `path`: "", the root, a mapped drive's root or
+// an existing directory.
+int TV_IsDirectoryPath(const char* path);
+
 // String ids.
 constexpr UINT kSectionName = 201;
 constexpr UINT kTextBinary = 232;

@@ -5,11 +5,93 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
 
-using Pages = PdfTextPages;
+// Where the pages go: the printer's device context, or the PDF file
+// writer the tests read back. Units are the sink's own.
+class PageSink {
+public:
+    virtual ~PageSink() = default;
+    virtual int LineHeight() const = 0;
+    virtual int PageWidth() const = 0;
+    virtual int PageHeight() const = 0;
+    virtual int Margin() const = 0;
+    virtual int TextWidth(const std::string& text) const = 0;
+    virtual void StartPage() = 0;
+    virtual void EndPage() = 0;
+    virtual void Text(int x, int y, const std::string& text) = 0;
+};
+
+class PdfSink : public PageSink {
+public:
+    explicit PdfSink(PdfTextPages& pages) : pages_(pages) {}
+    int LineHeight() const override { return PdfTextPages::kLineHeight; }
+    int PageWidth() const override { return PdfTextPages::kPageWidth; }
+    int PageHeight() const override { return PdfTextPages::kPageHeight; }
+    int Margin() const override { return PdfTextPages::kMargin; }
+    int TextWidth(const std::string& text) const override {
+        return static_cast<int>(text.size()) * PdfTextPages::kCharWidth;
+    }
+    void StartPage() override { pages_.StartPage(); }
+    void EndPage() override { pages_.EndPage(); }
+    void Text(int x, int y, const std::string& text) override { pages_.Text(x, y, text); }
+
+private:
+    PdfTextPages& pages_;
+};
+
+// A printer device context: the printable area in device units, lines as
+// high as the printer font plus its external leading.
+class DcSink : public PageSink {
+public:
+    explicit DcSink(HDC dc) : dc_(dc) {
+        // The device's stock font is sized in device units, unreadably small
+        // at printer resolutions: the log prints in a 10-point fixed face.
+        LOGFONTA face{};
+        face.lfHeight = -(10 * GetDeviceCaps(dc_, LOGPIXELSY) + 36) / 72;
+        face.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+        std::strcpy(face.lfFaceName, "Courier New");
+        font_ = CreateFontIndirectA(&face);
+        if (font_) old_ = SelectObject(dc_, font_);
+        TEXTMETRICA metrics{};
+        GetTextMetricsA(dc_, &metrics);
+        lineHeight_ = metrics.tmHeight + metrics.tmExternalLeading;
+        if (lineHeight_ <= 0) lineHeight_ = 1;
+        width_ = GetDeviceCaps(dc_, HORZRES);
+        height_ = GetDeviceCaps(dc_, VERTRES);
+    }
+    int LineHeight() const override { return lineHeight_; }
+    int PageWidth() const override { return width_; }
+    int PageHeight() const override { return height_; }
+    int Margin() const override { return 0; }
+    int TextWidth(const std::string& text) const override {
+        SIZE size{};
+        GetTextExtentPoint32A(dc_, text.c_str(), static_cast<int>(text.size()), &size);
+        return size.cx;
+    }
+    void StartPage() override { ::StartPage(dc_); }
+    void EndPage() override { ::EndPage(dc_); }
+    void Text(int x, int y, const std::string& text) override {
+        TextOutA(dc_, x, y, text.c_str(), static_cast<int>(text.size()));
+    }
+    ~DcSink() override {
+        if (old_) SelectObject(dc_, old_);
+        if (font_) DeleteObject(font_);
+    }
+    DcSink(const DcSink&) = delete;
+    DcSink& operator=(const DcSink&) = delete;
+
+private:
+    HDC dc_;
+    HFONT font_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    int lineHeight_ = 1;
+    int width_ = 0;
+    int height_ = 0;
+};
 
 std::string ExpandTabs(const std::string& line) {
     std::string out;
@@ -20,14 +102,16 @@ std::string ExpandTabs(const std::string& line) {
     return out;
 }
 
-// One line of the view broken at spaces to fit `columns` characters (words
-// longer than a line are cut).
-std::vector<std::string> Wrap(const std::string& line, size_t columns) {
+// One line of the view broken at spaces to fit `width` (words longer than
+// a line are cut where they stop fitting).
+std::vector<std::string> Wrap(const PageSink& sink, const std::string& line, int width) {
     std::vector<std::string> out;
     std::string rest = ExpandTabs(line);
-    while (rest.size() > columns) {
-        size_t cut = rest.rfind(' ', columns);
-        if (cut == std::string::npos || cut == 0) cut = columns;
+    while (sink.TextWidth(rest) > width) {
+        size_t fit = 1;
+        while (fit < rest.size() && sink.TextWidth(rest.substr(0, fit + 1)) <= width) ++fit;
+        size_t cut = rest.rfind(' ', fit);
+        if (cut == std::string::npos || cut == 0) cut = fit;
         out.push_back(rest.substr(0, cut));
         rest.erase(0, cut);
         if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
@@ -38,8 +122,11 @@ std::vector<std::string> Wrap(const std::string& line, size_t columns) {
 
 class Printer {
 public:
-    Printer(Pages& pages, std::string caption, std::string stamp)
-        : pages_(pages), caption_(std::move(caption)), stamp_(std::move(stamp)) {}
+    Printer(PageSink& pages, std::string caption, std::string stamp)
+        : pages_(pages),
+          caption_(std::move(caption)),
+          stamp_(std::move(stamp)),
+          bottom_(pages.PageHeight() - pages.Margin() - 3 * pages.LineHeight()) {}
 
     void Start() {
         page_ = 1;
@@ -47,12 +134,12 @@ public:
     }
     // Draws one text line (an empty text advances one line).
     void Line(const std::string& text) {
-        if (y_ + Pages::kLineHeight > bottom_) Break();
-        if (!text.empty()) pages_.Text(Pages::kMargin, y_, text);
-        y_ += Pages::kLineHeight;
+        if (y_ + pages_.LineHeight() > bottom_) Break();
+        if (!text.empty()) pages_.Text(pages_.Margin(), y_, text);
+        y_ += pages_.LineHeight();
     }
     void Finish(const std::string& endMark) {
-        if (y_ + Pages::kLineHeight > bottom_) Break();
+        if (y_ + pages_.LineHeight() > bottom_) Break();
         size_t start = 0;
         while (start <= endMark.size()) {
             const size_t end = endMark.find("\r\n", start);
@@ -68,7 +155,7 @@ public:
 private:
     void NewPage() {
         pages_.StartPage();
-        y_ = Pages::kMargin;
+        y_ = pages_.Margin();
         Line(caption_);
         Line(stamp_);
         Line("");
@@ -77,9 +164,10 @@ private:
         char text[32];
         std::snprintf(text, sizeof text, CORE_String(IDS_CORE_LOG_PAGE).c_str(), page_);
         const std::string foot = text;
-        const int width = static_cast<int>(foot.size()) * Pages::kCharWidth;
+        const int width = pages_.TextWidth(foot);
         // Centred in the band one to three lines below the page rectangle.
-        pages_.Text((Pages::kPageWidth - width) / 2, bottom_ + Pages::kLineHeight + Pages::kLineHeight / 2, foot);
+        const int line = pages_.LineHeight();
+        pages_.Text((pages_.PageWidth() - width) / 2, bottom_ + line + line / 2, foot);
     }
     void Break() {
         Foot();
@@ -88,18 +176,16 @@ private:
         NewPage();
     }
 
-    Pages& pages_;
+    PageSink& pages_;
     std::string caption_;
     std::string stamp_;
     int page_ = 0;
     int y_ = 0;
     // The page rectangle: the printable height less three lines.
-    const int bottom_ = Pages::kPageHeight - Pages::kMargin - 3 * Pages::kLineHeight;
+    const int bottom_;
 };
 
-}  // namespace
-
-int CORE_LogPrint(HWND log, PdfTextPages& pages) {
+int PrintLog(HWND log, PageSink& pages) {
     if (!IsWindow(log)) return 0;
     HWND view = GetDlgItem(log, IDC_LOG_VIEW);
     std::string text(static_cast<size_t>(GetWindowTextLengthA(view)) + 1, '\0');
@@ -111,20 +197,55 @@ int CORE_LogPrint(HWND log, PdfTextPages& pages) {
 
     Printer printer(pages, caption, stamp);
     printer.Start();
-    const size_t columns = (PdfTextPages::kPageWidth - 2 * PdfTextPages::kMargin) / PdfTextPages::kCharWidth;
+    const int width = pages.PageWidth() - 2 * pages.Margin();
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find("\r\n", start);
         if (end == std::string::npos) end = text.size();
-        for (const std::string& piece : Wrap(text.substr(start, end - start), columns)) printer.Line(piece);
+        for (const std::string& piece : Wrap(pages, text.substr(start, end - start), width)) printer.Line(piece);
         start = end + 2;
     }
     printer.Finish(CORE_String(IDS_CORE_LOG_END));
     return printer.Page();
 }
 
+}  // namespace
+
+int CORE_LogPrint(HWND log, PdfTextPages& pages) {
+    PdfSink sink(pages);
+    return PrintLog(log, sink);
+}
+
 BOOL CORE_LogPrintToFile(HWND log, const char* hostPath) {
     PdfTextPages pages;
     if (!hostPath || !CORE_LogPrint(log, pages)) return FALSE;
     return pages.Save(hostPath) ? TRUE : FALSE;
+}
+
+int CORE_LogPrintToPrinter(HWND log) {
+    PRINTDLGA record{};
+    record.lStructSize = sizeof record;
+    record.hwndOwner = log;
+    record.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION;
+    if (!PrintDlgA(&record) || record.hDC == nullptr) {
+        // Silent for a cancel; anything else is named.
+        TVCDErrReport(nullptr);
+        if (record.hDevMode) GlobalFree(record.hDevMode);
+        if (record.hDevNames) GlobalFree(record.hDevNames);
+        return 0;
+    }
+    HDC dc = record.hDC;
+    DOCINFOA doc{};
+    doc.cbSize = sizeof doc;
+    doc.lpszDocName = "";
+    int pages = 0;
+    if (StartDocA(dc, &doc) > 0) {
+        DcSink sink(dc);
+        pages = PrintLog(log, sink);
+        if (EndDoc(dc) <= 0) pages = 0;
+    }
+    DeleteDC(dc);
+    if (record.hDevMode) GlobalFree(record.hDevMode);
+    if (record.hDevNames) GlobalFree(record.hDevNames);
+    return pages;
 }

@@ -208,10 +208,7 @@ void Command(HWND dialog, LogState& state, int id) {
         for (int item : {IDC_LOG_CLEAR, IDC_LOG_SAVE, IDC_LOG_PRINT, IDC_LOG_COPY}) Enable(dialog, item, false);
         break;
     case IDC_LOG_PRINT:
-        // Until the platform has printers, the file printer named by the
-        // environment takes the pages; without one nothing is printed, as
-        // when the print dialog is cancelled.
-        if (const char* file = std::getenv("TARVIC_PRINT_FILE"); file && *file) CORE_LogPrintToFile(dialog, file);
+        CORE_LogPrintToPrinter(dialog);
         break;
     case IDC_LOG_OPTIONS:
         CORE_LogRunOptions(state);

@@ -46,6 +46,9 @@ TV_INTERNAL BOOL CORE_LogSaveView(HWND log, LPCSTR path);
 class PdfTextPages;
 TV_INTERNAL int CORE_LogPrint(HWND log, PdfTextPages& pages);
 TV_INTERNAL BOOL CORE_LogPrintToFile(HWND log, const char* hostPath);
+// Asks for a printer and prints the log on it; the pages printed (0 when
+// cancelled or failed, a failure reported).
+TV_INTERNAL int CORE_LogPrintToPrinter(HWND log);
 
 // The log options' profile file beside a configuration file.
 TV_INTERNAL std::string CORE_LogProfileName(const std::string& fileName);

@@ -90,15 +90,18 @@ void CTVListBox::PaintHeader() {
                 Line(hdc, band.right - 1, band.top, band.right - 1, band.bottom);
                 ::SelectObject(hdc, light);
                 Line(hdc, band.right - w + 2, band.top, band.right - w + 2, band.bottom);
-                // The arrow: up while descending, down while ascending.
-                int cx = band.right - w / 2, cy = (band.top + band.bottom) / 2;
+                // The arrow: up while descending, down while ascending; the
+                // icon is loaded for the paint only.
                 bool up = (m_headerFlags & kDescending) != 0;
-                POINT tri[3] = {{cx - 3, up ? cy + 2 : cy - 2}, {cx + 3, up ? cy + 2 : cy - 2}, {cx, up ? cy - 2 : cy + 2}};
-                HBRUSH black = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
-                HGDIOBJ oldBrush = ::SelectObject(hdc, black);
-                ::SelectObject(hdc, ::GetStockObject(BLACK_PEN));
-                ::Polygon(hdc, tri, 3);
-                ::SelectObject(hdc, oldBrush);
+                if (HICON icon = ::LoadIconA(Module(), up ? "UPARROW" : "DOWNARROW")) {
+                    HRGN clip = ::CreateRectRgn(band.right - w + 3, band.top, band.right - 1, band.bottom);
+                    ::SelectClipRgn(hdc, clip);
+                    ::DrawIconEx(hdc, band.right - w + (w - 9) / 2 - 4, (band.bottom - 8) / 2 - 5, icon, 0, 0, 0,
+                                 nullptr, DI_NORMAL);
+                    ::SelectClipRgn(hdc, nullptr);
+                    ::DeleteObject(clip);
+                    ::DestroyIcon(icon);
+                }
             }
         } else {
             ::ExtTextOutA(hdc, band.left + 5, band.bottom - 2, ETO_CLIPPED, &band, text,
@@ -125,7 +128,7 @@ LRESULT CTVListBox::OnNcLButtonDown(WPARAM hit, LPARAM lParam) {
             m_dragged = m_order[static_cast<size_t>(p)];
             m_leftLimit = LeftOf(p) + 2;
             ::SetCapture(m_hWnd);
-            ::SetCursor(::LoadCursorA(nullptr, IDC_SIZEWE));
+            ::SetCursor(::LoadCursorA(Module(), "SZH"));
             return 0;
         }
         if (x < r && m_grabOffset == 0) m_grabOffset = r - x;
@@ -141,7 +144,7 @@ LRESULT CTVListBox::OnNcLButtonDown(WPARAM hit, LPARAM lParam) {
             m_dragX = x;
             m_dragged = p;
             ::SetCapture(m_hWnd);
-            ::SetCursor(::LoadCursorA(nullptr, IDC_SIZEALL));
+            ::SetCursor(::LoadCursorA(Module(), "SZCOL"));
             return 0;
         }
     }

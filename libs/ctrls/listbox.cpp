@@ -483,7 +483,7 @@ LRESULT CTVListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 for (int p = 0; p + 1 < m_nColumns; ++p) {
                     int border = LeftOf(p + 1);
                     if (m_resizable[static_cast<size_t>(p)] && border - 2 < x && x < border + 2)
-                        ::SetCursor(::LoadCursorA(nullptr, IDC_SIZEWE));
+                        ::SetCursor(::LoadCursorA(Module(), "SZH"));
                 }
             }
             return r;

@@ -252,6 +252,36 @@ void OnBuild(HWND dlg, BPstruct* bp) {
     Enable(dlg, IDB_MODIFY, true);
 }
 
+// The dialog keeps the width it opened with and at least its height; the pad
+// stands at the bottom of the client area and the list grows into what the
+// dialog gains beyond the pad's rows.
+void OnDialogSize(HWND dlg, BPstruct* bp, int clientHeight) {
+    PadState& s = State(bp);
+    RECT wr{};
+    ::GetWindowRect(dlg, &wr);
+    int width = wr.right - wr.left, height = wr.bottom - wr.top;
+    if (width != s.dialogWidth || height < s.dialogHeight) {
+        // The new size comes back as another WM_SIZE.
+        ::SetWindowPos(dlg, nullptr, 0, 0, s.dialogWidth, std::max(height, s.dialogHeight),
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
+    int padHeight = s.rows * kButtonHeight;
+    if (bp->pad) {
+        DWORD busy = bp->busy;
+        bp->busy = 0;
+        BpView_OnSize(dlg, bp->pad, 0, s.dialogWidth - 2 * ::GetSystemMetrics(SM_CXFRAME),
+                      clientHeight - padHeight - 2 + (s.configMode ? 1 : 0));
+        bp->busy = busy;
+    }
+    HWND list = List(dlg);
+    RECT lr{};
+    ::GetWindowRect(list, &lr);
+    int listHeight = std::max(s.descrMinHeight, s.descrMinHeight + clientHeight - padHeight - s.dialogClientHeight);
+    if (lr.bottom - lr.top != listHeight)
+        ::SetWindowPos(list, nullptr, 0, 0, lr.right - lr.left, listHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 INT_PTR CALLBACK SizeProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         ::SetWindowLongPtrA(dlg, DWLP_USER, lParam);
@@ -339,7 +369,8 @@ void OnDragMove(HWND dlg, BPstruct* bp) {
     s.trash = ::PtInRect(&trash, p) ? 1 : 0;
     bool accepts = s.dragTarget && (::GetWindowLongA(s.dragTarget, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) && InsideDialog(dlg, p);
     bool drop = accepts || s.trash || s.dragTarget == List(dlg);
-    ::SetCursor(::LoadCursorA(nullptr, drop ? IDC_ARROW : IDC_NO));
+    HCURSOR cursor = ::LoadCursorA(Module(), drop ? "DRPFIL_SINGLE" : "DRPFIL_NOTALLOWED");
+    ::SetCursor(cursor ? cursor : ::LoadCursorA(nullptr, drop ? IDC_ARROW : IDC_NO));
 }
 
 void OnDragEnd(HWND dlg, BPstruct* bp) {
@@ -428,6 +459,9 @@ void OnInit(HWND dlg, BPstruct* bp) {
     s.dialogWidth = wr.right - wr.left;
     s.dialogHeight = wr.bottom - wr.top;
     s.descrMinHeight = lr.bottom - lr.top;
+    RECT cr{};
+    ::GetClientRect(dlg, &cr);
+    s.dialogClientHeight = cr.bottom - cr.top;
     size_t eq = s.currentName.find('=');
     if (eq == std::string::npos) s.currentName.clear();
     ::SetDlgItemTextA(dlg, IDB_NAME, s.currentName.substr(0, eq == std::string::npos ? 0 : eq).c_str());
@@ -531,17 +565,7 @@ INT_PTR CALLBACK ConfProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) 
             return TRUE;
         }
         case WM_SIZE:
-            if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) {
-                // The pad stands at the bottom of the dialog, the list grows
-                // above it.
-                int clientHeight = HIWORD(lParam);
-                int padHeight = s.rows * kButtonHeight;
-                DWORD busy = bp->busy;
-                bp->busy = 0;
-                BpView_OnSize(dlg, bp->pad, 0, s.dialogWidth - 2 * ::GetSystemMetrics(SM_CXFRAME),
-                              clientHeight - padHeight - 2 + (s.configMode ? 1 : 0));
-                bp->busy = busy;
-            }
+            if ((wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) && s.dialogWidth > 0) OnDialogSize(dlg, bp, HIWORD(lParam));
             return TRUE;
         case WM_GETMINMAXINFO: {
             if (s.dialogWidth == 0) return FALSE;

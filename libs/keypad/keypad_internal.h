@@ -99,6 +99,7 @@ struct PadState {
     POINT dragPoint{};
     HWND dragSource = nullptr;
     int dialogWidth = 0, dialogHeight = 0, descrMinHeight = 0;
+    int dialogClientHeight = 0;     // the configuration dialog's, before the pad was shown
     // The configuration dialog: its list's entry texts, the drag under way,
     // its bitmaps.
     std::vector<std::unique_ptr<std::string>> listItems;

@@ -298,7 +298,9 @@ void EnlargeParent(HWND window, BPstruct* bp, int mode) {
     RECT wr{};
     ::GetWindowRect(window, &wr);
     int h = wr.bottom - wr.top + (mode ? s.height : -s.height);
-    if (!mode) s.dialogHeight -= s.height;
+    // The dialog's remembered height is its own, without the pad: it stays
+    // as it is, or every re-layout of the pad would lower the dialog's
+    // minimum by a row.
     ::SetWindowPos(window, nullptr, 0, 0, wr.right - wr.left, h, SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
 }
 
@@ -430,6 +432,32 @@ void BpView_OnSize(HWND hParent, HWND hPad, UINT, int nWidth, int nY) {
     }
     ::SetWindowPos(hPad, nullptr, -1, s.y, s.width + 1, s.rows * kButtonHeight, SWP_NOZORDER);
     LayOut(bp);
+}
+
+void BpView_ShowButtons(BPstruct* bp) {
+    if (!bp || !bp->state) return;
+    tvkeypad::PadState& s = tvkeypad::State(bp);
+    for (int i = 0; s.buttons && i < s.previousCapacity; ++i) {
+        if (!s.buttons[i]) continue;
+        ::ShowWindow(s.buttons[i], SW_SHOW);
+        ::InvalidateRect(s.buttons[i], nullptr, TRUE);
+        ::UpdateWindow(s.buttons[i]);
+    }
+}
+
+void BpView_ModifyNamesInButtonPad(BPstruct* bp) {
+    using namespace tvkeypad;
+    if (!bp || !bp->state) return;
+    PadState& s = State(bp);
+    // The current name is an entry "name=text" (or a bare name).
+    std::string current = EntryKey(s.currentName.c_str());
+    if (current.empty()) return;
+    for (int i = 0; s.buttons && i < s.previousCapacity; ++i) {
+        std::string placed;
+        if (!s.buttons[i] || !LookUp(&s.pos, PositionKey(bp, kFirstButtonId + i), &placed)) continue;
+        // Only a name with a description shows on its button.
+        if (placed != current && LookUp(&s.descr, placed, nullptr)) PlaceName(bp, s.buttons[i], current);
+    }
 }
 
 namespace tvkeypad {

@@ -14,12 +14,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How often the idle routines run at the least, and the loop's wake-up.
+// How often the idle routines run at the least.
 constexpr int kIdleMs = 50;
+// The loop's wake-up when nothing else wakes it. The connection tells
+// nothing while a transfer reads it (no data notices), so a reply from the
+// host is seen at the latest this long after it came: a stop-and-wait
+// protocol's round trip.
+constexpr int kWakeMs = 10;
 // Bytes held in each direction before reading stops.
 constexpr size_t kHeld = 65536;
 // How long bytes still owed to the port may take once the program ended.
 constexpr int kDrainMs = 10000;
+// How long the host's last acknowledgement may take once the program sent
+// its closing message.
+constexpr int kEndingMs = 5000;
 
 // Hands the loop a reason to come back when a descriptor is ready.
 struct Watch {
@@ -70,9 +78,10 @@ void Say(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, const std::string& text)
 int RunBridge(XFER_PORT* port, Child* c, Protocol& protocol, XFER_STATUS* st, XFER_IDLE_ROUTINE idle,
               XFER_MESSAGE_ROUTINE message) {
     std::string toChild, toPort, reports;
-    bool ioOpen = true, errOpen = true, aborted = false;
+    bool ioOpen = true, errOpen = true, aborted = false, ended = false;
+    Clock::time_point endingSince{};
     Watch ioWatch(c->io), errWatch(c->err);
-    UINT_PTR timer = SetTimer(nullptr, 0, kIdleMs, nullptr);
+    UINT_PTR timer = SetTimer(nullptr, 0, kWakeMs, nullptr);
     auto lastIdle = Clock::now() - std::chrono::milliseconds(kIdleMs);
     Clock::time_point drainEnd{};
     char buf[16384];
@@ -86,9 +95,11 @@ int RunBridge(XFER_PORT* port, Child* c, Protocol& protocol, XFER_STATUS* st, XF
         if (toChild.size() < kHeld) {
             int n = port->Read(port, buf, sizeof buf);
             if (n == XFER_PORT_CLOSED) {
-                aborted = true;
+                // The host went away after it had every file: done.
+                (protocol.ending ? ended : aborted) = true;
                 break;
             }
+            if (n > 0 && protocol.toProgram) protocol.toProgram(buf, static_cast<size_t>(n));
             if (n > 0 && ioOpen) toChild.append(buf, static_cast<size_t>(n));
             if (n > 0) moved += static_cast<size_t>(n);
         }
@@ -99,6 +110,7 @@ int RunBridge(XFER_PORT* port, Child* c, Protocol& protocol, XFER_STATUS* st, XF
         size_t had = toPort.size();
         if (ioOpen && !ReadSome(c->io, toPort, kHeld)) ioOpen = false;
         moved += toPort.size() - had;
+        if (toPort.size() > had && protocol.fromProgram) protocol.fromProgram(toPort.data() + had, toPort.size() - had);
         while (!toPort.empty()) {
             int k = port->Write(port, toPort.data(), static_cast<int>(toPort.size()));
             if (k == XFER_PORT_CLOSED) {
@@ -127,6 +139,14 @@ int RunBridge(XFER_PORT* port, Child* c, Protocol& protocol, XFER_STATUS* st, XF
                 aborted = true;
                 break;
             }
+        }
+        if (!protocol.ending) {
+            endingSince = {};
+        } else if (endingSince == Clock::time_point{}) {
+            endingSince = now;
+        } else if (now - endingSince > std::chrono::milliseconds(kEndingMs) && !ChildEnded(c)) {
+            ended = true;
+            break;
         }
         if (ChildEnded(c)) {
             // Its last bytes still go out before the run ends.
@@ -174,6 +194,10 @@ int RunBridge(XFER_PORT* port, Child* c, Protocol& protocol, XFER_STATUS* st, XF
     StopChild(c, 2000);
     CloseChild(c);
     if (WIFEXITED(c->status) && WEXITSTATUS(c->status) == 0) return XFER_OK;
+    if (ended || protocol.ending) {
+        Say(port, message, "the host's last acknowledgement did not come; it had acknowledged every file");
+        return XFER_OK;
+    }
     return XFER_FAILED;
 }
 

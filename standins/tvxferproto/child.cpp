@@ -84,6 +84,14 @@ bool StartChild(const ChildSpec& spec, Child* child) {
     }
     ::fcntl(ours, F_SETFD, FD_CLOEXEC);
     ::fcntl(errOurs, F_SETFD, FD_CLOEXEC);
+    std::vector<std::string> args = spec.argv;
+    if (spec.pty) {
+        ::fcntl(theirs, F_SETFD, FD_CLOEXEC);
+        char name[128] = {};
+        if (::ptsname_r(ours, name, sizeof name) != 0) name[0] = 0;
+        for (std::string& a : args)
+            if (a == kLineArg) a = name;
+    }
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -111,7 +119,7 @@ bool StartChild(const ChildSpec& spec, Child* child) {
     posix_spawnattr_setsigdefault(&attr, &all);
 
     std::vector<char*> argv;
-    for (const std::string& a : spec.argv) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::string home = "HOME=" + (spec.folder.empty() ? std::string("/") : spec.folder);
     char path[] = "PATH=/usr/bin:/bin";
@@ -123,13 +131,13 @@ bool StartChild(const ChildSpec& spec, Child* child) {
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (spec.pty) {
-        // The line's slave stays open here too: the program opens it by name.
         child->console = errOurs;
         ::close(errTheirs);
         child->err = errOurs;
         child->io = ours;
-        // Kept so the line does not hang up before the program opens it.
-        ::close(theirs);
+        // The line's slave stays open here: the program opens it by name,
+        // and the line must not hang up before it does or between its opens.
+        child->line = theirs;
     } else {
         ::close(theirs);
         ::close(errTheirs);
@@ -177,7 +185,8 @@ void StopChild(Child* c, int graceMs) {
 void CloseChild(Child* c) {
     if (c->io >= 0) ::close(c->io);
     if (c->err >= 0) ::close(c->err);
-    c->io = c->err = c->console = -1;
+    if (c->line >= 0) ::close(c->line);
+    c->io = c->err = c->console = c->line = -1;
 }
 
 }  // namespace xferproto

@@ -22,11 +22,15 @@ struct ChildSpec {
     bool pty = false;
 };
 
+// In a pty child's argument vector: replaced by the line's path.
+constexpr const char* kLineArg = "\x01line";
+
 struct Child {
     pid_t pid = -1;
     int io = -1;       // our end of its standard input and output (or the pty master)
     int err = -1;      // its standard error (or the console pty master)
     int console = -1;  // the console pty's master, when it has one
+    int line = -1;     // the line's slave, held open so it never hangs up
     int status = 0;    // exit status once reaped
     bool reaped = false;
 };
@@ -49,7 +53,80 @@ struct Protocol {
     std::string cancelToPort;
     // Bytes to the program's console that make it give up (Kermit's E).
     std::string cancelToConsole;
+    // The program's bytes on their way to the port, and the port's on their
+    // way to the program, for a protocol that follows the exchange itself.
+    std::function<void(const char* data, size_t n)> fromProgram;
+    std::function<void(const char* data, size_t n)> toProgram;
+    // Set once the program has sent its closing message with every file
+    // acknowledged. A Telnet server throws away what the host's program
+    // wrote last when that program flushes its terminal as it ends, which
+    // lrzsz does: its last acknowledgement may never come. From then on the
+    // port closing, or no end within a few seconds, counts as done.
+    bool ending = false;
 };
+
+// Follows an Xmodem sender's blocks (the receiver's first word picks CRC or
+// checksum) to know when its closing EOT went out.
+class XmodemEnd {
+public:
+    void FromReceiver(const char* data, size_t n);
+    void FromSender(const char* data, size_t n);
+    bool ending = false;  // the sender's last word was EOT
+
+private:
+    bool crc_ = true;
+    size_t skip_ = 0;
+    long blocks_ = 0;
+};
+
+// Reads a protocol program's report lines into the status record; what it
+// does not take goes to the message routine.
+class ReportReader {
+public:
+    ReportReader(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER_STATUS* st)
+        : port_(port), message_(message), st_(st) {}
+    virtual ~ReportReader() = default;
+    // Each CR or LF ends a line (a longer one is cut at 1024 characters).
+    void Feed(const char* data, size_t n);
+    std::string name;  // the current file's
+
+protected:
+    virtual void Line(std::string line) = 0;
+    // A new file of the batch: its name, counts from zero.
+    void StartFile(const std::string& fileName);
+    XFER_PORT* port_;
+    XFER_MESSAGE_ROUTINE message_;
+    XFER_STATUS* st_;
+
+private:
+    std::string line_;
+};
+
+// lrzsz's standard error; a sender's empty closing header sets `*ending`.
+class LrzszReports : public ReportReader {
+public:
+    LrzszReports(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER_STATUS* st, bool* ending)
+        : ReportReader(port, message, st), ending_(ending) {}
+
+private:
+    void Line(std::string line) override;
+    bool* ending_;
+};
+
+// C-Kermit's CRT display: a file's name and size, its bytes so far.
+class KermitReports : public ReportReader {
+public:
+    using ReportReader::ReportReader;
+
+private:
+    void Line(std::string line) override;
+};
+
+// A path's folder ("." when it has none) and its last part.
+std::string FolderOf(const std::string& path);
+std::string BaseOf(const std::string& path);
+// A name as an argument: never one that reads as an option.
+std::string AsArgument(const std::string& name);
 
 // Runs the transfer until the program ends; the XFER_ result. `status` is
 // kept current by `protocol.report` and handed to the idle routine.

@@ -6,6 +6,7 @@
 #include <glob.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,68 +17,104 @@ namespace {
 // terminal that shows them.
 const std::string kCancel = std::string(8, '\x18') + std::string(8, '\x08');
 
-// Reads lrzsz's reports: "Sending: NAME" / "Receiving: NAME" start a file,
-// "Bytes Sent: N/ SIZE" and "Bytes received: N/ SIZE" move it on; every
-// other line goes to the log.
-class Reports {
-public:
-    Reports(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER_STATUS* st) : port_(port), message_(message), st_(st) {}
+}  // namespace
 
-    void Feed(const char* data, size_t n) {
-        for (size_t i = 0; i < n; ++i) {
-            char ch = data[i];
-            if (ch == '\r' || ch == '\n') {
-                Line();
-                line_.clear();
-            } else if (line_.size() < 1024) {
-                line_ += ch;
-            }
+void ReportReader::Feed(const char* data, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        char ch = data[i];
+        if (ch == '\r' || ch == '\n') {
+            size_t first = line_.find_first_not_of(' ');
+            if (first != std::string::npos) Line(line_.substr(first));
+            line_.clear();
+        } else if (line_.size() < 1024) {
+            line_ += ch;
         }
     }
+}
 
-    std::string name;
+void ReportReader::StartFile(const std::string& fileName) {
+    name = fileName;
+    st_->FileName = name.c_str();
+    st_->FileNumber += 1;
+    st_->Bytes = 0;
+    st_->Size = 0;
+    st_->ErrorCount = 0;
+}
 
-private:
-    void Line() {
-        std::string l = line_;
-        size_t first = l.find_first_not_of(' ');
-        if (first == std::string::npos) return;
-        l.erase(0, first);
-        for (const char* head : {"Sending: ", "Receiving: "}) {
-            if (l.rfind(head, 0) == 0) {
-                name = l.substr(std::strlen(head));
-                st_->FileName = name.c_str();
-                st_->FileNumber += 1;
-                st_->Bytes = 0;
-                st_->Size = 0;
-                st_->ErrorCount = 0;
-                Say(port_, message_, l);
+// "Sending: NAME" / "Receiving: NAME" start a file, "Bytes Sent: N/ SIZE"
+// and "Bytes received: N/ SIZE" move it on.
+void LrzszReports::Line(std::string l) {
+    for (const char* head : {"Sending: ", "Receiving: "}) {
+        if (l.rfind(head, 0) == 0) {
+            // Ymodem's closing header has no name: every file before it
+            // was acknowledged.
+            if (l.size() == std::strlen(head)) {
+                if (ending_) *ending_ = true;
                 return;
             }
+            StartFile(l.substr(std::strlen(head)));
+            Say(port_, message_, l);
+            return;
         }
-        for (const char* head : {"Bytes Sent:", "Bytes received:"}) {
-            if (l.rfind(head, 0) == 0) {
-                const char* p = l.c_str() + std::strlen(head);
-                char* end = nullptr;
-                long long bytes = std::strtoll(p, &end, 10);
-                if (end == p || bytes < 0) return;
-                st_->Bytes = bytes;
-                if (*end == '/') {
-                    long long size = std::strtoll(end + 1, nullptr, 10);
-                    if (size > 0) st_->Size = size;
-                }
-                return;
-            }
-        }
-        if (l.find("Retry") != std::string::npos || l.find("retry") != std::string::npos) st_->ErrorCount += 1;
-        Say(port_, message_, l);
     }
+    for (const char* head : {"Bytes Sent:", "Bytes received:"}) {
+        if (l.rfind(head, 0) == 0) {
+            const char* p = l.c_str() + std::strlen(head);
+            char* end = nullptr;
+            long long bytes = std::strtoll(p, &end, 10);
+            if (end == p || bytes < 0) return;
+            st_->Bytes = bytes;
+            if (*end == '/') {
+                long long size = std::strtoll(end + 1, nullptr, 10);
+                if (size > 0) st_->Size = size;
+            }
+            return;
+        }
+    }
+    // Xmodem and Ymodem count 128-byte sectors as they go.
+    size_t sectors = l.find("sectors/kbytes sent:");
+    if (sectors != std::string::npos) {
+        long long n = std::strtoll(l.c_str() + sectors + 20, nullptr, 10);
+        if (n > 0 && n < (1LL << 50))
+            st_->Bytes = st_->Size > 0 ? std::min(n * 128, static_cast<long long>(st_->Size)) : n * 128;
+        return;
+    }
+    if (l.find("Retry") != std::string::npos || l.find("retry") != std::string::npos) st_->ErrorCount += 1;
+    Say(port_, message_, l);
+}
 
-    XFER_PORT* port_;
-    XFER_MESSAGE_ROUTINE message_;
-    XFER_STATUS* st_;
-    std::string line_;
-};
+
+// Follows an Xmodem sender's blocks, so that its closing EOT is known: a
+// header byte where a block could start, sent alone as the sender's last
+// word before it waits.
+void XmodemEnd::FromReceiver(const char* data, size_t n) {
+    if (blocks_ > 0) return;
+    for (size_t i = 0; i < n; ++i) {
+        if (data[i] == 'C') crc_ = true;
+        if (data[i] == '\x15') crc_ = false;
+    }
+}
+
+void XmodemEnd::FromSender(const char* data, size_t n) {
+    bool eot = false;
+    for (size_t i = 0; i < n; ++i) {
+        if (skip_ > 0) {
+            size_t k = std::min(skip_, n - i);
+            skip_ -= k;
+            i += k - 1;
+            continue;
+        }
+        unsigned char b = static_cast<unsigned char>(data[i]);
+        eot = false;
+        if (b == 0x01 || b == 0x02) {
+            skip_ = 2 + (b == 0x01 ? 128u : 1024u) + (crc_ ? 2u : 1u);
+            ++blocks_;
+        } else if (b == 0x04) {
+            eot = i + 1 == n;
+        }
+    }
+    ending = eot;
+}
 
 std::string FolderOf(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
@@ -94,15 +131,26 @@ std::string BaseOf(const std::string& path) {
 // A name as an argument: never one that reads as an option.
 std::string AsArgument(const std::string& name) { return name[0] == '-' ? "./" + name : name; }
 
-int Run(XFER_PORT* port, ChildSpec spec, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idle, bool sending) {
+namespace {
+
+int Run(XFER_PORT* port, ChildSpec spec, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idle, bool sending,
+        bool xmodemSend = false) {
     if (!port) return XFER_REFUSED;
     XFER_STATUS st{};
     st.Port = port;
     st.Sending = sending ? 1 : 0;
-    Reports reports(port, message, &st);
     Protocol protocol;
+    LrzszReports reports(port, message, &st, sending ? &protocol.ending : nullptr);
     protocol.report = [&](const char* d, size_t n) { reports.Feed(d, n); };
     protocol.cancelToPort = kCancel;
+    XmodemEnd xmodem;
+    if (xmodemSend) {
+        protocol.toProgram = [&](const char* d, size_t n) { xmodem.FromReceiver(d, n); };
+        protocol.fromProgram = [&](const char* d, size_t n) {
+            xmodem.FromSender(d, n);
+            protocol.ending = xmodem.ending;
+        };
+    }
     Child child;
     if (!StartChild(spec, &child)) {
         Say(port, message, "cannot run " + spec.argv[0]);
@@ -211,8 +259,11 @@ int ZmodemReceiveWithOptions(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER
                              const int32_t* options) {
     Options o(options);
     std::vector<std::string> flags;
+    // rz's restricted mode (-R) also keeps it off existing files, so it
+    // cannot resume one: a resume runs in its default mode, which still
+    // refuses ".." and absolute names.
     if (o.Has(XFEROPT_CRASH_RECOVERY)) flags.push_back("-r");
-    if (!o.Has(XFEROPT_FULL_PATH)) flags.push_back("-R");
+    else if (!o.Has(XFEROPT_FULL_PATH)) flags.push_back("-R");
     return Receive(port, message, idle, "/usr/bin/rz", flags);
 }
 
@@ -239,7 +290,7 @@ int XSend(XFER_PORT* port, const char* file, XFER_MESSAGE_ROUTINE message, XFER_
     spec.argv.push_back("--");
     spec.argv.push_back(AsArgument(BaseOf(file)));
     spec.folder = FolderOf(file);
-    return Run(port, spec, message, idle, true);
+    return Run(port, spec, message, idle, true, true);
 }
 
 int XReceive(XFER_PORT* port, const char* file, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idle, bool crc) {

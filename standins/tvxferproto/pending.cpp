@@ -1,4 +1,4 @@
-// Engines not built yet: Kermit and B+.
+// Engines not built yet: B+.
 // Each refuses to start, so a caller gets a clear result instead of a hang.
 #include "child.h"
 
@@ -6,16 +6,5 @@ using namespace xferproto;
 
 int CompuServeBPlusWithOptions(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE, const int32_t*) {
     Say(port, message, "CompuServe B+ is not available");
-    return XFER_REFUSED;
-}
-
-int KermitSendWithOptions(XFER_PORT* port, const char*, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE,
-                          const int32_t*) {
-    Say(port, message, "Kermit is not available");
-    return XFER_REFUSED;
-}
-
-int KermitReceiveWithOptions(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE, const int32_t*) {
-    Say(port, message, "Kermit is not available");
     return XFER_REFUSED;
 }

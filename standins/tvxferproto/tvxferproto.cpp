@@ -3,6 +3,7 @@
 
 #include <tvasciixfer.h>
 
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -23,18 +24,25 @@ std::string ReceiveFolder(XFER_PORT* port) {
     return std::string(h->Directory, strnlen(h->Directory, sizeof h->Directory));
 }
 
+namespace {
+void StripDrives(std::string& part) {
+    while (part.size() >= 2 && part[1] == ':' && std::isalpha(static_cast<unsigned char>(part[0]))) part.erase(0, 2);
+}
+}  // namespace
+
 std::string SafeRelativeName(const std::string& senderName, bool keepFolders) {
     std::string name = senderName;
     for (char& c : name)
         if (c == '\\') c = '/';
-    // A drive prefix ("C:") says nothing about where the file goes here.
-    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) name.erase(0, 2);
     std::vector<std::string> parts;
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = name.find('/', start);
         if (end == std::string::npos) end = name.size();
         std::string part = name.substr(start, end - start);
+        // Drive prefixes ("C:", "C:D:x", "./C:/x") say nothing about where
+        // the file goes here: none starts the name that is kept.
+        if (parts.empty() || !keepFolders) StripDrives(part);
         if (part == "..") return {};
         if (!part.empty() && part != ".") parts.push_back(part);
         start = end + 1;

@@ -28,6 +28,12 @@ TEST(AftFileOpen, SenderNamesStayBelowTheReceiveFolder) {
         {"./f", false, "f"},
         {"", false, nullptr},
         {"/", true, nullptr},
+        // Drive prefixes go wherever they stand at the front of what is kept.
+        {"Z:../x", true, nullptr},
+        {"C:C:\\x", true, "x"},
+        {"./D:/x", true, "x"},
+        {"a/C:x", false, "x"},
+        {"C:", false, nullptr},
     };
     AFT_INSTANCE* h = AFT_Create(nullptr);
     XFER_PORT port{};

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <sys/wait.h>
@@ -36,6 +37,13 @@ std::string Sha256(const std::string& path) {
     size_t n = fread(buf, 1, 64, p);
     pclose(p);
     return std::string(buf, n);
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 void MakeFile(const std::string& path, size_t size, unsigned seed) {
@@ -102,7 +110,8 @@ protected:
 
     // telnetd runs `command` once the client says "go": by then binary mode
     // is agreed both ways.
-    void Connect(const std::string& command) {
+    // `sendSize` is the connection's send ring (the program's is 512).
+    void Connect(const std::string& command, DWORD sendSize = 512) {
         std::string login = dir + "/login.sh";
         // The program runs under the shell, which stays a moment after it:
         // telnetd ends the session as soon as its child ends and drops what
@@ -117,6 +126,7 @@ protected:
         b.ownerWindow = static_cast<DWORD>(reinterpret_cast<DWORD_PTR>(owner));
         b.ownerMessage = kOwnerMsg;
         b.socketFlags = CONNS_TELNET | CONNS_BINARY;
+        b.sendSize = sendSize;
         ASSERT_EQ(CONNConnect(1, &b), 1);
         id = b.id;
         CONNTelnetCmdTransmitBinary(id, 1, 1);
@@ -139,17 +149,19 @@ struct Proto {
     int protocol;
     const char* hostSend;     // the host's sender, file name appended
     const char* hostReceive;  // the host's receiver, run in its folder
+    size_t largest = 200000;  // the largest file of the run
 };
 
-// Ymodem and Xmodem are left out: at its end the host's program flushes its
-// terminal, and telnetd then drops what it has not sent yet and sends a
-// Telnet Synch whose Data Mark reaches the data, which a stop-and-wait
-// protocol cannot ride out in time.
+// At its end the host's program flushes its terminal, and telnetd then drops
+// what it has not sent yet: with Ymodem and Xmodem that is the receiver's
+// last acknowledgement, which the sender then waits for in vain.
 constexpr Proto kProtocols[] = {
-    {"zmodem", AFT_PROTO_ZMODEM, "/usr/bin/sz -b --", "/usr/bin/rz -b"},
+    {"zmodem", AFT_PROTO_ZMODEM, "/usr/bin/sz -b --", "/usr/bin/rz -b", 50 * 1024 * 1024},
+    // lrzsz's Ymodem sends 128-byte blocks, one round trip each: some
+    // 500 of them stay well inside the test's time on a loaded machine.
+    {"ymodem", AFT_PROTO_YMODEM, "/usr/bin/sb -b --", "/usr/bin/rb -b", 64 * 1024},
+    {"kermit", AFT_PROTO_KERMIT, "/usr/bin/kermit -i -s", "/usr/bin/kermit -i -r", 50 * 1024 * 1024},
 };
-
-constexpr size_t kSizes[] = {0, 1024, 200000};
 
 // telnetd throws away output it has not sent yet whenever the program on its
 // terminal flushes, which sz does as it ends: its closing "OO" may never come
@@ -168,7 +180,7 @@ class AftTelnetdProtocol : public AftTelnetd, public ::testing::WithParamInterfa
 TEST_P(AftTelnetdProtocol, ReceiveFromTheHost) {
     const Proto& p = GetParam();
     {
-        for (size_t size : kSizes) {
+        for (size_t size : {size_t{0}, size_t{1024}, p.largest}) {
             SCOPED_TRACE(std::string(p.name) + " " + std::to_string(size));
             TearDown();
             SetUp();
@@ -188,7 +200,7 @@ TEST_P(AftTelnetdProtocol, ReceiveFromTheHost) {
 TEST_P(AftTelnetdProtocol, SendToTheHost) {
     const Proto& p = GetParam();
     {
-        for (size_t size : kSizes) {
+        for (size_t size : {size_t{0}, size_t{1024}, p.largest}) {
             SCOPED_TRACE(std::string(p.name) + " " + std::to_string(size));
             TearDown();
             SetUp();
@@ -205,37 +217,263 @@ TEST_P(AftTelnetdProtocol, SendToTheHost) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lrzsz, AftTelnetdProtocol, ::testing::ValuesIn(kProtocols),
+INSTANTIATE_TEST_SUITE_P(Peers, AftTelnetdProtocol, ::testing::ValuesIn(kProtocols),
                          [](const ::testing::TestParamInfo<Proto>& info) { return std::string(info.param.name); });
 
-TEST_F(AftTelnetd, HostileSenderNamesStayInTheReceiveFolder) {
-    for (const char* sent : {"../../x", "/tmp/aft-abs-x"}) {
-        SCOPED_TRACE(sent);
+// Xmodem names no file and pads the last block to 128 bytes with 0x1A.
+class AftTelnetdXmodem : public AftTelnetd, public ::testing::WithParamInterface<Proto> {
+protected:
+    void Transfer(bool toHost);
+    static std::string Padded(const std::string& path) {
+        std::string data = Slurp(path);
+        if (data.size() % 128) data.append(128 - data.size() % 128, '\x1a');
+        return data;
+    }
+};
+
+constexpr Proto kXmodems[] = {
+    {"xmodem", AFT_PROTO_XMODEM, "/usr/bin/sx -b --", "/usr/bin/rx -b -c --"},
+    {"xmodem1k", AFT_PROTO_XMODEM1K, "/usr/bin/sx -b -k --", "/usr/bin/rx -b -c --"},
+};
+
+// Sizes of a run: each block sent to the host is a round trip through
+// telnetd, the host's terminal and its receiver, which on a loaded machine
+// takes up to a tenth of a second (8000 of them for 1 MB in 128-byte
+// blocks), so sends stop at 64 KB and 256 KB; receives carry the 1 MB.
+size_t LargestXmodem(int protocol, bool toHost) {
+    if (!toHost) return 1000000;
+    return protocol == AFT_PROTO_XMODEM ? 64 * 1024 : 256 * 1024;
+}
+
+// One direction at a time: a 1 MB Xmodem run is some 8000 round trips.
+void AftTelnetdXmodem::Transfer(bool toHost) {
+    const Proto& p = GetParam();
+    for (size_t size : {size_t{0}, size_t{1024}, LargestXmodem(p.protocol, toHost)}) {
+        SCOPED_TRACE(std::string(p.name) + (toHost ? " send " : " receive ") + std::to_string(size));
+        TearDown();
+        SetUp();
+        std::string name = std::string(p.name) + std::to_string(size) + ".bin";
+        MakeFile(dir + "/out/" + name, size, static_cast<unsigned>(size) + 7);
+        std::string host = dir + (toHost ? "/in/" : "/out/");
+        std::string command = toHost ? p.hostReceive : p.hostSend;
+        // A 1 KB block larger than the send ring goes out in pieces, and
+        // each piece after the first waits for the host's delayed
+        // acknowledgement (Nagle's rule): about 130 ms a block.
+        Connect("cd '" + host + "' && " + command + " " + name, p.protocol == AFT_PROTO_XMODEM1K ? 2048 : 512);
+        if (toHost) {
+            std::strcpy(h->Blocks[p.protocol]->SFile, (dir + "/out/" + name).c_str());
+            h->SProtocol = p.protocol;
+            EXPECT_EQ(AFT_SendFiles(h, id), 0);
+            for (int i = 0; i < 50 && Slurp(dir + "/in/" + name) != Padded(dir + "/out/" + name); ++i) Pump(100);
+        } else {
+            std::strcpy(h->Blocks[p.protocol]->RFile, (dir + "/in/" + name).c_str());
+            h->RProtocol = p.protocol;
+            EXPECT_EQ(AFT_ReceiveFiles(h, id), 0);
+        }
+        EXPECT_TRUE(Slurp(dir + "/in/" + name) == Padded(dir + "/out/" + name))
+            << Slurp(dir + "/in/" + name).size() << " bytes came";
+    }
+}
+
+TEST_P(AftTelnetdXmodem, ReceiveFromTheHost) { Transfer(false); }
+TEST_P(AftTelnetdXmodem, SendToTheHost) { Transfer(true); }
+
+INSTANTIATE_TEST_SUITE_P(Peers, AftTelnetdXmodem, ::testing::ValuesIn(kXmodems),
+                         [](const ::testing::TestParamInfo<Proto>& info) { return std::string(info.param.name); });
+
+TEST_F(AftTelnetd, HostileKermitNamesStayInTheReceiveFolder) {
+    for (const char* as : {"../../x", "/tmp/aft-kermit-abs-x"}) {
+        SCOPED_TRACE(as);
         TearDown();
         SetUp();
         mkdir((dir + "/in/deep").c_str(), 0755);
         MakeFile(dir + "/out/x", 100, 3);
-        // sz -f sends the name exactly as given.
-        std::string name = std::string(sent)[0] == '/' ? sent : std::string("../out/../out/x");
-        if (name[0] == '/') MakeFile(name, 100, 3);
-        Connect(std::string("cd '") + dir + "/out' && /usr/bin/sz -b -f -- " + (name[0] == '/' ? name : "x"));
-        std::strcpy(h->Zmodem.RFile, (dir + "/in/deep").c_str());
-        h->RProtocol = AFT_PROTO_ZMODEM;
-        AFT_ReceiveFiles(h, id);
+        Connect(std::string("cd '") + dir + "/out' && /usr/bin/kermit -i -s x -a " + as);
+        std::strcpy(h->Kermit.RFile, (dir + "/in/deep").c_str());
+        h->Kermit.UseFullPathName = 1;
+        h->RProtocol = AFT_PROTO_KERMIT;
+        EXPECT_EQ(AFT_ReceiveFiles(h, id), 0);
         struct stat sb {};
         EXPECT_NE(stat((dir + "/x").c_str(), &sb), 0);
         EXPECT_NE(stat((dir + "/in/x").c_str(), &sb), 0);
-        if (name[0] == '/') std::remove(name.c_str());
+        EXPECT_NE(stat(as, &sb), 0);
+        EXPECT_EQ(Sha256(dir + "/in/deep/x"), Sha256(dir + "/out/x"));
     }
 }
 
-TEST_F(AftTelnetd, AbortStopsTheHostAndLeavesNoChild) {
-    MakeFile(dir + "/out/big.bin", 20 * 1024 * 1024, 9);
-    Connect(std::string("cd '") + dir + "/out' && /usr/bin/sz -b -- big.bin");
+// The run raises the abort once the file at `gWatched` holds `gLimit` bytes
+// (a timer of the thread, dispatched by the engine between its steps).
+AFT_INSTANCE* gAbortHandle;
+std::string gWatched;
+off_t gLimit;
+
+void AbortAtSize(AFT_INSTANCE* h, const std::string& path, off_t limit) {
+    gAbortHandle = h;
+    gWatched = path;
+    gLimit = limit;
+    SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+        struct stat sb {};
+        if (stat(gWatched.c_str(), &sb) == 0 && sb.st_size >= gLimit) gAbortHandle->AbortFlag = 1;
+    });
+}
+
+TEST_F(AftTelnetd, AbortedSendsStopTheHostsProgram) {
+    const struct {
+        int protocol;
+        const char* receiver;
+        const char* program;
+    } cases[] = {{AFT_PROTO_ZMODEM, "/usr/bin/rz -b", "sz"}, {AFT_PROTO_KERMIT, "/usr/bin/kermit -i -r", "kermit"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        TearDown();
+        SetUp();
+        constexpr off_t kSize = 20 * 1024 * 1024;
+        MakeFile(dir + "/out/big.bin", kSize, 5);
+        std::string ended = dir + "/ended";
+        Connect("cd '" + dir + "/in' && " + c.receiver + "; echo $? > '" + ended + "'");
+        std::strcpy(h->Blocks[c.protocol]->SFile, (dir + "/out/big.bin").c_str());
+        h->SProtocol = c.protocol;
+        AbortAtSize(h, dir + "/in/big.bin", kSize / 5);
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(AFT_SendFiles(h, id), AFT_STATUS_ABORTED);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_EQ(ChildrenNamed(c.program), 0);
+        // The host's receiver gives up at once, not after its time-outs.
+        auto stopped = std::chrono::steady_clock::now();
+        struct stat sb {};
+        while (stat(ended.c_str(), &sb) != 0 && std::chrono::steady_clock::now() - stopped < std::chrono::seconds(10))
+            Pump(100);
+        EXPECT_EQ(stat(ended.c_str(), &sb), 0) << "the host's receiver is still running";
+        // What the receiver kept of the file (if anything) is not all of it.
+        if (stat((dir + "/in/big.bin").c_str(), &sb) == 0) {
+            EXPECT_LT(sb.st_size, kSize);
+        }
+    }
+}
+
+// The host goes away in the middle of a send (its program ends, telnetd
+// closes): the run stops with -605 and leaves no program behind.
+TEST_F(AftTelnetd, AClosedConnectionStopsTheRun) {
+    const struct {
+        int protocol;
+        const char* receiver;
+    } cases[] = {{AFT_PROTO_ZMODEM, "/usr/bin/rz -b"}, {AFT_PROTO_KERMIT, "/usr/bin/kermit -i -r"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.receiver);
+        TearDown();
+        SetUp();
+        MakeFile(dir + "/out/big.bin", 50 * 1024 * 1024, 4);
+        // The receiver dies without a word a second in; the session ends
+        // after the script's closing sleep.
+        Connect("cd '" + dir + "/in' && /usr/bin/timeout -s KILL 1 " + c.receiver);
+        std::strcpy(h->Blocks[c.protocol]->SFile, (dir + "/out/big.bin").c_str());
+        h->SProtocol = c.protocol;
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(AFT_SendFiles(h, id), AFT_STATUS_ABORTED);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+        EXPECT_EQ(ChildrenNamed("sz") + ChildrenNamed("kermit"), 0);
+    }
+}
+
+TEST_F(AftTelnetd, HostileSenderNamesStayInTheReceiveFolder) {
+    const std::string absolute = "/tmp/aft-abs-x";
+    const struct {
+        const char* name;
+        const char* program;  // the host's sender with its "full path" flag
+        int protocol;
+        bool fullPath;
+        bool resume;
+    } cases[] = {
+        {"zmodem", "/usr/bin/sz -b -f --", AFT_PROTO_ZMODEM, false, false},
+        {"zmodem full path", "/usr/bin/sz -b -f --", AFT_PROTO_ZMODEM, true, false},
+        {"zmodem resume", "/usr/bin/sz -b -f --", AFT_PROTO_ZMODEM, false, true},
+        {"ymodem", "/usr/bin/sb -b -f --", AFT_PROTO_YMODEM, false, false},
+        {"ymodem full path", "/usr/bin/sb -b -f --", AFT_PROTO_YMODEM, true, false},
+    };
+    for (const auto& c : cases) {
+        for (bool relative : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (relative ? " ../../x" : " /tmp/aft-abs-x"));
+            TearDown();
+            SetUp();
+            mkdir((dir + "/in/deep").c_str(), 0755);
+            mkdir((dir + "/out/a").c_str(), 0755);
+            mkdir((dir + "/out/a/b").c_str(), 0755);
+            MakeFile(dir + "/out/x", 100, 3);
+            struct stat before {};
+            if (!relative) {
+                MakeFile(absolute, 100, 3);
+                stat(absolute.c_str(), &before);
+            }
+            // -f sends the name exactly as given.
+            Connect("cd '" + dir + "/out/a/b' && " + c.program + " " + (relative ? "../../x" : absolute));
+            AFT_PROTOCOL_BLOCK* b = h->Blocks[c.protocol];
+            std::strcpy(b->RFile, (dir + "/in/deep").c_str());
+            h->Zmodem.UseFullPathName = h->Ymodem.UseFullPathName = c.fullPath;
+            h->Zmodem.CrashRecovery = c.resume;
+            h->RProtocol = c.protocol;
+            AFT_ReceiveFiles(h, id);
+            struct stat sb {};
+            // "../../x" from in/deep would be in/x's neighbour or above.
+            EXPECT_NE(stat((dir + "/x").c_str(), &sb), 0);
+            EXPECT_NE(stat((dir + "/in/x").c_str(), &sb), 0);
+            if (!relative) {
+                // Nothing wrote to where the absolute name points (a write, or
+                // the time a receiver sets, would change its status time).
+                struct stat after {};
+                EXPECT_EQ(stat(absolute.c_str(), &after), 0);
+                EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+                EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+                std::remove(absolute.c_str());
+            }
+        }
+    }
+}
+
+// The overwrite method of a Zmodem send, against a host's rz that already
+// has an older, shorter file of the name.
+TEST_F(AftTelnetd, OverwriteMethodsAgainstTheHostsReceiver) {
+    const struct {
+        int method;
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {0, "append", "oldnew data"},   {1, "overwrite", "new data"},       {2, "no overwrite", "old"},
+        {3, "newer", "new data"},       {4, "newer or longer", "new data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        std::string name = "f" + std::to_string(c.method) + ".txt";
+        tvtest::WriteHostFile(dir + "/in/" + name, "old");
+        // The host's copy is from long ago.
+        timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+        utimensat(AT_FDCWD, (dir + "/in/" + name).c_str(), old, 0);
+        tvtest::WriteHostFile(dir + "/out/" + name, "new data");
+        Connect("cd '" + dir + "/in' && /usr/bin/rz -b");
+        std::strcpy(h->Zmodem.SFile, (dir + "/out/" + name).c_str());
+        h->Zmodem.OverwriteMethod = c.method;
+        h->SProtocol = AFT_PROTO_ZMODEM;
+        EXPECT_EQ(AFT_SendFiles(h, id), 0);
+        for (int i = 0; i < 30 && Slurp(dir + "/in/" + name) != c.expected; ++i) Pump(100);
+        EXPECT_EQ(Slurp(dir + "/in/" + name), c.expected);
+    }
+}
+
+// Abort at a fifth of a 50 MB Zmodem receive, then crash recovery resumes
+// the partial file where it ended.
+TEST_F(AftTelnetd, AbortStopsTheHostAndCrashRecoveryResumes) {
+    constexpr int64_t kSize = 50 * 1024 * 1024;
+    MakeFile(dir + "/out/big.bin", kSize, 9);
+    std::string ended = dir + "/ended";
+    Connect(std::string("cd '") + dir + "/out' && /usr/bin/sz -b -- big.bin; echo $? > '" + ended + "'");
     std::strcpy(h->Zmodem.RFile, (dir + "/in").c_str());
     h->RProtocol = AFT_PROTO_ZMODEM;
-    // A recording idle routine raises the abort once a fifth has come.
+    // A recording idle routine raises the abort once a fifth has come, and
+    // keeps the first count a run reports.
     static AFT_INSTANCE* gH;
+    static int64_t gFirstBytes;
+    static std::chrono::steady_clock::time_point gRaised;
     gH = h;
     AFT_ENGINES engines = *AFT_SetEngines(nullptr);
     static decltype(engines.ZmodemReceiveWithOptions) gReal;
@@ -244,32 +482,46 @@ TEST_F(AftTelnetd, AbortStopsTheHostAndLeavesNoChild) {
                                           const int32_t* o) {
         return gReal(port, m,
                      [](XFER_STATUS* s) {
-                         if (s->Size > 0 && s->Bytes * 5 >= s->Size) gH->AbortFlag = 1;
+                         if (gFirstBytes < 0 && s->Bytes > 0) gFirstBytes = s->Bytes;
+                         if (!gH->Zmodem.CrashRecovery && s->Size > 0 && s->Bytes * 5 >= s->Size && !gH->AbortFlag) {
+                             gH->AbortFlag = 1;
+                             gRaised = std::chrono::steady_clock::now();
+                         }
                          return AFT_xfer_idle_function(s);
                      },
                      o);
     };
     AFT_SetEngines(&engines);
-    auto start = std::chrono::steady_clock::now();
+    gFirstBytes = -1;
     EXPECT_EQ(AFT_ReceiveFiles(h, id), AFT_STATUS_ABORTED);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-    AFT_SetEngines(nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - gRaised, std::chrono::seconds(10));
     EXPECT_EQ(ChildrenNamed("rz"), 0);
     struct stat sb {};
+    for (int i = 0; i < 100 && stat(ended.c_str(), &sb) != 0; ++i) Pump(100);
+    EXPECT_EQ(stat(ended.c_str(), &sb), 0) << "the host's sz is still running";
     ASSERT_EQ(stat((dir + "/in/big.bin").c_str(), &sb), 0);  // rz keeps its partial file
-    EXPECT_LT(sb.st_size, 20 * 1024 * 1024);
+    const int64_t partial = sb.st_size;
+    EXPECT_GT(partial, 0);
+    EXPECT_LT(partial, kSize);
+
+    TearDown();
+    SetUp();
+    Connect(std::string("cd '") + dir + "/out' && " + Shielded("/usr/bin/sz -b -- big.bin"));
+    std::strcpy(h->Zmodem.RFile, (dir + "/in").c_str());
+    h->RProtocol = AFT_PROTO_ZMODEM;
+    h->Zmodem.CrashRecovery = 1;
+    gH = h;
+    gFirstBytes = -1;
+    EXPECT_EQ(AFT_ReceiveFiles(h, id), 0);
+    AFT_SetEngines(nullptr);
+    EXPECT_GE(gFirstBytes, partial) << "the run started over";
+    EXPECT_EQ(Sha256(dir + "/in/big.bin"), Sha256(dir + "/out/big.bin"));
 }
 
 }  // namespace
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST_F(AftTelnetd, AsciiSendToCatOnTheHost) {
     const struct {

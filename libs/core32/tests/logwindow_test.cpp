@@ -2,7 +2,10 @@
 #include "../pdfpages.h"
 #include "control_fixture.h"
 
+#include <platform/testing/cupsd.h>
 #include <tvtest/sandbox.h>
+
+#include <fstream>
 
 #include <regex>
 
@@ -250,12 +253,29 @@ std::string PdfText(const std::string& path) {
 
 TEST_F(LogWindow, ATwoPagePrintIsNumberedAndEndsWithTheEndMark) {
     if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
+    if (!tvtest::PrivateCupsd::Available()) GTEST_SKIP() << "cupsd is not installed";
+    // The pages go through the print dialog to a private print server,
+    // whose raw queue hands the job's PDF to the test.
+    tvtest::JobListener listener;
+    tvtest::PrivateCupsd cupsd;
+    ASSERT_TRUE(cupsd.Start());
+    ASSERT_TRUE(cupsd.AddRawQueue("tvlogprinter", listener.Port(), true));
     HWND log = TVLogCreate(parent, self, 103, kCommand);
-    for (int i = 1; i <= 70; ++i) TVLogWrite(log, ("line " + std::to_string(i)).c_str(), nullptr);
-    const std::string path = tvtest::SandboxDir() + "/print.pdf";
-    setenv("TARVIC_PRINT_FILE", path.c_str(), 1);
+    constexpr int kLines = 70;
+    for (int i = 1; i <= kLines; ++i) TVLogWrite(log, ("line " + std::to_string(i)).c_str(), nullptr);
+    std::string caption;
+    drive.Later(10, [&] {
+        HWND dialog = GetActiveWindow();
+        ASSERT_NE(dialog, nullptr);
+        caption = platform::testing::WindowText(dialog);
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
     SendMessageA(log, WM_COMMAND, IDC_LOG_PRINT, 0);
-    unsetenv("TARVIC_PRINT_FILE");
+    EXPECT_EQ(caption, "Print");
+    std::string job;
+    ASSERT_TRUE(listener.Next(job)) << "no job reached the queue";
+    const std::string path = tvtest::SandboxDir() + "/print.pdf";
+    std::ofstream(path, std::ios::binary) << job;
 
     const std::string text = PdfText(path);
     ASSERT_FALSE(text.empty()) << "no readable PDF at " << path;
@@ -266,10 +286,25 @@ TEST_F(LogWindow, ATwoPagePrintIsNumberedAndEndsWithTheEndMark) {
     EXPECT_EQ(text.find("Page 3"), std::string::npos);
     EXPECT_LT(page1, page2);
     EXPECT_LT(end, page2) << "the end mark comes before the last foot";
-    EXPECT_LT(text.find("line 70"), end);
+    EXPECT_LT(text.find("line " + std::to_string(kLines)), end);
     EXPECT_NE(text.find("Log - Trace"), text.rfind("Log - Trace")) << "every page is headed by the caption";
     const size_t wrapped = text.find("line 1\n");
     EXPECT_NE(wrapped, std::string::npos);
+}
+
+TEST_F(LogWindow, ACancelledPrintDialogPrintsAndShowsNothing) {
+    if (!tvtest::PrivateCupsd::Available()) GTEST_SKIP() << "cupsd is not installed";
+    tvtest::JobListener listener;
+    tvtest::PrivateCupsd cupsd;
+    ASSERT_TRUE(cupsd.Start());
+    ASSERT_TRUE(cupsd.AddRawQueue("tvlogprinter", listener.Port(), true));
+    HWND log = TVLogCreate(parent, self, 103, kCommand);
+    TVLogWrite(log, "line", nullptr);
+    drive.Later(10, [&] { SendMessageA(GetActiveWindow(), WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_EQ(CORE_LogPrintToPrinter(log), 0);
+    EXPECT_TRUE(drive.MessageBoxes().empty());
+    std::string job;
+    EXPECT_FALSE(listener.Next(job, 500));
 }
 
 TEST_F(LogWindow, LongLinesAreWrappedAtWords) {

@@ -54,6 +54,9 @@ TEST_F(HeaderTest, APressWithinAPixelOfABorderResizesAndAColumnKeepsFourPixels) 
     Release(50);
     PressBand(99);
     EXPECT_TRUE(Object(list)->m_resizing);
+    HCURSOR szh = ::LoadCursorA(::GetModuleHandleA("TVCTRLS.DLL"), "SZH");
+    ASSERT_NE(szh, nullptr);
+    EXPECT_EQ(::GetCursor(), szh);
     Release(1);
     EXPECT_FALSE(Object(list)->m_resizing);
     EXPECT_EQ(Widths()[0], 4);
@@ -66,6 +69,9 @@ TEST_F(HeaderTest, APressWithinAPixelOfABorderResizesAndAColumnKeepsFourPixels) 
 TEST_F(HeaderTest, AColumnDroppedPastTheEndSwapsWithTheLast) {
     PressBand(40);
     EXPECT_TRUE(Object(list)->m_moving);
+    HCURSOR szcol = ::LoadCursorA(::GetModuleHandleA("TVCTRLS.DLL"), "SZCOL");
+    ASSERT_NE(szcol, nullptr);
+    EXPECT_EQ(::GetCursor(), szcol);
     Release(5000);
     EXPECT_EQ(Order(), (std::vector<int>{1, 0}));
     EXPECT_EQ(Notices().back().message, TVLBN_COLUMNMOVED);
@@ -177,6 +183,36 @@ TEST_F(HeaderTest, TheBandShowsTitlesSeparatorsAndTheUnderline) {
     bool faceRow = true;
     for (int x = 4; x < 60; ++x) faceRow = faceRow && (plainShot.pixels[static_cast<size_t>(2) * plainShot.stride + x] & 0xFFFFFF) == face;
     EXPECT_FALSE(faceRow);
+}
+
+// The direction box shows the library's arrow icons: pointing down while the
+// order ascends, up while it descends.
+TEST_F(HeaderTest, TheDirectionBoxShowsTheArrowOfTheOrder) {
+    ::SendMessageA(list, TVLBM_SHOWSORTARROW, 1, 0);
+    int w = ::GetSystemMetrics(SM_CXHTHUMB);
+    POINT origin{0, 0};
+    ::ClientToScreen(list, &origin);
+    int bandHeight = origin.y - wr.top;
+    // Widths of the dark runs in the box, row by row (rows without any left out).
+    auto arrowRows = [&] {
+        ::SendMessageA(list, WM_NCPAINT, 1, 0);
+        auto shot = platform::testing::CapturePixels(list, false);
+        std::vector<int> rows;
+        for (int y = 2; y < bandHeight - 2; ++y) {
+            int n = 0;
+            for (int x = shot.width - w + 3; x < shot.width - 3; ++x)
+                n += (shot.pixels[static_cast<size_t>(y) * shot.stride + x] & 0xFFFFFF) == 0 ? 1 : 0;
+            if (n > 0) rows.push_back(n);
+        }
+        return rows;
+    };
+    auto down = arrowRows();
+    ASSERT_GE(down.size(), 3u);
+    EXPECT_GT(down.front(), down.back()) << "ascending: pointing down";
+    ::SendMessageA(list, TVLBM_SETSORTDIRECTION, 1, 0);
+    auto up = arrowRows();
+    ASSERT_GE(up.size(), 3u);
+    EXPECT_LT(up.front(), up.back()) << "descending: pointing up";
 }
 
 }  // namespace

@@ -26,6 +26,11 @@ TVKEYPADAPI int BPGetConfiguration(HWND hPad, LPCSTR lpszProfile, LPCSTR lpszSuf
 TVKEYPADAPI BPstruct* BPShowButtonPad(HWND hPad, int nShow);
 TVKEYPADAPI void BPGetButtonPadSize(HWND hPad, int* pSize);
 TVKEYPADAPI void BpView_OnSize(HWND hParent, HWND hPad, UINT nType, int nWidth, int nY);
+// Shows and repaints every button of the pad.
+TVKEYPADAPI void BpView_ShowButtons(BPstruct* bp);
+// Puts the current name on every named button that shows another name,
+// rewriting the button's place.
+TVKEYPADAPI void BpView_ModifyNamesInButtonPad(BPstruct* bp);
 TVKEYPADAPI int BPButtonPadIsFlag(HWND hPad, int nWhich);
 TVKEYPADAPI int BPConfigure(HWND hParent, HWND hPad, LPCSTR lpszHelpFile, WORD wValue, DWORD dwHelpContext);
 TVKEYPADAPI int BPConfigureWithMacroHelpId(HWND hParent, HWND hPad, LPCSTR lpszHelpFile, WORD wValue,

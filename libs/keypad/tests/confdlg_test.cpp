@@ -1,5 +1,7 @@
 #include "keypad_fixture.h"
 
+#include <platform/internal/user_internal.h>
+
 using namespace keypadtest;
 
 namespace {
@@ -148,6 +150,31 @@ TEST_F(ConfigureTest, DraggedNamesArePlacedOnButtonsDeletedInTheTrashAndIgnoredO
     EXPECT_EQ(afterButton, (std::vector<std::string>{"A1=Hello", "A3=Hello"}));
 }
 
+TEST_F(ConfigureTest, TheDragShowsWhereANameCanBeDropped) {
+    HMODULE lib = ::GetModuleHandleA("TVKEYPAD.DLL");
+    ASSERT_NE(lib, nullptr);
+    HCURSOR single = ::LoadCursorA(lib, "DRPFIL_SINGLE"), barred = ::LoadCursorA(lib, "DRPFIL_NOTALLOWED");
+    ASSERT_NE(single, nullptr);
+    ASSERT_NE(barred, nullptr);
+    EXPECT_NE(::LoadCursorA(lib, "DRPFIL_MULTIPLE"), nullptr);
+    drive.AnswerMessageBoxesWith(IDNO);
+    Run([&](HWND dlg) {
+        HWND list = ::GetDlgItem(dlg, 1130);
+        HWND temp = ::FindWindowExA(dlg, nullptr, "Button_Palette:CHILD", nullptr);
+        drive.Press(list, {20, 5});
+        drive.Idle();
+        drive.MoveTo(::GetDlgItem(temp, 1226), {5, 5});
+        EXPECT_EQ(::GetCursor(), single) << "over a pad button";
+        drive.MoveTo(::GetDlgItem(dlg, 1127), {5, 5});
+        EXPECT_EQ(::GetCursor(), barred) << "over the Name box";
+        drive.MoveTo(list, {30, 20});
+        EXPECT_EQ(::GetCursor(), single) << "over the list";
+        drive.Release(list, {30, 20});
+        drive.Idle();
+        EXPECT_EQ(::GetCursor(), ::LoadCursorA(nullptr, IDC_ARROW));
+    });
+}
+
 TEST_F(ConfigureTest, ANameDroppedInTheTrashIsDeleted) {
     drive.AnswerMessageBoxesWith(IDYES);
     EXPECT_EQ(Run([&](HWND dlg) {
@@ -208,6 +235,127 @@ TEST_F(ConfigureTest, ModifyRewritesTheSelectedEntryAndDeleteRemovesItFromThePad
     EXPECT_EQ(modified, (std::vector<std::string>{"Hello=hello<Enter>"}));
     EXPECT_TRUE(Descr().empty());
     EXPECT_TRUE(Texts(&StateOf(pad).pos).empty());
+}
+
+TEST_F(ConfigureTest, HelpOpensTheHostsTopicAndChangesNothing) {
+    HWND dialog = nullptr;
+    EXPECT_EQ(Run([&](HWND dlg) {
+        dialog = dlg;
+        ::SendMessageA(dlg, WM_COMMAND, 1145, 0);
+    }), 0);
+    EXPECT_TRUE(drive.MessageBoxes().empty());  // nothing to save
+    auto help = platform::user::RecordedHelpRequests();
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_EQ(help[0].hwnd, dialog);
+    EXPECT_EQ(help[0].file, "TELNET.HLP");
+    EXPECT_EQ(help[0].command, static_cast<UINT>(HELP_CONTEXT));
+    EXPECT_EQ(help[0].data, 124u);
+    // The plain call passes its own file and context.
+    drive.Later(10, [] {
+        HWND dlg = FindTop("Button Pad Configuration");
+        ASSERT_NE(dlg, nullptr);
+        ::SendMessageA(dlg, WM_COMMAND, 1145, 0);
+        ::SendMessageA(dlg, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(BPConfigure(host, pad, "OTHER.HLP", 8, 7), 0);
+    help = platform::user::RecordedHelpRequests();
+    ASSERT_EQ(help.size(), 2u);
+    EXPECT_EQ(help[1].file, "OTHER.HLP");
+    EXPECT_EQ(help[1].data, 7u);
+}
+
+// Where the pad and the list stand in the dialog, in its client coordinates.
+struct DialogLayout {
+    RECT window, client, pad, list;
+};
+DialogLayout LayoutOf(HWND dlg) {
+    DialogLayout l{};
+    ::GetWindowRect(dlg, &l.window);
+    ::GetClientRect(dlg, &l.client);
+    HWND temp = ::FindWindowExA(dlg, nullptr, "Button_Palette:CHILD", nullptr);
+    ::GetWindowRect(temp, &l.pad);
+    ::GetWindowRect(::GetDlgItem(dlg, 1130), &l.list);
+    ::MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&l.pad), 2);
+    ::MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&l.list), 2);
+    return l;
+}
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+
+TEST_F(ConfigureTest, ThePadStaysAtTheBottomAndTheListTakesWhatTheDialogGains) {
+    drive.AnswerMessageBoxesWith(IDNO);
+    Run([&](HWND dlg) {
+        DialogLayout open = LayoutOf(dlg);
+        // One row at the bottom of the client area.
+        EXPECT_EQ(Height(open.pad), 22);
+        EXPECT_EQ(open.pad.top, open.client.bottom - 22 - 2);
+        EXPECT_GT(open.pad.top, open.list.bottom);
+        int listHeight = Height(open.list);
+
+        // Taller: the pad moves down, the list grows by as much.
+        ::SetWindowPos(dlg, nullptr, 0, 0, Width(open.window), Height(open.window) + 60, SWP_NOMOVE | SWP_NOZORDER);
+        DialogLayout tall = LayoutOf(dlg);
+        EXPECT_EQ(tall.pad.top, open.pad.top + 60);
+        EXPECT_EQ(tall.list.top, open.list.top);
+        EXPECT_EQ(Height(tall.list), listHeight + 60);
+
+        // Wider and far shorter: the width it opened with and at least the
+        // height it had before the pad came; the list never shrinks below its
+        // own height.
+        ::SetWindowPos(dlg, nullptr, 0, 0, Width(open.window) + 40, 30, SWP_NOMOVE | SWP_NOZORDER);
+        DialogLayout small = LayoutOf(dlg);
+        EXPECT_EQ(Width(small.window), Width(open.window));
+        EXPECT_EQ(Height(small.window), Height(open.window) - 22);
+        EXPECT_EQ(Height(small.list), listHeight);
+        EXPECT_EQ(small.pad.top, small.client.bottom - 22 - 2);
+
+        // A minimized size moves nothing.
+        ::SetWindowPos(dlg, nullptr, 0, 0, Width(open.window), Height(open.window), SWP_NOMOVE | SWP_NOZORDER);
+        ::SendMessageA(dlg, WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(10, 10));
+        DialogLayout back = LayoutOf(dlg);
+        EXPECT_EQ(back.pad.top, open.pad.top);
+        EXPECT_EQ(Height(back.list), listHeight);
+
+        // A second row grows the dialog by the row; the pad stays at the
+        // bottom, the list keeps its height.
+        for (int i = 2; i <= 9; ++i) Add(dlg, "N" + std::to_string(i), "t");
+        DialogLayout rows = LayoutOf(dlg);
+        EXPECT_EQ(Height(rows.window), Height(open.window) + 22);
+        EXPECT_EQ(Height(rows.pad), 44);
+        EXPECT_EQ(rows.pad.top, rows.client.bottom - 44 - 2);
+        EXPECT_EQ(Height(rows.list), listHeight);
+    });
+}
+
+TEST_F(ConfigureTest, TrackingKeepsTheWidthAndRoomForTheListAndEveryPadRow) {
+    drive.AnswerMessageBoxesWith(IDNO);
+    Run([&](HWND dlg) {
+        auto track = [dlg] {
+            MINMAXINFO mmi{};
+            ::SendMessageA(dlg, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+            return mmi;
+        };
+        RECT open{};
+        ::GetWindowRect(dlg, &open);
+        MINMAXINFO one = track();
+        EXPECT_EQ(one.ptMinTrackSize.x, Width(open) + 2);
+        EXPECT_EQ(one.ptMaxTrackSize.x, Width(open) + 2);
+        EXPECT_EQ(one.ptMinTrackSize.y, Height(open));  // the dialog as opened, with its one pad row
+        // Each re-layout of the pad (here a second row, then back to one)
+        // keeps the minimum at the dialog's own height plus the pad's rows.
+        for (int i = 2; i <= 9; ++i) Add(dlg, "N" + std::to_string(i), "t");
+        EXPECT_EQ(track().ptMinTrackSize.y, Height(open) + 22);
+        HWND list = ::GetDlgItem(dlg, 1130);
+        ::SendMessageA(list, LB_SETCURSEL, 8, 0);
+        ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(1130, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        ::SendMessageA(dlg, WM_COMMAND, 1129, 0);
+        HWND temp = ::FindWindowExA(dlg, nullptr, "Button_Palette:CHILD", nullptr);
+        ASSERT_EQ(StateOf(temp).rows, 1);
+        EXPECT_EQ(track().ptMinTrackSize.y, Height(open));
+        RECT now{};
+        ::GetWindowRect(dlg, &now);
+        EXPECT_EQ(Height(now), Height(open));
+    });
 }
 
 TEST_F(ConfigureTest, OkWithANameNotAddedAsksBeforeLeaving) {

@@ -1,5 +1,7 @@
 #include "keypad_fixture.h"
 
+#include <algorithm>
+
 using namespace keypadtest;
 
 namespace {
@@ -136,6 +138,39 @@ TEST_F(PadViewTest, AParentNarrowerThanTheNeededWidthGivesNoWidth) {
     int size[2] = {};
     BPGetButtonPadSize(pad, size);
     EXPECT_EQ(size[0], -1);
+}
+
+TEST_F(PadViewTest, ShowButtonsShowsTheColumnsANarrowLayoutHid) {
+    Names(15, {{"One", "1"}}, {{"A1", "One"}});
+    BpView_OnSize(host, pad, 0, 40, 0);
+    ASSERT_TRUE(StateOf(pad).narrow);
+    ASSERT_FALSE(::IsWindowVisible(Button(1228)));
+    BpView_ShowButtons(GetBPstructFromChild(pad));
+    for (int c = 0; c < 15; ++c) EXPECT_TRUE(::IsWindowVisible(Button(1224 + c))) << c;
+    BpView_ShowButtons(nullptr);  // no pad, nothing to do
+}
+
+TEST_F(PadViewTest, ModifyNamesPutsTheCurrentNameOnEveryOtherNamedButton) {
+    Names(8, {{"One", "1"}, {"Two", "2"}, {"Three", "3"}},
+          {{"A1", "One"}, {"A2", "Two"}, {"A4", "Ghost"}, {"A5", "Three"}});
+    auto& s = StateOf(pad);
+    BPstruct* bp = GetBPstructFromChild(pad);
+    s.currentName = "Two=2";
+    BpView_ModifyNamesInButtonPad(bp);
+    EXPECT_EQ(platform::testing::WindowText(Button(1224)), "Two");
+    EXPECT_EQ(platform::testing::WindowText(Button(1225)), "Two");
+    EXPECT_EQ(platform::testing::WindowText(Button(1226)), "");  // empty stays empty
+    EXPECT_EQ(platform::testing::WindowText(Button(1228)), "Two");
+    // The places are rewritten, each key once; a place whose name has no
+    // description is left alone.
+    auto places = Texts(&s.pos);
+    std::sort(places.begin(), places.end());
+    EXPECT_EQ(places, (std::vector<std::string>{"A1=Two", "A2=Two", "A4=Ghost", "A5=Two"}));
+    // Without a current name nothing changes.
+    s.currentName.clear();
+    BpView_ModifyNamesInButtonPad(bp);
+    EXPECT_EQ(Texts(&s.pos).size(), 4u);
+    BpView_ModifyNamesInButtonPad(nullptr);
 }
 
 TEST(KeypadLists, APositionKeyIsRemovedWithoutItsLongerNeighbours) {

@@ -1,0 +1,199 @@
+// tvctlhost as a program: the probe control by its ProgID in a window of its
+// own, headless and on a private Xvfb, where the X server's shot of the
+// window is the program's own picture.
+#include <platform/testing/remote.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <tvtest/sandbox.h>
+#include <tvtest/xvfb.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <thread>
+
+#include "comtest.h"
+
+using namespace comtest;
+
+namespace {
+
+class HostProcess {
+public:
+    bool Start(const std::vector<std::string>& args, const std::string& display = "") {
+        pid_ = fork();
+        if (pid_ < 0) {
+            return false;
+        }
+        if (pid_ == 0) {
+            if (display.empty()) {
+                setenv("TARVIC_PRESENTER", "off", 1);
+                unsetenv("DISPLAY");
+            } else {
+                setenv("DISPLAY", display.c_str(), 1);
+                unsetenv("TARVIC_PRESENTER");
+                // The desktop libraries keep allocations until exit.
+                setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            }
+            unsetenv("WAYLAND_DISPLAY");
+            std::vector<char*> argv{const_cast<char*>(TVCTLHOST_PROGRAM)};
+            for (const std::string& a : args) {
+                argv.push_back(const_cast<char*>(a.c_str()));
+            }
+            argv.push_back(nullptr);
+            execv(TVCTLHOST_PROGRAM, argv.data());
+            _exit(127);
+        }
+        remote_ = std::make_unique<platform::testing::RemoteProgram>(static_cast<DWORD>(pid_));
+        return true;
+    }
+    platform::testing::RemoteProgram& Remote() { return *remote_; }
+    pid_t Pid() const { return pid_; }
+    int WaitExit(int ms = 20000) {
+        for (int waited = 0; waited < ms; waited += 20) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+    ~HostProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::unique_ptr<platform::testing::RemoteProgram> remote_;
+};
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) {
+            out.append(buffer, n);
+        }
+        ::pclose(p);
+    }
+    return out;
+}
+
+// The control's window: the frame's child of the control's size.
+const platform::testing::RemoteProgram::Window* ControlOf(
+    const std::vector<platform::testing::RemoteProgram::Window>& windows, HWND frame) {
+    for (const auto& w : windows) {
+        if (w.parent == frame) {
+            return &w;
+        }
+    }
+    return nullptr;
+}
+
+void Register() {
+    ASSERT_EQ(S_OK, OleInitialize(nullptr));
+    ASSERT_EQ(S_OK, SelfRegister("TVCOMPROBE.DLL", true));
+    OleUninitialize();
+}
+
+}  // namespace
+
+TEST(TvCtlHost, HostsTheControlAtItsPlaceAndClosesCleanly) {
+    Register();
+    HostProcess host;
+    ASSERT_TRUE(host.Start({PROBE_HOST_PROGID, "Caption=hello", "Count=4", "--rect", "20,30,220,130"}));
+    HWND frame = host.Remote().WaitForMainWindow();
+    ASSERT_NE(nullptr, frame);
+    ASSERT_TRUE(host.Remote().WaitIdle());
+    auto windows = host.Remote().ListWindows();
+    const auto* control = ControlOf(windows, frame);
+    ASSERT_NE(nullptr, control);
+    EXPECT_TRUE(control->visible);
+    EXPECT_EQ(200, control->rect.right - control->rect.left);
+    EXPECT_EQ(100, control->rect.bottom - control->rect.top);
+    ::PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0, host.WaitExit());
+}
+
+TEST(TvCtlHost, ShowsTheControlsPagesInAFrame) {
+    Register();
+    HostProcess host;
+    ASSERT_TRUE(host.Start({PROBE_HOST_PROGID, "Count=6", "--pages"}));
+    HWND frame = host.Remote().WaitForMainWindow();
+    ASSERT_NE(nullptr, frame);
+    ASSERT_TRUE(host.Remote().WaitIdle());
+    HWND pages = host.Remote().FindWindow("TvComTestHost", "Properties");
+    ASSERT_NE(nullptr, pages);
+    auto windows = host.Remote().ListWindows();
+    const auto* page = ControlOf(windows, pages);
+    ASSERT_NE(nullptr, page);
+    EXPECT_TRUE(page->visible);
+    EXPECT_EQ(240, page->rect.right - page->rect.left);
+    EXPECT_EQ(120, page->rect.bottom - page->rect.top);
+    ::PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0, host.WaitExit());
+}
+
+TEST(TvCtlHost, AnUnknownProgIDIsReported) {
+    Register();
+    HostProcess host;
+    ASSERT_TRUE(host.Start({"No.Such.Control"}));
+    EXPECT_EQ(1, host.WaitExit());
+}
+
+TEST(TvCtlHost, OnXvfbTheShotIsTheProgramsOwnPicture) {
+    for (const char* tool : {"Xvfb", "xdotool", "import", "compare"}) {
+        if (tvtest::FindProgram(tool).empty()) {
+            GTEST_SKIP() << tool << " is not installed";
+        }
+    }
+    Register();
+    tvtest::Xvfb x;
+    ASSERT_TRUE(x.Start(tvtest::FindProgram("Xvfb")));
+    HostProcess host;
+    ASSERT_TRUE(host.Start({PROBE_HOST_PROGID, "Caption=on the desktop", "--rect", "16,16,276,136", "--backcolor",
+                            "0x00C08040"},
+                           x.Display()));
+    HWND frame = host.Remote().WaitForMainWindow();
+    ASSERT_NE(nullptr, frame);
+    ASSERT_TRUE(host.Remote().WaitIdle());
+    const auto windows = host.Remote().ListWindows();
+    const auto* control = ControlOf(windows, frame);
+    ASSERT_NE(nullptr, control);
+    EXPECT_EQ(260, control->rect.right - control->rect.left);
+
+    const std::string env = "DISPLAY=" + x.Display() + " ";
+    std::string id;
+    for (int i = 0; i < 100 && id.empty(); ++i) {
+        std::istringstream ids(Output(env + "xdotool search --onlyvisible --pid " + std::to_string(host.Pid())));
+        ids >> id;
+        if (id.empty()) {
+            ::usleep(50000);
+        }
+    }
+    ASSERT_FALSE(id.empty()) << "no X window of the program";
+    ::usleep(300000);
+    ASSERT_TRUE(host.Remote().WaitIdle());
+    const std::string dir = tvtest::SandboxDir();
+    const std::string own = dir + "/own.png", shot = dir + "/shot.png";
+    ASSERT_TRUE(host.Remote().Png(frame, own, false));
+    ASSERT_EQ(0, std::system((env + "import -window " + id + " " + shot).c_str()));
+    const std::string differing = Output("compare -metric AE " + own + " " + shot + " null: 2>&1");
+    EXPECT_EQ(0, std::atoi(differing.c_str())) << differing;
+    // The control's face is in the shot: its back colour where it stands.
+    const std::string pixel = Output("convert " + shot + " -format '%[pixel:p{" +
+                                     std::to_string(16 + 8 + 40) + "," + std::to_string(16 + 30 + 60) + "}]' info:");
+    EXPECT_NE(std::string::npos, pixel.find("(64,128,192)")) << pixel;
+    if (const char* keep = std::getenv("TV_SCREENSHOT_DIR")) {
+        std::system(("cp " + shot + " " + std::string(keep) + "/tvctlhost.png").c_str());
+    }
+    ::PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0, host.WaitExit());
+}
