@@ -221,17 +221,9 @@ BOOL CPropExchange::ExchangeProp(LPCSTR pszPropName, VARTYPE vtProp, void* pvPro
             }
         } else {
             // Not in the bag (or not of the type): the default stands.
-            switch (vtProp) {
-            case VT_I4:
-                *static_cast<LONG*>(pvProp) = *static_cast<const LONG*>(pvDefault);
-                break;
-            case VT_BOOL:
-                *static_cast<BOOL*>(pvProp) = *static_cast<const BOOL*>(pvDefault);
-                break;
-            case VT_BSTR:
-                *static_cast<CString*>(pvProp) = static_cast<LPCSTR>(pvDefault);
-                break;
-            default:
+            if (vtProp == VT_I4 || vtProp == VT_BOOL || vtProp == VT_BSTR) {
+                SetDefault(vtProp, pvProp, pvDefault);
+            } else {
                 ok = FALSE;
             }
         }
