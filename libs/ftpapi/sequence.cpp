@@ -12,7 +12,7 @@ bool Fits(LPCSTR text) { return !text || std::strlen(text) < static_cast<std::si
 
 void Copy(char* field, LPCSTR text) {
     std::memset(field, 0, kNameField);
-    if (text) std::strncpy(field, text, kNameField - 1);
+    if (text) std::memcpy(field, text, strnlen(text, kNameField - 1));
 }
 
 // The file-name part of a path (behind its last '/' or '\\').

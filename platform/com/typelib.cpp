@@ -77,7 +77,7 @@ public:
             return TYPE_E_INVDATAREAD;
         }
         for (std::uint32_t i = 0; i < h.typeCount; ++i) {
-            tlb::Type t;
+            tlb::Type t{};
             Get(h.typesOffset + static_cast<size_t>(i) * sizeof t, &t);
             Type out;
             out.kind = t.kind;
@@ -89,7 +89,7 @@ public:
                 return TYPE_E_INVDATAREAD;
             }
             for (std::uint32_t k = 0; k < t.memberCount; ++k) {
-                tlb::Member m;
+                tlb::Member m{};
                 Get(t.membersOffset + static_cast<size_t>(k) * sizeof m, &m);
                 Member mo{m.memid, {}, {}, m.kind, m.vt, m.flags, {}};
                 std::uint16_t expected = t.kind == tlb::kEnum ? tlb::kConst : t.kind == tlb::kCoclass ? tlb::kImpl : 0;
@@ -104,7 +104,7 @@ public:
                     return TYPE_E_INVDATAREAD;
                 }
                 for (std::uint32_t q = 0; q < m.paramCount; ++q) {
-                    tlb::Param pr;
+                    tlb::Param pr{};
                     Get(m.paramsOffset + static_cast<size_t>(q) * sizeof pr, &pr);
                     Param po{{}, pr.vt};
                     if (!Str(pr.name, &po.name)) {
