@@ -4,6 +4,8 @@
 
 #include "tnreplay.h"
 
+#include <tvtoolbox.h>
+
 namespace {
 
 std::vector<std::string> Parse(const std::vector<std::string>& lines, bool endOfFile = true) {
@@ -184,6 +186,38 @@ TEST_F(Replay, TheSettingNamesTheFileWithoutADialog) {
     EXPECT_EQ(frame.openDialogs, 0);
     Press();
     EXPECT_EQ(Sent(), "C");
+}
+
+}  // namespace
+
+namespace {
+
+// A trace of received screen data, dumped as the trace writes it, replayed
+// in local mode, draws that screen again without a host.
+TEST_F(Replay, ATraceReplayedInLocalModeRebuildsTheScreen) {
+    const int vt100 = EMU_VT100;
+    PORTING_SetSetting(TNSET_EMULATION, &vt100);
+    EMINIT_RecreateEmulator();
+    ASSERT_TRUE(TNEMU_Exists());
+    TN_SessionFlags(nullptr, TNSF_SET, TNS_LOCAL);
+
+    const std::string screen = "\x1b[2J\x1b[H\x1b[1mFirst row\x1b[0m\r\nSecond \x1b[7mrow\x1b[0m of the recorded screen\r\n";
+    std::string trace = "; [date] Data From Host\r\n";
+    for (size_t done = 0; done < screen.size();) {
+        char block[1152 + 16];
+        int converted = 0;
+        TV_PacketConvert(1, screen.data() + done, static_cast<int>(screen.size() - done), &converted, block, 1152, 0);
+        ASSERT_GT(converted, 0);
+        trace += block;
+        done += static_cast<size_t>(converted);
+    }
+    trace += "\r\n>0D\r\n";
+    Choose("screen.log", trace);
+    ASSERT_EQ(TNPLAYER_PlayLog(window), 1);
+    Press();
+    EXPECT_TRUE(Sent().empty()) << "local mode: nothing reaches the host";
+    EXPECT_TRUE(ScreenHas("First row")) << TNEMU_ScreenText();
+    EXPECT_TRUE(ScreenHas("Second row of the recorded screen")) << TNEMU_ScreenText();
 }
 
 }  // namespace
