@@ -3,6 +3,8 @@
 // recorded screen can be rebuilt in local mode.
 #pragma once
 
+#include "tnframe.h"
+
 #include <platform/types.h>
 
 #include <functional>
@@ -50,3 +52,8 @@ TV_INTERNAL void TNPLAYER_CloseFile();
 TV_INTERNAL void TNPLAYER_OnCommand(HWND replayWindow, UINT control);
 // The chosen file's name, empty while none is chosen.
 TV_INTERNAL const char* TNPLAYER_FileName();
+
+// The program's replay window: "&Play" (control 1912) and the text written
+// to it; the frame shows it for the replay. Closing it only hides it.
+TV_INTERNAL HWND TNPLAYER_CreateLogWindow(HWND owner, TnFrame::LogCommand onCommand);
+TV_INTERNAL void TNPLAYER_WriteLogWindow(HWND log, const char* text);

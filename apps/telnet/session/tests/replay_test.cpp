@@ -221,3 +221,41 @@ TEST_F(Replay, ATraceReplayedInLocalModeRebuildsTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<UINT>& Pressed() {
+    static std::vector<UINT> p;
+    return p;
+}
+
+// The program's replay window: "&Play" reaches the callback, text is
+// appended, and closing only hides it so the replay's handle stays good.
+TEST_F(Replay, TheReplayWindowPlaysShowsAndOnlyHidesOnClose) {
+    Pressed().clear();
+    HWND log = TNPLAYER_CreateLogWindow(window, [](HWND, UINT control) { Pressed().push_back(control); });
+    ASSERT_TRUE(log);
+    HWND play = GetDlgItem(log, 1912);
+    ASSERT_TRUE(play);
+    char caption[16] = "";
+    GetWindowTextA(play, caption, sizeof caption);
+    EXPECT_STREQ(caption, "&Play");
+    SendMessageA(play, BM_CLICK, 0, 0);
+    drive.Idle();
+    EXPECT_EQ(Pressed(), std::vector<UINT>{1912});
+
+    TNPLAYER_WriteLogWindow(log, "[Opened Play File: x]\r\n");
+    TNPLAYER_WriteLogWindow(log, "<41\r\n");
+    HWND view = GetDlgItem(log, 1913);
+    char text[128] = "";
+    GetWindowTextA(view, text, sizeof text);
+    EXPECT_STREQ(text, "[Opened Play File: x]\r\n<41\r\n");
+
+    ShowWindow(log, SW_SHOWNORMAL);
+    SendMessageA(log, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(log));
+    EXPECT_FALSE(IsWindowVisible(log));
+    DestroyWindow(log);
+}
+
+}  // namespace
