@@ -2,9 +2,8 @@
 // end-of-file question, and a trace file rebuilding a screen in local mode.
 #include "testframe.h"
 
+#include "tndebug.h"
 #include "tnreplay.h"
-
-#include <tvtoolbox.h>
 
 namespace {
 
@@ -192,7 +191,7 @@ TEST_F(Replay, TheSettingNamesTheFileWithoutADialog) {
 
 namespace {
 
-// A trace of received screen data, dumped as the trace writes it, replayed
+// A trace of received screen data, written by the trace, replayed
 // in local mode, draws that screen again without a host.
 TEST_F(Replay, ATraceReplayedInLocalModeRebuildsTheScreen) {
     const int vt100 = EMU_VT100;
@@ -202,16 +201,17 @@ TEST_F(Replay, ATraceReplayedInLocalModeRebuildsTheScreen) {
     TN_SessionFlags(nullptr, TNSF_SET, TNS_LOCAL);
 
     const std::string screen = "\x1b[2J\x1b[H\x1b[1mFirst row\x1b[0m\r\nSecond \x1b[7mrow\x1b[0m of the recorded screen\r\n";
-    std::string trace = "; [date] Data From Host\r\n";
-    for (size_t done = 0; done < screen.size();) {
-        char block[1152 + 16];
-        int converted = 0;
-        TV_PacketConvert(1, screen.data() + done, static_cast<int>(screen.size() - done), &converted, block, 1152, 0);
-        ASSERT_GT(converted, 0);
-        trace += block;
-        done += static_cast<size_t>(converted);
-    }
-    trace += "\r\n>0D\r\n";
+    // Recorded by the trace as a line's reads record it: received chunks
+    // and a sent reply between them.
+    TNDEBUG_StartTrace(window, "C:\\TEST\\screen.log");
+    ASSERT_TRUE(session->traceWindow);
+    TNDEBUG_TraceData(1, screen.data(), 20);
+    TNDEBUG_TraceData(2, "\r", 1);
+    TNDEBUG_TraceData(1, screen.data() + 20, static_cast<int>(screen.size() - 20));
+    DestroyWindow(session->traceWindow);
+    TNDEBUG_StopTrace(window);
+    const std::string trace = tvtest::ReadHostFile(tvtest::DriveC() + "/TEST/screen.log");
+    ASSERT_NE(trace.find("<1B 5B 32 4A"), std::string::npos) << trace;
     Choose("screen.log", trace);
     ASSERT_EQ(TNPLAYER_PlayLog(window), 1);
     Press();
