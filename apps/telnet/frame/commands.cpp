@@ -376,6 +376,10 @@ void CMainFrame::OnCommandRange(UINT nID) {
         TNDEBUG_StartTrace(w, nullptr);
         TN_ApplyLogFlags(w);
         break;
+    case IDM_LOG_PLAY:
+        TNPLAYER_PlayLog(w);
+        TN_ApplyLogFlags(w);
+        break;
     case IDM_MENU_CUSTOMIZE: MAINFRM_CustMenu().ShowCustDialog(); break;
     case IDM_TOOLBAR_DEFAULT:
         // Only the customisable bar keeps a default to go back to.

@@ -22,6 +22,7 @@
 #include "tndebug.h"
 #include "tninit.h"
 #include "tnmainwnd.h"
+#include "tnreplay.h"
 #include "tnsessnames.h"
 #else
 TV_INTERNAL int TN_BindSessionNameServer();
@@ -54,6 +55,7 @@ TV_INTERNAL int TN_CaptureControl(HWND window, int all, int request, const char*
 TV_INTERNAL void TN_ApplyLogFlags(HWND frame);
 TV_INTERNAL void TNDEBUG_StartTrace(HWND frame, const char* file);
 TV_INTERNAL void TNDEBUG_StopTrace(HWND frame);
+TV_INTERNAL int TNPLAYER_PlayLog(HWND frame);
 // Sends bytes of the Telnet layer to the host as they stand (commands and
 // option negotiation); 0 when nothing could be sent.
 int TN_SendToHost(HWND window, const BYTE* data, int length);

@@ -13,6 +13,11 @@
 #include "tvstatus.h"
 
 #include "tnframe.h"
+#include "tnreplay.h"
+
+#include <platform/commdlg.h>
+
+#include <string>
 
 namespace {
 
@@ -49,6 +54,35 @@ public:
     int MAINFRM_ConfirmDisconnect(HWND window) override { return ::MAINFRM_ConfirmDisconnect(window, 0); }
     void StopRecording(HWND) override {
         if (CMainFrame* f = MAINFRM_GetFrame()) f->StopRecording();
+    }
+    // The log replay's window and questions.
+    HWND LOG_CreateWindow(HWND window, LogCommand onCommand) override {
+        return TNPLAYER_CreateLogWindow(window, onCommand);
+    }
+    void LOG_ShowWindow(HWND log) override { ::ShowWindow(log, SW_SHOWNORMAL); }
+    void LOG_DestroyWindow(HWND log) override { ::DestroyWindow(log); }
+    void LOG_Printf(HWND log, const char* text) override { TNPLAYER_WriteLogWindow(log, text); }
+    void LOG_PrintfIfOn(HWND log, const char* text) override { TNPLAYER_WriteLogWindow(log, text); }
+    int TVGetOpenFileName(HWND window, char* name, int size, const char* title, const char* extension,
+                          const char* filter) override {
+        // The filter's '@' separate its parts.
+        std::string parts = filter ? filter : "";
+        for (char& c : parts)
+            if (c == '@') c = '\0';
+        parts += '\0';
+        OPENFILENAMEA record{};
+        record.lStructSize = sizeof record;
+        record.hwndOwner = window;
+        record.lpstrFilter = parts.c_str();
+        record.lpstrFile = name;
+        record.nMaxFile = static_cast<DWORD>(size);
+        record.lpstrTitle = title;
+        record.lpstrDefExt = extension && *extension == '.' ? extension + 1 : extension;
+        record.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+        return ::GetOpenFileNameA(&record) ? 1 : 0;
+    }
+    int AskQuestion(HWND window, const char* text, const char* caption, UINT type) override {
+        return ::MessageBoxA(window, text, caption, type);
     }
     int PSMGR_GetViewPixelWidth() override { return ViewSize().cx; }
     int PSMGR_GetViewPixelHeight() override { return ViewSize().cy; }

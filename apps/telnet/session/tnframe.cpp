@@ -77,6 +77,19 @@ int TnFrame::PSMGR_GetViewPixelHeight() { return 0; }
 int TnFrame::TNFONT_AddPrivateFonts() { return 0; }
 void TnFrame::TNFONT_DeleteFonts() {}
 void TnFrame::ABOUT_ReportSystemInfo(HWND, int) {}
+HWND TnFrame::LOG_CreateWindow(HWND, LogCommand) { return nullptr; }
+void TnFrame::LOG_ShowWindow(HWND) {}
+void TnFrame::LOG_DestroyWindow(HWND) {}
+void TnFrame::LOG_Printf(HWND, const char*) {}
+void TnFrame::LOG_PrintfIfOn(HWND, const char*) {}
+int TnFrame::TVGetOpenFileName(HWND, char*, int, const char*, const char*, const char*) { return 0; }
+int TnFrame::AskQuestion(HWND, const char*, const char*, UINT type) {
+    const UINT buttons = type & MB_TYPEMASK;
+    const bool second = (type & MB_DEFMASK) == MB_DEFBUTTON2;
+    if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) return second ? IDNO : IDYES;
+    if (buttons == MB_OKCANCEL) return second ? IDCANCEL : IDOK;
+    return IDOK;
+}
 
 namespace {
 TnFrame gDefaultFrame;

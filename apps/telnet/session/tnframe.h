@@ -80,6 +80,23 @@ public:
     virtual int TNFONT_AddPrivateFonts();
     virtual void TNFONT_DeleteFonts();
     virtual void ABOUT_ReportSystemInfo(HWND window, int trace);
+
+    // The "Log" window with its "&Play" button: `onCommand` gets the
+    // window's command messages (control 1912 for "&Play"). Null when it
+    // cannot be made (the default: a frame without windows).
+    using LogCommand = void (*)(HWND log, UINT control);
+    virtual HWND LOG_CreateWindow(HWND window, LogCommand onCommand);
+    virtual void LOG_ShowWindow(HWND log);
+    virtual void LOG_DestroyWindow(HWND log);
+    // Appends text to the window; the IfOn form only while its output is on.
+    virtual void LOG_Printf(HWND log, const char* text);
+    virtual void LOG_PrintfIfOn(HWND log, const char* text);
+    // The open-file dialog: `name` (size bytes) in and out; nonzero when
+    // chosen.
+    virtual int TVGetOpenFileName(HWND window, char* name, int size, const char* title, const char* extension,
+                                  const char* filter);
+    // A message box; the default answers with the default button.
+    virtual int AskQuestion(HWND window, const char* text, const char* caption, UINT type);
 };
 
 // One command line of words, each quoted by the Windows rules when it holds

@@ -9,6 +9,7 @@
 #include "ptrsdefs.h"
 #include "tncapture.h"
 #include "tnconn.h"
+#include "tnreplay.h"
 #include "tndebug.h"
 #include "tnemulator.h"
 #include "tnframe.h"
@@ -312,6 +313,7 @@ void TNINIT_EndSession(HWND window) {
 void TN_OnDestroy(HWND window) {
     TNSESSION* s = Session();
     if (!s) return;
+    TNPLAYER_StopPlay(window);
     if (s->nextViewer || window) ChangeClipboardChain(window, s->nextViewer);
     PREFERIO_SaveWindowRect(window);
     if (window) DragAcceptFiles(window, FALSE);

@@ -97,6 +97,7 @@ TV_WEAK int TN_AskOkCancel(HWND, UINT, UINT) { return 0; }
 TV_WEAK int TN_CaptureControl(HWND, int, int, const char*, int) { return 0; }
 TV_WEAK void TN_ApplyLogFlags(HWND) {}
 TV_WEAK void TNDEBUG_StartTrace(HWND, const char*) {}
+TV_WEAK int TNPLAYER_PlayLog(HWND) { return 0; }
 TV_WEAK void TNDEBUG_StopTrace(HWND) {}
 TV_WEAK int TN_SendToHost(HWND, const BYTE*, int) { return 0; }
 #endif  // TN_SESSION_LAYER

@@ -47,6 +47,24 @@ public:
     int PSMGR_GetViewPixelWidth() override { return 640; }
     int PSMGR_GetViewPixelHeight() override { return 384; }
     int LinksMenuActive() override { return linksActive; }
+    // The replay window: the main window stands in for it, and what is
+    // written to it is kept.
+    HWND LOG_CreateWindow(HWND window, LogCommand onCommand) override {
+        logCommand = onCommand;
+        return logWindowFails ? nullptr : window;
+    }
+    void LOG_DestroyWindow(HWND) override { ++logDestroyed; }
+    void LOG_Printf(HWND, const char* text) override { logText += text; }
+    void LOG_PrintfIfOn(HWND, const char* text) override { logText += text; }
+    int TVGetOpenFileName(HWND, char* name, int size, const char*, const char*, const char*) override {
+        ++openDialogs;
+        lstrcpynA(name, openFileAnswer.c_str(), size);
+        return openFileChosen;
+    }
+    int AskQuestion(HWND, const char* text, const char*, UINT) override {
+        questions.push_back(text);
+        return questionAnswer;
+    }
 
     std::vector<std::string> messages;
     std::string terminalType;
@@ -57,6 +75,15 @@ public:
     std::vector<std::string> started;
     bool startPrograms = false;
     std::vector<std::string> scriptsRun;
+    LogCommand logCommand = nullptr;
+    bool logWindowFails = false;
+    int logDestroyed = 0;
+    std::string logText;
+    int openDialogs = 0;
+    std::string openFileAnswer;
+    int openFileChosen = 0;
+    std::vector<std::string> questions;
+    int questionAnswer = IDYES;
 };
 
 // What the frame window was sent besides the routed messages.
