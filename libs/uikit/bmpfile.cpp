@@ -73,7 +73,9 @@ HBITMAP BitmapFromBmpFile(HDC hDC, const BYTE* pData, size_t nSize) {
 
 }  // namespace uikit
 
-HBITMAP CTVDockToolBar::ReadBMPFile(HDC hDC, LPCSTR lpszPath) {
+HBITMAP CTVDockToolBar::ReadBMPFile(HDC hDC, LPCSTR lpszPath) { return uikit::ReadBitmapFile(hDC, lpszPath); }
+
+HBITMAP uikit::ReadBitmapFile(HDC hDC, LPCSTR lpszPath) {
     HANDLE hFile = ::CreateFileA(lpszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                  nullptr);
     if (hFile == INVALID_HANDLE_VALUE) return nullptr;

@@ -22,6 +22,8 @@ void FreeStock(LibraryState& s) {
     delete s.pStockTexts;
     s.pStockButtons = nullptr;
     s.pStockTexts = nullptr;
+    delete s.pStockLinks;
+    s.pStockLinks = nullptr;
 }
 
 // What the library made for itself goes with it.

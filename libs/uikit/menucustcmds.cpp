@@ -4,6 +4,9 @@
 // and (through ApplyToLiveMenu) the live menu together.
 #include "menucustdlg.h"
 
+#include "insertdlg.h"
+#include "propsdlg.h"
+
 #include "uikit_ids.h"
 
 #include <uikit/docktoolbar.h>
@@ -421,6 +424,188 @@ void CMenuCustDlg::OnInsertSeparator() {
     ReloadList(IDC_MC_TREE_DEFAULT, m_pDefaultMenu);
 }
 
+void CMenuCustDlg::OnInsertPopup() {
+    CCustMenu* pEngine = State().pCustMenu;
+    // The number is not given back on Cancel: the next name is the next one.
+    ++m_nNewPopups;
+    CString strName;
+    strName.Format(uikit::LibString(IDS_MC_NEW_POPUP_FMT), m_nNewPopups);
+    CInsertPopupDlg dlg(strName, nullptr);
+    if (dlg.DoModal() != IDOK) return;
+    UINT nCmd = 0;
+    CString strItem;
+    if (dlg.m_nKind == 0) {
+        nCmd = pEngine->AddMacroString(dlg.m_strMacro);
+        strItem = dlg.m_strItemName;
+    } else {
+        if (dlg.m_nAction < 0 || dlg.m_nAction >= static_cast<int>(dlg.m_commandIds.size())) return;
+        nCmd = dlg.m_commandIds[static_cast<size_t>(dlg.m_nAction)];
+        strItem = dlg.m_strAction;
+    }
+    if (nCmd == 0) return;
+    // The default list's last entry becomes the new popup with its item.
+    int nLast = static_cast<int>(m_defaultCopy.GetMenuItemCount()) - 1;
+    if (nLast >= 0) m_defaultCopy.RemoveMenu(static_cast<UINT>(nLast), MF_BYPOSITION);
+    m_pNewPopup->DestroyMenu();
+    m_pNewPopup->CreatePopupMenu();
+    m_pNewPopup->AppendMenu(MF_STRING, nCmd, strItem);
+    m_defaultCopy.AppendMenu(MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(m_pNewPopup->m_hMenu),
+                             dlg.m_strPopupName);
+    ReloadList(IDC_MC_TREE_DEFAULT, &m_defaultCopy);
+    if (HTREEITEM hSel = m_treeCurrent.GetSelectedItem()) m_treeCurrent.SelectDropTarget(hSel);
+    HTREEITEM hBeforeLast = nullptr;
+    GetDefaultListTail(m_hDragItem, hBeforeLast);
+    if (HTREEITEM hNew = InsertFromDefault()) m_treeCurrent.SelectItem(hNew);
+    m_treeCurrent.SelectDropTarget(nullptr);
+    ReloadList(IDC_MC_TREE_DEFAULT, m_pDefaultMenu);
+}
+
+HTREEITEM CMenuCustDlg::InsertCommandItem(UINT nCmd, const CString& strItemText, int nImage) {
+    CCustMenu* pEngine = State().pCustMenu;
+    if (nCmd == 0) return nullptr;
+    CString strText = strItemText.Left(99);
+    CompleteInsertPoint();
+    CMenu* pTarget = &pEngine->m_menuCurrent;
+    if (CMenuTreeNode* pParent = NodeOf(IDC_MC_TREE_CURRENT, m_hInsertParent)) {
+        pTarget = FollowPath(pTarget, pParent->path, pParent->depth);
+    }
+    if (pTarget == nullptr) return nullptr;
+    auto* pNode = new CMenuTreeNode;
+    pNode->cmdId = static_cast<int>(nCmd);
+    pNode->mnemonic = strText.Find('&');
+    pNode->image = nImage;
+    pNode->hMenu = pTarget->m_hMenu;
+    POSITION pos = m_currentNodes.AddTail(pNode);
+    CString strLabel = strText;
+    RemoveMnemonic(strLabel);
+    // The list shows a shortcut after four blanks, as it shows the others.
+    strLabel.Replace("\t", "    ");
+    HTREEITEM hNew = InsertTreeItem(IDC_MC_TREE_CURRENT, strLabel, nImage, nImage, m_hInsertAfter, m_hInsertParent,
+                                    reinterpret_cast<LPARAM>(pos));
+    RenumberNodes(m_treeCurrent.GetRootItem(), nullptr);
+    CString strMenu = MenuTextFromLabel(strLabel, pNode->depth, pNode->mnemonic);
+    CCustMenu::AddIdBeforeName(strMenu, pEngine->GetNextAvailableID());
+    pTarget->InsertMenu(static_cast<UINT>(pNode->position), MF_BYPOSITION | MF_STRING, nCmd, strMenu);
+    ApplyToLiveMenu();
+    return hNew;
+}
+
+HTREEITEM CMenuCustDlg::InsertMacroItem(CInsertItemDlg& dlg) {
+    CCustMenu* pEngine = State().pCustMenu;
+    if (State().pMacroQry == nullptr) return nullptr;
+    return InsertCommandItem(pEngine->AddMacroString(dlg.m_strMacro), dlg.m_strItemName, m_nImgItem);
+}
+
+HTREEITEM CMenuCustDlg::InsertActionItem(CInsertItemDlg& dlg) {
+    if (dlg.m_nAction < 0 || dlg.m_nAction >= static_cast<int>(dlg.m_commandIds.size())) return nullptr;
+    UINT nCmd = dlg.m_commandIds[static_cast<size_t>(dlg.m_nAction)];
+    return InsertCommandItem(nCmd, dlg.m_strAction, GetImageIndex(nCmd));
+}
+
+void CMenuCustDlg::OnInsertNewItem() {
+    CInsertItemDlg dlg(nullptr);
+    m_treeCurrent.SelectDropTarget(m_treeCurrent.GetSelectedItem());
+    if (dlg.DoModal() == IDOK) {
+        HTREEITEM hNew = dlg.m_nKind == 0 ? InsertMacroItem(dlg) : InsertActionItem(dlg);
+        if (hNew != nullptr) m_treeCurrent.SelectItem(hNew);
+    }
+    m_treeCurrent.SelectDropTarget(nullptr);
+}
+
+void CMenuCustDlg::OnProperties() {
+    uikit::LibraryState& s = State();
+    CCustMenu* pEngine = s.pCustMenu;
+    HTREEITEM hItem = m_treeCurrent.GetSelectedItem();
+    CMenuTreeNode* pNode = NodeOf(IDC_MC_TREE_CURRENT, hItem);
+    if (pNode == nullptr || pNode->cmdId == 0 || pNode->cmdId == kLinksCmd) return;
+    const UINT nCmd = static_cast<UINT>(pNode->cmdId);
+    CString strFull = m_treeCurrent.GetItemText(hItem).Left(100);
+    InsertMnemonic(strFull, pNode->mnemonic);
+    strFull = strFull.Left(99);
+    CEditPropsDlg dlg(nullptr);
+    dlg.m_strCaption = strFull;
+    CutShortcut(dlg.m_strCaption);
+    if (pNode->cmdId == -1) {
+        dlg.m_bButtonEditable = FALSE;
+    } else if (pEngine->IsNonEditable(nCmd)) {
+        dlg.m_bButtonEditable = FALSE;
+        dlg.m_bCaptionEditable = FALSE;
+    }
+    dlg.m_nCommandId = nCmd;
+
+    CString strLabel, strTip, strFile;
+    UINT nBitmap = 0;
+    HINSTANCE hModule = s.hLibInstance;
+    CTVDockToolBar* pBar = s.pToolBar;
+    const BOOL bButton = pNode->cmdId > 0 && pBar != nullptr && pBar->m_hWnd != nullptr &&
+                         pBar->GetButtonInfo(nCmd, strLabel, strTip, nBitmap, hModule, strFile);
+    auto load = [](HINSTANCE hFrom, UINT nID) {
+        char sz[260] = {};
+        if (nID != 0) ::LoadStringA(hFrom, nID, sz, sizeof sz);
+        return CString(sz);
+    };
+    int nStock = -1;
+    if (!bButton && pNode->cmdId > 0) {
+        for (int k = 0; k < CTVCustDockToolBar::GetStockCount() && nStock < 0; ++k) {
+            _tagTButtonInfo* p = CTVCustDockToolBar::GetStock(k);
+            if (p->nID != nCmd) continue;
+            nStock = k;
+            hModule = s.hAppInstance;
+            strLabel = p->nLabelID == 0 ? CString(CTVCustDockToolBar::GetStockLabel(k)) : load(hModule, p->nLabelID);
+            strTip = p->nTipID == 0 ? CString(CTVCustDockToolBar::GetStockTip(k)) : load(hModule, p->nTipID);
+        }
+        if (CStockLinkTable* pLinks = StockLinks(FALSE); nStock < 0 && pLinks != nullptr) {
+            for (int i = 0; i < CStockLinkTable::kRows; ++i) {
+                if (pLinks->GetID(i) != nCmd) continue;
+                hModule = s.hLibInstance;
+                strLabel = uikit::LibString(pLinks->GetLabelID(i));
+                strTip = uikit::LibString(pLinks->GetTipID(i));
+                break;
+            }
+        }
+    }
+    CString strPlain = dlg.m_strCaption;
+    RemoveMnemonic(strPlain);
+    if (strLabel.IsEmpty()) strLabel = strPlain;
+    if (strTip.IsEmpty() && !bButton && pNode->cmdId > 0) strTip = load(hModule, nCmd);
+    dlg.m_strLabel = strLabel;
+    dlg.m_strTip = strTip;
+    dlg.m_hImageModule = hModule;
+    if (dlg.DoModal() != IDOK || dlg.m_strCaption.IsEmpty()) return;
+    // Such a name would read back as a damaged record.
+    if (!IsStorableName(dlg.m_strCaption)) {
+        Message(IDS_MC_NAME_UNSTORABLE, MB_OK | MB_ICONSTOP);
+        return;
+    }
+
+    pNode->mnemonic = dlg.m_strCaption.Find('&');
+    CString strNew = dlg.m_strCaption;
+    int nShortcut = strFull.Find("    ");
+    if (nShortcut >= 0) strNew += strFull.Mid(nShortcut);
+    CString strList = strNew;
+    RemoveMnemonic(strList);
+    RenameCurrentItem(hItem, MenuTextFromLabel(strList, pNode->depth, pNode->mnemonic));
+    ApplyToLiveMenu();
+    m_treeCurrent.SetItemText(hItem, strList);
+    if (pNode->cmdId <= 0) return;
+    if (pBar != nullptr && pBar->m_hWnd != nullptr)
+        pBar->SetButtonInfo(nCmd, 0, dlg.m_strLabel, dlg.m_strTip, hModule, nullptr);
+    // A stock command without a button keeps the edited texts for a later
+    // drop on the bar.
+    if (nStock >= 0 && s.pStockTexts != nullptr) {
+        _tagTButtonInfo* p = CTVCustDockToolBar::GetStock(nStock);
+        uikit::StockTexts& t = (*s.pStockTexts)[static_cast<size_t>(nStock)];
+        if (dlg.m_strLabel != strLabel) {
+            std::snprintf(t.szLabel, sizeof t.szLabel, "%s", static_cast<LPCSTR>(dlg.m_strLabel));
+            p->nLabelID = 0;
+        }
+        if (dlg.m_strTip != strTip) {
+            std::snprintf(t.szTip, sizeof t.szTip, "%s", static_cast<LPCSTR>(dlg.m_strTip));
+            p->nTipID = 0;
+        }
+    }
+}
+
 // While a label is edited, Enter ends the edit and Escape cancels it rather
 // than pressing the dialog's buttons.
 BOOL CMenuCustDlg::PreTranslateMessage(MSG* pMsg) {
@@ -503,21 +688,57 @@ BOOL CMenuCustDlg::DropOnToolBar(CPoint point) {
             RemoveMnemonic(strLabel);
         }
         pBar->InsertButton(info.nID, info.nBitmapID, strLabel, strTip, hModule, TBSTATE_ENABLED, nullptr, nIndex);
-        // Two separators at each end of the bar.
-        auto isSep = [&](int i) {
-            TBBUTTON b{};
-            return pBar->SendMessage(TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&b)) &&
-                   b.idCommand == 0;
-        };
-        auto sep = [&](int i) { pBar->InsertButton(0u, 0u, 0u, 0u, nullptr, 0, nullptr, i); };
-        if (!isSep(pBar->GetCount() - 1)) sep(-1);
-        if (!isSep(pBar->GetCount() - 2)) sep(-1);
-        if (!isSep(0)) sep(0);
-        if (!isSep(1)) sep(1);
+        PadBarEnds(pBar);
     }
     pBar->Resize();
     if (s.pFrame != nullptr) s.pFrame->RecalcLayout(TRUE);
     return TRUE;
+}
+
+void CMenuCustDlg::PadBarEnds(CTVCustDockToolBar* pBar) {
+    // Two separators at each end of the bar, each check made on the bar as
+    // the one before left it.
+    auto isSep = [&](int i) {
+        TBBUTTON b{};
+        return pBar->SendMessage(TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&b)) &&
+               b.idCommand == 0;
+    };
+    auto sep = [&](int i) { pBar->InsertButton(0u, 0u, 0u, 0u, nullptr, 0, nullptr, i); };
+    if (!isSep(pBar->GetCount() - 1)) sep(-1);
+    if (!isSep(pBar->GetCount() - 2)) sep(-1);
+    if (!isSep(0)) sep(0);
+    if (!isSep(1)) sep(1);
+}
+
+void CMenuCustDlg::OnAppendToToolbar() {
+    uikit::LibraryState& s = State();
+    auto* pBar = static_cast<CTVCustDockToolBar*>(s.pToolBar);
+    HTREEITEM hItem = m_treeCurrent.GetSelectedItem();
+    CMenuTreeNode* pNode = NodeOf(IDC_MC_TREE_CURRENT, hItem);
+    if (pBar == nullptr || pBar->m_hWnd == nullptr || pNode == nullptr || pNode->cmdId == -1 ||
+        pNode->cmdId == kLinksCmd)
+        return;
+    if (pNode->cmdId == 0) {
+        pBar->InsertButton(0u, 0u, 0u, 0u, nullptr, 0, nullptr, -1);
+    } else {
+        _tagTButtonInfo info;
+        info.nID = static_cast<UINT>(pNode->cmdId);
+        HINSTANCE hModule = nullptr;
+        if (!GetButtonInfo(&info, &hModule)) return;
+        // Only the record's own strings: no stock texts, no command string.
+        char sz[260] = {};
+        CString strLabel, strTip;
+        if (info.nLabelID != 0 && ::LoadStringA(hModule, info.nLabelID, sz, sizeof sz) > 0) strLabel = sz;
+        if (info.nTipID != 0 && ::LoadStringA(hModule, info.nTipID, sz, sizeof sz) > 0) strTip = sz;
+        if (strLabel.IsEmpty()) {
+            strLabel = m_treeCurrent.GetItemText(hItem).Left(100);
+            RemoveMnemonic(strLabel);
+        }
+        pBar->InsertButton(info.nID, info.nBitmapID, strLabel, strTip, hModule, TBSTATE_ENABLED, nullptr, -1);
+    }
+    PadBarEnds(pBar);
+    pBar->Resize();
+    if (s.pFrame != nullptr) s.pFrame->RecalcLayout(TRUE);
 }
 
 namespace {

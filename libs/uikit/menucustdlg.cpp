@@ -55,8 +55,14 @@ BEGIN_MESSAGE_MAP(CMenuCustDlg, CDialog)
     ON_WM_SETCURSOR()
     ON_COMMAND(IDC_MC_DEFAULT, OnDefault)
     ON_COMMAND(IDC_MC_PASSWORD, OnPassword)
+    ON_COMMAND(IDC_MC_TIP, OnTip)
+    ON_COMMAND(IDC_MC_HELP, OnHelp)
     ON_COMMAND(IDM_MC_DELETE, OnDeleteItem)
     ON_COMMAND(IDM_MC_INSERT_SEPARATOR, OnInsertSeparator)
+    ON_COMMAND(IDM_MC_INSERT_POPUP, OnInsertPopup)
+    ON_COMMAND(IDM_MC_INSERT_ITEM, OnInsertNewItem)
+    ON_COMMAND(IDM_MC_PROPERTIES, OnProperties)
+    ON_COMMAND(IDM_MC_APPEND_TOOLBAR, OnAppendToToolbar)
 END_MESSAGE_MAP()
 
 CMenuCustDlg::CMenuCustDlg() : CDialog(IDD_MENU_CUST, nullptr) {
@@ -191,6 +197,14 @@ void CMenuCustDlg::OnTimer(UINT_PTR nIDEvent) {
     KillTimer(kTipTimer);
     uikit::RunLibraryDialog(uikit::kDialogMenuTips, this, nullptr);
 }
+
+void CMenuCustDlg::OnHelp() {
+    CCustMenu* pEngine = State().pCustMenu;
+    if (pEngine == nullptr) return;
+    ::WinHelpA(m_hWnd, pEngine->GetHelpFile(), HELP_CONTEXT, pEngine->GetMenuCustDW());
+}
+
+void CMenuCustDlg::OnTip() { uikit::RunLibraryDialog(uikit::kDialogMenuTips, this, nullptr); }
 
 CString CMenuCustDlg::TreeLabel(const CString& strMenuText) {
     CString str = strMenuText;

@@ -9,6 +9,9 @@
 
 #define WM_CUSTTREE_CONTEXT 1177
 
+class CInsertItemDlg;
+class CTVCustDockToolBar;
+
 // The trees of the dialog: a right press on the Current Menu List asks the
 // dialog for a context menu, and each tree notes when it got the focus.
 class AFX_EXT_CLASS CMenuTreeCtrl : public CTreeCtrl {
@@ -138,6 +141,8 @@ protected:
     void OnMcOK();
     void OnMcCancel();
     void OnTimer(UINT_PTR nIDEvent);
+    void OnTip();
+    void OnHelp();
     void OnSelChangedCurrent(NMHDR* pNMHDR, LRESULT* pResult);
     void OnSelChangedDefault(NMHDR* pNMHDR, LRESULT* pResult);
     void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
@@ -153,6 +158,15 @@ protected:
     void OnPassword();
     void OnDeleteItem();
     void OnInsertSeparator();
+    void OnInsertPopup();
+    void OnInsertNewItem();
+    void OnProperties();
+    void OnAppendToToolbar();
+    static void PadBarEnds(CTVCustDockToolBar* pBar);
+    // The new command item of the insert dialog at the insertion point.
+    HTREEITEM InsertMacroItem(CInsertItemDlg& dlg);
+    HTREEITEM InsertActionItem(CInsertItemDlg& dlg);
+    HTREEITEM InsertCommandItem(UINT nCmd, const CString& strItemText, int nImage);
     BOOL PreTranslateMessage(MSG* pMsg) override;
     DECLARE_MESSAGE_MAP()
 

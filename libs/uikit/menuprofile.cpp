@@ -290,7 +290,10 @@ BOOL CCustMenu::RestoreTmpMenu(LPCSTR lpszFile) {
     if (strFirst.IsEmpty()) return TRUE;
     int result = 0;
     BOOL ok = FillFromProfile(strFile, strFirst, result);
-    m_bDontShowTip = static_cast<int>(::GetPrivateProfileIntA(s.szMnuSection, "Don't show tip dialog", -1, strFile));
+    // The working copy holds no tip setting: what the tips dialog chose
+    // meanwhile stays.
+    m_bDontShowTip = static_cast<int>(
+        ::GetPrivateProfileIntA(s.szMnuSection, "Don't show tip dialog", m_bDontShowTip, strFile));
     if (pMain != nullptr) CopyMenu(pMain, &m_menuCurrent, FALSE, TRUE, FALSE);
     int saved[20];
     std::memcpy(saved, m_zephloPath, sizeof saved);
@@ -403,10 +406,7 @@ void CCustMenu::ReadTmpMenu(CMenu* pMenu, int nLevel, int& nCounter, LPCSTR lpsz
             // The internet-links menu of the window menu: its place, not its items.
             ::WritePrivateProfileStringA(s.szMnuSection, "Zephlo! init", m_bZephloActive ? "1" : "0", lpszFile);
             CString strPath;
-            for (int d = 0; d < s.nPathDepth; ++d) {
-                if (d) strPath += ' ';
-                strPath.AppendFormat("%d", s.path[d]);
-            }
+            PathToString(strPath, s.path, s.nPathDepth);
             ::WritePrivateProfileStringA(s.szMnuSection, "Zephlo! path", strPath, lpszFile);
             continue;
         }

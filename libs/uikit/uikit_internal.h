@@ -47,7 +47,11 @@ struct LibraryState {
     UINT nMacroQry1 = 0;
     UINT nMacroQry2 = 0;
     CWnd* pOpenDialog = nullptr;
-    void* pStockLinks = nullptr;
+    CStockLinkTable* pStockLinks = nullptr;
+    // The last popup the links library made through the engine's callback,
+    // and its uid in the current copy.
+    HMENU hZephloLastPopup = nullptr;
+    int nZephloLastPopupUID = -1;
     // The stock buttons of the host (customisable tool bar).
     std::vector<_tagTButtonInfo>* pStockButtons = nullptr;
     std::vector<StockTexts>* pStockTexts = nullptr;

@@ -14,6 +14,8 @@
 #include "termframe.h"
 #include "tnfont.h"
 
+#include <tvkeymap.h>
+
 #include <cstring>
 #include <string>
 
@@ -22,6 +24,9 @@
 
 // The session layer's caption (its settings header is the session's own).
 TV_INTERNAL void TN_SetWindowTitle(HWND window, const char* title);
+TV_INTERNAL void TN_EnableMenuItem(HWND window, UINT command, int grey);
+TV_INTERNAL KMMAP* KEYBOARD_MapRecord();
+TV_INTERNAL int KEYBOARD_GetKeyboardKind();
 
 namespace {
 
@@ -34,6 +39,17 @@ public:
         if (CMainFrame* f = MAINFRM_GetFrame()) TN_SetWindowTitle(f->m_hWnd, nullptr);
     }
     void SetCursorPos(int column, int row) override { TVSTATUS_SetCursorPos(column, row); }
+    void SetTerminalType(const char* text) override { TVSTATUS_SetTerminalType(text); }
+    void EnableMenuItem(UINT command, int grey) override {
+        if (CMainFrame* f = MAINFRM_GetFrame()) TN_EnableMenuItem(f->m_hWnd, command, grey);
+    }
+    bool LoadClipboardTable(const char* name, BYTE* table) override {
+        return KT_LoadClip2TermTbl(KEYBOARD_MapRecord(), name, table, KEYBOARD_GetKeyboardKind()) != nullptr;
+    }
+    HWND MainWindow() override {
+        CMainFrame* f = MAINFRM_GetFrame();
+        return f ? f->m_hWnd : nullptr;
+    }
     CPSMgr* ShowStatusLineBar(int bottom, int lines, bool show) override {
         CMainFrame* f = MAINFRM_GetFrame();
         if (f == nullptr) return nullptr;

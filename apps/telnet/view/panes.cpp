@@ -6,6 +6,7 @@
 #include "dbcs.h"
 #include "psmgr.h"
 #include "selection.h"
+#include "softfont.h"
 #include "splitwnd.h"
 #include "tncolors.h"
 #include "tnfont.h"
@@ -112,10 +113,41 @@ HGDIOBJ CPane::SelectAttrFont(HDC dc, WORD attr) {
     return SelectObject(dc, font);
 }
 
+void CPane::DrawSoftGlyphs(HDC dc, int x, int y, const char* text, int count, WORD attr) {
+    CSplitWnd* w = g_pSplitWnd;
+    CEmulator* e = m_pView->Emulator();
+    auto* font = e ? dynamic_cast<CTnSoftFont*>(e->m_pSoftFont) : nullptr;
+    if (!w || !font || !w->m_stripPresent || !w->m_hStrip || w->m_stripCount <= 0) return;
+    HDC glyphs = (attr & 0xFF) == 8 ? w->m_hHistoryGlyphDC : w->m_hScreenGlyphDC;
+    if (!glyphs) return;
+    const int slice = w->m_stripWidth / w->m_stripCount;
+    if (slice <= 0) return;
+    HGDIOBJ oldFont = SelectAttrFont(dc, attr);
+    SetBkMode(dc, OPAQUE);
+    HGDIOBJ oldStrip = SelectObject(glyphs, w->m_hStrip);
+    // A monochrome glyph's 0 bits (its ink) take the text colour.
+    SetStretchBltMode(dc, COLORONCOLOR);
+    for (int i = 0; i < count; ++i) {
+        const int cx = x + i * CW();
+        const int index = font->GetGlyphIndex(static_cast<BYTE>(text[i]));
+        if (index < 0 || index >= w->m_stripCount) {
+            const INT advance = CW();
+            ExtTextOutA(dc, cx, y, 0, nullptr, "?", 1, &advance);
+            continue;
+        }
+        StretchBlt(dc, cx, y, CW(), CH(), glyphs, index * slice, 0, slice, w->m_stripHeight, SRCCOPY);
+    }
+    SelectObject(glyphs, oldStrip);
+    if (oldFont) SelectObject(dc, oldFont);
+}
+
 void CPane::DrawRun(HDC dc, int x, int y, const char* text, int count, int kind, WORD attr) {
     // Soft-font glyphs come from the emulator's downloaded set; without one
     // loaded such a run draws nothing.
-    if (((attr & ATTR_FONT_MASK) >> ATTR_FONT_SHIFT) == 3) return;
+    if (((attr & ATTR_FONT_MASK) >> ATTR_FONT_SHIFT) == 3) {
+        if (kind == LINESIZE_SINGLE) DrawSoftGlyphs(dc, x, y, text, count, attr);
+        return;
+    }
     if (kind != LINESIZE_SINGLE) {
         DrawSizedLineText(dc, x, y, text, count, kind, attr);
         return;

@@ -57,6 +57,9 @@ protected:
     // The run drawn in the attribute's face and colours at (x, y), with
     // glyph 0 painted as a blank.
     void DrawRun(HDC dc, int x, int y, const char* text, int count, int kind, WORD attr);
+    // Soft-font characters stretched from their slice of the window's glyph
+    // strip to one cell each; characters outside the set drawn as "?".
+    void DrawSoftGlyphs(HDC dc, int x, int y, const char* text, int count, WORD attr);
     void InvertSelection(HDC dc, int row, int length, int doubled, int x0, int y);
     void ConvertVisible();
 

@@ -3,6 +3,7 @@
 #include "core/emulator.h"
 #include "core/history.h"
 #include "core/neighbours/settings.h"
+#include "graphicspane.h"
 #include "keypath.h"
 #include "panes.h"
 #include "selection.h"
@@ -59,7 +60,7 @@ CPSMgr::~CPSMgr() {
         if (w->m_pActiveView == this) w->m_pActiveView = w->ScreenView();
     }
     delete m_pHistoryPane;
-    delete m_pScreenPane;
+    DropScreenPane();
     delete m_pGeometry;
 }
 
@@ -115,7 +116,7 @@ void CPSMgr::SetViewRole(int role) { m_role = role; }
 
 void CPSMgr::CreatePanes() {
     delete m_pHistoryPane;
-    delete m_pScreenPane;
+    DropScreenPane();
     m_pHistoryPane = new CHistoryPane(this, m_pGeometry, SELPANE_SHOWN);
     m_pScreenPane = new CScreenPane(this, m_pGeometry, SELPANE_SHOWN);
     CScreenPage* page = g_pCurrentEmulator ? g_pCurrentEmulator->Page() : nullptr;
@@ -153,8 +154,34 @@ void CPSMgr::AttachEmulator(CEmulator* emulator) {
     }
 }
 
+void CPSMgr::DropScreenPane() {
+    // The graphics pane is the window's, shared by its views.
+    if (!dynamic_cast<CGraphicsPane*>(m_pScreenPane)) delete m_pScreenPane;
+    m_pScreenPane = nullptr;
+}
+
+CGraphicsPane* CPSMgr::UseGraphicsPane() {
+    CSplitWnd* w = g_pSplitWnd;
+    if (!w) return nullptr;
+    if (m_pScreenPane != w->m_pGraphicsPane) DropScreenPane();
+    if (!w->m_pGraphicsPane)
+        w->m_pGraphicsPane = new CGraphicsPane(this, m_pGeometry);
+    else
+        w->m_pGraphicsPane->BindView(this, m_pGeometry);
+    m_pScreenPane = w->m_pGraphicsPane;
+    return w->m_pGraphicsPane;
+}
+
+CGraphicsPane* CPSMgr::GraphicsPane() const { return dynamic_cast<CGraphicsPane*>(m_pScreenPane); }
+
+void CPSMgr::TakeScrollOrigin(bool history) {
+    const int h = GetScrollPos(SB_HORZ), v = GetScrollPos(SB_VERT);
+    if (m_pScreenPane) m_pScreenPane->SetScrollOrigin(h, v);
+    if (history && m_pHistoryPane) m_pHistoryPane->SetScrollOrigin(h, v);
+}
+
 void CPSMgr::RestoreScreenPane() {
-    delete m_pScreenPane;
+    DropScreenPane();
     m_pScreenPane = new CScreenPane(this, m_pGeometry, m_role >= PSROLE_BOTTOM_STATUS ? SELPANE_NONE : SELPANE_SHOWN);
 }
 
@@ -410,6 +437,45 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
         if (w) w->m_blinkPresent = 0;
         break;
     case DOP_SCROLL_TO_CURSOR: m_scrollToCursor = 1; break;
+    case DOP_GRAPHICS_TEXTMODE:
+        AttachEmulator(g_pCurrentEmulator);
+        if (w && g_pCurrentEmulator && g_pCurrentEmulator->Page())
+            w->m_partialPage = g_pCurrentEmulator->m_shownRows < g_pCurrentEmulator->Page()->m_rows;
+        if (CGraphicsPane* g = UseGraphicsPane()) {
+            g->SetMode(GFXMODE_TEXT);
+            TakeScrollOrigin(false);
+        }
+        break;
+    case DOP_REGIS_ENTER:
+        if (g_pCurrentEmulator && g_pCurrentEmulator->Page()) m_shownRows = g_pCurrentEmulator->Page()->m_rows;
+        AttachEmulator(g_pCurrentEmulator);
+        if (CGraphicsPane* g = UseGraphicsPane()) {
+            g->EnterRegis(GFXMODE_GRAPHICS, op->mode);
+            TakeScrollOrigin(m_role == PSROLE_SINGLE);
+        }
+        break;
+    case DOP_REGIS_DATA:
+        if (CGraphicsPane* g = GraphicsPane(); g && op->data) {
+            g->PutGraphicsData(op->data);
+            // What the string drew shows at once.
+            ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        }
+        break;
+    case DOP_GRAPHICS_REFRESH:
+        if (CGraphicsPane* g = GraphicsPane()) g->RefreshMemoryDC();
+        break;
+    case DOP_REGIS_LEAVE:
+        if (CGraphicsPane* g = GraphicsPane()) g->LeaveRegis();
+        break;
+    case DOP_TEK_GRAPH:
+        if (CGraphicsPane* g = UseGraphicsPane()) {
+            TakeScrollOrigin(false);
+            g->EnterTekGraph(op->valueB);
+        }
+        break;
+    case DOP_TEK_ALPHA:
+        if (w && w->m_pGraphicsPane) w->m_pGraphicsPane->EnterTekAlpha(op->valueB);
+        break;
     case DOP_STATUSLINE_BOTTOM_SHOW:
         if (w) w->ShowStatusLineBar(1, op->emulator);
         break;
@@ -748,6 +814,7 @@ void CPSMgr::RecalcLayout() {
     if (m_role == PSROLE_HISTORY && m_pHistoryPane) m_pHistoryPane->SetPaneRect(r);
     if (m_role != PSROLE_HISTORY && m_role != PSROLE_SINGLE && m_pScreenPane) m_pScreenPane->SetPaneRect(r);
     UpdateScrollRanges(2);
+    if (CGraphicsPane* g = GraphicsPane()) g->RefreshAfterResize();
     if (m_role != PSROLE_HISTORY && g_pSplitWnd) g_pSplitWnd->UpdateCaret(1);
 }
 

@@ -9,6 +9,7 @@
 #include "core/displayop.h"
 
 class CEmulator;
+class CGraphicsPane;
 class CPane;
 class CScrollBar;
 
@@ -42,6 +43,10 @@ public:
     void CreatePanes();
     void AttachEmulator(CEmulator* emulator);
     void RestoreScreenPane();
+    // The window's graphics pane made this view's screen pane (made when
+    // missing); the pane shown when it is the graphics pane.
+    CGraphicsPane* UseGraphicsPane();
+    CGraphicsPane* GraphicsPane() const;
     int DoDisplayOp(DISPLAYOP* op);
     int UpdateScrollRanges(int mode);
     void SetVertScroll(CScrollBar* bar, int position, int lines, int hostScroll);
@@ -102,6 +107,10 @@ protected:
     // The key messages, passed to the keyboard translation.
     LRESULT OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void FlushPending(HDC dc);
+    // Deletes the screen pane unless it is the window's graphics pane.
+    void DropScreenPane();
+    // The panes take the scroll bars' positions as their origin.
+    void TakeScrollOrigin(bool history);
     // The band (0 history, 1 screen) and cell under a client point; a point
     // above a split window's screen half finds the history half's cells.
     bool CellAt(POINT point, int* band, POINT* cell);

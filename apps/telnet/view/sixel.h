@@ -4,6 +4,7 @@
 // the graphics pane can stretch them onto the screen at any cell size.
 #pragma once
 
+#include <platform/gdi.h>
 #include <platform/types.h>
 
 #include <cstdint>
@@ -52,3 +53,26 @@ int SIXEL_DrawData(SIXELIMAGE* image, const std::string& data, std::uint32_t for
 void SIXEL_ScrollImages(SIXELIMAGE* image, int lines, int rows);
 // DEC's HLS (hue 0 blue, 120 red, 240 green; percentages) as 0x00RRGGBB.
 std::uint32_t SIXEL_HlsToRgb(int hue, int lightness, int saturation);
+
+// ---- The graphics context's image (the VT340 parser's calls) -------------
+
+struct TVREGCONTEXT;
+// Makes the context's image when there is none and places the next one at
+// the cursor; non-zero when the context has an image.
+int SIXEL_BeginImage(TVREGCONTEXT* context);
+// The introducer's parameters before "q" (omitted ones 0); 0 refused.
+int SIXEL_ParseParameters(TVREGCONTEXT* context, const char* parameters);
+// Draws the context's collected data (sixelData, sixelCount bytes) into the
+// image and shows it; a band below the last row scrolls the screen and the
+// strips up. Non-zero when done.
+int SIXEL_DrawData(TVREGCONTEXT* context);
+// Nothing asks a drawing to stop: the whole image is drawn at once.
+int SIXEL_IsAbortRequested(TVREGCONTEXT* context);
+void SIXEL_FreeImage(TVREGCONTEXT* context);
+// Paints the context's strips that meet a pixel rectangle, the 800 x 480
+// space spread over the page's cells from (originX, originY).
+void SIXEL_PaintImages(TVREGCONTEXT* context, HDC dc, const RECT* rect, int cellWidth, int cellHeight);
+// Prints the strips that meet the cells [firstColumn, endColumn) of a text
+// row, the 800 x 480 space spread over the page; non-zero when any was.
+int SIXEL_PrintImages(HDC printer, int pageWidth, int pageHeight, TVREGCONTEXT* context, int firstColumn,
+                      int endColumn, int row, int flag);

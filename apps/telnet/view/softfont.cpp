@@ -104,9 +104,11 @@ void CTnSoftFont::BuildBitmap() {
     }
     if (m_hStrip) ::DeleteObject(m_hStrip);
     m_hStrip = ::CreateBitmap(m_glyphCount * width, height, 1, 1, m_bits);
+    // The window gets the whole strip's width: a glyph's slice is that
+    // width over the glyph count.
     if (m_pEmulator)
-        m_pEmulator->PostGraphicsMetrics(static_cast<int>(reinterpret_cast<UINT_PTR>(m_hStrip)), width, height,
-                                         m_glyphCount);
+        m_pEmulator->PostGraphicsMetrics(static_cast<int>(reinterpret_cast<UINT_PTR>(m_hStrip)), m_glyphCount * width,
+                                         height, m_glyphCount);
 }
 
 int CTnSoftFont::GetGlyphIndex(BYTE ch) const {

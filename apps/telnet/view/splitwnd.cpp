@@ -3,10 +3,12 @@
 #include "core/emulator.h"
 #include "core/history.h"
 #include "core/neighbours/settings.h"
+#include "graphicspane.h"
 #include "panes.h"
 #include "psmgr.h"
 #include "selection.h"
 #include "termframe.h"
+#include "tnclpbrd.h"
 
 CSplitWnd* g_pSplitWnd = nullptr;
 int g_splitWndDestroyed = 0;
@@ -60,6 +62,7 @@ CSplitWnd::CSplitWnd() : m_pSelection(new CSelection) {
 }
 
 CSplitWnd::~CSplitWnd() {
+    DeleteGraphicsPane();
     delete m_pHistory;
     delete m_pSelection;
     if (m_hOffscreenBitmap) DeleteObject(m_hOffscreenBitmap);
@@ -163,6 +166,7 @@ int CSplitWnd::Dispatch(DISPLAYOP* op) {
         OnMetricsChanged();
         break;
     case DOP_GRAPHICS_END:
+        DeleteGraphicsPane();
         AttachEmulator();
         PSMGR_Frame().RemoveStatusLineBar(0);
         PSMGR_Frame().RemoveStatusLineBar(1);
@@ -200,6 +204,17 @@ int CSplitWnd::Dispatch(DISPLAYOP* op) {
     return 1;
 }
 
+TVREGCONTEXT* CSplitWnd::GetGraphicsContext() { return m_pGraphicsPane ? m_pGraphicsPane->Context() : nullptr; }
+
+void CSplitWnd::DeleteGraphicsPane() {
+    CGraphicsPane* pane = m_pGraphicsPane;
+    if (!pane) return;
+    for (CPSMgr* v : {m_pUpperView, m_pLowerView})
+        if (v && v->ScreenPane() == pane) v->RestoreScreenPane();
+    m_pGraphicsPane = nullptr;
+    delete pane;
+}
+
 void CSplitWnd::SetCharSize(int width, int height) {
     if (width == m_cellWidth && height == m_cellHeight) return;
     m_cellWidth = std::max(width, 1);
@@ -217,6 +232,8 @@ void CSplitWnd::InvalidateAll(bool now) {
 }
 
 void CSplitWnd::AttachEmulator() {
+    // Each emulator may bring its keyboard kind's clipboard tables.
+    TNCLPBRD_LoadTranslationTables();
     for (CPSMgr* v : {m_pLowerView, m_pUpperView})
         if (v) v->AttachEmulator(g_pCurrentEmulator);
 }

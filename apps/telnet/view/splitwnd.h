@@ -11,6 +11,8 @@
 #include "core/neighbours/display.h"
 
 class CPSMgr;
+class CGraphicsPane;
+struct TVREGCONTEXT;
 class CHistoryBuffer;
 class CSelection;
 
@@ -30,6 +32,10 @@ public:
     void SetCharSize(int width, int height) override;
     void ResetScrollPositions() override;
     CHistoryBuffer* History() override { return m_pHistory; }
+    // The graphics pane's context, none without a graphics pane.
+    TVREGCONTEXT* GetGraphicsContext();
+    // Deletes the graphics pane; the views that showed it get screen panes.
+    void DeleteGraphicsPane();
 
     // Always 1: the record is acknowledged whatever was done with it.
     int Dispatch(DISPLAYOP* op);
@@ -69,7 +75,8 @@ public:
     int CellWidth() const { return m_cellWidth; }
     int CellHeight() const { return m_cellHeight; }
 
-    void* m_pGraphicsPane = nullptr;
+    // The shared graphics pane, made by the first view that needs it.
+    CGraphicsPane* m_pGraphicsPane = nullptr;
     CPSMgr* m_pUpperView = nullptr;
     CPSMgr* m_pLowerView = nullptr;
     CPSMgr* m_pActiveView = nullptr;

@@ -44,6 +44,18 @@ public:
         (void)font, (void)owner;
         return 0;
     }
+    // The status bar's terminal-type pane.
+    virtual void SetTerminalType(const char* text) { (void)text; }
+    // A main-menu command greyed (1) or enabled (0), with its tool button.
+    virtual void EnableMenuItem(UINT command, int grey) { (void)command, (void)grey; }
+    // A 256-byte clipboard translation table of the keyboard map ("C2T"
+    // clipboard to terminal, "T2C" terminal to clipboard): true when loaded.
+    virtual bool LoadClipboardTable(const char* name, BYTE* table) {
+        (void)name, (void)table;
+        return false;
+    }
+    // The owner of the view's message boxes.
+    virtual HWND MainWindow() { return nullptr; }
     // The configuration folder, where private font files may also lie.
     virtual bool GetConfigFolder(char* buffer, int size) {
         (void)buffer, (void)size;

@@ -12,6 +12,9 @@
 #include "psmgr.h"
 #include "selection.h"
 #include "splitwnd.h"
+#include "tncolors.h"
+
+#include <tvregdraw.h>
 
 #include <tvtoolbox.h>
 
@@ -24,8 +27,6 @@ namespace {
 constexpr int ROW_BUFFER = 4 * 134 + 8;
 constexpr const char* kCopyCaption = "TN_Copy";
 
-std::array<BYTE, 256> g_tables[2];
-bool g_loaded[2] = {false, false};
 
 bool Connected() { return TN_SessionFlags(TN_GetMainWindow(), 2, TNSTATE_CONNECTED) != FALSE; }
 int Setting(int id) { return EMU_GetIntSetting(id); }
@@ -106,7 +107,7 @@ void AppendRows(HWND window, std::string& text, const RECT& r, RowText rowText, 
 
 void Finish(std::string& text, bool translate) {
     if ((Setting(34) & 0x4) && Setting(36) > 0) text = TNCLPBRD_BlanksToTabs(text, Setting(36));
-    if (translate && g_loaded[1]) TNCLPBRD_Translate(text, g_tables[1].data());
+    if (const BYTE* table = translate ? TNCLPBRD_Table(1) : nullptr) TNCLPBRD_Translate(text, table);
 }
 
 // ---- The paste -------------------------------------------------------------------------
@@ -130,22 +131,6 @@ void EndPaste(HWND window, UINT_PTR timer) {
 }
 
 }  // namespace
-
-void TNCLPBRD_SetTranslationTable(int which, const BYTE* table) {
-    if (which < 0 || which > 1) return;
-    g_loaded[which] = table != nullptr;
-    if (table) std::copy(table, table + 256, g_tables[which].begin());
-}
-
-void TNCLPBRD_LoadTranslationTables() {
-    // The keyboard-map library's tables are not read by this build: without
-    // tables nothing is translated.
-}
-
-void TNCLPBRD_Translate(std::string& text, const BYTE* table) {
-    for (char& c : text)
-        if (BYTE t = table[static_cast<BYTE>(c)]) c = static_cast<char>(t);
-}
 
 void TNCLPBRD_GetScreenRowText(HWND, std::string& dst, int row, int first, int end, BOOL lineEnd) {
     CEmulator* e = g_pCurrentEmulator;
@@ -276,13 +261,69 @@ std::string TNCLPBRD_CutLinesToWidth(const std::string& text, int width) {
     return out;
 }
 
-void TNCLPBRD_CopyScreenSelection(HWND window, void*) {
+void TNCLPBRD_CopyGraphics(HWND window, TVREGCONTEXT* context, const RECT& cells, BOOL dib) {
+    CSplitWnd* w = g_pSplitWnd;
+    const int cw = w ? w->CellWidth() : 1, ch = w ? w->CellHeight() : 1;
+    const int rows = cells.bottom - cells.top;
+    const bool line = Setting(24) != 1 && rows > 1;
+    const int columns = context->columns > 0 ? context->columns : cells.right;
+    RECT px{cells.left * cw, cells.top * ch, cells.right * cw, cells.bottom * ch};
+    if (line) px.left = 0, px.right = columns * cw;
+    const int width = px.right - px.left, height = px.bottom - px.top;
+    HDC screen = ::GetDC(nullptr);
+    HDC mem = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = width > 0 && height > 0 ? ::CreateCompatibleBitmap(screen, width, height) : nullptr;
+    ::ReleaseDC(nullptr, screen);
+    if (!bitmap) {
+        ::DeleteDC(mem);
+        ::CloseClipboard();
+        return;
+    }
+    HGDIOBJ oldBitmap = ::SelectObject(mem, bitmap);
+    HPALETTE palette = TVREG_GetPalette(context);
+    HPALETTE oldPalette = palette ? ::SelectPalette(mem, palette, FALSE) : nullptr;
+    if (palette) ::RealizePalette(mem);
+    // The text goes into the graphics pages first, so the picture has both.
+    if (w) {
+        DISPLAYOP refresh;
+        refresh.code = DOP_GRAPHICS_REFRESH;
+        w->Dispatch(&refresh);
+    }
+    if (HDC page = TVREG_GetMemDC(context, 1)) ::BitBlt(mem, 0, 0, width, height, page, px.left, px.top, SRCCOPY);
+    if (line) {
+        // A stream selection leaves out the first row's start and the last
+        // row's end.
+        COLORREF fg = 0, bg = 0;
+        TNCOLORS_GetNormalColors(&fg, &bg);
+        HBRUSH brush = ::CreateSolidBrush(bg);
+        const RECT head{0, 0, cells.left * cw, ch}, tail{cells.right * cw, height - ch, width, height};
+        ::FillRect(mem, &head, brush);
+        ::FillRect(mem, &tail, brush);
+        ::DeleteObject(brush);
+    }
+    if (oldPalette) ::SelectPalette(mem, oldPalette, FALSE);
+    ::SelectObject(mem, oldBitmap);
+    ::DeleteDC(mem);
+    // The clipboard owns the bitmap from here. CF_DIB is not made: the
+    // command path asks for CF_BITMAP.
+    (void)dib;
+    if (!::SetClipboardData(CF_BITMAP, bitmap)) ::DeleteObject(bitmap);
+    ::CloseClipboard();
+    if (window) ::SetFocus(window);
+}
+
+void TNCLPBRD_CopyScreenSelection(HWND window, void* graphics) {
     CSelection* sel = Sel();
     if (!sel) return;
     const int mode = Setting(24);
-    const RECT r = DBCS_IsLanguageSystem() && mode != 1 ? sel->GetScreenRectDbcs(255) : sel->GetScreenRect(255);
+    RECT r = DBCS_IsLanguageSystem() && mode != 1 ? sel->GetScreenRectDbcs(255) : sel->GetScreenRect(255);
     if (r.bottom <= r.top) return;
     if (!OpenForCopy(window)) return;
+    if (auto* context = static_cast<TVREGCONTEXT*>(graphics); context && context->initialised) {
+        if (context->columns > 0) r.right = std::min<LONG>(r.right, context->columns);
+        TNCLPBRD_CopyGraphics(window, context, r, FALSE);
+        return;
+    }
     std::string text;
     AppendRows(window, text, r, TNCLPBRD_GetScreenRowText, mode, false, false);
     Finish(text, true);
@@ -422,7 +463,7 @@ void TNCLPBRD_PasteStep(HWND window, UINT_PTR timer) {
             Fail(window, "Too much data in the clipboard.", "Telnet - Paste", MB_ICONEXCLAMATION);
             return;
         }
-        if (g_loaded[0]) TNCLPBRD_Translate(text, g_tables[0].data());
+        if (const BYTE* table = TNCLPBRD_Table(0)) TNCLPBRD_Translate(text, table);
         if (g_paste.flags & 0x2) text = TNCLPBRD_ExpandTabs(text, tabWidth);
         g_paste.text = std::move(text);
         g_paste.position = 0;

@@ -15,6 +15,10 @@ constexpr long long TNCLPBRD_MAX_PASTE = 524288;
 constexpr int TNCLPBRD_PIECE = 512;
 
 void TNCLPBRD_CopyScreenSelection(HWND window, void* graphicsContext);
+// The selected cells of the graphics (with the text drawn into them) as a
+// bitmap on the open clipboard, which it closes.
+struct TVREGCONTEXT;
+void TNCLPBRD_CopyGraphics(HWND window, TVREGCONTEXT* context, const RECT& cells, BOOL dib);
 void TNCLPBRD_CopyHistorySelection(HWND window);
 void TNCLPBRD_CopyHistoryAndScreenSelection(HWND window, HWND frame);
 // The Copy command: the copy the selection's two results ask for; the
@@ -31,6 +35,8 @@ BOOL TNCLPBRD_IsPasting();
 void TNCLPBRD_LoadTranslationTables();
 // A table of 256 bytes (null: none) for "C2T" (to the terminal, 0) or "T2C" (1).
 void TNCLPBRD_SetTranslationTable(int which, const BYTE* table);
+// Table 0 (C2T) or 1 (T2C); null when not loaded.
+const BYTE* TNCLPBRD_Table(int which);
 
 // Building blocks.
 void TNCLPBRD_GetScreenRowText(HWND window, std::string& dst, int row, int first, int end, BOOL lineEnd);

@@ -3,6 +3,8 @@
 // copy and the live menu.
 #include "menucustdlg_fixture.h"
 
+#include <tvkeymap.h>
+
 namespace uikittest {
 namespace {
 
@@ -146,6 +148,142 @@ TEST_F(MenuCmdTest, ASeparatorGoesIntoAPopupButNeverOnTheMenuBar) {
         1032);
     EXPECT_EQ(Window(), ">&File\n  &Open... #101\n  -\n  Save &As...\tCtrl+S #102\n"
                         ">&Edit\n  &Copy #201\n  -\n  &Paste #202\n>&Help\n  &About... #301\n");
+}
+
+TEST_F(MenuCmdTest, ANewPopupIsNamedOnAndHoldsTheChosenCommand) {
+    std::vector<std::string> names;
+    auto answer = [&](bool ok) {
+        drive.Later(20, [&, ok] {
+            HWND h = ::FindWindowA(nullptr, "Insert Popup Menu");
+            if (h == nullptr) return;
+            char sz[100] = {};
+            ::GetDlgItemTextA(h, 1094, sz, sizeof sz);
+            names.push_back(sz);
+            if (!ok) {
+                ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
+                return;
+            }
+            ::SetDlgItemTextA(h, 1094, "&Tools");
+            ::SendDlgItemMessageA(h, 1082, CB_SETCURSEL, 2, 0);  // &Copy
+            ::PostMessageA(h, WM_COMMAND, IDOK, 0);
+        });
+    };
+    Run(
+        [&](CMenuCustDlg& d) {
+            // After a right click on Edit's own item: the popup goes at its end.
+            d.m_hInsertParent = Find(d.m_treeCurrent, {"Edit"});
+            d.m_hInsertAfter = TVI_LAST;
+            answer(false);
+            d.SendMessage(WM_COMMAND, 32794);
+            answer(true);
+            d.SendMessage(WM_COMMAND, 32794);
+            EXPECT_NE(Find(d.m_treeCurrent, {"Edit", "Tools", "Copy"}), nullptr);
+        },
+        1032);
+    EXPECT_EQ(names, (std::vector<std::string>{"New popup1", "New popup2"}));
+    EXPECT_EQ(Window(), ">&File\n  &Open... #101\n  -\n  Save &As...\tCtrl+S #102\n"
+                        ">&Edit\n  &Copy #201\n  &Paste #202\n  >&Tools\n    &Copy #201\n>&Help\n  &About... #301\n");
+    // The popup's copy got uids of its own.
+    std::string current = Current();
+    EXPECT_NE(current.find("_&Tools"), std::string::npos) << current;
+}
+
+TEST_F(MenuCmdTest, ANewItemIsAnActionOrAMacroAtTheInsertionPoint) {
+    KMMAP map{};
+    engine->SetMacroQry(reinterpret_cast<QRYMAP_PRM*>(&map), 8, 123);
+    auto answer = [&](std::function<void(HWND)> fill) {
+        drive.Later(20, [fill] {
+            HWND h = ::FindWindowA(nullptr, "Insert New Menu Item");
+            if (h == nullptr) return;
+            fill(h);
+            ::PostMessageA(h, WM_COMMAND, IDOK, 0);
+        });
+    };
+    Run(
+        [&](CMenuCustDlg& d) {
+            // After Copy: Save As (with its shortcut), then a macro.
+            d.m_hInsertParent = Find(d.m_treeCurrent, {"Edit"});
+            d.m_hInsertAfter = Find(d.m_treeCurrent, {"Edit", "Copy"});
+            answer([](HWND h) { ::SendDlgItemMessageA(h, 1082, CB_SETCURSEL, 1, 0); });
+            d.SendMessage(WM_COMMAND, 32809);
+            d.m_hInsertParent = Find(d.m_treeCurrent, {"Help"});
+            d.m_hInsertAfter = TVI_LAST;
+            answer([](HWND h) {
+                ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(1079, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(::GetDlgItem(h, 1079)));
+                ::SetDlgItemTextA(h, 1043, "&Greet");
+                ::SetDlgItemTextA(h, 1046, "hello<CR>");
+            });
+            d.SendMessage(WM_COMMAND, 32809);
+        },
+        1032);
+    UINT macro = ::GetMenuItemID(::GetSubMenu(::GetMenu(frame.m_hWnd), 2), 1);
+    EXPECT_GE(macro, 10100u);
+    EXPECT_LE(macro, 11099u);
+    EXPECT_EQ(Window(), ">&File\n  &Open... #101\n  -\n  Save &As...\tCtrl+S #102\n"
+                        ">&Edit\n  &Copy #201\n  Save &As...\tCtrl+S #102\n  &Paste #202\n"
+                        ">&Help\n  &About... #301\n  &Greet #" + std::to_string(macro) + "\n");
+    CString text;
+    ASSERT_TRUE(engine->GetMacroString(macro, text));
+    EXPECT_EQ(std::string(text), "hello<CR>");
+    engine->SetMacroQry(nullptr, 0, 0);
+}
+
+TEST_F(MenuCmdTest, PropertiesRenameAnItemKeepingItsShortcut) {
+    auto answer = [&](const char* caption, std::function<void(HWND)> check) {
+        drive.Later(20, [caption, check] {
+            HWND h = ::FindWindowA(nullptr, "Edit Properties");
+            if (h == nullptr) return;
+            check(h);
+            ::SetDlgItemTextA(h, 1025, caption);
+            ::PostMessageA(h, WM_COMMAND, IDOK, 0);
+        });
+    };
+    std::string shown, label, tip;
+    bool popupButtons = true, popupCaption = false;
+    std::string listText;
+    Run(
+        [&](CMenuCustDlg& d) {
+            d.m_treeCurrent.SelectItem(Find(d.m_treeCurrent, {"File", "Save As...    Ctrl+S"}));
+            answer("&Keep As...", [&](HWND h) {
+                char sz[100] = {};
+                ::GetDlgItemTextA(h, 1025, sz, sizeof sz);
+                shown = sz;
+                ::GetDlgItemTextA(h, 1037, sz, sizeof sz);
+                label = sz;
+                ::GetDlgItemTextA(h, 1038, sz, sizeof sz);
+                tip = sz;
+            });
+            d.SendMessage(WM_COMMAND, 10007);
+            listText = std::string(d.m_treeCurrent.GetItemText(d.m_treeCurrent.GetSelectedItem()));
+            // A popup: only its caption.
+            d.m_treeCurrent.SelectItem(Find(d.m_treeCurrent, {"Edit"}));
+            answer("&Change", [&](HWND h) {
+                popupButtons = ::IsWindowEnabled(::GetDlgItem(h, 1037)) != FALSE;
+                popupCaption = ::IsWindowEnabled(::GetDlgItem(h, 1025)) != FALSE;
+            });
+            d.SendMessage(WM_COMMAND, 10007);
+            // An emptied caption changes nothing, nor does one the profile
+            // could not read back.
+            d.m_treeCurrent.SelectItem(Find(d.m_treeCurrent, {"Help", "About..."}));
+            answer("", [](HWND) {});
+            d.SendMessage(WM_COMMAND, 10007);
+            answer(" About", [](HWND) {});
+            d.SendMessage(WM_COMMAND, 10007);
+            EXPECT_EQ(BoxTexts().back(),
+                      "A menu item name may not begin with a blank or hold a quote followed by a blank.");
+        },
+        1032);
+    EXPECT_EQ(shown, "Save &As...");
+    EXPECT_EQ(label, "Save As...");
+    EXPECT_EQ(tip, "");
+    EXPECT_EQ(listText, "Keep As...    Ctrl+S");
+    EXPECT_FALSE(popupButtons);
+    EXPECT_TRUE(popupCaption);
+    EXPECT_EQ(Window(), ">&File\n  &Open... #101\n  -\n  &Keep As...\tCtrl+S #102\n"
+                        ">&Change\n  &Copy #201\n  &Paste #202\n>&Help\n  &About... #301\n");
+    // The current copy keeps each item's uid.
+    EXPECT_NE(Current().find("_&Keep As...\tCtrl+S #102"), std::string::npos) << Current();
 }
 
 }  // namespace

@@ -59,6 +59,84 @@ TEST_F(MenuDropTest, ADropPadsTheBarWithTwoSeparatorsAtEachEnd) {
     EXPECT_NE(Layout().find("201"), std::string::npos);
 }
 
+TEST_F(MenuDropTest, AppendToToolbarAddsAtTheEndWithTheItemsText) {
+    std::string first, second;
+    CString label;
+    RunDialog(
+        drive, *engine,
+        [&](CMenuCustDlg& d) {
+            CTreeCtrl& t = d.m_treeCurrent;
+            HTREEITEM hFile = t.GetRootItem();
+            // Open... (no stock record): the plain picture and the list text.
+            t.SelectItem(t.GetChildItem(hFile));
+            d.SendMessage(WM_COMMAND, 32805);
+            first = Layout();
+            // The separator under it: appended, then only what is missing.
+            t.SelectItem(t.GetNextSiblingItem(t.GetChildItem(hFile)));
+            d.SendMessage(WM_COMMAND, 32805);
+            second = Layout();
+            // A popup gives no button.
+            t.SelectItem(hFile);
+            d.SendMessage(WM_COMMAND, 32805);
+            EXPECT_EQ(Layout(), second);
+        },
+        1034);
+    EXPECT_EQ(first, "| | 101 | |");
+    EXPECT_EQ(second, "| | 101 | | |");
+    CString tip, file;
+    UINT bitmap = 0;
+    HINSTANCE hModule = nullptr;
+    ASSERT_TRUE(bar.GetButtonInfo(101, label, tip, bitmap, hModule, file));
+    EXPECT_EQ(std::string(label), "Open...");
+    EXPECT_EQ(bitmap, 187u);
+}
+
+TEST_F(MenuDropTest, AnEditedStockLabelServesALaterDropNotAppend) {
+    _tagTButtonInfo stock[1];
+    stock[0].nID = 201;
+    stock[0].nBitmapID = 1;
+    stock[0].nLabelID = 9001;
+    stock[0].nTipID = 9002;
+    CTVCustDockToolBar::SetStock(stock, 1);
+    std::string shownLabel, shownTip;
+    CString appended, dropped;
+    RunDialog(
+        drive, *engine,
+        [&](CMenuCustDlg& d) {
+            CTreeCtrl& t = d.m_treeCurrent;
+            HTREEITEM hCopy = t.GetChildItem(t.GetNextSiblingItem(t.GetRootItem()));
+            t.SelectItem(hCopy);
+            drive.Later(20, [&] {
+                HWND h = ::FindWindowA(nullptr, "Edit Properties");
+                if (h == nullptr) return;
+                char sz[100] = {};
+                ::GetDlgItemTextA(h, 1037, sz, sizeof sz);
+                shownLabel = sz;
+                ::GetDlgItemTextA(h, 1038, sz, sizeof sz);
+                shownTip = sz;
+                ::SetDlgItemTextA(h, 1037, "Duplicate");
+                ::PostMessageA(h, WM_COMMAND, IDOK, 0);
+            });
+            d.SendMessage(WM_COMMAND, 10007);
+            d.SendMessage(WM_COMMAND, 32805);
+            CString tip, file;
+            UINT bitmap = 0;
+            HINSTANCE hModule = nullptr;
+            bar.GetButtonInfo(201, appended, tip, bitmap, hModule, file);
+            bar.SendMessage(TB_DELETEBUTTON, static_cast<WPARAM>(bar.CommandToIndex(201)), 0);
+            EXPECT_TRUE(Drop(d, 1, 0, 2000));
+            bar.GetButtonInfo(201, dropped, tip, bitmap, hModule, file);
+        },
+        1034);
+    EXPECT_EQ(shownLabel, "Label A");
+    EXPECT_EQ(shownTip, "Tip A");
+    EXPECT_EQ(std::string(CTVCustDockToolBar::GetStockLabel(0)), "Duplicate");
+    EXPECT_EQ(CTVCustDockToolBar::GetStock(0)->nLabelID, 0u);
+    EXPECT_EQ(CTVCustDockToolBar::GetStock(0)->nTipID, 9002u);
+    EXPECT_EQ(std::string(appended), "Copy");
+    EXPECT_EQ(std::string(dropped), "Duplicate");
+}
+
 }  // namespace
 }  // namespace uikittest
 

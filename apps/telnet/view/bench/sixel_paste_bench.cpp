@@ -5,6 +5,10 @@
 #include "sixel.h"
 #include "tnclpbrd.h"
 
+#include <tvgraphics.h>
+
+#include <platform/user.h>
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -36,6 +40,28 @@ void SixelDrawAndScroll(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<long long>(data.size()) * state.iterations());
 }
 BENCHMARK(SixelDrawAndScroll)->Unit(benchmark::kMillisecond);
+
+// The whole image exposed: every strip stretched onto an 80 x 24 page of
+// 10 x 20 cells, as the graphics pane paints it.
+void SixelExpose(benchmark::State& state) {
+    TVREGCONTEXT context{};
+    context.rows = 24;
+    context.columns = 80;
+    SIXEL_BeginImage(&context);
+    auto* image = static_cast<SIXELIMAGE*>(context.sixelImage);
+    SIXEL_DrawData(image, FullImage(), 0xFFFFFF, 0);
+    HDC screen = GetDC(nullptr);
+    HDC page = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 800, 480);
+    HGDIOBJ old = SelectObject(page, bitmap);
+    for (auto _ : state) SIXEL_PaintImages(&context, page, nullptr, 10, 20);
+    SelectObject(page, old);
+    DeleteObject(bitmap);
+    DeleteDC(page);
+    ReleaseDC(nullptr, screen);
+    SIXEL_FreeImage(&context);
+}
+BENCHMARK(SixelExpose)->Unit(benchmark::kMillisecond);
 
 void PastePrepare(benchmark::State& state) {
     std::string text;

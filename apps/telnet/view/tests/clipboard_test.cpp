@@ -3,6 +3,8 @@
 // disconnect; the clipboard closed while a paste runs.
 #include "view_fixture.h"
 
+#include <array>
+
 #include "core/history.h"
 #include "core/neighbours/session.h"
 #include "selection.h"
@@ -173,6 +175,39 @@ TEST_F(Clipboard, TooMuchTextIsRefusedAndNothingStaysOpen) {
     emutest::SetSessionState(0);
     TNCLPBRD_Paste(frame->m_hWnd);
     EXPECT_TRUE(SentPieces().empty());
+}
+
+class ClipboardTables : public Clipboard {
+protected:
+    void CopyFirstThree() {
+        Sel().Begin(1, SELBAND_SCREEN, POINT{0, 0});
+        Sel().Extend(1, SELBAND_SCREEN, POINT{3, 0});
+        Sel().StopTracking(1, POINT{3, 0});
+        TNCLPBRD_Copy(Split().m_hWnd, frame->m_hWnd);
+    }
+};
+
+TEST_F(ClipboardTables, TheKeyboardMapsTablesTranslateCopiesAndPastes) {
+    Open();
+    Feed("abc");
+    std::array<BYTE, 256> toClipboard{}, toTerminal{};
+    toClipboard['a'] = 'A';  // zero entries leave the character alone
+    toTerminal['x'] = 'y';
+    frameServices.clipboardTables["T2C"] = toClipboard;
+    frameServices.clipboardTables["C2T"] = toTerminal;
+    // The tables come with the next emulator bound to the window.
+    Split().AttachEmulator();
+    CopyFirstThree();
+    EXPECT_EQ(ClipboardText(), "Abc");
+    SetClipboardText("xox");
+    TNCLPBRD_Paste(frame->m_hWnd);
+    ASSERT_FALSE(SentPieces().empty());
+    EXPECT_EQ(SentPieces()[0], "yoy");
+    // Without tables nothing is translated.
+    frameServices.clipboardTables.clear();
+    Split().AttachEmulator();
+    CopyFirstThree();
+    EXPECT_EQ(ClipboardText(), "abc");
 }
 
 }  // namespace

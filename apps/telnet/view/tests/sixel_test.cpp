@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 constexpr std::uint32_t kInk = 0xFFFFFF, kPaper = 0x000000;
@@ -81,6 +85,65 @@ TEST_F(Sixel, AnImageRedrawnInOnePlaceKeepsOneStripAndScrollingDropsIt) {
     SIXEL_ScrollImages(&image, 1, 24);
     ASSERT_EQ(image.strips.size(), 1u);
     EXPECT_EQ(image.strips[0].y, 0);
+}
+
+// A program's whole output, or "" when it could not run.
+std::string RunProgram(const std::string& command) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return out;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    return ::pclose(p) == 0 ? out : std::string();
+}
+
+// A 16-colour picture made into sixel by a converter, its data drawn as the
+// parser hands it over: the strips hold the picture pixel for pixel.
+TEST_F(Sixel, ConvertedPicturesAreDrawnPixelForPixel) {
+    char folder[] = "/tmp/sixel-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string png = std::string(folder) + "/picture.png";
+    if (RunProgram("convert -size 40x18 xc:black -fill red -draw 'rectangle 0,0 19,8' -fill '#00ff00' "
+            "-draw 'rectangle 20,9 39,17' -fill blue -draw 'rectangle 5,10 9,15' " + png + " && echo ok") != "ok\n")
+        GTEST_SKIP() << "ImageMagick is not installed";
+    const std::string rgb = RunProgram("convert " + png + " -depth 8 rgb:-");
+    ASSERT_EQ(rgb.size(), 40u * 18 * 3);
+    struct Converter {
+        const char* name;
+        std::string command;
+    };
+    const Converter converters[] = {{"img2sixel", "img2sixel -d none " + png + " 2>/dev/null"},
+                                    {"ImageMagick", "convert " + png + " -colors 16 +dither sixel:- 2>/dev/null"}};
+    for (const Converter& c : converters) {
+        const std::string out = RunProgram(c.command);
+        if (out.empty()) {
+            ADD_FAILURE() << c.name << " did not run (tools/setup installs libsixel-bin and imagemagick)";
+            continue;
+        }
+        const size_t q = out.find('q'), end = out.find("\x1b\\");
+        ASSERT_NE(q, std::string::npos) << c.name;
+        ASSERT_NE(end, std::string::npos) << c.name;
+        const size_t dcs = out.find("\x1bP");
+        SIXELIMAGE picture;
+        SIXEL_BeginImage(&picture, 0, 0, 80, 24);
+        ASSERT_EQ(SIXEL_ParseParameters(&picture, out.substr(dcs + 2, q - dcs - 2).c_str()), 1) << c.name;
+        ASSERT_EQ(SIXEL_DrawData(&picture, out.substr(q + 1, end - q - 1), kInk, kPaper), 1) << c.name;
+        ASSERT_GE(picture.strips.size(), 3u) << c.name;
+        int wrong = 0;
+        for (int y = 0; y < 18; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const SIXELSTRIP& s = picture.strips[static_cast<size_t>(y / 6)];
+                ASSERT_EQ(s.y, y / 6 * 6);
+                const std::uint32_t got = s.Pixel(x, y % 6);
+                const auto* want = reinterpret_cast<const unsigned char*>(rgb.data() + (y * 40 + x) * 3);
+                const int channels[3] = {static_cast<int>(got >> 16 & 0xFF), static_cast<int>(got >> 8 & 0xFF),
+                                         static_cast<int>(got & 0xFF)};
+                // Converters give colours in percent: within rounding.
+                for (int k = 0; k < 3; ++k) wrong += std::abs(channels[k] - want[k]) > 8 ? 1 : 0;
+            }
+        EXPECT_EQ(wrong, 0) << c.name;
+    }
+    RunProgram(std::string("rm -rf ") + folder);
 }
 
 }  // namespace

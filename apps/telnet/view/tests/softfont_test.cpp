@@ -42,7 +42,7 @@ TEST_F(SoftFont, AVT320DownloadDefinesTwoGlyphsOfFifteenByTen) {
     EXPECT_EQ(font->m_cellHeight, 10);
     EXPECT_NE(font->m_hStrip, nullptr);
     // Strip and metrics reached the window.
-    EXPECT_EQ(Split().m_stripWidth, 15);
+    EXPECT_EQ(Split().m_stripWidth, 30);  // the whole strip: 2 glyphs of 15
     EXPECT_EQ(Split().m_stripCount, 2);
     EXPECT_EQ(font->GetGlyphIndex('A'), 0);
     EXPECT_EQ(font->GetGlyphIndex('B'), 1);
@@ -102,6 +102,41 @@ TEST_F(SoftFont, AVT320HostLoadsTheFontAndTheEmptyLoadDeletesIt) {
     EXPECT_EQ(Split().m_stripCount, 2);
     Feed("\x1bP1;1;2{ @\x1b\\");
     EXPECT_EQ(emulator->m_pSoftFont, nullptr);
+}
+
+int Inked(const std::string& ink, int fromRow, int toRow, int width) {
+    int n = 0;
+    for (int r = fromRow; r < toRow; ++r)
+        for (int c = 0; c < width; ++c) n += ink[static_cast<size_t>(r * (width + 1) + c)] == '#' ? 1 : 0;
+    return n;
+}
+
+TEST_F(SoftFont, LoadedGlyphsAreDrawnInTheirCellsAndNotAt132Columns) {
+    SessionSettings s;
+    s.emulation = EMU_VT320;
+    Open(s);
+    // 'A' every pixel, 'B' the top pixel row of its ten; G0 takes the set.
+    Feed("\x1bP1;33;1;0;0;0;0;0{ @" + kFull + ";" + kTop + "\x1b\\");
+    Feed("\x1b( @ABC\x1b(B");
+    drive.Idle();
+    const std::string b = CellInk(View(), 1, 0), c = CellInk(View(), 2, 0);
+    const int w = CW(), h = CH();
+    // 'A' is ink all over: its cell has the colour of the text, not of the
+    // blank cell beside the line's end.
+    EXPECT_NE(CellBackground(View(), 0, 0), CellBackground(View(), 5, 0));
+    EXPECT_EQ(CellBackground(View(), 0, 0), Pixel(View(), (1 + 0) * w + w / 2, h / 20));
+    // The top tenth of B's cell is inked, its lower half is not.
+    EXPECT_GE(Inked(b, 0, std::max(1, h / 10), w), w * std::max(1, h / 10) * 9 / 10) << b;
+    EXPECT_EQ(Inked(b, h / 2, h, w), 0) << b;
+    // 'C' is outside the set: a "?" as text, neither blank nor a full cell.
+    EXPECT_GT(Inked(c, 0, h, w), 0) << c;
+    EXPECT_LT(Inked(c, 0, h, w), w * h / 2) << c;
+    // The 80-column font is not used at 132 columns.
+    emulator->Modes(0) |= MODE_DECCOLM;
+    ::InvalidateRect(View()->m_hWnd, nullptr, TRUE);
+    drive.Idle();
+    EXPECT_EQ(CellBackground(View(), 0, 0), CellBackground(View(), 5, 0));
+    emulator->Modes(0) &= ~MODE_DECCOLM;
 }
 
 }  // namespace

@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +39,20 @@ public:
     void SetCursorPos(int column, int row) override { cursorPositions.push_back({column, row}); }
     void RecalcLayout() override { ++layouts; }
     void SetWindowTitle() override { ++titles; }
+    void SetTerminalType(const char* text) override { terminalTypes.push_back(text ? text : ""); }
+    bool LoadClipboardTable(const char* name, BYTE* table) override {
+        auto it = clipboardTables.find(name);
+        if (it == clipboardTables.end()) return false;
+        std::copy(it->second.begin(), it->second.end(), table);
+        return true;
+    }
+    // Translation tables the keyboard map offers, by name.
+    std::map<std::string, std::array<BYTE, 256>> clipboardTables;
+    void EnableMenuItem(UINT command, int grey) override { menuItems.push_back({static_cast<LONG>(command), grey}); }
     std::vector<POINT> cursorPositions;
+    std::vector<std::string> terminalTypes;
+    // Command and 1 greyed, 0 enabled.
+    std::vector<POINT> menuItems;
     int layouts = 0;
     int titles = 0;
 };

@@ -26,4 +26,8 @@ AFX_EXT_CLASS BOOL ParseBmpFile(const BYTE* pData, size_t nSize, BmpFileParts& p
 // file does not follow the sequence above.
 AFX_EXT_CLASS HBITMAP BitmapFromBmpFile(HDC hDC, const BYTE* pData, size_t nSize);
 
+// The bitmap of a .bmp file, read by the rule above; null when it cannot
+// be read or does not follow it.
+AFX_EXT_CLASS HBITMAP ReadBitmapFile(HDC hDC, LPCSTR lpszPath);
+
 }  // namespace uikit

@@ -5,12 +5,12 @@
 #pragma once
 
 #include <framework/afxwin.h>
+#include <uikit/zephlo.h>
 
 #include <string>
 #include <vector>
 
 struct QRYMAP_PRM;
-struct tagZEPHLO_CREATESTRUCT;
 
 // Command ids as the engine reads them from a menu.
 inline constexpr UINT CUSTMENU_POPUP_ID = static_cast<UINT>(-1);
@@ -195,8 +195,12 @@ public:
     void SetMenuString(int nUID, LPCSTR lpszText);
     void EnableMenuItem(UINT nID, BOOL bEnable);
 
-    // --- the internet-links menu (filled with its dialogs)
+    // --- the internet-links menu
     void InitZephlo(BOOL bEnable, DWORD* pState, const tagZEPHLO_CREATESTRUCT* pCreate);
+    void FillZephloStruct(tagZEPHLO_CREATESTRUCT* pCreate) const;
+    void AddZephloDummy();
+    static void PathToString(CString& strOut, const int* pPath, int nDepth);
+    static void StringToPath(LPCSTR lpszText, int* pPath, int& nDepth);
     void InitZephlo(BOOL bRemoved);
     void UninitZephlo(BOOL bForgetPath, BOOL bRemovedByUser);
     void UpdateZephloPath(const int* pPath, int nDepth, BOOL bInserted);
@@ -224,7 +228,7 @@ public:
     DWORD m_dwToolBarCustHelp = 0;
     CString m_strPassword;
     DWORD* m_pZephloState = nullptr;
-    BYTE m_zephloCreate[44] = {};
+    tagZEPHLO_CREATESTRUCT m_zephloCreate;
     CString m_strZephloAppName;
     CMenu m_menuFirst;
     CMenu m_menuDefault;

@@ -9,7 +9,9 @@
 #include "doubles/neighbours_double.h"
 #include "keypath.h"
 #include "psmgr.h"
+#include "selection.h"
 #include "splitwnd.h"
+#include "tnclpbrd.h"
 #include "tnfont.h"
 
 #include <framework/afxwin.h>
@@ -21,6 +23,9 @@
 #include <tvtest/xvfb.h>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -48,6 +53,12 @@ int KEYBOARD_TranslateKey(HWND, int, int, UINT message, WPARAM wParam, LPARAM, i
     char c = static_cast<char>(wParam);
     if (write(g_ptyMaster, &c, 1) == 1) ++g_keysSent;
     return 1;
+}
+
+// Pasted text goes to the shell too.
+int KEYBOARD_SendToEmulator(HWND, const char* text, int length) {
+    if (g_ptyMaster < 0 || length <= 0) return 0;
+    return static_cast<int>(write(g_ptyMaster, text, static_cast<size_t>(length)));
 }
 
 namespace {
@@ -186,6 +197,39 @@ int Scenario(const std::string& display, const std::string& shot) {
     scene.PumpUntil([] { return false; }, 200);
     if (Run("xdotool type --delay 20 'echo typed-$((6*7))'") != 0 || Run("xdotool key Return") != 0) return 21;
     if (!scene.PumpUntil([&] { return scene.ScreenText().find("typed-42") != std::string::npos; }, 8000)) return 22;
+
+    // A copied row reaches the desktop's clipboard: xclip reads it while the
+    // window keeps serving the selection.
+    if (FindProgram("xclip").size()) {
+        int row = -1;
+        for (int r = 0; r < scene.emulator->Page()->m_rows && row < 0; ++r) {
+            char line[140];
+            const int n = scene.emulator->Page()->m_pRing->RowAt(r)->GetText(line, 0, 80, false);
+            if (n > 0 && std::string(line, static_cast<size_t>(n)).rfind("typed-42", 0) == 0) row = r;
+        }
+        if (row < 0) return 24;
+        CSelection& sel = *scene.frame->split.m_pSelection;
+        sel.Begin(1, SELBAND_SCREEN, POINT{0, row});
+        sel.Extend(1, SELBAND_SCREEN, POINT{8, row});
+        sel.StopTracking(1, POINT{8, row});
+        TNCLPBRD_Copy(scene.frame->split.m_hWnd, frameWnd);
+        scene.PumpUntil([] { return false; }, 200);
+        const std::string out = shot + ".xclip";
+        std::atomic<bool> done{false};
+        std::thread reader([&] {
+            std::system(("timeout 10 xclip -o -selection clipboard >" + out + " 2>/dev/null").c_str());
+            done = true;
+        });
+        scene.PumpUntil([&] { return done.load(); }, 12000);
+        reader.join();
+        std::string got;
+        if (FILE* f = std::fopen(out.c_str(), "r")) {
+            char buffer[256];
+            for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) got.append(buffer, n);
+            std::fclose(f);
+        }
+        if (got != "typed-42") return 25;
+    }
 
     // The host locks the keyboard: a key sends nothing.
     const char kam[] = "\033[2h";

@@ -1,0 +1,417 @@
+// The graphics pane through display operations 48-55 and 32, with the
+// drawing engine behind it: ReGIS ink read back from the view's pixels,
+// Tektronix corners, the status texts and menu command 280, graphics that
+// stay until the shown height has scrolled, the resize question.
+#include "view_fixture.h"
+
+#include "doubles/graphics_double.h"
+#include "graphicspane.h"
+#include "panes.h"
+
+#include <tvregdraw.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+#include <cstring>
+
+#include "core/screenpage.h"
+#include "selection.h"
+#include "sixel.h"
+#include "tnclpbrd.h"
+
+namespace viewtest {
+namespace {
+
+constexpr COLORREF kRegisInk = RGB(192, 192, 192);  // colour register 7
+constexpr COLORREF kTekInk = RGB(255, 255, 255);
+
+class Graphics : public ViewFixture {
+protected:
+    void SetUp() override {
+        Open();
+        drive.Idle();
+    }
+    int Op(int code, int value = 0, WORD mode = 0, const char* data = nullptr) {
+        DISPLAYOP op;
+        op.code = code;
+        op.valueB = value;
+        op.mode = mode;
+        op.data = data;
+        const int r = Split().Dispatch(&op);
+        drive.Idle();
+        return r;
+    }
+    CGraphicsPane* Pane() { return Split().m_pGraphicsPane; }
+    TVREGCONTEXT* Context() { return Split().GetGraphicsContext(); }
+    // Page pixels: the engine's pages are the page's cells times the cell.
+    int Width() const { return 80 * CW(); }
+    int Height() const { return 24 * CH(); }
+    POINT RegisPixel(int x, int y) const { return POINT{x * (Width() - 1) / 799, y * (Height() - 1) / 479}; }
+    TVREGRECORD Record() {
+        TVREGRECORD r{};
+        EXPECT_EQ(TVREG_GetRecord(Context(), &r), 1);
+        return r;
+    }
+};
+
+TEST_F(Graphics, ReGISDataDrawsItsSegmentIntoTheView) {
+    Op(DOP_REGIS_ENTER, 0, 0);
+    ASSERT_NE(Pane(), nullptr);
+    EXPECT_EQ(View()->ScreenPane(), Pane());
+    EXPECT_EQ(Pane()->Mode(), GFXMODE_GRAPHICS);
+    ASSERT_NE(Context(), nullptr);
+    EXPECT_NE(Context()->initialised, 0);
+    EXPECT_TRUE(Context()->flags & TVREGF_GRAPHICS_ACTIVE);
+    ASSERT_FALSE(frameServices.terminalTypes.empty());
+    EXPECT_EQ(frameServices.terminalTypes.back(), "ReGIS");
+    ASSERT_FALSE(frameServices.menuItems.empty());
+    EXPECT_EQ(frameServices.menuItems.back().x, 280);
+    EXPECT_EQ(frameServices.menuItems.back().y, 1);
+    // One segment as a plotter writes it: a position, then a vector.
+    Op(DOP_REGIS_DATA, 0, 0, "S(E)P[100,50]");
+    Op(DOP_REGIS_DATA, 0, 0, "V[700,400]");
+    EXPECT_EQ(Record().skipped, 0);
+    int inked = 0, off = 0;
+    for (int x = 120; x <= 680; x += 20) {
+        const int y = 50 + (x - 100) * 350 / 600;
+        POINT p = RegisPixel(x, y);
+        bool found = false;
+        for (int dy = -1; dy <= 1 && !found; ++dy) found = Pixel(View(), p.x, p.y + dy) == kRegisInk;
+        inked += found ? 1 : 0;
+        // Away from the line nothing is inked.
+        POINT q = RegisPixel(x, std::min(479, y + 40));
+        off += Pixel(View(), q.x, q.y) == kRegisInk ? 1 : 0;
+    }
+    EXPECT_EQ(inked, 29);
+    EXPECT_EQ(off, 0);
+}
+
+TEST_F(Graphics, LeavingKeepsGraphicsUntilTheShownHeightHasScrolled) {
+    Op(DOP_REGIS_ENTER, 0, 0);
+    Op(DOP_REGIS_DATA, 0, 0, "P[0,470]V[799,470]");
+    Op(DOP_REGIS_LEAVE);
+    EXPECT_EQ(frameServices.terminalTypes.back(), "VT340");
+    EXPECT_EQ(frameServices.menuItems.back().y, 0);
+    EXPECT_EQ(Pane()->Mode(), GFXMODE_GRAPHICS);
+    EXPECT_FALSE(Context()->flags & TVREGF_GRAPHICS_ACTIVE);
+    POINT p = RegisPixel(400, 470);
+    ASSERT_EQ(Pixel(View(), p.x, p.y), kRegisInk);
+    // Ten lines up: the line moved with them, the pane still shows graphics.
+    Post(DOP_SCROLL_LINES, 10);
+    Post(DOP_FLUSH);
+    drive.Idle();
+    EXPECT_EQ(Pane()->Mode(), GFXMODE_GRAPHICS);
+    EXPECT_EQ(Pixel(View(), p.x, p.y - 10 * CH()), kRegisInk);
+    EXPECT_NE(Pixel(View(), p.x, p.y), kRegisInk);
+    Post(DOP_SCROLL_LINES, 13);
+    Post(DOP_FLUSH);
+    EXPECT_EQ(Pane()->Mode(), GFXMODE_GRAPHICS);
+    Post(DOP_SCROLL_LINES, 1);
+    Post(DOP_FLUSH);
+    EXPECT_EQ(Pane()->Mode(), GFXMODE_TEXT);
+    EXPECT_EQ(GFX_ScrolledLines(), 0);
+}
+
+// The Tektronix drawing calls of this program are the emulation's recording
+// doubles (the engine's own are checked in tvgraphics_tests); the pane shows
+// whatever the engine's page holds.
+TEST_F(Graphics, TektronixGraphShowsTheEnginesPageToItsCorners) {
+    Op(DOP_TEK_GRAPH, 1);
+    ASSERT_NE(Pane(), nullptr);
+    EXPECT_EQ(frameServices.terminalTypes.back(), "401X/Graph");
+    EXPECT_EQ(frameServices.menuItems.back().y, 1);
+    EXPECT_NE(Context()->initialised, 0);
+    EXPECT_EQ(Pane()->Mode(), GFXMODE_GRAPHICS);
+    TVREG_HandleNextString(Context(), "W(I15)P[0,479]V[799,0]");
+    ::InvalidateRect(View()->m_hWnd, nullptr, FALSE);
+    drive.Idle();
+    EXPECT_EQ(Pixel(View(), Width() - 1, 0), kTekInk);
+    EXPECT_EQ(Pixel(View(), 0, Height() - 1), kTekInk);
+    Op(DOP_TEK_ALPHA, 1);
+    EXPECT_EQ(frameServices.terminalTypes.back(), "401X");
+    EXPECT_TRUE(Context()->flags & TVREGF_TEK_ALPHA);
+    EXPECT_EQ(frameServices.menuItems.back().y, 0);
+    // Flag 0 changes the mode alone.
+    const size_t texts = frameServices.terminalTypes.size();
+    Op(DOP_TEK_ALPHA, 0);
+    EXPECT_EQ(Pane()->Mode(), GFXMODE_TEXT);
+    Op(DOP_TEK_GRAPH, 0);
+    EXPECT_EQ(Pane()->Mode(), GFXMODE_GRAPHICS);
+    EXPECT_EQ(frameServices.terminalTypes.size(), texts);
+}
+
+TEST_F(Graphics, AResizeWithGraphicsIsRefusedOnceEvenAfterYes) {
+    Op(DOP_REGIS_ENTER, 0, 0);
+    drive.AnswerMessageBoxesWith(IDCANCEL);
+    platform::user::ClearRecordedMessageBoxes();
+    EXPECT_EQ(View()->CanResize(), 0);
+    EXPECT_EQ(Pane()->ResizeDecision(), 0);  // Cancel asks again next time
+    drive.AnswerMessageBoxesWith(IDYES);
+    EXPECT_EQ(View()->CanResize(), 0);
+    EXPECT_EQ(View()->CanResize(), 1);
+    const auto boxes = platform::user::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].text.find("Resizing Graphics (Yes)"), std::string::npos);
+}
+
+TEST_F(Graphics, TextModeThenTheEndOfGraphicsGivesAPlainScreenPaneBack) {
+    Feed("hello");
+    Op(DOP_GRAPHICS_TEXTMODE);
+    ASSERT_NE(Pane(), nullptr);
+    EXPECT_EQ(Pane()->Mode(), GFXMODE_TEXT);
+    EXPECT_EQ(View()->CanResize(), 1);
+    // Text is painted as the screen pane paints it.
+    EXPECT_NE(CellInk(View(), 0, 0).find('#'), std::string::npos);
+    Op(DOP_GRAPHICS_END);
+    EXPECT_EQ(Pane(), nullptr);
+    EXPECT_EQ(Split().GetGraphicsContext(), nullptr);
+    ASSERT_NE(View()->ScreenPane(), nullptr);
+    EXPECT_EQ(dynamic_cast<CGraphicsPane*>(View()->ScreenPane()), nullptr);
+    EXPECT_NE(CellInk(View(), 0, 0).find('#'), std::string::npos);
+}
+
+TEST_F(Graphics, ATallEraseClearsTheGraphicsAShortOneDoesNot) {
+    Op(DOP_REGIS_ENTER, 0, 0);
+    Op(DOP_REGIS_DATA, 0, 0, "P[0,20]V[799,20]");
+    POINT p = RegisPixel(400, 20);
+    ASSERT_EQ(Pixel(View(), p.x, p.y), kRegisInk);
+    DISPLAYOP op;
+    op.code = DOP_ERASE_RECT;
+    op.left = 0, op.top = 20, op.right = 80, op.bottom = 22;
+    emutest::ResetGraphics();
+    Split().Dispatch(&op);
+    EXPECT_EQ(emutest::GraphicsCallCount("Erase"), 0);
+    op.top = 0, op.bottom = 24;
+    Split().Dispatch(&op);
+    // The engine's erase here is the emulation's recording double.
+    EXPECT_EQ(emutest::GraphicsCallCount("Erase"), 1);
+}
+
+}  // namespace
+}  // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+class SixelPaint : public Graphics {
+protected:
+    void Draw(const std::string& data) {
+        TVREGCONTEXT* c = Context();
+        ASSERT_LT(data.size(), static_cast<size_t>(c->sixelCapacity));
+        std::memcpy(c->sixelData, data.data(), data.size());
+        c->sixelCount = static_cast<int>(data.size());
+        SIXEL_DrawData(c);
+        drive.Idle();
+    }
+    SIXELIMAGE* Image() { return static_cast<SIXELIMAGE*>(Context()->sixelImage); }
+    // The view pixel of a point of the 800 x 480 space (its centre).
+    COLORREF At(int x, int y) {
+        return Pixel(View(), (2 * x + 1) * Width() / 1600, (2 * y + 1) * Height() / 960);
+    }
+};
+
+TEST_F(SixelPaint, BandsArePaintedWhereTheSpacePutsThem) {
+    Op(DOP_GRAPHICS_TEXTMODE);
+    ASSERT_NE(Context(), nullptr);
+    ASSERT_EQ(SIXEL_BeginImage(Context()), 1);
+    ASSERT_EQ(SIXEL_ParseParameters(Context(), ""), 1);  // DCS q
+    // Red, ten columns of a full band; two bands down, green, one column.
+    Draw("#1;2;100;0;0!10~--#2;2;0;100;0~");
+    ASSERT_NE(Image(), nullptr);
+    EXPECT_EQ(Image()->strips[0].width, 10);
+    EXPECT_EQ(At(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(At(9, 5), RGB(255, 0, 0));
+    EXPECT_NE(At(12, 2), RGB(255, 0, 0));
+    EXPECT_EQ(At(0, 12), RGB(0, 255, 0));
+    EXPECT_EQ(At(0, 17), RGB(0, 255, 0));
+    EXPECT_NE(At(0, 8), RGB(0, 255, 0));  // the empty band between
+}
+
+TEST_F(SixelPaint, PrintingARowStretchesItsStripsOntoThePage) {
+    Op(DOP_GRAPHICS_TEXTMODE);
+    ASSERT_EQ(SIXEL_BeginImage(Context()), 1);
+    Draw("#1;2;100;0;0!800~");  // a red band across the top of row 0
+    HDC screen = GetDC(nullptr);
+    HDC page = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 1600, 960);
+    HGDIOBJ old = SelectObject(page, bitmap);
+    PatBlt(page, 0, 0, 1600, 960, WHITENESS);
+    // Row 1 holds none of it; row 0, columns 0-39, the left half.
+    EXPECT_EQ(SIXEL_PrintImages(page, 1600, 960, Context(), 0, 40, 1, 1), 0);
+    EXPECT_EQ(SIXEL_PrintImages(page, 1600, 960, Context(), 0, 40, 0, 1), 1);
+    EXPECT_EQ(GetPixel(page, 100, 2), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(page, 1200, 2), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(page, 100, 30), RGB(255, 255, 255));
+    SelectObject(page, old);
+    DeleteObject(bitmap);
+    DeleteDC(page);
+    ReleaseDC(nullptr, screen);
+}
+
+TEST_F(SixelPaint, ABandBelowTheLastRowScrollsTheScreenAndTheStrips) {
+    Op(DOP_GRAPHICS_TEXTMODE);
+    Feed("top");
+    Feed("\x1b[24;1H");
+    ASSERT_EQ(SIXEL_BeginImage(Context()), 1);
+    // The image starts on the last row (y 460 of 480): its second band ends
+    // at 472, its third at 478, the fourth would end at 484.
+    Draw("#1;2;100;0;0~-~-~-~");
+    ASSERT_FALSE(Image()->strips.empty());
+    for (const SIXELSTRIP& s : Image()->strips) EXPECT_LE(s.y + s.height, SIXEL_SPACE_HEIGHT);
+    // The text moved up with the image.
+    CScreenRow* row = emulator->Page()->m_pRing->RowAt(0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->m_used > 0 && row->CellAt(0) && static_cast<char>(row->CellAt(0)->glyph) == 't');
+    EXPECT_EQ(At(0, Image()->strips.back().y + 1), RGB(255, 0, 0));
+}
+
+}  // namespace
+}  // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+// What plotutils' ReGIS driver writes for one segment, without the DCS.
+std::vector<std::string> PlotOfOneSegment() {
+    std::vector<std::string> lines;
+    FILE* p = ::popen("printf '0 0\\n1 1\\n' | graph -T regis -g 0 2>/dev/null", "r");
+    if (!p) return lines;
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    ::pclose(p);
+    const size_t begin = out.find("\x1bP");
+    const size_t p1 = begin == std::string::npos ? begin : out.find('p', begin);
+    const size_t end = out.find("\x1b\\");
+    if (p1 == std::string::npos || end == std::string::npos || end < p1) return lines;
+    std::string body = out.substr(p1 + 1, end - p1 - 1), line;
+    for (char c : body) {
+        if (c == '\n') lines.push_back(line), line.clear();
+        else line += c;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(Graphics, APlotterSegmentIsInkedAlongItsLineWithNothingSkipped) {
+    const std::vector<std::string> plot = PlotOfOneSegment();
+    if (plot.empty()) GTEST_SKIP() << "plotutils' graph is not installed (tools/setup installs it)";
+    Op(DOP_REGIS_ENTER, 0, 0);
+    for (const std::string& line : plot) Op(DOP_REGIS_DATA, 0, 0, line.c_str());
+    EXPECT_EQ(Record().skipped, 0);
+    // The segment's two ends, as the driver addressed them.
+    int x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+    for (const std::string& line : plot) {
+        if (line.rfind("P[", 0) == 0) std::sscanf(line.c_str(), "P[%d,%d]", &x0, &y0);
+        if (line.rfind("V[", 0) == 0) std::sscanf(line.c_str(), "V[][%d,%d]", &x1, &y1);
+    }
+    ASSERT_GE(x0, 0);
+    ASSERT_GE(x1, 0);
+    const COLORREF background = Pixel(View(), 2, 2);
+    int inked = 0, samples = 0;
+    for (int k = 1; k < 20; ++k) {
+        const int x = x0 + (x1 - x0) * k / 20, y = y0 + (y1 - y0) * k / 20;
+        POINT p = RegisPixel(x, y);
+        bool found = false;
+        for (int dx = -1; dx <= 1 && !found; ++dx)
+            for (int dy = -1; dy <= 1 && !found; ++dy) found = Pixel(View(), p.x + dx, p.y + dy) != background;
+        inked += found ? 1 : 0;
+        ++samples;
+    }
+    EXPECT_EQ(inked, samples);
+    // Off the line, a point to its side, nothing.
+    POINT off = RegisPixel((x0 + x1) / 2 + 60, (y0 + y1) / 2);
+    EXPECT_EQ(Pixel(View(), off.x, off.y), background);
+}
+
+}  // namespace
+}  // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+TEST_F(Graphics, ACopiedBlockSelectionOverThePlotIsABitmapOfItsCells) {
+    Op(DOP_REGIS_ENTER, 0, 0);
+    Op(DOP_REGIS_DATA, 0, 0, "S(E)W(I15)P[0,0]V[799,479]");
+    emutest::SetIntSetting(24, 1);  // Block
+    CSelection& sel = *Split().m_pSelection;
+    sel.Begin(1, SELBAND_SCREEN, POINT{10, 3});
+    sel.Extend(1, SELBAND_SCREEN, POINT{30, 12});
+    sel.StopTracking(1, POINT{30, 12});
+    const RECT cells = sel.GetScreenRect(255);
+    ASSERT_GT(cells.right, cells.left);
+    TNCLPBRD_Copy(Split().m_hWnd, frame->m_hWnd);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    auto bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+    ASSERT_NE(bitmap, nullptr);
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    // The selection's inversion is taken off the view before comparing.
+    sel.Clear(0, 0, TRUE);
+    ::InvalidateRect(View()->m_hWnd, nullptr, FALSE);
+    drive.Idle();
+    const int w = (cells.right - cells.left) * CW(), h = (cells.bottom - cells.top) * CH();
+    int differ = 0, inked = 0;
+    for (int y = 0; y < h; y += 3)
+        for (int x = 0; x < w; x += 3) {
+            const COLORREF c = GetPixel(mem, x, y);
+            differ += c != Pixel(View(), cells.left * CW() + x, cells.top * CH() + y) ? 1 : 0;
+            inked += c == kTekInk ? 1 : 0;
+        }
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    CloseClipboard();
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(inked, 0);  // the diagonal crosses the cells
+}
+
+}  // namespace
+}  // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+// The VT340 emulation itself hands ReGIS and sixel images to the pane.
+class VT340Host : public ViewFixture {
+protected:
+    void SetUp() override {
+        SessionSettings s;
+        s.emulation = EMU_VT340;
+        Open(s);
+        drive.Idle();
+    }
+};
+
+TEST_F(VT340Host, ReGISFromTheHostIsDrawnInTheView) {
+    Feed("\x1bP0pS(E)W(I15)P[0,0]V[799,479]\x1b\\");
+    drive.Idle();
+    ASSERT_NE(Split().m_pGraphicsPane, nullptr);
+    TVREGRECORD r{};
+    ASSERT_EQ(TVREG_GetRecord(Split().GetGraphicsContext(), &r), 1);
+    EXPECT_EQ(r.skipped, 0);
+    const int w = 80 * CW(), h = 24 * CH();
+    ::InvalidateRect(View()->m_hWnd, nullptr, FALSE);
+    drive.Idle();
+    EXPECT_EQ(Pixel(View(), w / 2 - 1, (h - 1) * (w / 2 - 1) / (w - 1)) , RGB(255, 255, 255));
+}
+
+TEST_F(VT340Host, ASixelImageFromTheHostIsPaintedAtTheCursor) {
+    Feed("\x1bPq#1;2;100;0;0!40~\x1b\\");
+    drive.Idle();
+    ASSERT_NE(Split().m_pGraphicsPane, nullptr);
+    ASSERT_NE(Split().GetGraphicsContext()->sixelImage, nullptr);
+    ::InvalidateRect(View()->m_hWnd, nullptr, FALSE);
+    drive.Idle();
+    // 40 units of the 800 are four cells of 80 columns; the cursor's cell
+    // (0, 0) shows the caret.
+    EXPECT_EQ(Pixel(View(), CW() + CW() / 2, 1), RGB(255, 0, 0));
+    EXPECT_EQ(Pixel(View(), 3 * CW() + 1, 1), RGB(255, 0, 0));
+    EXPECT_NE(Pixel(View(), 4 * CW() + 1, 1), RGB(255, 0, 0));
+}
+
+}  // namespace
+}  // namespace viewtest
