@@ -4,16 +4,21 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "com_internal.h"
 
 namespace {
 
 struct ModuleRecord {
     LONG counts[2] = {0, 0};  // objects, locks
     std::vector<COleObjectFactory*> factories;
+    COleControlModule* control = nullptr;
 };
 
 std::mutex g_lock;
@@ -83,6 +88,7 @@ COleObjectFactory* COleObjectFactory::Find(REFCLSID clsid, const void* anchor) {
 }
 
 BOOL COleObjectFactory::UpdateRegistryAll(BOOL bRegister, const void* anchor) {
+    CModuleStateScope state(AfxModuleFromAddress(anchor));
     ModuleRecord& record = RecordOf(anchor);
     std::vector<COleObjectFactory*> factories;
     {
@@ -90,11 +96,71 @@ BOOL COleObjectFactory::UpdateRegistryAll(BOOL bRegister, const void* anchor) {
         factories = record.factories;
     }
     for (COleObjectFactory* f : factories) {
+        if (!bRegister && !f->UpdateCategories(FALSE)) {
+            return FALSE;
+        }
         if (!f->UpdateRegistry(bRegister)) {
+            return FALSE;
+        }
+        if (bRegister && !f->UpdateCategories(TRUE)) {
             return FALSE;
         }
     }
     return TRUE;
+}
+
+void COleObjectFactory::AddImplementedCategory(REFCATID catid, LPCSTR lpszDescription) {
+    for (auto& [id, description] : m_categories) {
+        if (IsEqualGUID(id, catid)) {
+            description = lpszDescription != nullptr ? lpszDescription : "";
+            return;
+        }
+    }
+    m_categories.emplace_back(catid, lpszDescription != nullptr ? lpszDescription : "");
+}
+
+// Straight to the built-in manager: a DllRegisterServer may run outside an
+// apartment.
+BOOL COleObjectFactory::UpdateCategories(BOOL bRegister) {
+    if (m_categories.empty()) {
+        return TRUE;
+    }
+    IClassFactory* factory = nullptr;
+    if (FAILED(tvcom::BuiltInClassObject(CLSID_StdComponentCategoriesMgr, IID_IClassFactory,
+                                  reinterpret_cast<void**>(&factory)))) {
+        return FALSE;
+    }
+    ICatRegister* cats = nullptr;
+    HRESULT hr = factory->CreateInstance(nullptr, IID_ICatRegister, reinterpret_cast<void**>(&cats));
+    factory->Release();
+    if (FAILED(hr)) {
+        return FALSE;
+    }
+    for (auto& [id, description] : m_categories) {
+        CATID catid = id;
+        if (bRegister) {
+            CATEGORYINFO info{};
+            info.catid = id;
+            info.lcid = 0x409;
+            BSTR wide = TvSysAllocStringA(description);
+            UINT n = std::min<UINT>(SysStringLen(wide), static_cast<UINT>(std::size(info.szDescription) - 1));
+            for (UINT i = 0; i < n; ++i) {
+                info.szDescription[i] = wide[i];
+            }
+            SysFreeString(wide);
+            hr = cats->RegisterCategories(1, &info);
+            if (SUCCEEDED(hr)) {
+                hr = cats->RegisterClassImplCategories(m_clsid, 1, &catid);
+            }
+        } else {
+            hr = cats->UnRegisterClassImplCategories(m_clsid, 1, &catid);
+        }
+        if (FAILED(hr)) {
+            break;
+        }
+    }
+    cats->Release();
+    return SUCCEEDED(hr);
 }
 
 BOOL COleObjectFactory::UpdateRegistry(BOOL bRegister) {
@@ -177,6 +243,7 @@ AFX_EXPORT HRESULT AfxDllGetClassObjectIn(const void* anchor, REFCLSID rclsid, R
         return E_POINTER;
     }
     *ppv = nullptr;
+    CModuleStateScope state(AfxModuleFromAddress(anchor));
     COleObjectFactory* factory = COleObjectFactory::Find(rclsid, anchor);
     if (factory == nullptr) {
         return CLASS_E_CLASSNOTAVAILABLE;
@@ -187,4 +254,62 @@ AFX_EXPORT HRESULT AfxDllGetClassObjectIn(const void* anchor, REFCLSID rclsid, R
 AFX_EXPORT HRESULT AfxDllCanUnloadNowIn(const void* anchor) {
     LONG* counts = AfxModuleCounts(anchor);
     return counts[0] == 0 && counts[1] == 0 ? S_OK : S_FALSE;
+}
+
+COleControlModule::COleControlModule() {
+    ModuleRecord& record = RecordOf(this);
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        record.control = this;
+    }
+    TvModuleDeclare(this, TV_MODULE_DECL_ENTRY,
+                    reinterpret_cast<const void*>(static_cast<TV_MODULE_ENTRY_PROC>(&COleControlModule::ModuleEntry)),
+                    0);
+}
+
+COleControlModule::~COleControlModule() {
+    TvModuleWithdraw(this, TV_MODULE_DECL_ENTRY,
+                     reinterpret_cast<const void*>(static_cast<TV_MODULE_ENTRY_PROC>(&COleControlModule::ModuleEntry)));
+    std::lock_guard<std::mutex> hold(g_lock);
+    for (auto& [base, record] : Modules()) {
+        if (record.control == this) {
+            record.control = nullptr;
+        }
+    }
+}
+
+// One routine serves every module with an application object: the loader
+// names the module, and its object is the one that lies in it.
+BOOL WINAPI COleControlModule::ModuleEntry(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID) {
+    if (fdwReason != DLL_PROCESS_ATTACH && fdwReason != DLL_PROCESS_DETACH) {
+        return TRUE;
+    }
+    std::vector<COleControlModule*> controls;
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        for (auto& [base, record] : Modules()) {
+            if (record.control != nullptr) {
+                controls.push_back(record.control);
+            }
+        }
+    }
+    for (COleControlModule* control : controls) {
+        if (AfxModuleFromAddress(control) != hinstDLL) {
+            continue;
+        }
+        CModuleStateScope state(hinstDLL);
+        if (fdwReason == DLL_PROCESS_ATTACH) {
+            control->m_hInstance = hinstDLL;
+            return control->InitInstance();
+        }
+        control->ExitInstance();
+        return TRUE;
+    }
+    return TRUE;
+}
+
+AFX_EXPORT COleControlModule* AfxGetControlModuleIn(const void* anchor) {
+    ModuleRecord& record = RecordOf(anchor);
+    std::lock_guard<std::mutex> hold(g_lock);
+    return record.control;
 }

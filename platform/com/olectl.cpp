@@ -15,7 +15,184 @@ BSTR WideName(LPCSTR name) { return TvSysAllocStringA(name); }
 // ---------------------------------------------------------------------------
 // Property exchange.
 
+namespace {
+
+constexpr char kStreamMagic[4] = {'T', 'V', 'P', 'X'};
+constexpr WORD kStreamVersion = 1;
+constexpr DWORD kMaxStreamText = 1u << 20;  // bytes of one text property
+
+HRESULT PutBytes(IStream* s, const void* data, ULONG cb) {
+    ULONG put = 0;
+    HRESULT hr = s->Write(data, cb, &put);
+    return FAILED(hr) ? hr : put == cb ? S_OK : STG_E_MEDIUMFULL;
+}
+
+HRESULT GetBytes(IStream* s, void* data, ULONG cb) {
+    ULONG got = 0;
+    HRESULT hr = s->Read(data, cb, &got);
+    return FAILED(hr) ? hr : got == cb ? S_OK : STG_E_READFAULT;
+}
+
+HRESULT PutWord(IStream* s, WORD w) {
+    BYTE b[2] = {static_cast<BYTE>(w), static_cast<BYTE>(w >> 8)};
+    return PutBytes(s, b, 2);
+}
+
+HRESULT GetWord(IStream* s, WORD& w) {
+    BYTE b[2];
+    HRESULT hr = GetBytes(s, b, 2);
+    w = static_cast<WORD>(b[0] | (b[1] << 8));
+    return hr;
+}
+
+HRESULT PutDword(IStream* s, DWORD d) {
+    BYTE b[4] = {static_cast<BYTE>(d), static_cast<BYTE>(d >> 8), static_cast<BYTE>(d >> 16),
+                 static_cast<BYTE>(d >> 24)};
+    return PutBytes(s, b, 4);
+}
+
+HRESULT GetDword(IStream* s, DWORD& d) {
+    BYTE b[4];
+    HRESULT hr = GetBytes(s, b, 4);
+    d = static_cast<DWORD>(b[0]) | (static_cast<DWORD>(b[1]) << 8) | (static_cast<DWORD>(b[2]) << 16) |
+        (static_cast<DWORD>(b[3]) << 24);
+    return hr;
+}
+
+void SetDefault(VARTYPE vtProp, void* pvProp, const void* pvDefault) {
+    switch (vtProp) {
+    case VT_I4: *static_cast<LONG*>(pvProp) = *static_cast<const LONG*>(pvDefault); break;
+    case VT_BOOL: *static_cast<BOOL*>(pvProp) = *static_cast<const BOOL*>(pvDefault); break;
+    case VT_BSTR: *static_cast<CString*>(pvProp) = static_cast<LPCSTR>(pvDefault); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+CPropExchange::CPropExchange(IStream* pStream, BOOL bLoading) : m_pStream(pStream), m_bLoading(bLoading) {
+    if (m_pStream == nullptr) {
+        m_hrStream = E_POINTER;
+        return;
+    }
+    if (!m_bLoading) {
+        m_hrStream = PutBytes(m_pStream, kStreamMagic, 4);
+        if (SUCCEEDED(m_hrStream)) {
+            m_hrStream = PutWord(m_pStream, kStreamVersion);
+        }
+        return;
+    }
+    char magic[4] = {};
+    WORD version = 0;
+    m_hrStream = GetBytes(m_pStream, magic, 4);
+    if (SUCCEEDED(m_hrStream)) {
+        m_hrStream = GetWord(m_pStream, version);
+    }
+    if (SUCCEEDED(m_hrStream) && (std::memcmp(magic, kStreamMagic, 4) != 0 || version != kStreamVersion)) {
+        m_hrStream = STG_E_READFAULT;
+    }
+}
+
+BOOL CPropExchange::ExchangeStream(LPCSTR pszPropName, VARTYPE vtProp, void* pvProp, const void* pvDefault) {
+    if (vtProp != VT_I4 && vtProp != VT_BOOL && vtProp != VT_BSTR) {
+        return FALSE;
+    }
+    size_t nameLength = std::strlen(pszPropName);
+    if (nameLength > 0xFFFF) {
+        return FALSE;
+    }
+    if (!m_bLoading) {
+        if (FAILED(m_hrStream)) {
+            return FALSE;
+        }
+        HRESULT hr = PutWord(m_pStream, static_cast<WORD>(nameLength));
+        if (SUCCEEDED(hr)) hr = PutBytes(m_pStream, pszPropName, static_cast<ULONG>(nameLength));
+        if (SUCCEEDED(hr)) hr = PutWord(m_pStream, vtProp);
+        if (SUCCEEDED(hr)) {
+            switch (vtProp) {
+            case VT_I4: hr = PutDword(m_pStream, static_cast<DWORD>(*static_cast<LONG*>(pvProp))); break;
+            case VT_BOOL: hr = PutWord(m_pStream, *static_cast<BOOL*>(pvProp) ? 0xFFFF : 0); break;
+            default: {
+                BSTR text = TvSysAllocStringA(*static_cast<CString*>(pvProp));
+                UINT bytes = SysStringByteLen(text);
+                hr = PutDword(m_pStream, bytes);
+                if (SUCCEEDED(hr)) {
+                    std::vector<BYTE> le;
+                    for (UINT i = 0; i < SysStringLen(text); ++i) {
+                        le.push_back(static_cast<BYTE>(text[i]));
+                        le.push_back(static_cast<BYTE>(text[i] >> 8));
+                    }
+                    hr = PutBytes(m_pStream, le.data(), static_cast<ULONG>(le.size()));
+                }
+                SysFreeString(text);
+            }
+            }
+        }
+        m_hrStream = hr;
+        return SUCCEEDED(hr);
+    }
+
+    SetDefault(vtProp, pvProp, pvDefault);
+    if (FAILED(m_hrStream)) {
+        return TRUE;  // the default stands, the fault is told once by the caller
+    }
+    WORD length = 0;
+    WORD vt = 0;
+    std::string name;
+    HRESULT hr = GetWord(m_pStream, length);
+    if (SUCCEEDED(hr)) {
+        name.resize(length);
+        hr = GetBytes(m_pStream, name.data(), length);
+    }
+    if (SUCCEEDED(hr)) hr = GetWord(m_pStream, vt);
+    if (SUCCEEDED(hr) && (name != pszPropName || vt != vtProp)) {
+        hr = STG_E_READFAULT;
+    }
+    if (SUCCEEDED(hr)) {
+        switch (vtProp) {
+        case VT_I4: {
+            DWORD d = 0;
+            if (hr = GetDword(m_pStream, d); SUCCEEDED(hr)) *static_cast<LONG*>(pvProp) = static_cast<LONG>(d);
+            break;
+        }
+        case VT_BOOL: {
+            WORD w = 0;
+            if (hr = GetWord(m_pStream, w); SUCCEEDED(hr)) *static_cast<BOOL*>(pvProp) = w != 0 ? TRUE : FALSE;
+            break;
+        }
+        default: {
+            DWORD bytes = 0;
+            hr = GetDword(m_pStream, bytes);
+            if (SUCCEEDED(hr) && (bytes % 2 != 0 || bytes > kMaxStreamText)) {
+                hr = STG_E_READFAULT;
+            }
+            std::vector<BYTE> le(bytes);
+            if (SUCCEEDED(hr)) hr = GetBytes(m_pStream, le.data(), bytes);
+            if (SUCCEEDED(hr)) {
+                std::u16string wide;
+                for (DWORD i = 0; i < bytes; i += 2) {
+                    wide += static_cast<char16_t>(le[i] | (le[i + 1] << 8));
+                }
+                BSTR text = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(wide.data()), static_cast<UINT>(wide.size()));
+                std::vector<char> narrow(wide.size() * 2 + 2);
+                TvBstrToA(text, narrow.data(), static_cast<int>(narrow.size()));
+                SysFreeString(text);
+                *static_cast<CString*>(pvProp) = narrow.data();
+            }
+        }
+        }
+    }
+    if (FAILED(hr)) {
+        SetDefault(vtProp, pvProp, pvDefault);
+        m_hrStream = hr;
+    }
+    return TRUE;
+}
+
 BOOL CPropExchange::ExchangeProp(LPCSTR pszPropName, VARTYPE vtProp, void* pvProp, const void* pvDefault) {
+    if (m_pStream != nullptr || FAILED(m_hrStream)) {
+        return m_pStream != nullptr ? ExchangeStream(pszPropName, vtProp, pvProp, pvDefault) : FALSE;
+    }
     BSTR name = WideName(pszPropName);
     VARIANT v;
     VariantInit(&v);
@@ -44,17 +221,9 @@ BOOL CPropExchange::ExchangeProp(LPCSTR pszPropName, VARTYPE vtProp, void* pvPro
             }
         } else {
             // Not in the bag (or not of the type): the default stands.
-            switch (vtProp) {
-            case VT_I4:
-                *static_cast<LONG*>(pvProp) = *static_cast<const LONG*>(pvDefault);
-                break;
-            case VT_BOOL:
-                *static_cast<BOOL*>(pvProp) = *static_cast<const BOOL*>(pvDefault);
-                break;
-            case VT_BSTR:
-                *static_cast<CString*>(pvProp) = static_cast<LPCSTR>(pvDefault);
-                break;
-            default:
+            if (vtProp == VT_I4 || vtProp == VT_BOOL || vtProp == VT_BSTR) {
+                SetDefault(vtProp, pvProp, pvDefault);
+            } else {
                 ok = FALSE;
             }
         }
@@ -204,7 +373,7 @@ struct COleControl::XPersistBag final : IPersistPropertyBag {
         return S_OK;
     }
     HRESULT InitNew() override {
-        CPropExchange px(nullptr, TRUE);  // every property takes its default
+        CPropExchange px(static_cast<IPropertyBag*>(nullptr), TRUE);  // every property takes its default
         m_pThis->DoPropExchange(&px);
         m_pThis->m_bModified = FALSE;
         return S_OK;
@@ -212,6 +381,45 @@ struct COleControl::XPersistBag final : IPersistPropertyBag {
     HRESULT Load(IPropertyBag* pBag, IErrorLog*) override { return m_pThis->OnLoadBag(pBag); }
     HRESULT Save(IPropertyBag* pBag, BOOL fClearDirty, BOOL) override {
         return m_pThis->OnSaveBag(pBag, fClearDirty);
+    }
+};
+
+struct COleControl::XPersistStream final : IPersistStreamInit {
+    COleControl* m_pThis;
+    explicit XPersistStream(COleControl* p) : m_pThis(p) {}
+    TV_CTL_IUNKNOWN
+    HRESULT GetClassID(CLSID* pClassID) override {
+        if (pClassID == nullptr) {
+            return E_POINTER;
+        }
+        *pClassID = m_pThis->m_clsid;
+        return S_OK;
+    }
+    HRESULT IsDirty() override { return m_pThis->m_bModified ? S_OK : S_FALSE; }
+    HRESULT Load(LPSTREAM pStm) override { return m_pThis->OnLoadStream(pStm); }
+    HRESULT Save(LPSTREAM pStm, BOOL fClearDirty) override { return m_pThis->OnSaveStream(pStm, fClearDirty); }
+    HRESULT GetSizeMax(ULARGE_INTEGER* pCbSize) override {
+        if (pCbSize == nullptr) {
+            return E_POINTER;
+        }
+        // What a save would write now, measured by writing it.
+        IStream* measure = nullptr;
+        if (HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, &measure); FAILED(hr)) {
+            return hr;
+        }
+        CPropExchange px(measure, FALSE);
+        m_pThis->DoPropExchange(&px);
+        STATSTG st{};
+        HRESULT hr = FAILED(px.GetStreamResult()) ? px.GetStreamResult() : measure->Stat(&st, STATFLAG_NONAME);
+        measure->Release();
+        pCbSize->QuadPart = st.cbSize.QuadPart;
+        return hr;
+    }
+    HRESULT InitNew() override {
+        CPropExchange px(static_cast<IPropertyBag*>(nullptr), TRUE);  // every property takes its default
+        m_pThis->DoPropExchange(&px);
+        m_pThis->m_bModified = FALSE;
+        return S_OK;
     }
 };
 
@@ -327,7 +535,8 @@ COleControl::COleControl()
       m_pXOleObject(new XOleObject(this)),
       m_pXInPlace(new XInPlaceObject(this)),
       m_pXOleControl(new XOleControl(this)),
-      m_pXPersistBag(new XPersistBag(this)) {
+      m_pXPersistBag(new XPersistBag(this)),
+      m_pXPersistStream(new XPersistStream(this)) {
     EnableAutomation();
 }
 
@@ -343,6 +552,7 @@ COleControl::~COleControl() {
     delete m_pXInPlace;
     delete m_pXOleControl;
     delete m_pXPersistBag;
+    delete m_pXPersistStream;
 }
 
 void COleControl::InitializeIIDs(const CLSID* pClsid, const IID* piidEvents) {
@@ -380,6 +590,9 @@ void* COleControl::GetInterfaceHook(REFIID riid) {
     }
     if (IsEqualIID(riid, IID_IPersistPropertyBag)) {
         return static_cast<IPersistPropertyBag*>(m_pXPersistBag);
+    }
+    if (IsEqualIID(riid, IID_IPersistStreamInit)) {
+        return static_cast<IPersistStreamInit*>(m_pXPersistStream);
     }
     return CAutomationTarget::GetInterfaceHook(riid);
 }
@@ -606,6 +819,34 @@ HRESULT COleControl::OnSaveBag(IPropertyBag* pBag, BOOL bClearDirty) {
     }
     CPropExchange px(pBag, FALSE);
     DoPropExchange(&px);
+    if (bClearDirty) {
+        m_bModified = FALSE;
+    }
+    return S_OK;
+}
+
+HRESULT COleControl::OnLoadStream(IStream* pStream) {
+    if (pStream == nullptr) {
+        return E_POINTER;
+    }
+    CPropExchange px(pStream, TRUE);
+    DoPropExchange(&px);
+    m_bModified = FALSE;
+    if (m_hWnd != nullptr) {
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    }
+    return px.GetStreamResult();
+}
+
+HRESULT COleControl::OnSaveStream(IStream* pStream, BOOL bClearDirty) {
+    if (pStream == nullptr) {
+        return E_POINTER;
+    }
+    CPropExchange px(pStream, FALSE);
+    DoPropExchange(&px);
+    if (FAILED(px.GetStreamResult())) {
+        return px.GetStreamResult();
+    }
     if (bClearDirty) {
         m_bModified = FALSE;
     }

@@ -315,3 +315,65 @@ TEST_F(Hosting, AControlAddsInterfacesThroughItsHook) {
     static_cast<IUnknown*>(q)->Release();
     safety->Release();
 }
+
+TEST_F(Hosting, AStreamSavesAndLoadsTheControlAndADamagedOneLeavesDefaults) {
+    ASSERT_EQ(S_OK, container->Create(PROBE_HOST_PROGID));
+    container->SetProperty("Caption", "hello");
+    container->SetProperty("Flag", "True");
+    ASSERT_EQ(S_OK, container->Load());
+    ASSERT_EQ(S_OK, Put(hostidCount, 41));
+    IPersistStreamInit* persist = nullptr;
+    ASSERT_EQ(S_OK, container->Object()->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)));
+    CLSID clsid{};
+    ASSERT_EQ(S_OK, persist->GetClassID(&clsid));
+    EXPECT_TRUE(IsEqualCLSID(CLSID_ComProbeHost, clsid));
+
+    IStream* stream = nullptr;
+    ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, &stream));
+    ASSERT_EQ(S_OK, persist->Save(stream, TRUE));
+    EXPECT_EQ(S_FALSE, persist->IsDirty());
+    STATSTG st{};
+    ASSERT_EQ(S_OK, stream->Stat(&st, STATFLAG_NONAME));
+    ULARGE_INTEGER max{};
+    ASSERT_EQ(S_OK, persist->GetSizeMax(&max));
+    EXPECT_EQ(st.cbSize.QuadPart, max.QuadPart);
+
+    auto rewind = [&] {
+        LARGE_INTEGER zero{};
+        ASSERT_EQ(S_OK, stream->Seek(zero, STREAM_SEEK_SET, nullptr));
+    };
+    auto expect = [&](LONG count, const char* caption, VARIANT_BOOL flag) {
+        VARIANT r = Get(hostidCount);
+        EXPECT_EQ(count, r.lVal);
+        r = Get(hostidCaption);
+        EXPECT_EQ(caption, Text(r.bstrVal));
+        VariantClear(&r);
+        r = Get(hostidFlag);
+        EXPECT_EQ(flag, r.boolVal);
+    };
+
+    ASSERT_EQ(S_OK, persist->InitNew());
+    expect(3, "none", VARIANT_FALSE);
+    rewind();
+    ASSERT_EQ(S_OK, persist->Load(stream));
+    expect(41, "hello", VARIANT_TRUE);
+
+    // Cut into the last property: those before it load, it keeps its default.
+    ULARGE_INTEGER cut;
+    cut.QuadPart = st.cbSize.QuadPart - 1;
+    ASSERT_EQ(S_OK, stream->SetSize(cut));
+    rewind();
+    EXPECT_EQ(STG_E_READFAULT, persist->Load(stream));
+    expect(41, "hello", VARIANT_FALSE);
+
+    // Not our layout at all: every property keeps its default.
+    rewind();
+    ASSERT_EQ(S_OK, stream->Write("XXXX", 4, nullptr));
+    rewind();
+    EXPECT_EQ(STG_E_READFAULT, persist->Load(stream));
+    expect(3, "none", VARIANT_FALSE);
+    EXPECT_EQ(E_POINTER, persist->Load(nullptr));
+
+    stream->Release();
+    persist->Release();
+}

@@ -117,6 +117,22 @@ TEST_F(Apartment, RegistrationWritesTheControlsKeysAndUnregisteringRemovesJustTh
     EXPECT_EQ("Other", QueryText("CLSID\\{00000000-0000-0000-0000-0000000000AA}"));
 }
 
+TEST_F(Apartment, AControlsFactoryRegistersItsCategoriesAndUnregisteringLeavesTheCategories) {
+    ASSERT_EQ(S_OK, SelfRegister("TVCOMPROBE.DLL", true));
+    std::string implemented = "CLSID\\" + Guid(CLSID_ComProbe) + "\\Implemented Categories\\";
+    EXPECT_TRUE(KeyExists(implemented + Guid(CATID_Control)));
+    EXPECT_TRUE(KeyExists(implemented + Guid(CATID_SafeForScripting)));
+    EXPECT_FALSE(KeyExists(implemented + Guid(CATID_SafeForInitializing)));
+    EXPECT_EQ("Controls", QueryText("Component Categories\\" + Guid(CATID_Control), "409"));
+    EXPECT_EQ("Controls safely scriptable!", QueryText("Component Categories\\" + Guid(CATID_SafeForScripting), "409"));
+    // A class without categories gets no such key.
+    EXPECT_FALSE(KeyExists("CLSID\\" + Guid(CLSID_ComProbePage) + "\\Implemented Categories"));
+
+    ASSERT_EQ(S_OK, SelfRegister("TVCOMPROBE.DLL", false));
+    EXPECT_FALSE(KeyExists("CLSID\\" + Guid(CLSID_ComProbe)));
+    EXPECT_EQ("Controls", QueryText("Component Categories\\" + Guid(CATID_Control), "409"));
+}
+
 TEST_F(Apartment, AModuleWithoutTypeLibraryRegistersNoClass) {
     EXPECT_EQ(SELFREG_E_TYPELIB, SelfRegister("TVCOMPROBEBARE.DLL", true));
     EXPECT_FALSE(KeyExists("CLSID\\" + Guid(CLSID_ComProbeBare)));

@@ -13,18 +13,31 @@
 #include <string>
 #include <vector>
 
-// One property exchange: loading from or saving to a property bag.
+// One property exchange: loading from or saving to a property bag, or a
+// stream. A stream holds "TVPX", a version WORD (1), then one record per
+// property in DoPropExchange's order: the name (a WORD count and its
+// bytes), the VARTYPE (a WORD), and the value (I4: four bytes; BOOL: a
+// WORD; BSTR: a DWORD byte count and UTF-16 units), little-endian.
 class AFX_EXPORT CPropExchange {
 public:
     CPropExchange(IPropertyBag* pBag, BOOL bLoading) : m_pBag(pBag), m_bLoading(bLoading) {}
+    // Reads (or writes) the stream's header at once.
+    CPropExchange(IStream* pStream, BOOL bLoading);
     BOOL IsLoading() const { return m_bLoading; }
     // Moves one value; a load of a value the bag does not hold keeps the
-    // default. FALSE when the bag refused it.
+    // default. FALSE when the bag refused it. A stream that ends early or
+    // holds another property than the one asked for is a fault: that
+    // property and all after it keep their defaults.
     BOOL ExchangeProp(LPCSTR pszPropName, VARTYPE vtProp, void* pvProp, const void* pvDefault);
+    // The stream's first fault (S_OK without one, or for a bag).
+    HRESULT GetStreamResult() const { return m_hrStream; }
 
 private:
-    IPropertyBag* m_pBag;
+    BOOL ExchangeStream(LPCSTR pszPropName, VARTYPE vtProp, void* pvProp, const void* pvDefault);
+    IPropertyBag* m_pBag = nullptr;
+    IStream* m_pStream = nullptr;
     BOOL m_bLoading;
+    HRESULT m_hrStream = S_OK;
 };
 
 AFX_EXPORT BOOL PX_Long(CPropExchange* pPX, LPCSTR pszPropName, LONG& lValue, LONG lDefault = 0);
@@ -78,6 +91,8 @@ public:
     HRESULT OnSetObjectRects(LPCRECT lprcPosRect);
     HRESULT OnLoadBag(IPropertyBag* pBag);
     HRESULT OnSaveBag(IPropertyBag* pBag, BOOL bClearDirty);
+    HRESULT OnLoadStream(IStream* pStream);
+    HRESULT OnSaveStream(IStream* pStream, BOOL bClearDirty);
     void OnSetClientSite(IOleClientSite* pSite);
 
 protected:
@@ -88,6 +103,7 @@ private:
     struct XInPlaceObject;
     struct XOleControl;
     struct XPersistBag;
+    struct XPersistStream;
     struct XViewObject;
     struct XActiveObject;
     struct XClassInfo;
@@ -100,6 +116,7 @@ private:
     XInPlaceObject* m_pXInPlace;
     XOleControl* m_pXOleControl;
     XPersistBag* m_pXPersistBag;
+    XPersistStream* m_pXPersistStream;
 
     CLSID m_clsid{};
     IOleClientSite* m_pClientSite = nullptr;

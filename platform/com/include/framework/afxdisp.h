@@ -424,6 +424,14 @@ public:
     // Makes a new object (null when it cannot).
     virtual CAutomationTarget* OnCreateObject();
 
+    // A component category the class implements, with its English
+    // description. UpdateRegistryAll registers the category and the class's
+    // "Implemented Categories" entry after the class's own keys, and takes
+    // the class's entries away before removing them; the category's key
+    // stays, as other classes may implement it.
+    void AddImplementedCategory(REFCATID catid, LPCSTR lpszDescription);
+    BOOL UpdateCategories(BOOL bRegister);
+
     IClassFactory* GetClassFactory() { return &m_xClassFactory; }
 
     // Finds the factory of a class in a module.
@@ -436,6 +444,7 @@ protected:
     LPCSTR m_lpszProgID;
     HMODULE m_hModule = nullptr;
     LONG* m_pModuleCounts = nullptr;  // [0] objects, [1] locks
+    std::vector<std::pair<CATID, CString>> m_categories;
 
 private:
     struct XClassFactory : IClassFactory {
@@ -473,6 +482,44 @@ static inline BOOL AfxOleUpdateRegistryAll(BOOL bRegister) {
 }
 static inline void AfxOleLockApp() { ++AfxModuleCounts(reinterpret_cast<const void*>(&AfxOleLockApp))[1]; }
 static inline void AfxOleUnlockApp() { --AfxModuleCounts(reinterpret_cast<const void*>(&AfxOleUnlockApp))[1]; }
+
+// ---------------------------------------------------------------------------
+// A server library's own application object. One static object per module:
+// it declares the module's entry routine (so the module declares no other),
+// InitInstance runs when the module attaches (FALSE fails the LoadLibrary)
+// and ExitInstance when it detaches, both with the module's resources
+// first. It is not the program's CWinApp: AfxGetApp stays the program's.
+class AFX_EXPORT COleControlModule {
+public:
+    COleControlModule();
+    virtual ~COleControlModule();
+    COleControlModule(const COleControlModule&) = delete;
+    COleControlModule& operator=(const COleControlModule&) = delete;
+
+    virtual BOOL InitInstance() { return TRUE; }
+    virtual int ExitInstance() { return 0; }
+
+    // The module, set before InitInstance.
+    HINSTANCE m_hInstance = nullptr;
+
+private:
+    static BOOL WINAPI ModuleEntry(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvReserved);
+};
+
+// The application object of the module that holds `anchor`, or null.
+AFX_EXPORT COleControlModule* AfxGetControlModuleIn(const void* anchor);
+static inline COleControlModule* AfxGetControlModule() {
+    return AfxGetControlModuleIn(reinterpret_cast<const void*>(&AfxGetControlModule));
+}
+
+// An exported function of a server module starts with
+// AFX_MANAGE_STATE(AfxGetStaticModuleState()): until it returns, the
+// module's resources come first. DllGetClassObject and
+// AfxOleUpdateRegistryAll switch by themselves.
+static inline HMODULE AfxGetStaticModuleState() {
+    return AfxModuleFromAddress(reinterpret_cast<const void*>(&AfxGetStaticModuleState));
+}
+#define AFX_MANAGE_STATE(hModule) CModuleStateScope tv_afx_manage_state_scope_(hModule)
 
 // ---------------------------------------------------------------------------
 // Registration helpers.

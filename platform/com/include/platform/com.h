@@ -399,6 +399,68 @@ struct IEnumVARIANT : IUnknown {
 };
 
 // ---------------------------------------------------------------------------
+// Streams over memory (what IPersistStream* writes to and reads from).
+
+TV_DEFINE_GUID(IID_ISequentialStream, 0x0C733A30, 0x2A1C, 0x11CE, 0xAD, 0xE5, 0x00, 0xAA, 0x00, 0x44, 0x77, 0x3D);
+TV_DEFINE_GUID(IID_IStream, 0x0000000C, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+
+#define STG_E_INVALIDFUNCTION TVCOM_HR(0x80030001u)
+#define STG_E_INVALIDPOINTER TVCOM_HR(0x80030009u)
+#define STG_E_MEDIUMFULL TVCOM_HR(0x80030070u)
+#define STG_E_INVALIDPARAMETER TVCOM_HR(0x80030057u)
+#define STG_E_READFAULT TVCOM_HR(0x8003001Eu)
+#define STREAM_SEEK_SET 0
+#define STREAM_SEEK_CUR 1
+#define STREAM_SEEK_END 2
+#define STGTY_STREAM 2
+#define STATFLAG_DEFAULT 0
+#define STATFLAG_NONAME 1
+
+struct STATSTG {
+    LPOLESTR pwcsName;  // always null: memory streams have no name
+    DWORD type;
+    ULARGE_INTEGER cbSize;
+    FILETIME mtime;
+    FILETIME ctime;
+    FILETIME atime;
+    DWORD grfMode;
+    DWORD grfLocksSupported;
+    CLSID clsid;
+    DWORD grfStateBits;
+    DWORD reserved;
+};
+
+struct ISequentialStream : IUnknown {
+    virtual HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) = 0;
+    virtual HRESULT Write(const void* pv, ULONG cb, ULONG* pcbWritten) = 0;
+};
+
+struct IStream : ISequentialStream {
+    virtual HRESULT Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* plibNewPosition) = 0;
+    virtual HRESULT SetSize(ULARGE_INTEGER libNewSize) = 0;
+    virtual HRESULT CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead, ULARGE_INTEGER* pcbWritten) = 0;
+    virtual HRESULT Commit(DWORD grfCommitFlags) = 0;
+    virtual HRESULT Revert() = 0;
+    virtual HRESULT LockRegion(ULARGE_INTEGER libOffset, ULARGE_INTEGER cb, DWORD dwLockType) = 0;
+    virtual HRESULT UnlockRegion(ULARGE_INTEGER libOffset, ULARGE_INTEGER cb, DWORD dwLockType) = 0;
+    virtual HRESULT Stat(STATSTG* pstatstg, DWORD grfStatFlag) = 0;
+    virtual HRESULT Clone(IStream** ppstm) = 0;
+};
+typedef IStream* LPSTREAM;
+
+// A stream over a moveable global memory block (null: a new empty one).
+// The stream's size starts as the block's; writing past it grows the
+// block. With fDeleteOnRelease the block is freed with the last stream
+// (clones share it and its size, each with its own position).
+STDAPI CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, LPSTREAM* ppstm);
+STDAPI GetHGlobalFromStream(LPSTREAM pstm, HGLOBAL* phglobal);
+
+// An enumerator over copies of `count` values (a collection's _NewEnum).
+// Next answers S_FALSE when it gives fewer than asked, Skip past the end
+// S_FALSE; a clone shares the values and starts where its source stands.
+TVCOM_API HRESULT TvCreateEnumVARIANT(ULONG count, const VARIANT* items, IEnumVARIANT** ppEnum);
+
+// ---------------------------------------------------------------------------
 // Type libraries: read-only, from a module's TYPELIB resource 1 (the blob
 // tvodl makes). Type descriptions are simple: a VARTYPE each.
 
@@ -706,6 +768,17 @@ struct IPropertyBag : IUnknown {
     // pVar->vt names the type wanted (VT_EMPTY: as stored).
     virtual HRESULT Read(LPCOLESTR pszPropName, VARIANT* pVar, IErrorLog* pErrorLog) = 0;
     virtual HRESULT Write(LPCOLESTR pszPropName, VARIANT* pVar) = 0;
+};
+
+TV_DEFINE_GUID(IID_IPersistStreamInit, 0x7FD52380, 0x4E07, 0x101B, 0xAE, 0x2D, 0x08, 0x00, 0x2B, 0x2E, 0xC7, 0x13);
+
+struct IPersistStreamInit : IUnknown {
+    virtual HRESULT GetClassID(CLSID* pClassID) = 0;
+    virtual HRESULT IsDirty() = 0;  // S_OK when dirty, S_FALSE when not
+    virtual HRESULT Load(LPSTREAM pStm) = 0;
+    virtual HRESULT Save(LPSTREAM pStm, BOOL fClearDirty) = 0;
+    virtual HRESULT GetSizeMax(ULARGE_INTEGER* pCbSize) = 0;
+    virtual HRESULT InitNew() = 0;
 };
 
 struct IPersistPropertyBag : IUnknown {

@@ -228,7 +228,10 @@ END_MESSAGE_MAP()
 
 class CProbeFactory : public COleObjectFactory {
 public:
-    CProbeFactory() : COleObjectFactory(PROBE_CLSID, RUNTIME_CLASS(CProbeCtrl), TRUE, PROBE_ID) {}
+    CProbeFactory() : COleObjectFactory(PROBE_CLSID, RUNTIME_CLASS(CProbeCtrl), TRUE, PROBE_ID) {
+        AddImplementedCategory(CATID_Control, "Controls");
+        AddImplementedCategory(CATID_SafeForScripting, "Controls safely scriptable!");
+    }
     BOOL UpdateRegistry(BOOL bRegister) override {
         if (!bRegister) {
             return AfxOleUnregisterClass(m_clsid, m_lpszProgID);
@@ -291,4 +294,40 @@ TV_EXTERN_C TVAPI_EXPORT HRESULT DllUnregisterServer() {
         return SELFREG_E_CLASS;
     }
     return S_OK;
+}
+
+// The module's own application object. Its start and end are told through
+// the process environment, which outlives the module's unloading; the texts
+// are the module's own strings, so they show its resources were current.
+class CProbeModule : public COleControlModule {
+public:
+    BOOL InitInstance() override {
+        m_nInits++;
+        char text[64] = {};
+        LoadStringA(AfxGetResourceHandle(), IDS_PROBE_TYPENAME, text, sizeof text);
+        m_strAtInit = text;
+        const char* refuse = getenv("TVCOMPROBE_REFUSE_INIT");
+        return refuse == nullptr || *refuse == '\0';
+    }
+    int ExitInstance() override {
+        char text[64] = {};
+        LoadStringA(AfxGetResourceHandle(), IDS_PROBE_TYPENAME, text, sizeof text);
+        setenv("TVCOMPROBE_EXIT", text, 1);
+        return 0;
+    }
+    int m_nInits = 0;
+    CString m_strAtInit;
+};
+static CProbeModule g_probeModule;
+
+// How often the module's application object started, the string it read
+// then, and the same string read now from an exported entry.
+TV_EXTERN_C TVAPI_EXPORT int ProbeModuleReport(char* atInit, int cchAtInit, char* now, int cchNow) {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    lstrcpynA(atInit, g_probeModule.m_strAtInit, cchAtInit);
+    now[0] = '\0';
+    LoadStringA(AfxGetResourceHandle(), IDS_PROBE_TYPENAME, now, cchNow);
+    return AfxGetControlModule() == &g_probeModule && g_probeModule.m_hInstance == AfxGetStaticModuleHandle()
+               ? g_probeModule.m_nInits
+               : -1;
 }
