@@ -96,7 +96,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+namespace {
+
+void RunInput(const std::uint8_t* data, std::size_t size);
+
+}  // namespace
+
+// The profile cache's copy of this input's file is dropped when the input
+// ends, so an input frees what it allocated: otherwise libFuzzer takes
+// every input for a possible leak and runs it again under the leak checker.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    RunInput(data, size);
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, "C:\\FUZZ.CFG");
+    return 0;
+}
+
+namespace {
+
+void RunInput(const std::uint8_t* data, std::size_t size) {
     WriteInput(data, size);
     UseFile();
     PREFERIO_CheckConfigFile(nullptr, nullptr);
@@ -128,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What was read, written and read again is what was read.
     TNSETTINGS read{};
     PORTING_GetSettingsSnapshot(&read);
-    if (!PREFERIO_WriteSettings(nullptr)) return 0;
+    if (!PREFERIO_WriteSettings(nullptr)) return;
     UseFile();
     ReadEverything();
     TNSETTINGS again{};
@@ -151,5 +168,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 #endif
-    return 0;
 }
+
+}  // namespace

@@ -90,8 +90,9 @@ std::string MatchEntry(const std::string& dir, const std::string& name) {
     return found;
 }
 
-// Joins components onto root, folding "." and ".." and matching case.
-std::string Resolve(const std::string& root, const std::vector<std::string>& parts) {
+// Joins components onto root, folding "." and ".." and, when asked,
+// matching case.
+std::string Resolve(const std::string& root, const std::vector<std::string>& parts, bool matchCase) {
     std::vector<std::string> stack;
     for (const auto& part : parts) {
         if (part == ".") continue;
@@ -103,7 +104,7 @@ std::string Resolve(const std::string& root, const std::vector<std::string>& par
     }
     std::string path = root;
     for (const auto& part : stack) {
-        std::string entry = MatchEntry(path, part);
+        std::string entry = matchCase ? MatchEntry(path, part) : part;
         path = (path == "/" ? path : path + "/") + entry;
     }
     return path;
@@ -219,37 +220,60 @@ std::vector<std::string> BelowRoot(const std::string& host, const DriveMatch& dr
 
 char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
-}  // namespace
-
-std::string HostPath(std::string_view path) {
+std::string ResolvePath(std::string_view path, bool matchCase) {
     if (path.empty()) return {};
     if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return {};  // no network shares here
     if (HasDrive(path)) {
         const std::string root = DriveRoot(path[0]);
         if (root.empty()) return {};
         std::string_view rest = path.substr(2);
-        if (!rest.empty() && IsSeparator(rest[0])) return Resolve(root, WindowsComponents(rest));
+        if (!rest.empty() && IsSeparator(rest[0])) return Resolve(root, WindowsComponents(rest), matchCase);
         // "C:name" is relative to the current directory when that lies on C:.
         const std::string cwd = CurrentHostDirectory();
         const DriveMatch cwdDrive = DriveOf(cwd);
         if (cwdDrive.letter == Upper(path[0])) {
             auto parts = BelowRoot(cwd, cwdDrive);
             for (auto& p : WindowsComponents(rest)) parts.push_back(std::move(p));
-            return Resolve(root, parts);
+            return Resolve(root, parts, matchCase);
         }
-        return Resolve(root, WindowsComponents(rest));
+        return Resolve(root, WindowsComponents(rest), matchCase);
     }
     const std::string cwd = CurrentHostDirectory();
     const DriveMatch cwdDrive = DriveOf(cwd);
     if (IsSeparator(path[0])) {
         // Rooted on the current drive.
-        return Resolve(cwdDrive.letter ? cwdDrive.root : std::string("/"), WindowsComponents(path));
+        return Resolve(cwdDrive.letter ? cwdDrive.root : std::string("/"), WindowsComponents(path), matchCase);
     }
     // Relative to the current folder, on its drive: ".." stops at the
     // drive's root as it does for absolute paths.
     auto parts = cwdDrive.letter ? BelowRoot(cwd, cwdDrive) : SplitComponents(cwd);
     for (auto& p : WindowsComponents(path)) parts.push_back(std::move(p));
-    return Resolve(cwdDrive.letter ? cwdDrive.root : std::string("/"), parts);
+    return Resolve(cwdDrive.letter ? cwdDrive.root : std::string("/"), parts, matchCase);
+}
+
+}  // namespace
+
+std::string HostPath(std::string_view path) { return ResolvePath(path, true); }
+
+std::string SpelledHostPath(std::string_view path) {
+    // A path from a drive's root depends only on its text and the drive's
+    // folder, so each thread keeps the last answer: profile calls name the
+    // same file again and again.
+    struct Last {
+        std::string windows, root, host;
+    };
+    thread_local Last last;
+    if (HasDrive(path) && path.size() >= 3 && IsSeparator(path[2])) {
+        const std::string& root = CachedDriveRoot(Upper(path[0]));
+        if (root.empty()) return {};
+        if (last.windows == path && last.root == root) return last.host;
+        std::string host = ResolvePath(path, false);
+        last.windows = path;
+        last.root = root;
+        last.host = host;
+        return host;
+    }
+    return ResolvePath(path, false);
 }
 
 std::string WindowsPath(std::string_view hostPath) {

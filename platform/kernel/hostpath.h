@@ -26,6 +26,12 @@ TV_INTERNAL std::string DriveRoot(char letter);
 // keep the caller's spelling. "" when the path names no drive that exists.
 TV_INTERNAL std::string HostPath(std::string_view windowsPath);
 
+// HostPath without the case matching: the components as the caller spelled
+// them, with no system call. Where this path exists, HostPath gives it too
+// (every component of it exists as spelled), so a caller that checks the
+// file anyway can try it first and match case only when it is missing.
+TV_INTERNAL std::string SpelledHostPath(std::string_view windowsPath);
+
 // The Windows form ("C:\DIR\FILE") of an absolute host path.
 TV_INTERNAL std::string WindowsPath(std::string_view hostPath);
 

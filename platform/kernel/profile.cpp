@@ -29,12 +29,18 @@ namespace {
 constexpr off_t kMaxProfileBytes = 64 * 1024 * 1024;
 constexpr std::size_t kCacheFiles = 16;
 
-std::string ProfileHostPath(LPCSTR fileName) {
+// The Windows path of a profile file name, "" for none.
+std::string ProfileWindowsPath(LPCSTR fileName) {
     std::string name = fileName ? fileName : "WIN.INI";
     if (name.empty()) return {};
     if (name.find_first_of("\\/:") == std::string::npos)
         name = platform::kernel::WindowsDirectory() + "\\" + name;
-    return platform::kernel::HostPath(name);
+    return name;
+}
+
+std::string ProfileHostPath(LPCSTR fileName) {
+    const std::string name = ProfileWindowsPath(fileName);
+    return name.empty() ? name : platform::kernel::HostPath(name);
 }
 
 DWORD ErrorFromErrno(int e) {
@@ -142,14 +148,9 @@ struct Loaded {
     bool exists = false;
 };
 
-Loaded Load(const std::string& path) {
+// Reads the file at `path`, whose stat() is `st` (taken just now).
+Loaded LoadStated(const std::string& path, const struct stat& st) {
     static const auto empty = std::make_shared<const Document>();
-    if (path.empty()) return {empty, false};
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        Forget(path);
-        return {empty, false};
-    }
     const Stamp now = Stamp::Of(st);
     {
         std::lock_guard lock(g_cacheMutex);
@@ -178,6 +179,30 @@ Loaded Load(const std::string& path) {
         g_cache.push_back({path, stamp, doc, ++g_useClock});
     }
     return {doc, true};
+}
+
+Loaded Load(const std::string& path) {
+    static const auto empty = std::make_shared<const Document>();
+    if (path.empty()) return {empty, false};
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        Forget(path);
+        return {empty, false};
+    }
+    return LoadStated(path, st);
+}
+
+// The file a read call names. The name as spelled is tried first: where it
+// exists the case-matching lookup would find that very path, so the one
+// stat() both locates the file and checks the cached copy. Only a missing
+// (or differently spelled) file pays for the folder walk.
+Loaded LoadProfile(LPCSTR fileName) {
+    const std::string name = ProfileWindowsPath(fileName);
+    if (name.empty()) return Load({});
+    const std::string spelled = platform::kernel::SpelledHostPath(name);
+    struct stat st;
+    if (!spelled.empty() && stat(spelled.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return LoadStated(spelled, st);
+    return Load(platform::kernel::HostPath(name));
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -374,7 +399,7 @@ std::vector<std::string> SplitList(LPCSTR list) {
 DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
                               DWORD nSize, LPCSTR lpFileName) {
     if (!lpReturnedString || nSize == 0) return 0;
-    const Loaded file = Load(ProfileHostPath(lpFileName));
+    const Loaded file = LoadProfile(lpFileName);
     SetLastError(file.exists ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
     if (!lpAppName) return CopyList(file.doc->SectionNames(), lpReturnedString, nSize);
     if (!lpKeyName) return CopyList(file.doc->KeyNames(lpAppName), lpReturnedString, nSize);
@@ -390,7 +415,7 @@ DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefau
 UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName) {
     const UINT fallback = static_cast<UINT>(nDefault);
     if (!lpAppName || !lpKeyName) return fallback;
-    const Loaded file = Load(ProfileHostPath(lpFileName));
+    const Loaded file = LoadProfile(lpFileName);
     const auto found = file.doc->Find(lpAppName, lpKeyName);
     if (!found.found || !found.hasValue) {
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -407,7 +432,7 @@ DWORD GetPrivateProfileSection(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD n
         SetLastError(ERROR_INVALID_PARAMETER);
         return CopyList({}, lpReturnedString, nSize);
     }
-    const Loaded file = Load(ProfileHostPath(lpFileName));
+    const Loaded file = LoadProfile(lpFileName);
     SetLastError(file.exists ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
     return CopyList(file.doc->SectionEntries(lpAppName), lpReturnedString, nSize);
 }

@@ -470,6 +470,32 @@ TEST_F(ProfileFile, ReaderSeesChangesOfTheSameSizeAndTime) {
     EXPECT_EQ(Get("S", "k"), "3");
 }
 
+// A read tries the name as spelled before it matches case: a file spelled
+// otherwise on disk is still found, and each change of which file answers
+// (another spelling appearing, the file going) is seen at the next read.
+TEST_F(ProfileFile, FileInAnotherCaseIsFoundAndItsChangesSeen) {
+    const std::string lower = WindowsFolder() + "/spelled.ini";
+    const std::string exact = WindowsFolder() + "/SPELLED.INI";
+    // The folder as it is spelled on disk, and in another case.
+    for (const char* name : {"C:\\WINDOWS\\SPELLED.INI", "C:\\windows\\SPELLED.INI"}) {
+        SCOPED_TRACE(name);
+        const auto get = [&] {
+            char buffer[16] = {};
+            GetPrivateProfileString("S", "k", "none", buffer, sizeof buffer, name);
+            return std::string(buffer);
+        };
+        tvtest::WriteHostFile(lower, "[S]\nk=lower\n");
+        EXPECT_EQ(get(), "lower");
+        EXPECT_EQ(get(), "lower");  // now from the cache
+        tvtest::WriteHostFile(exact, "[S]\nk=exact\n");
+        EXPECT_EQ(get(), "exact");
+        std::filesystem::remove(exact);
+        EXPECT_EQ(get(), "lower");
+        EXPECT_EQ(tvtest::RunInChild([&] { return std::filesystem::remove(lower) ? 0 : 1; }), 0);
+        EXPECT_EQ(get(), "none");
+    }
+}
+
 // Writers of different keys of one file, at the same time, lose nothing.
 pid_t Spawn(const std::function<int()>& body) {
     std::fflush(nullptr);
