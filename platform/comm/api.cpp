@@ -128,24 +128,29 @@ PortPlace PlaceOfPort(int number) {
 
 using platform::comm::PortOf;
 
-BOOL GetCommState(HANDLE hFile, LPDCB lpDCB) {
+namespace {
+
+// The port behind a handle, for a call that cannot do without the pointer
+// it was given: a null one is refused as Windows refuses it.
+template <class T, class Call>
+BOOL WithPort(HANDLE hFile, T* required, Call call) {
     auto p = PortOf(hFile);
     if (!p) return FALSE;
-    if (!lpDCB) {
+    if (!required) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    return p->GetState(lpDCB);
+    return call(*p, required);
+}
+
+}  // namespace
+
+BOOL GetCommState(HANDLE hFile, LPDCB lpDCB) {
+    return WithPort(hFile, lpDCB, [](auto& port, LPDCB dcb) { return port.GetState(dcb); });
 }
 
 BOOL SetCommState(HANDLE hFile, LPDCB lpDCB) {
-    auto p = PortOf(hFile);
-    if (!p) return FALSE;
-    if (!lpDCB) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    return p->SetState(*lpDCB);
+    return WithPort(hFile, lpDCB, [](auto& port, LPDCB dcb) { return port.SetState(*dcb); });
 }
 
 BOOL SetupComm(HANDLE hFile, DWORD dwInQueue, DWORD dwOutQueue) {
@@ -154,25 +159,17 @@ BOOL SetupComm(HANDLE hFile, DWORD dwInQueue, DWORD dwOutQueue) {
 }
 
 BOOL GetCommTimeouts(HANDLE hFile, LPCOMMTIMEOUTS lpCommTimeouts) {
-    auto p = PortOf(hFile);
-    if (!p) return FALSE;
-    if (!lpCommTimeouts) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    p->GetTimeouts(lpCommTimeouts);
-    return TRUE;
+    return WithPort(hFile, lpCommTimeouts, [](auto& port, LPCOMMTIMEOUTS t) {
+        port.GetTimeouts(t);
+        return TRUE;
+    });
 }
 
 BOOL SetCommTimeouts(HANDLE hFile, LPCOMMTIMEOUTS lpCommTimeouts) {
-    auto p = PortOf(hFile);
-    if (!p) return FALSE;
-    if (!lpCommTimeouts) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    p->SetTimeouts(*lpCommTimeouts);
-    return TRUE;
+    return WithPort(hFile, lpCommTimeouts, [](auto& port, LPCOMMTIMEOUTS t) {
+        port.SetTimeouts(*t);
+        return TRUE;
+    });
 }
 
 BOOL EscapeCommFunction(HANDLE hFile, DWORD dwFunc) {
@@ -185,13 +182,7 @@ BOOL SetCommBreak(HANDLE hFile) { return EscapeCommFunction(hFile, SETBREAK); }
 BOOL ClearCommBreak(HANDLE hFile) { return EscapeCommFunction(hFile, CLRBREAK); }
 
 BOOL GetCommModemStatus(HANDLE hFile, LPDWORD lpModemStat) {
-    auto p = PortOf(hFile);
-    if (!p) return FALSE;
-    if (!lpModemStat) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    return p->ModemStatus(lpModemStat);
+    return WithPort(hFile, lpModemStat, [](auto& port, LPDWORD stat) { return port.ModemStatus(stat); });
 }
 
 BOOL PurgeComm(HANDLE hFile, DWORD dwFlags) {
@@ -217,14 +208,10 @@ BOOL SetCommMask(HANDLE hFile, DWORD dwEvtMask) {
 }
 
 BOOL GetCommMask(HANDLE hFile, LPDWORD lpEvtMask) {
-    auto p = PortOf(hFile);
-    if (!p) return FALSE;
-    if (!lpEvtMask) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    *lpEvtMask = p->Mask();
-    return TRUE;
+    return WithPort(hFile, lpEvtMask, [](auto& port, LPDWORD mask) {
+        *mask = port.Mask();
+        return TRUE;
+    });
 }
 
 BOOL WaitCommEvent(HANDLE hFile, LPDWORD lpEvtMask, LPOVERLAPPED lpOverlapped) {
