@@ -4,6 +4,7 @@
 #include <platform/testing/remote.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <tvtest/program.h>
 #include <tvtest/sandbox.h>
 #include <tvtest/xvfb.h>
 #include <unistd.h>
@@ -19,58 +20,9 @@ using namespace comtest;
 
 namespace {
 
-class HostProcess {
+class HostProcess : public tvtest::ProgramProcess {
 public:
-    bool Start(const std::vector<std::string>& args, const std::string& display = "") {
-        pid_ = fork();
-        if (pid_ < 0) {
-            return false;
-        }
-        if (pid_ == 0) {
-            if (display.empty()) {
-                setenv("TARVIC_PRESENTER", "off", 1);
-                unsetenv("DISPLAY");
-            } else {
-                setenv("DISPLAY", display.c_str(), 1);
-                unsetenv("TARVIC_PRESENTER");
-                // The desktop libraries keep allocations until exit.
-                setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            }
-            unsetenv("WAYLAND_DISPLAY");
-            std::vector<char*> argv{const_cast<char*>(TVCTLHOST_PROGRAM)};
-            for (const std::string& a : args) {
-                argv.push_back(const_cast<char*>(a.c_str()));
-            }
-            argv.push_back(nullptr);
-            execv(TVCTLHOST_PROGRAM, argv.data());
-            _exit(127);
-        }
-        remote_ = std::make_unique<platform::testing::RemoteProgram>(static_cast<DWORD>(pid_));
-        return true;
-    }
-    platform::testing::RemoteProgram& Remote() { return *remote_; }
-    pid_t Pid() const { return pid_; }
-    int WaitExit(int ms = 20000) {
-        for (int waited = 0; waited < ms; waited += 20) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-    ~HostProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-    std::unique_ptr<platform::testing::RemoteProgram> remote_;
+    HostProcess() : ProgramProcess(TVCTLHOST_PROGRAM) {}
 };
 
 std::string Output(const std::string& command) {

@@ -3,6 +3,7 @@
 
 #include <platform/testing/remote.h>
 #include <platform/win32.h>
+#include <tvtest/program.h>
 #include <tvtest/sandbox.h>
 
 #include <signal.h>
@@ -52,61 +53,14 @@ inline void UseSandboxInstallFolder() {
     }
 }
 
-class TelnetProcess {
+// The telnet program, with its installation folder in the test's drive C.
+class TelnetProcess : public tvtest::ProgramProcess {
 public:
-    // Starts the program with `args`, headless unless `display` is given.
+    TelnetProcess() : ProgramProcess(TN_TELNET_PROGRAM) {}
     bool Start(const std::vector<std::string>& args, const std::string& display = "") {
         UseSandboxInstallFolder();
-        pid_ = fork();
-        if (pid_ < 0) return false;
-        if (pid_ == 0) {
-            if (display.empty()) {
-                setenv("TARVIC_PRESENTER", "off", 1);
-                unsetenv("DISPLAY");
-            } else {
-                setenv("DISPLAY", display.c_str(), 1);
-                unsetenv("TARVIC_PRESENTER");
-                // The desktop libraries (SDL, D-Bus) keep allocations until
-                // exit; the headless runs check for leaks.
-                setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            }
-            unsetenv("WAYLAND_DISPLAY");
-            std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(TN_TELNET_PROGRAM));
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(TN_TELNET_PROGRAM, argv.data());
-            _exit(127);
-        }
-        remote_ = std::make_unique<platform::testing::RemoteProgram>(static_cast<DWORD>(pid_));
-        return true;
+        return ProgramProcess::Start(args, display);
     }
-    platform::testing::RemoteProgram& Remote() { return *remote_; }
-    pid_t Pid() const { return pid_; }
-
-    // The exit status, waiting at most `ms`; -1 when it did not end.
-    int WaitExit(int ms = 20000) {
-        for (int waited = 0; waited < ms; waited += 20) {
-            int status = 0;
-            pid_t r = waitpid(pid_, &status, WNOHANG);
-            if (r == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-    ~TelnetProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-    std::unique_ptr<platform::testing::RemoteProgram> remote_;
 };
 
 }  // namespace tntest
