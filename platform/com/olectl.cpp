@@ -327,17 +327,24 @@ struct COleControl::XOleObject final : IOleObject {
     }
 };
 
+namespace {
+
+// Both in-place interfaces answer the control's window the same way.
+HRESULT ControlWindow(const COleControl* control, HWND* phwnd) {
+    if (phwnd == nullptr) {
+        return E_POINTER;
+    }
+    *phwnd = control->m_hWnd;
+    return control->m_hWnd != nullptr ? S_OK : E_FAIL;
+}
+
+}  // namespace
+
 struct COleControl::XInPlaceObject final : IOleInPlaceObject {
     COleControl* m_pThis;
     explicit XInPlaceObject(COleControl* p) : m_pThis(p) {}
     TV_CTL_IUNKNOWN
-    HRESULT GetWindow(HWND* phwnd) override {
-        if (phwnd == nullptr) {
-            return E_POINTER;
-        }
-        *phwnd = m_pThis->m_hWnd;
-        return m_pThis->m_hWnd != nullptr ? S_OK : E_FAIL;
-    }
+    HRESULT GetWindow(HWND* phwnd) override { return ControlWindow(m_pThis, phwnd); }
     HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
     HRESULT InPlaceDeactivate() override {
         if (m_pThis->m_hWnd != nullptr) {
@@ -459,13 +466,7 @@ struct COleControl::XActiveObject final : IOleInPlaceActiveObject {
     COleControl* m_pThis;
     explicit XActiveObject(COleControl* p) : m_pThis(p) {}
     TV_CTL_IUNKNOWN
-    HRESULT GetWindow(HWND* phwnd) override {
-        if (phwnd == nullptr) {
-            return E_POINTER;
-        }
-        *phwnd = m_pThis->m_hWnd;
-        return m_pThis->m_hWnd != nullptr ? S_OK : E_FAIL;
-    }
+    HRESULT GetWindow(HWND* phwnd) override { return ControlWindow(m_pThis, phwnd); }
     HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
     // The container offers its keys first to the control's own handling.
     HRESULT TranslateAccelerator(MSG* lpmsg) override {
