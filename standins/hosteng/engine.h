@@ -184,6 +184,33 @@ private:
     bool wsaStarted_ = false;
 };
 
+// The fields every engine's block and record have.
+template <class BlockT>
+BlockView CommonView(BlockT* b) {
+    BlockView v;
+    v.block = b;
+    v.connection = &b->connection;
+    v.sessionText = b->record.sessionText;
+    v.configFile = b->record.configFile;
+    v.saveFlag = &b->record.saveFlag;
+    v.frame = &b->record.frameX;
+    v.restore = &b->record.restore;
+    v.configurationLoaded = &b->configurationLoaded;
+    v.selection = &b->selection;
+    return v;
+}
+
+// An engine owning its data block (zeroed before the core fills it).
+template <class BlockT, class TerminalT>
+class EngineOf : public Engine {
+public:
+    EngineOf(const EngineTraits& traits, std::unique_ptr<BlockT> block, BlockView view)
+        : Engine(traits, view, std::make_unique<TerminalT>()), block_(std::move(block)) {}
+
+protected:
+    std::unique_ptr<BlockT> block_;
+};
+
 // Window messages of the core's hidden socket window.
 constexpr UINT kSocketMessage = WM_USER + 100;
 constexpr UINT kConnectAtStartMessage = WM_USER + 101;

@@ -14,16 +14,7 @@ namespace {
 constexpr EngineTraits kTraits{"tv3270eng", "term3270", false, 2, false};
 
 BlockView ViewOf(DataBlock3270* b) {
-    BlockView v;
-    v.block = b;
-    v.connection = &b->connection;
-    v.sessionText = b->record.sessionText;
-    v.configFile = b->record.configFile;
-    v.saveFlag = &b->record.saveFlag;
-    v.frame = &b->record.frameX;
-    v.restore = &b->record.restore;
-    v.configurationLoaded = &b->configurationLoaded;
-    v.selection = &b->selection;
+    BlockView v = CommonView(b);
     v.countryAlias = b->record.countryAlias;
     v.statusBarShown = &b->statusBarShown;
     v.buttonPadShown = &b->buttonPadShown;
@@ -33,18 +24,22 @@ BlockView ViewOf(DataBlock3270* b) {
     return v;
 }
 
-class Engine3270 : public Engine {
+class Engine3270 : public EngineOf<DataBlock3270, Ds3270> {
 public:
-    explicit Engine3270(std::unique_ptr<DataBlock3270> block)
-        : Engine(kTraits, ViewOf(block.get()), std::make_unique<Ds3270>()), block_(std::move(block)) {
+    static Engine3270* Make() {
+        auto block = std::make_unique<DataBlock3270>();
+        const BlockView view = ViewOf(block.get());
+        return new Engine3270(std::move(block), view);
+    }
+
+private:
+    Engine3270(std::unique_ptr<DataBlock3270> block, const BlockView& view)
+        : EngineOf(kTraits, std::move(block), view) {
         block_->hotSpot = {1, 1, 1, 1, 0, 0};
         block_->pastePossible = 1;
         block_->pasteTabSize = 8;
         block_->copyMinimumTabRun = 2;
     }
-
-private:
-    std::unique_ptr<DataBlock3270> block_;
 };
 
 }  // namespace
@@ -53,8 +48,7 @@ private:
 hosteng::DisplayInterface* GetDisplayInterface(HWND host) {
     (void)host;
     if (hosteng::Engine::LoadRefused(hosteng::kTraits.name)) return nullptr;
-    auto block = std::make_unique<hosteng::DataBlock3270>();
-    return new hosteng::Engine3270(std::move(block));
+    return hosteng::Engine3270::Make();
 }
 
 void ClearDisplayInterface(int, hosteng::DisplayInterface* display) {

@@ -18,6 +18,57 @@
 
 namespace hosttest {
 
+// A peer program as a child of the test, its output to `outputFile` (or
+// nowhere); it dies with the test and holds none of the test's descriptors.
+inline pid_t SpawnPeer(std::vector<std::string> argv, const std::string& outputFile = "",
+                       const std::string& inputFile = "") {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int out = open(outputFile.empty() ? "/dev/null" : outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int in = open(inputFile.empty() ? "/dev/null" : inputFile.c_str(), O_RDONLY);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    std::vector<char*> v;
+    for (std::string& a : argv) v.push_back(a.data());
+    v.push_back(nullptr);
+    execvp(v[0], v.data());
+    _exit(127);
+}
+
+// Waits up to `ms` for the child to end; its exit status, or -1.
+inline int WaitPeer(pid_t& pid, int ms) {
+    for (int waited = 0; waited < ms; waited += 20) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+inline void StopPeer(pid_t& pid) {
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+}
+
+// Whether `program` is on PATH.
+inline bool OnPath(const std::string& program) {
+    const char* path = getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
 class TnHost {
 public:
     TnHost() = default;
@@ -71,13 +122,7 @@ public:
         return true;
     }
 
-    void Stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
+    void Stop() { StopPeer(pid_); }
 
     int Port() const { return port_; }
     const std::string& LogPath() const { return log_; }

@@ -1,5 +1,9 @@
 // The sign-on screen of tools/tnhost: read, typed into, sent back.
-#include "engine_fixture.h"
+#include "enginefixture.h"
+
+namespace hosttest {
+using EngineTest = EngineTestOf<hosteng::DataBlock3270>;
+}
 
 namespace hosttest {
 namespace {

@@ -1,5 +1,5 @@
-// The 3270 engine driven through its display interface, as a host program
-// drives it, against tools/tnhost on loopback.
+// An engine driven through its display interface, as a host program drives
+// it, against tools/tnhost on loopback. The test links one engine.
 #pragma once
 
 #include "displayinterface.h"
@@ -46,7 +46,24 @@ public:
     }
 };
 
-class EngineTest : public ::testing::Test {
+// A loopback port nothing listens on now (the platform's sockets).
+inline int FreeLoopbackPort() {
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(1, 1), &wsa);
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int len = sizeof a;
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    closesocket(s);
+    WSACleanup();
+    return ntohs(a.sin_port);
+}
+
+template <class BlockT>
+class EngineTestOf : public ::testing::Test {
 protected:
     void SetUp() override {
         display = GetDisplayInterface(nullptr);
@@ -57,7 +74,7 @@ protected:
         drive.Idle();
     }
 
-    hosteng::DataBlock3270* Block() { return static_cast<hosteng::DataBlock3270*>(display->GetSessionData()); }
+    BlockT* Block() { return static_cast<BlockT*>(display->GetSessionData()); }
 
     // Opens the engine with a top-level emulation window and the sink.
     void OpenEngine(const char* commandLine = "") {
