@@ -286,4 +286,57 @@ TEST_F(TerminalPrinter, VtPrintScreenFollowsTheScrollingRegionOrThePrintExtent) 
     EXPECT_EQ(lines.front(), "row 0");
 }
 
+// A window that presses the printing box's Abort when its message comes:
+// posted while the print dialog closes, it is handled by the first pass of
+// the abort procedure, as a user's click in the middle of the job would be.
+LRESULT CALLBACK PressAbort(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_USER + 7) {
+        // Until the job has its box, the message waits for the next pass.
+        if (HWND box = TNPRINT_AbortBox()) {
+            ::SendMessageA(box, WM_COMMAND, IDCANCEL, 0);
+        } else {
+            ::PostMessageA(w, message, wParam, lParam);
+        }
+        return 0;
+    }
+    return ::DefWindowProcA(w, message, wParam, lParam);
+}
+
+TEST_F(TerminalPrinter, AbortStopsTheJobWithoutAFormFeedAndALaterHostPrintPrints) {
+    auto* window = dynamic_cast<CSplitWnd*>(TN_GetTerminalWindow());
+    ASSERT_NE(window, nullptr);
+    for (int block = 0; block < 10; ++block) {
+        Feed("\033[2J\033[H");
+        for (int i = 0; i < 20; ++i) Feed((i ? "\r\n" : "") + std::string("line ") + std::to_string(block * 20 + i));
+        window->PushScreenToHistory();
+    }
+    Feed("\033[2J\033[H");
+    SetInt(22, 2);  // a form feed after each job, which an abort leaves out
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PressAbort;
+    wc.lpszClassName = "TvPressAbort";
+    ::RegisterClassA(&wc);
+    HWND presser = ::CreateWindowA("TvPressAbort", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(presser, nullptr);
+    drive.Later(100, [presser] {
+        ::PostMessageA(presser, WM_USER + 7, 0, 0);
+        ::SendMessageA(::GetActiveWindow(), WM_COMMAND, IDOK, 0);
+    });
+    Printer()->PrintScreenCommand(0);
+    EXPECT_TRUE(TNPRINT_AbortFlag());
+    EXPECT_EQ(TNPRINT_AbortBox(), nullptr);
+    EXPECT_TRUE(::IsWindowEnabled(frame->m_hWnd)) << "the main window is usable again";
+    EXPECT_FALSE(Printer()->IsOpen());
+    std::string job;
+    EXPECT_FALSE(listener.Next(job, 1000)) << "the stopped document is dropped";
+    // The next host print opens a job of its own and prints.
+    SetInt(22, 0);
+    Feed("after the stop\033[?1i");
+    ASSERT_TRUE(listener.Next(job));
+    const std::vector<std::string> lines = Lines(PdfPages(job).at(0));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "after the stop");
+    ::DestroyWindow(presser);
+}
+
 }  // namespace
