@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -180,6 +181,23 @@ TEST_F(TerminalPrinter, GdiControllerDataLeavesOutNulXonAndXoff) {
     EXPECT_EQ(pages[0].find_first_of(std::string("\x00\x11\x13", 3)), std::string::npos);
 }
 
+TEST_F(TerminalPrinter, OverstrikingTheSameLettersPrintsThemBold) {
+    auto fonts = [this](const std::string& data) {
+        Feed("\033[5i" + data + "\033[4i");
+        std::string job;
+        if (!listener.Next(job)) return std::string("no job");
+        const std::string path = cupsd.Dir() + "/fonts.pdf";
+        std::ofstream(path, std::ios::binary) << job;
+        return tvtest::Capture("pdffonts '" + path + "' 2>/dev/null") + tvtest::Capture("pdftotext '" + path + "' -");
+    };
+    const std::string plain = fonts("abc\r\n");
+    EXPECT_EQ(plain.find("Bold"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("abc"), std::string::npos) << plain;
+    const std::string bold = fonts("abc\rabc\r\n");
+    EXPECT_NE(bold.find("Bold"), std::string::npos) << bold;
+    EXPECT_NE(bold.find("abc"), std::string::npos) << bold;
+}
+
 TEST_F(TerminalPrinter, DelayedCloseGathersHostPrintsIntoOneJob) {
     SetInt(30, 1);
     SetInt(42, 3);
@@ -247,16 +265,22 @@ TEST_F(TerminalPrinter, AllOfTheHistoryOfflinePrintsPagesOfSixtyFiveAndCopiesRes
     for (size_t copy = 0; copy < 2; ++copy) {
         for (size_t p = 0; p < perCopy; ++p) {
             const std::vector<std::string> lines = Lines(pages[copy * perCopy + p]);
-            const size_t expected = p + 1 < perCopy ? 65u : static_cast<size_t>(count - 65 * static_cast<int>(p));
+            // Each record takes a printed line; pdftotext shows the ones with text.
+            auto text = [&](int n) {
+                char buffer[HISTORY_COLUMNS + 4] = "";
+                history->GetRowText(n, buffer);
+                std::string t = buffer;
+                while (!t.empty() && (t.back() == ' ' || t.back() == '\n' || t.back() == '\r')) t.pop_back();
+                return t;
+            };
+            size_t expected = 0;
+            for (int n = static_cast<int>(65 * p); n < std::min(count, static_cast<int>(65 * p) + 65); ++n)
+                if (!text(n).empty()) ++expected;
             EXPECT_EQ(lines.size(), expected) << "copy " << copy << " page " << p;
             ASSERT_FALSE(lines.empty());
-            char first[HISTORY_COLUMNS + 4] = "";
-            history->GetRowText(static_cast<int>(65 * p), first);
-            std::string expectedFirst = first;
-            while (!expectedFirst.empty() && (expectedFirst.back() == ' ' || expectedFirst.back() == '\n' ||
-                                              expectedFirst.back() == '\r'))
-                expectedFirst.pop_back();
-            EXPECT_EQ(lines[0], expectedFirst) << "copy " << copy << " page " << p;
+            int firstWithText = static_cast<int>(65 * p);
+            while (text(firstWithText).empty()) ++firstWithText;
+            EXPECT_EQ(lines[0], text(firstWithText)) << "copy " << copy << " page " << p;
         }
     }
 }
