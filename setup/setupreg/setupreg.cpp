@@ -12,27 +12,47 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <new>
 
 namespace {
 
 HMODULE g_module = nullptr;
 // Every thread gets a zeroed 256-byte block in this slot while the library
-// is loaded; nothing else uses them.
+// is loaded; nothing else uses them. The blocks handed out are listed too,
+// so that the unload frees those of threads that never said they ended
+// (and, at the process's end, that of a thread whose slots went first).
 DWORD g_threadSlot = TLS_OUT_OF_INDEXES;
 constexpr std::size_t kThreadBlockSize = 256;
+std::mutex g_blocksLock;
+std::set<void*> g_blocks;
 
 void GiveThreadBlock() {
     if (g_threadSlot == TLS_OUT_OF_INDEXES) return;
-    if (void* block = std::calloc(1, kThreadBlockSize)) {
-        if (!TlsSetValue(g_threadSlot, block)) std::free(block);
+    void* block = std::calloc(1, kThreadBlockSize);
+    if (!block) return;
+    if (!TlsSetValue(g_threadSlot, block)) {
+        std::free(block);
+        return;
     }
+    std::lock_guard<std::mutex> guard(g_blocksLock);
+    g_blocks.insert(block);
 }
 
 void FreeThreadBlock() {
     if (g_threadSlot == TLS_OUT_OF_INDEXES) return;
-    std::free(TlsGetValue(g_threadSlot));
+    void* block = TlsGetValue(g_threadSlot);
+    if (!block) return;
     TlsSetValue(g_threadSlot, nullptr);
+    std::lock_guard<std::mutex> guard(g_blocksLock);
+    if (g_blocks.erase(block)) std::free(block);
+}
+
+void FreeAllThreadBlocks() {
+    std::lock_guard<std::mutex> guard(g_blocksLock);
+    for (void* block : g_blocks) std::free(block);
+    g_blocks.clear();
 }
 
 BOOL WINAPI SetupRegMain(HINSTANCE instance, DWORD reason, LPVOID) {
@@ -51,6 +71,7 @@ BOOL WINAPI SetupRegMain(HINSTANCE instance, DWORD reason, LPVOID) {
             return TRUE;
         case DLL_PROCESS_DETACH:
             FreeThreadBlock();
+            FreeAllThreadBlocks();
             if (g_threadSlot != TLS_OUT_OF_INDEXES) TlsFree(g_threadSlot);
             g_threadSlot = TLS_OUT_OF_INDEXES;
             return TRUE;

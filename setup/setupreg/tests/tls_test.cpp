@@ -43,6 +43,12 @@ TEST_F(SetupReg, EachThreadHasItsOwnZeroedBlockUntilItEndsOrTheLibraryGoes) {
     }
     for (auto& t : threads) t.join();
     EXPECT_EQ(good.load(), 8);
+    // A thread that never tells its end: the unload frees its block.
+    std::thread silent([&] {
+        platform::kernel::NotifyModulesThreadAttach();
+        EXPECT_NE(TlsGetValue(slot), nullptr);
+    });
+    silent.join();
     EXPECT_EQ(std::memcmp(own, zeros, sizeof zeros), 0);
 
     EXPECT_TRUE(FreeLibrary(module_));
