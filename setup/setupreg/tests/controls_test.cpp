@@ -21,6 +21,16 @@ std::set<std::string> Added(const std::set<std::string>& before, const std::set<
     return added;
 }
 
+// The category keys themselves ("...\Component Categories\{id}").
+int Categories(const std::set<std::string>& keys) {
+    const std::string prefix = "Software\\Classes\\Component Categories\\{";
+    int n = 0;
+    for (const auto& k : keys) {
+        if (k.rfind(prefix, 0) == 0 && k.find('\\', prefix.size()) == std::string::npos) ++n;
+    }
+    return n;
+}
+
 bool HasPrefix(const std::set<std::string>& keys, const std::string& prefix) {
     for (const auto& k : keys) {
         if (k.rfind(prefix, 0) == 0) return true;
@@ -67,7 +77,8 @@ void RegistersAsAControl(setuptest::SetupReg& test, const std::string& file) {
     EXPECT_FALSE(HasPrefix(left, "Software\\Classes\\CLSID\\{")) << file;
     EXPECT_FALSE(HasPrefix(left, "Software\\Classes\\TypeLib\\{")) << file;
     EXPECT_FALSE(left.count(progid)) << progid;
-    EXPECT_TRUE(HasPrefix(left, "Software\\Classes\\Component Categories\\{")) << file;
+    EXPECT_EQ(Categories(left), 2) << file;
+    EXPECT_EQ(Categories(added), 2) << file;
 }
 
 TEST_F(SetupReg, RegistersACOMControlWithItsTypeLibrary) {
