@@ -92,7 +92,11 @@ std::string OwnFolder() {
 
 // Script 0..9: "vgsetup0.vgs" ... in the library's folder.
 std::string ScriptFile(int digit) {
-    return OwnFolder() + setupreg::Text(IDS_SCRIPT_BASE) + static_cast<char>('0' + digit) + "." +
+    // Without its own folder the library has no scripts: a bare name would
+    // be looked for in the Windows folder.
+    const std::string folder = OwnFolder();
+    if (folder.empty()) return {};
+    return folder + setupreg::Text(IDS_SCRIPT_BASE) + static_cast<char>('0' + digit) + "." +
            setupreg::Text(IDS_SCRIPT_EXT);
 }
 
