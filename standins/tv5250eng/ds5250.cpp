@@ -358,7 +358,7 @@ std::string Ds5250::SaveScreen() const {
     for (const Field& f : fields_) {
         const int attr = (f.start + kSize - 1) % kSize;
         s += {static_cast<char>(kSBA), static_cast<char>(attr / kColumns + 1), static_cast<char>(attr % kColumns + 1),
-              static_cast<char>(kSF), static_cast<char>(f.ffw1), static_cast<char>(f.ffw2),
+              static_cast<char>(kSF), static_cast<char>(f.ffw1 | (f.modified ? 0x08 : 0)), static_cast<char>(f.ffw2),
               static_cast<char>(f.attribute), static_cast<char>(f.length >> 8), static_cast<char>(f.length & 0xFF)};
     }
     s += {static_cast<char>(kIC), static_cast<char>(cursor_ / kColumns + 1), static_cast<char>(cursor_ % kColumns + 1)};
