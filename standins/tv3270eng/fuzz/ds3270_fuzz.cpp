@@ -1,0 +1,40 @@
+// The 3270 display over any host records: the first byte picks the model,
+// the rest is split into records at every 0xFF 0xEF pair (as Telnet ends
+// them), and after each record a few keys are pressed. Nothing may read or
+// write outside the buffer, whatever the addresses and lengths say.
+#include "ds3270.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    hosteng::Ds3270 ds;
+    ds.Reset(2 + data[0] % 4, data[0] & 0x80 ? 273 : 37);
+    std::vector<std::string> replies, sent;
+    std::string record;
+    auto flush = [&] {
+        ds.HostRecord(record, replies);
+        record.clear();
+        hosteng::KeyEvent keys[4];
+        keys[0].ch = 'a';
+        keys[1].kind = hosteng::KeyKind::Tab;
+        keys[2].kind = hosteng::KeyKind::Delete;
+        keys[3].kind = hosteng::KeyKind::Enter;
+        for (const hosteng::KeyEvent& k : keys) ds.Key(k, sent);
+        for (int r = 0; r < ds.Rows(); ++r) (void)ds.RowText(r);
+        (void)ds.OperatorLine();
+    };
+    for (size_t i = 1; i < size; ++i) {
+        if (data[i] == 0xFF && i + 1 < size && data[i + 1] == 0xEF) {
+            flush();
+            ++i;
+        } else {
+            record.push_back(static_cast<char>(data[i]));
+        }
+    }
+    flush();
+    return 0;
+}
