@@ -216,13 +216,6 @@ constexpr UINT kSocketMessage = WM_USER + 100;
 constexpr UINT kConnectAtStartMessage = WM_USER + 101;
 constexpr UINT_PTR kReconnectTimer = 1;
 
-// Commands the engine's window carries out (the front end's menu 128 and
-// the tool bar buttons the engine adds).
-constexpr UINT kCommandProgram = 32771;
-constexpr UINT kCommandConnect = 32772;
-constexpr UINT kCommandDisconnect = 32773;
-constexpr UINT kCommandAbout = 57664;
-
 // Command-line words: "-f file" (quoted or not), "host [port]"; other
 // switches are skipped.
 struct CommandLine {
