@@ -16,7 +16,7 @@ enum : uint8_t { kSF = 0x1D, kSFE = 0x29, kSBA = 0x11, kIC = 0x13, kPT = 0x05, k
 // WCC bits.
 constexpr uint8_t kWccResetMdt = 0x01, kWccRestore = 0x02, kWccAlarm = 0x04;
 // Field attribute bits.
-constexpr uint8_t kFaProtected = 0x20, kFaNumeric = 0x10, kFaDisplay = 0x0C, kFaMdt = 0x01;
+constexpr uint8_t kFaProtected = 0x20, kFaDisplay = 0x0C, kFaMdt = 0x01;
 constexpr uint8_t kFaIntense = 0x08, kFaHidden = 0x0C;
 
 // The 6-bit values of 12-bit addresses, as bytes.
@@ -56,6 +56,7 @@ void Ds3270::Reset(int model, int codePage) {
     rows_ = altRows_;
     columns_ = altColumns_;
     cells_.assign(static_cast<size_t>(rows_ * columns_), Cell{});
+    fieldsDirty_ = true;
     cursor_ = address_ = 0;
     aid_ = kAidNone;
     locked_ = Lock::None;
@@ -116,11 +117,18 @@ void Ds3270::MoveCursor(int row, int column) {
 
 int Ds3270::FieldOf(int address) const {
     const int size = Size();
-    for (int i = 0; i < size; ++i) {
-        const int a = Wrap(address - i);
-        if (cells_[static_cast<size_t>(a)].isField) return a;
+    if (fieldsDirty_ || static_cast<int>(fieldOf_.size()) != size) {
+        fieldOf_.assign(static_cast<size_t>(size), -1);
+        int current = -1;
+        for (int a = size - 1; a >= 0 && current < 0; --a)
+            if (cells_[static_cast<size_t>(a)].isField) current = a;  // the last one governs the wrap
+        for (int a = 0; a < size; ++a) {
+            if (cells_[static_cast<size_t>(a)].isField) current = a;
+            fieldOf_[static_cast<size_t>(a)] = current;
+        }
+        fieldsDirty_ = false;
     }
-    return -1;
+    return fieldOf_[static_cast<size_t>(Wrap(address))];
 }
 
 bool Ds3270::Protected(int address) const {
@@ -166,6 +174,7 @@ void Ds3270::PutAddress(std::string& out, int address) const {
 }
 
 void Ds3270::Clear() {
+    fieldsDirty_ = true;
     cells_.assign(static_cast<size_t>(Size()), Cell{});
     cursor_ = address_ = 0;
 }
@@ -230,6 +239,7 @@ void Ds3270::Write(std::string_view data, bool erase, bool alternate, std::vecto
             Cell& c = cells_[static_cast<size_t>(address_)];
             c = Cell{};
             c.isField = true;
+            fieldsDirty_ = true;
             c.fa = at(i + 1);
             address_ = Wrap(address_ + 1);
             i += 2;
@@ -247,6 +257,7 @@ void Ds3270::Write(std::string_view data, bool erase, bool alternate, std::vecto
             if (b == kSFE) {
                 c = Cell{};
                 c.isField = true;
+                fieldsDirty_ = true;
             }
             if (c.isField) {
                 for (size_t p = 0; p < pairs; ++p) {
@@ -304,6 +315,7 @@ void Ds3270::Write(std::string_view data, bool erase, bool alternate, std::vecto
             int a = address_;
             do {
                 Cell& c = cells_[static_cast<size_t>(a)];
+                if (c.isField) fieldsDirty_ = true;
                 c = Cell{};
                 c.ch = ch;
                 c.color = saColor_;
@@ -341,6 +353,7 @@ void Ds3270::Write(std::string_view data, bool erase, bool alternate, std::vecto
         case kGE: {
             if (i + 1 >= n) return;
             Cell& c = cells_[static_cast<size_t>(address_)];
+            if (c.isField) fieldsDirty_ = true;
             c = Cell{};
             c.ch = at(i + 1);
             address_ = Wrap(address_ + 1);
@@ -350,6 +363,7 @@ void Ds3270::Write(std::string_view data, bool erase, bool alternate, std::vecto
         }
         default: {
             Cell& c = cells_[static_cast<size_t>(address_)];
+            if (c.isField) fieldsDirty_ = true;
             c = Cell{};
             c.ch = b;
             c.color = saColor_;

@@ -83,6 +83,10 @@ private:
     bool insert_ = false;
     bool alarm_ = false;
     uint8_t saColor_ = 0, saHighlight_ = 0;
+    // The field attribute governing each address, rebuilt after a change of
+    // the fields: painting and typing ask for it at every cell.
+    mutable std::vector<int> fieldOf_;
+    mutable bool fieldsDirty_ = true;
     ebcdic::CodePage cp_{37};
 };
 

@@ -10,12 +10,25 @@
 #include <string>
 
 namespace {
+// Every IAC is followed by a command; an option verb by its option; a
+// sub-negotiation ends with IAC SE.
 void CheckTelnet(std::string_view bytes) {
+    using namespace tnclient::telnet;
+    bool inSb = false;
     for (size_t i = 0; i < bytes.size(); ++i) {
-        if (static_cast<uint8_t>(bytes[i]) != tnclient::telnet::IAC) continue;
-        if (i + 1 >= bytes.size()) std::abort();  // an IAC cut off from its command
-        ++i;
+        if (static_cast<uint8_t>(bytes[i]) != IAC) continue;
+        if (i + 1 >= bytes.size()) std::abort();
+        const uint8_t command = static_cast<uint8_t>(bytes[++i]);
+        if (command == DO || command == DONT || command == WILL || command == WONT) {
+            if (i + 1 >= bytes.size()) std::abort();
+            ++i;
+        } else if (command == SB) {
+            inSb = true;
+        } else if (command == SE) {
+            inSb = false;
+        }
     }
+    if (inSb) std::abort();
 }
 }  // namespace
 
