@@ -39,6 +39,8 @@ ColorRef::ColorRef(const char* text) {
         // Too many digits stand for the largest value.
         value = value > 0xFFFFFFFFull ? value : value * 16 + static_cast<unsigned>(digit);
     }
+    // A word that only starts with hex digits ("black") is no number.
+    if (*p != '\0' && !std::isspace(static_cast<unsigned char>(*p))) value = 0;
     mValue = value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(value);
 }
 

@@ -11,8 +11,8 @@ class AFX_EXT_CLASS ColorRef {
 public:
     ColorRef() = default;
     ColorRef(const unsigned long& value) : mValue(static_cast<DWORD>(value)) {}
-    // A name of the colour table, else a hex number (blanks before it
-    // skipped, read up to the first non-digit); 0 when neither.
+    // A name of the colour table, else a hex number (blanks around it
+    // skipped); 0 when neither.
     ColorRef(const char* text);
     ColorRef(const CString& text) : ColorRef(static_cast<LPCSTR>(text)) {}
 

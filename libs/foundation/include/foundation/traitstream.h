@@ -16,7 +16,7 @@ public:
     void Reset() override { mCount = 0; }
     void Read() override;
     void Write() const override;
-    void Create(const Descriptor& section, const Descriptor& entry, WORD flags = 1) override;
+    void Create(const Descriptor& section, const Descriptor& entry, WORD flags) override;
     void Create(const Descriptor& section, const Descriptor& entry) { Create(section, entry, 1); }
 
     int GetCount() const { return mCount; }
