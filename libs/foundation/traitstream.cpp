@@ -20,7 +20,12 @@ void TraitStream::Create(const Descriptor& section, const Descriptor& entry, WOR
     Trait::Create(section, entry, flags);
 }
 
-void TraitStream::Read() { mCount = static_cast<int>(GetProfileInt(mSection, mEntry + "Number", 0)); }
+// A count no stream stores (a damaged file) would make Load walk billions
+// of entries: it is taken as damaged and cut to the largest one kept.
+void TraitStream::Read() {
+    const int count = static_cast<int>(GetProfileInt(mSection, mEntry + "Number", 0));
+    mCount = count < 0 ? 0 : count > kMaxElements ? kMaxElements : count;
+}
 
 void TraitStream::Write() const {
     TraitInt count;
@@ -32,6 +37,16 @@ CString TraitStream::ElementName(int n) const {
     CString name;
     name.Format("%s%d", static_cast<const char*>(mEntry), n);
     return name;
+}
+
+// Read only, and a missing number is not cached: writing it back, or saving
+// it with the cache, would add an entry for every index a damaged count names.
+UINT TraitStream::ClassNumber(const char* entry) {
+    TraitManager* manager = Trait::mManager.Get();
+    if (manager != nullptr && manager->IsActive() && manager->Cache().Contains(mSection, entry)) {
+        return static_cast<UINT>(manager->Cache().GetInt(mSection, entry, 0));
+    }
+    return AfxGetApp()->GetProfileInt(mSection, entry, 0);
 }
 
 // ---- input -----------------------------------------------------------------------------
@@ -63,10 +78,9 @@ void TraitIStream::Load(Trait*& element) {
     while (mCursor <= mCount) {
         const Descriptor name(static_cast<const char*>(ElementName(mCursor)));
         ++mCursor;
-        TraitInt number(0);
-        number.Create(mSection, name + "CLSID", 1);
-        if (static_cast<int>(number) == 0 || Trait::mManager.IsNull()) continue;
-        CRuntimeClass* pClass = Trait::mManager->GetRuntimeClass(static_cast<UINT>(static_cast<int>(number)));
+        const UINT number = ClassNumber(name + "CLSID");
+        if (number == 0 || Trait::mManager.IsNull()) continue;
+        CRuntimeClass* pClass = Trait::mManager->GetRuntimeClass(number);
         if (pClass == nullptr) continue;
         CObject* object = pClass->CreateObject();
         if (object == nullptr) continue;

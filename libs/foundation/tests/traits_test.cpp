@@ -458,6 +458,19 @@ TEST_F(Traits, LoadSkipsUnknownNumbersAndWrongClasses) {
     EXPECT_EQ(static_cast<Spot*>(first.get())->y, 4);
 }
 
+TEST_F(Traits, ADamagedCountEndsAtTheLargestStreamAndAddsNoEntries) {
+    Manager manager;
+    Put("H", "E:Number", "2000000000");
+    Put("H", "E5000", "far");
+    Put("H", "E5000:CLSID", "21");
+    TraitIStream in(RUNTIME_CLASS(HostName));
+    in.Create("H", "E");
+    EXPECT_EQ(in.GetCount(), TraitStream::kMaxElements);
+    EXPECT_EQ(in.Next(), nullptr);
+    manager.Save();
+    EXPECT_EQ(Stored(kFile, "H", "E1:CLSID"), "<none>");
+}
+
 TEST_F(Traits, AfterOpenLoadStartsAtTheNewFilesFirstElement) {
     Manager manager;
     manager.SetFileName(kFile);

@@ -10,6 +10,7 @@ struct ColorTable;
 class AFX_EXT_CLASS ColorRef {
 public:
     ColorRef() = default;
+    ColorRef(const ColorRef&) = default;
     ColorRef(const unsigned long& value) : mValue(static_cast<DWORD>(value)) {}
     // A name of the colour table, else a hex number (blanks around it
     // skipped); 0 when neither.

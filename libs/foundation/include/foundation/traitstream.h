@@ -8,6 +8,9 @@
 
 class AFX_EXT_CLASS TraitStream : public Trait {
 public:
+    // The most elements a stream counts.
+    static constexpr int kMaxElements = 4096;
+
     explicit TraitStream(CRuntimeClass* elementClass = nullptr) : mElementClass(elementClass) {}
     TraitStream(const TraitStream& other) : Trait(), mElementClass(other.mElementClass), mCount(other.mCount) {}
     TraitStream& operator=(const TraitStream& other);
@@ -26,6 +29,8 @@ protected:
     virtual void Store(Trait*& element) = 0;
     // "En" for index n.
     CString ElementName(int n) const;
+    // The class number stored under `entry`; 0 for none.
+    UINT ClassNumber(const char* entry);
 
     CRuntimeClass* mElementClass = nullptr;
     int mCount = 0;
