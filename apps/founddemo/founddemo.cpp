@@ -79,6 +79,7 @@ int CDemoFrame::OnCreate(LPCREATESTRUCT lpcs) {
     if (!m_state.Create("STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT, CRect(0, 0, 10, 10), this, AFX_IDW_PANE_FIRST)) {
         return -1;
     }
+    RecalcLayout();
     return 0;
 }
 
@@ -141,13 +142,12 @@ BOOL CFoundDemoApp::InitInstance() {
     AddHostsFromCommandLine();
 
     auto* frame = new CDemoFrame;
-    if (!frame->Create(nullptr, m_pszAppName, WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, nullptr,
-                       MAKEINTRESOURCE(IDR_MAINFRAME))) {
-        return FALSE;
-    }
+    if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW)) return FALSE;
     m_manager->SetFileName(m_manager->FileName());
     CfgUpdateUI();
     frame->ShowWindow(m_nCmdShow);
+    // The bars take their room once they can be seen.
+    frame->RecalcLayout();
     frame->UpdateWindow();
     return TRUE;
 }
