@@ -391,6 +391,34 @@ TEST_F(Dialogs, SaveAsCreatesTheFileAndWritesEveryValueIntoIt) {
     EXPECT_EQ(Ini("C:\\NEW.CFG", "S", "Cached"), "3");
 }
 
+TEST_F(Dialogs, SaveAsProposesTheProfilesNameOrTheProgramsWhenUntitled) {
+    CTVTraitManager manager;
+    std::vector<std::string> proposed;
+    auto answer = [&proposed](const char* name) {
+        char text[MAX_PATH] = "";
+        ::GetDlgItemTextA(::GetActiveWindow(), edt1, text, sizeof text);
+        proposed.push_back(text);
+        TypeIntoFileDialog(name);
+    };
+    drive.Later(100, [&] { answer("C:\\FIRST.CFG"); });
+    drive.Later(3000, [] { PressKey(VK_ESCAPE); });
+    EXPECT_EQ(manager.SaveAs(), IDYES);
+    drive.Later(100, [&] { answer("C:\\SECOND.CFG"); });
+    drive.Later(3000, [] { PressKey(VK_ESCAPE); });
+    EXPECT_EQ(manager.SaveAs(), IDYES);
+    EXPECT_EQ(proposed, (std::vector<std::string>{"foundation_tests.CFG", "FIRST.CFG"}));
+}
+
+TEST(Library, LoadsByItsWindowsNameAndIsTheModuleOfItsStrings) {
+    HMODULE module = ::LoadLibraryA("TVFOUNDATION.DLL");
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module, FoundationModule());
+    char text[64] = "";
+    ::LoadStringA(module, 8, text, sizeof text);
+    EXPECT_STREQ(text, "Failed connecting to %s.");
+    ::FreeLibrary(module);
+}
+
 TEST_F(Dialogs, WriteStoresTheApplicationsSettingsThenTheTraitsOnceEach) {
     ExposedManager manager;
     manager.SetFileName("C:\\BOTH.CFG");
