@@ -91,6 +91,10 @@ TEST(FoundDemo, ASecondStartRestoresPlacementFontAndHosts) {
     EXPECT_NE(file.find("WindowPlacement=0,1,"), std::string::npos) << file;
     EXPECT_NE(file.find("Recent:Number=2"), std::string::npos) << file;
     EXPECT_NE(file.find("Font=Arial, 34, 0, 0, 0, 0, 0, 0, 0, 400, 0, 0, 0, -13"), std::string::npos) << file;
+    // The file beside the program is named by its full path: no namesake in
+    // the Windows folder was read or written.
+    struct stat st;
+    EXPECT_NE(::stat((tvtest::DriveC() + "/WINDOWS/founddemo.CFG").c_str(), &st), 0);
 
     tvtest::ProgramProcess again(dir + "/founddemo");
     ASSERT_TRUE(again.Start({"gamma"}));
