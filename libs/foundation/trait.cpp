@@ -73,7 +73,11 @@ void Trait::Link(WORD flags) {
     TraitManager* manager = mManager.Get();
     if (manager == nullptr) return;
     mFlags = flags;
-    if (mFlags != 0 && manager->IsActive()) {
+    if (!manager->IsActive()) return;
+    // A trait created again is listed once, so its destruction leaves no
+    // stale entry behind.
+    manager->Remove(this);
+    if (mFlags != 0) {
         manager->Insert(this);
         Read();
     }

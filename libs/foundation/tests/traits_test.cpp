@@ -143,6 +143,22 @@ TEST_F(Traits, NoManagerLeavesATraitUnmanaged) {
     EXPECT_EQ(static_cast<int>(t), 2);
 }
 
+TEST_F(Traits, ATraitCreatedAgainIsListedOnce) {
+    Manager manager;
+    {
+        TraitInt t(1);
+        t.Create("S", "A", 1);
+        t.Create("S", "B", 1);
+        EXPECT_EQ(manager.TraitCount(), 1);
+        t.Create("S", "C", 0);
+        EXPECT_EQ(manager.TraitCount(), 0);
+        t.Create("S", "D", 1);
+    }
+    EXPECT_EQ(manager.TraitCount(), 0);
+    manager.WriteBack();
+    EXPECT_EQ(Stored(kFile, "S", "D"), "1");
+}
+
 TEST_F(Traits, TwoTraitsOnOneEntryLeaveTheOldersValue) {
     Manager manager;
     TraitInt older(1);
