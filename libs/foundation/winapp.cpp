@@ -113,6 +113,12 @@ BOOL CTVWinApp::InitInstance() {
 int CTVWinApp::ExitInstance() {
     delete m_pCfgFile;
     m_pCfgFile = nullptr;
+    // The loop may end before an idle pass took the temporary wrappers of
+    // the last messages away.
+    CWnd::DeleteTempMap();
+    CGdiObject::DeleteTempMap();
+    CDC::DeleteTempMap();
+    CMenu::DeleteTempMap();
     return 0;
 }
 
