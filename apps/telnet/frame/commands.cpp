@@ -11,6 +11,7 @@
 #include "tnapp.h"
 #include "toolbar.h"
 #include "tvstatus.h"
+#include "scripts.h"
 
 #include "view/tnclpbrd.h"
 
@@ -271,6 +272,7 @@ void CMainFrame::OnCommandRange(UINT nID) {
     // come from (a macro or another program may send any id).
     MAINFRM_UPDATESTATE s = MAINFRM_CommandState(nID, MAINFRM_GatherUpdateInput());
     if (s.known && !s.enabled) return;
+    if (MAINFRM_ScriptCommand(this, nID)) return;
     switch (nID) {
     case IDM_EXIT: PostMessage(WM_CLOSE); break;
     case IDM_CONFIG_SAVE: TNCFG_SaveConfiguration(w); break;

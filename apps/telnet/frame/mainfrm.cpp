@@ -2,6 +2,7 @@
 // tool bar with its default buttons, the seven-pane status bar, the custom
 // menu, the terminal window, and starting the terminal session.
 #include "mainfrm.h"
+#include "ttvru.h"
 
 #include "menuedit.h"
 #include "resource.h"
@@ -218,7 +219,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
     if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
     TNAPP_AttachEmulator(m_wndSplit);
 
-    if (!PREFERIO_TestOption(TNOPT_SCRIPTMENU)) {
+    if (PREFERIO_TestOption(TNOPT_SCRIPTMENU)) {
+        TTVRU_Init();
+        TTVRU_Load();
+        TTVRU_BuildMenu(nullptr);
+    } else {
         MAINFRM_RemoveScriptMenu();
         if (CTVDockToolBar* bar = DockToolBar()) bar->Remove(IDM_SCRIPT_EXECUTE, FALSE);
     }

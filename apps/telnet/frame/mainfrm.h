@@ -69,7 +69,9 @@ public:
     BOOL RequestClose();
     // Soft keys (display operations 57 and 58 of the terminal view).
     void ShowSoftKeys(int show);
-    void StopRecording() {}
+    // The recorder (scripts.cpp).
+    void StartRecording();
+    void StopRecording();
 
     CControlBar* ToolBar();
     CTVDockToolBar* DockToolBar();
