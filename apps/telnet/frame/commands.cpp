@@ -12,6 +12,7 @@
 #include "toolbar.h"
 #include "tvstatus.h"
 #include "scripts.h"
+#include "buttonpad.h"
 
 #include "view/tnclpbrd.h"
 
@@ -383,6 +384,7 @@ void CMainFrame::OnCommandRange(UINT nID) {
         TN_ApplyLogFlags(w);
         break;
     case IDM_MENU_CUSTOMIZE: MAINFRM_CustMenu().ShowCustDialog(); break;
+    case IDM_BUTTON_PAD: MAINFRM_ConfigureButtonPad(this); break;
     case IDM_TOOLBAR_DEFAULT:
         // Only the customisable bar keeps a default to go back to.
         if (m_bCustomToolBar && m_wndCustToolBar.m_hWnd != nullptr &&

@@ -3,6 +3,7 @@
 // menu, the terminal window, and starting the terminal session.
 #include "mainfrm.h"
 #include "ttvru.h"
+#include "buttonpad.h"
 
 #include "menuedit.h"
 #include "resource.h"
@@ -239,6 +240,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
             if (session->idleIcon != nullptr) SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(session->idleIcon));
         }
     }
+    if (MAINFRM_CreateButtonPadBar(this) && m_wndStatusBar.m_hWnd != nullptr) {
+        ::SetWindowPos(MAINFRM_ButtonPadBar()->m_hWnd, m_wndStatusBar.m_hWnd, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
     m_bAutoMenuEnable = FALSE;
     m_bClosing = 0;
     m_bIdleBusy = 0;
@@ -385,6 +390,7 @@ void CMainFrame::StartSessionWindow(LPCSTR commandLine) {
 }
 
 void CMainFrame::PlaceControlBars() {
+    MAINFRM_PlaceButtonPad(this);
     TNAPP_SetSmartButtons(PREFERIO_TestOption(TNOPT_SMARTBUTTONS));
     const BOOL showToolBar = PREFERIO_TestOption(TNOPT_TOOLBAR);
     if (!m_bCustomToolBar) {

@@ -5,6 +5,7 @@
 #include "mainfrm.h"
 #include "scripts.h"
 #include "ttvru.h"
+#include "buttonpad.h"
 
 #include "menuedit.h"
 #include "resource.h"
@@ -227,6 +228,7 @@ void CMainFrame::OnSysColorChange() {
 }
 
 void CMainFrame::OnDestroy() {
+    MAINFRM_DestroyButtonPadBar();
     if (m_pZephloCell != nullptr && *m_pZephloCell != 0) {
         DWORD handle = *m_pZephloCell;
         *m_pZephloCell = 0;
