@@ -276,6 +276,8 @@ void CMainFrame::OnCommandRange(UINT nID) {
     if (MAINFRM_ScriptCommand(this, nID)) return;
     switch (nID) {
     case IDM_EXIT: PostMessage(WM_CLOSE); break;
+    case IDM_CONFIG_NEW: MAINFRM_NewConfiguration(this); break;
+    case IDM_CONFIG_OPEN: MAINFRM_OpenConfiguration(this); break;
     case IDM_CONFIG_SAVE: TNCFG_SaveConfiguration(w); break;
     case IDM_CONFIG_SAVEAS: TNCFG_SaveConfigurationAs(w, 1); break;
     case IDM_CAPTURE_TEXT: TN_CaptureControl(w, 0, 0); break;

@@ -193,6 +193,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
     ::SetClassLongPtrA(m_hWnd, GCLP_HICON, 0);
     TNAPP_InstallFrameServices();
     TNAPP_InstallSessionFrame();
+    TNAPP_InstallFrameHost();
     m_pSoftKeyBar = nullptr;
     m_bAutoMenuEnable = FALSE;
     HINSTANCE instance = TNAPP_GetInstance();

@@ -74,6 +74,7 @@ public:
     void StopRecording();
 
     CControlBar* ToolBar();
+    void PlaceControlBars();
     CTVDockToolBar* DockToolBar();
 
     int m_bIdleBusy = 0;
@@ -144,7 +145,6 @@ private:
     BOOL CreatePlainToolBar();
     BOOL CreateCustomToolBar();
     void CreateStatusBar();
-    void PlaceControlBars();
     void StartSessionWindow(LPCSTR commandLine);
 };
 

@@ -15,6 +15,7 @@
 #include "toolbar.h"
 #include "tvstatus.h"
 
+#include "tncfg.h"
 #include "tnframe.h"
 #include "tnreplay.h"
 
@@ -62,6 +63,7 @@ public:
                              const char* checkBoxCaption, int* checkBoxState) override {
         return ::FILESPEC_GetFileName(window, name, titleId, extensionId, flag, checkBoxCaption, checkBoxState);
     }
+    int TNCFG_QuerySaveChanges(HWND window) override { return ::TNCFG_AskSaveChanges(window); }
     void MAINFRM_RunScript(HWND window, const char* script) override { ::MAINFRM_RunScript(window, script); }
     // The Log window of the log replay.
     HWND LOG_CreateWindow(HWND window, LogCommand onCommand) override {
