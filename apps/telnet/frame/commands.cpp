@@ -13,6 +13,7 @@
 #include "tvstatus.h"
 #include "scripts.h"
 #include "buttonpad.h"
+#include "alias_dlg.h"
 
 #include "view/tnclpbrd.h"
 
@@ -387,6 +388,7 @@ void CMainFrame::OnCommandRange(UINT nID) {
         break;
     case IDM_MENU_CUSTOMIZE: MAINFRM_CustMenu().ShowCustDialog(); break;
     case IDM_BUTTON_PAD: MAINFRM_ConfigureButtonPad(this); break;
+    case IDM_CONN_PROFILE: ALIAS_DoConnectionProfiles(w); break;
     case IDM_TOOLBAR_DEFAULT:
         // Only the customisable bar keeps a default to go back to.
         if (m_bCustomToolBar && m_wndCustToolBar.m_hWnd != nullptr &&

@@ -40,3 +40,34 @@ TV_INTERNAL int ALIAS_RemoveProfile(HWND window, int type, const char* name);
 TV_INTERNAL int ALIAS_MakeIcon(HWND window, int type, const char* description);
 // Whether a profile of that name and type is in the file.
 TV_INTERNAL bool ALIAS_ProfileExists(const char* name, int type);
+
+// The "Connection Profile" dialog (command 270): its result, or 0 when no
+// connection type is enabled.
+TV_INTERNAL INT_PTR ALIAS_DoConnectionProfiles(HWND window);
+
+// Dialog templates and controls.
+constexpr UINT IDD_PROFILE_FRAME = 104;
+constexpr UINT IDD_PROFILE_TELNET = 105;
+constexpr UINT IDD_PROFILE_SERIAL = 106;
+constexpr UINT IDD_PROFILE_RLOGIN = 108;
+constexpr int IDC_PROFILE_LIST = 211;
+constexpr int IDC_PROFILE_ADD = 163;
+constexpr int IDC_PROFILE_MODIFY = 161;
+constexpr int IDC_PROFILE_DELETE = 162;
+constexpr int IDC_PROFILE_NEW = 160;
+constexpr int IDC_PROFILE_ICON = 165;
+constexpr int IDC_PROFILE_DESCRIPTION = 187;
+constexpr int IDC_PROFILE_TITLE = 304;
+constexpr int IDC_PROFILE_HOST = 217;
+constexpr int IDC_PROFILE_EMULATION = 214;
+constexpr int IDC_PROFILE_PORT = 219;
+constexpr int IDC_PROFILE_REPLY = 221;
+constexpr int IDC_PROFILE_LOGINPROMPT = 172;
+constexpr int IDC_PROFILE_USER = 170;
+constexpr int IDC_PROFILE_PASSWORDPROMPT = 173;
+constexpr int IDC_PROFILE_PASSWORD = 171;
+constexpr int IDC_PROFILE_LOGINSCRIPT = 184;
+constexpr int IDC_PROFILE_LOGOUTSCRIPT = 189;
+constexpr int IDC_PROFILE_DIAL = 223;
+constexpr int IDC_PROFILE_LOCALUSER = 227;
+constexpr int IDC_PROFILE_REMOTEUSER = 229;

@@ -1,0 +1,122 @@
+// The Connection Profile dialog in the frame: a profile typed on the
+// Telnet page is added to the file and listed, changed and deleted.
+#include "../mainfrm.h"
+#include "../resource.h"
+#include "../session_calls.h"
+#include "../tnapp.h"
+#include "telnetprocess.h"
+
+#include "alias_dlg.h"
+
+#include <platform/testing/driver.h>
+#include <platform/win32.h>
+#include <tvtest/sandbox.h>
+#include <tvtoolbox.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+class ProfileDialog : public ::testing::Test {
+protected:
+    platform::testing::Driver drive;
+    std::unique_ptr<CTnApp> app;
+    CMainFrame* frame = nullptr;
+    std::string commandLine = "-F C:\\PROF.CFG";
+
+    void SetUp() override {
+        tvtest::WriteHostFile(tvtest::DriveC() + "/PROF.CFG", "[TELNET]\r\n");
+        ::DeleteFileA("C:\\TELNET.CFG");
+        tntest::UseSandboxInstallFolder();
+        app = std::make_unique<CTnApp>();
+        app->m_lpCmdLine = commandLine.data();
+        ASSERT_TRUE(app->InitInstance());
+        drive.Idle();
+        frame = MAINFRM_GetFrame();
+        ASSERT_NE(frame, nullptr);
+        drive.AnswerMessageBoxesWith(IDYES);
+    }
+    void TearDown() override {
+        if (frame != nullptr && ::IsWindow(frame->m_hWnd)) frame->DestroyWindow();
+        drive.Idle();
+        MAINFRM_ReleaseCustMenu();
+        if (app) app->CWinApp::OnIdle(1);
+    }
+    static HWND Page(HWND dialog, int id) {
+        return ::GetDlgItem(dialog, TV_TabGetID(dialog, static_cast<WORD>(id), MAKEINTRESOURCE(IDD_PROFILE_TELNET)));
+    }
+    static void Type(HWND dialog, int id, const char* text) {
+        HWND edit = Page(dialog, id);
+        ::SetWindowTextA(edit, text);
+        ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(edit), EN_CHANGE), reinterpret_cast<LPARAM>(edit));
+    }
+    static void Press(HWND dialog, int id) {
+        ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+    }
+    static std::string Value(const char* key) {
+        char value[512] = "";
+        ::GetPrivateProfileStringA("Hosts", key, "", value, sizeof value, "C:\\PROF.CFG");
+        return value;
+    }
+    // Runs the dialog while `act` works it.
+    void Run(const std::function<void(HWND)>& act) {
+        drive.Later(20, [act] {
+            HWND dialog = ::GetActiveWindow();
+            ASSERT_NE(dialog, nullptr);
+            act(dialog);
+        });
+        frame->SendMessage(WM_COMMAND, IDM_CONN_PROFILE, 0);
+        drive.Idle();
+    }
+};
+
+TEST_F(ProfileDialog, ATelnetProfileIsAddedListedChangedAndDeleted) {
+    std::string listed, added, changed, deleted;
+    int rowsAfterDelete = -1;
+    Run([&](HWND dialog) {
+        Type(dialog, IDC_PROFILE_DESCRIPTION, "home");
+        Type(dialog, IDC_PROFILE_HOST, "first.example");
+        Press(dialog, IDC_PROFILE_ADD);
+        added = Value("home");
+        HWND list = ::GetDlgItem(dialog, IDC_PROFILE_LIST);
+        char row[256] = "";
+        ::SendMessageA(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(row));
+        listed = row;
+        // Picking the row shows the profile; a new host and Modify.
+        ::SendMessageA(list, LB_SETCURSEL, 0, 0);
+        ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_PROFILE_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        Type(dialog, IDC_PROFILE_HOST, "second.example");
+        ::SendMessageA(list, LB_SETCURSEL, 0, 0);
+        Press(dialog, IDC_PROFILE_MODIFY);
+        changed = Value("home");
+        ::SendMessageA(list, LB_SETCURSEL, 0, 0);
+        Press(dialog, IDC_PROFILE_DELETE);
+        deleted = Value("home");
+        rowsAfterDelete = static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0));
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(added.substr(0, 16), "first.example,23");
+    EXPECT_EQ(listed, "Telnet\thome");
+    EXPECT_EQ(changed.substr(0, 17), "second.example,23");
+    EXPECT_EQ(deleted, "");
+    EXPECT_EQ(rowsAfterDelete, 0);
+}
+
+TEST_F(ProfileDialog, AnEqualsSignInTheDescriptionIsRefused) {
+    Run([&](HWND dialog) {
+        Type(dialog, IDC_PROFILE_DESCRIPTION, "a=b");
+        Press(dialog, IDC_PROFILE_ADD);
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(Value("a"), "");
+    bool told = false;
+    for (const auto& box : drive.MessageBoxes()) told = told || box.text == "Illegal character '=' !";
+    EXPECT_TRUE(told);
+}
+
+}  // namespace
