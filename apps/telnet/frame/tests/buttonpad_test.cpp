@@ -5,7 +5,7 @@
 #include "../resource.h"
 #include "../session_calls.h"
 #include "../tnapp.h"
-#include "telnetprocess.h"
+#include "framefixture.h"
 
 #include <platform/testing/driver.h>
 #include <platform/win32.h>
@@ -33,31 +33,12 @@ TEST(PadFamily, EmulationNamesCutToTheirFamily) {
     }
 }
 
-class PadFrame : public ::testing::Test {
+class PadFrame : public tntest::FrameFixture {
 protected:
-    platform::testing::Driver drive;
-    std::unique_ptr<CTnApp> app;
-    CMainFrame* frame = nullptr;
-    std::string commandLine;
-
     void Start(const std::string& config) {
         tvtest::WriteHostFile(tvtest::DriveC() + "/PAD.CFG", config);
-        ::DeleteFileA("C:\\TELNET.CFG");
-        tntest::UseSandboxInstallFolder();
-        commandLine = "-F C:\\PAD.CFG";
-        app = std::make_unique<CTnApp>();
-        app->m_lpCmdLine = commandLine.data();
-        ASSERT_TRUE(app->InitInstance());
-        drive.Idle();
-        frame = MAINFRM_GetFrame();
-        ASSERT_NE(frame, nullptr);
+        StartFrame("-F C:\\PAD.CFG");
         ASSERT_NE(MAINFRM_ButtonPadBar(), nullptr);
-    }
-    void TearDown() override {
-        if (frame != nullptr && ::IsWindow(frame->m_hWnd)) frame->DestroyWindow();
-        drive.Idle();
-        MAINFRM_ReleaseCustMenu();
-        if (app) app->CWinApp::OnIdle(1);
     }
     int BarHeight() const {
         CRect rc;

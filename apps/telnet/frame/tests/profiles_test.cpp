@@ -4,7 +4,7 @@
 #include "../resource.h"
 #include "../session_calls.h"
 #include "../tnapp.h"
-#include "telnetprocess.h"
+#include "framefixture.h"
 
 #include "alias_dlg.h"
 
@@ -21,30 +21,12 @@
 
 namespace {
 
-class ProfileDialog : public ::testing::Test {
+class ProfileDialog : public tntest::FrameFixture {
 protected:
-    platform::testing::Driver drive;
-    std::unique_ptr<CTnApp> app;
-    CMainFrame* frame = nullptr;
-    std::string commandLine = "-F C:\\PROF.CFG";
-
     void SetUp() override {
         tvtest::WriteHostFile(tvtest::DriveC() + "/PROF.CFG", "[TELNET]\r\n");
-        ::DeleteFileA("C:\\TELNET.CFG");
-        tntest::UseSandboxInstallFolder();
-        app = std::make_unique<CTnApp>();
-        app->m_lpCmdLine = commandLine.data();
-        ASSERT_TRUE(app->InitInstance());
-        drive.Idle();
-        frame = MAINFRM_GetFrame();
-        ASSERT_NE(frame, nullptr);
+        StartFrame("-F C:\\PROF.CFG");
         drive.AnswerMessageBoxesWith(IDYES);
-    }
-    void TearDown() override {
-        if (frame != nullptr && ::IsWindow(frame->m_hWnd)) frame->DestroyWindow();
-        drive.Idle();
-        MAINFRM_ReleaseCustMenu();
-        if (app) app->CWinApp::OnIdle(1);
     }
     static HWND Page(HWND dialog, int id) {
         return ::GetDlgItem(dialog, TV_TabGetID(dialog, static_cast<WORD>(id), MAKEINTRESOURCE(IDD_PROFILE_TELNET)));

@@ -8,7 +8,7 @@
 #include "../session_calls.h"
 #include "../tnapp.h"
 #include "../ttvru.h"
-#include "telnetprocess.h"
+#include "framefixture.h"
 
 #include <platform/testing/driver.h>
 #include <platform/win32.h>
@@ -165,16 +165,9 @@ TEST(ProgramCommandLines, TheEditorGetsTheModeWordAndTheScriptAsTwoArguments) {
 
 // ---- in the frame --------------------------------------------------------------------
 
-class ScriptFrame : public ::testing::Test {
+class ScriptFrame : public tntest::FrameFixture {
 protected:
-    platform::testing::Driver drive;
-    std::unique_ptr<CTnApp> app;
-    CMainFrame* frame = nullptr;
-    std::string commandLine;
-
     void SetUp() override {
-        ::DeleteFileA("C:\\TELNET.CFG");
-        ::DeleteFileA("C:\\TARVIC\\TELNET.CFG");
         WIN32_FIND_DATAA found;
         HANDLE h = ::FindFirstFileA("C:\\*.mnu", &found);
         if (h != INVALID_HANDLE_VALUE) {
@@ -184,21 +177,9 @@ protected:
             ::FindClose(h);
         }
     }
-    void Start(const std::string& line = "") {
-        tntest::UseSandboxInstallFolder();
-        commandLine = line;
-        app = std::make_unique<CTnApp>();
-        app->m_lpCmdLine = commandLine.data();
-        ASSERT_TRUE(app->InitInstance());
-        drive.Idle();
-        frame = MAINFRM_GetFrame();
-        ASSERT_NE(frame, nullptr);
-    }
+    void Start(const std::string& line = "") { StartFrame(line); }
     void TearDown() override {
-        if (frame != nullptr && ::IsWindow(frame->m_hWnd)) frame->DestroyWindow();
-        drive.Idle();
-        MAINFRM_ReleaseCustMenu();
-        if (app) app->CWinApp::OnIdle(1);
+        FrameFixture::TearDown();
         TTVRU_Free();
     }
     void Command(UINT id) {
