@@ -15,6 +15,7 @@
 #include "scripts.h"
 #include "buttonpad.h"
 #include "alias_dlg.h"
+#include "viewcmds.h"
 
 #include "view/tnclpbrd.h"
 
@@ -277,6 +278,7 @@ void CMainFrame::OnCommandRange(UINT nID) {
     if (s.known && !s.enabled) return;
     if (TNPRINT_OnCommand(w, nID)) return;
     if (MAINFRM_ScriptCommand(this, nID)) return;
+    if (MAINFRM_ViewCommand(this, nID)) return;
     switch (nID) {
     case IDM_EXIT: PostMessage(WM_CLOSE); break;
     case IDM_CONFIG_NEW: MAINFRM_NewConfiguration(this); break;
