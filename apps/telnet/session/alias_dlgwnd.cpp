@@ -97,6 +97,18 @@ void FillEmulations(HWND dialog, int type) {
     }
 }
 
+// The user and password fields follow the prompts: no login prompt, no
+// user; no password prompt, no password.
+void EnableLoginFields(HWND dialog, int type) {
+    if (type == ALIAS_RLOGIN) return;
+    const bool login = !TextOf(Ctl(dialog, IDC_PROFILE_LOGINPROMPT, type)).empty();
+    const bool password = login && !TextOf(Ctl(dialog, IDC_PROFILE_PASSWORDPROMPT, type)).empty();
+    for (int id : {IDC_PROFILE_USER, 180, IDC_PROFILE_PASSWORDPROMPT, 181}) {
+        ::EnableWindow(Ctl(dialog, id, type), login);
+    }
+    for (int id : {IDC_PROFILE_PASSWORD, 182}) ::EnableWindow(Ctl(dialog, id, type), password);
+}
+
 void FillPage(HWND dialog, const ALIAS_PROFILE& r) {
     gState.filling = true;
     const int t = gState.type;
@@ -120,6 +132,7 @@ void FillPage(HWND dialog, const ALIAS_PROFILE& r) {
     }
     SetText(Ctl(dialog, IDC_PROFILE_LOGINSCRIPT), r.loginScript);
     SetText(Ctl(dialog, IDC_PROFILE_LOGOUTSCRIPT), r.logoutScript);
+    EnableLoginFields(dialog, t);
     gState.filling = false;
 }
 
@@ -282,6 +295,7 @@ void OnPageCommand(HWND dialog, int type, int id, int code) {
     case TVTABN_KILLACTIVE: Select(dialog, -1); return;
     default: break;
     }
+    if (id == IDC_PROFILE_LOGINPROMPT || id == IDC_PROFILE_PASSWORDPROMPT) EnableLoginFields(dialog, type);
     if (gState.filling) return;
     const bool edited = code == EN_CHANGE || code == CBN_SELCHANGE || code == CBN_EDITCHANGE;
     if (!edited) return;

@@ -19,8 +19,6 @@
 
 namespace {
 
-char gDropped[260];
-
 const char* File() {
     const char* path = PORTING_SettingText(TNSET_CONFIGFILE);
     return path != nullptr ? path : "";
@@ -67,7 +65,7 @@ void CopyProfiles(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-char* TNCFG_DroppedFile() { return gDropped; }
+char* TNCFG_DroppedFile() { return TN_DroppedFile(); }
 
 int TNCFG_AskFileName(HWND window, char* path, int size) { return TN_Host().TNCFG_AskFileName(window, path, size); }
 
@@ -131,10 +129,11 @@ int TNCFG_LoadConfiguration(HWND window, const char* path) {
 
 int TNCFG_OpenConfiguration(HWND window) {
     if (!TNCFG_AskSaveChanges(window)) return 0;
-    if (gDropped[0] != '\0') {
-        const std::string dropped = gDropped;
-        gDropped[0] = '\0';
-        return TNCFG_LoadConfiguration(window, dropped.c_str());
+    // A configuration file dropped on the window, whose drop menu chose Open.
+    if (char* dropped = TNCFG_DroppedFile(); dropped[0] != '\0') {
+        const std::string kept = dropped;
+        dropped[0] = '\0';
+        return TNCFG_LoadConfiguration(window, kept.c_str());
     }
     char path[260] = "";
     if (!TN_Frame().TVGetOpenFileName(window, path, sizeof path, "Open Configuration File", "cfg",

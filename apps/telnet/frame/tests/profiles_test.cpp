@@ -89,6 +89,29 @@ TEST_F(ProfileDialog, ATelnetProfileIsAddedListedChangedAndDeleted) {
     EXPECT_EQ(rowsAfterDelete, 0);
 }
 
+TEST_F(ProfileDialog, UserAndPasswordFieldsFollowTheirPrompts) {
+    bool userAtStart = true, userWithPrompt = false, passwordWithoutItsPrompt = true, passwordWithIt = false;
+    Run([&](HWND dialog) {
+        userAtStart = ::IsWindowEnabled(Page(dialog, IDC_PROFILE_USER)) != 0;
+        Type(dialog, IDC_PROFILE_LOGINPROMPT, "login:");
+        userWithPrompt = ::IsWindowEnabled(Page(dialog, IDC_PROFILE_USER)) != 0;
+        passwordWithoutItsPrompt = ::IsWindowEnabled(Page(dialog, IDC_PROFILE_PASSWORD)) != 0;
+        Type(dialog, IDC_PROFILE_PASSWORDPROMPT, "Password:");
+        passwordWithIt = ::IsWindowEnabled(Page(dialog, IDC_PROFILE_PASSWORD)) != 0;
+        drive.AnswerMessageBoxesWith(IDYES);
+        Press(dialog, IDOK);
+    });
+    EXPECT_FALSE(userAtStart);
+    EXPECT_TRUE(userWithPrompt);
+    EXPECT_FALSE(passwordWithoutItsPrompt);
+    EXPECT_TRUE(passwordWithIt);
+    bool asked = false;
+    for (const auto& box : drive.MessageBoxes()) {
+        asked = asked || box.text == "Connection Profile not saved.\nAre you sure you want to exit?";
+    }
+    EXPECT_TRUE(asked) << "the unsaved page is asked about";
+}
+
 TEST_F(ProfileDialog, AnEqualsSignInTheDescriptionIsRefused) {
     Run([&](HWND dialog) {
         Type(dialog, IDC_PROFILE_DESCRIPTION, "a=b");

@@ -136,6 +136,11 @@ TEST_F(ConfigCommands, OpenAdoptsTheChosenFileAndARefusedOneKeepsTheOld) {
     frame.chosen.clear();
     EXPECT_EQ(TNCFG_OpenConfiguration(nullptr), 0);
     EXPECT_STREQ(PORTING_SettingText(TNSET_CONFIGFILE), "C:\\TEST\\SECOND.CFG");
+    // A dropped file is adopted without the dialog, once.
+    lstrcpynA(TNCFG_DroppedFile(), "C:\\TEST\\FIRST.CFG", 260);
+    ASSERT_EQ(TNCFG_OpenConfiguration(nullptr), 1);
+    EXPECT_STREQ(PORTING_SettingText(TNSET_HOST), "first.example");
+    EXPECT_EQ(TNCFG_DroppedFile()[0], '\0');
 }
 
 }  // namespace
