@@ -287,7 +287,31 @@ void OnFrameCommand(HWND dialog, int id, int code) {
 
 void OnPageCommand(HWND dialog, int type, int id, int code) {
     switch (id) {
-    case TVTABN_INIT: FillEmulations(dialog, type); return;
+    case TVTABN_INIT:
+        FillEmulations(dialog, type);
+        if (type != ALIAS_SERIAL) {
+            ::TV_FillHostList(dialog, TV_TabGetID(dialog, IDC_PROFILE_HOST, MAKEINTRESOURCE(TemplateOf(type))), FALSE);
+        }
+        return;
+    case IDC_PROFILE_LOGINBROWSE:
+    case IDC_PROFILE_LOGOUTBROWSE: {
+        // The Telnet login script is of the run mode's kind; the rest are
+        // script host files.
+        const bool scr = id == IDC_PROFILE_LOGINBROWSE && type == ALIAS_TELNET && PORTING_GetInt(63) != 2;
+        HWND field = Ctl(dialog, id == IDC_PROFILE_LOGINBROWSE ? IDC_PROFILE_LOGINSCRIPT : IDC_PROFILE_LOGOUTSCRIPT,
+                         type);
+        char file[260] = "";
+        lstrcpynA(file, TextOf(field).c_str(), sizeof file);
+        if (TN_Frame().TVGetOpenFileName(dialog, file, sizeof file, "Open Script File", scr ? ".SCR" : "VBA",
+                                         scr ? "Script Files (*.scr)@*.scr@VBA Files (*.vba)@*.vba@Text Files "
+                                               "(*.txt)@*.txt@All Files (*.*)@*.*@"
+                                             : "VBA Files (*.vba)@*.vba@Text Files (*.txt)@*.txt@All Files (*.*)@*.*@")) {
+            SetText(field, file);
+            gState.changed = true;
+            UpdateButtons(dialog);
+        }
+        return;
+    }
     case TVTABN_SETACTIVE:
         gState.type = type;
         UpdateButtons(dialog);

@@ -9,6 +9,7 @@
 #include "alias_dlg.h"
 
 #include <platform/testing/driver.h>
+#include <platform/commdlg.h>
 #include <platform/win32.h>
 #include <tvtest/sandbox.h>
 #include <tvtoolbox.h>
@@ -110,6 +111,25 @@ TEST_F(ProfileDialog, UserAndPasswordFieldsFollowTheirPrompts) {
         asked = asked || box.text == "Connection Profile not saved.\nAre you sure you want to exit?";
     }
     EXPECT_TRUE(asked) << "the unsaved page is asked about";
+}
+
+TEST_F(ProfileDialog, TheLoginScriptButtonPutsTheChosenFileInItsField) {
+    tvtest::WriteHostFile(tvtest::DriveC() + "/login.scr", "send x\r\n");
+    std::string field;
+    Run([&](HWND dialog) {
+        drive.Later(20, [] {
+            HWND open = ::GetActiveWindow();
+            ::SetDlgItemTextA(open, edt1, "C:\\login.scr");
+            ::SendMessageA(open, WM_COMMAND, IDOK, 0);
+        });
+        HWND button = Page(dialog, IDC_PROFILE_LOGINBROWSE);
+        ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED),
+                       reinterpret_cast<LPARAM>(button));
+        field = platform::testing::WindowText(Page(dialog, IDC_PROFILE_LOGINSCRIPT));
+        drive.AnswerMessageBoxesWith(IDYES);
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(field, "C:\\login.scr");
 }
 
 TEST_F(ProfileDialog, AnEqualsSignInTheDescriptionIsRefused) {
