@@ -273,9 +273,9 @@ void OnFrameCommand(HWND dialog, int id, int code) {
         return;
     }
     case IDC_PROFILE_ICON: {
-        char name[256] = "";
-        int type = 0;
-        if (ALIAS_GetSelectedProfile(List(dialog), name, &type) >= 0) ALIAS_MakeIcon(dialog, type, name);
+        // The page's description names the profile the item starts.
+        const std::string name = TextOf(Ctl(dialog, IDC_PROFILE_DESCRIPTION));
+        if (!name.empty()) ALIAS_MakeIcon(dialog, gState.type, name.c_str());
         return;
     }
     case IDC_PROFILE_LIST:
