@@ -60,3 +60,46 @@ TEST_F(EngineTest, CopyAndPasteAsText) {
 
 }  // namespace
 }  // namespace hosttest
+
+namespace hosttest {
+namespace {
+
+// The painted window: text where the rows have it, the operator line below
+// them, nothing drawn in an empty row.
+TEST_F(EngineTest, PaintsRowsAndTheOperatorLine) {
+    ASSERT_TRUE(host.Start(TNHOST, "3270", ""));
+    OpenEngine();
+    if (HasFatalFailure()) return;
+    Connect(host.Port(), true);
+    ASSERT_TRUE(Pump([&] { return Screen().find("USERID ===>") != std::string::npos; }));
+    ::UpdateWindow(window->GetSafeHwnd());
+    drive.Idle();
+    const platform::Surface shot = platform::testing::CapturePixels(window->GetSafeHwnd());
+    ASSERT_GT(shot.width, 0);
+    // Which pixel rows have anything drawn on the black background.
+    std::vector<bool> lit(static_cast<size_t>(shot.height), false);
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if ((shot.pixels[static_cast<size_t>(y * shot.stride + x)] & 0xFFFFFF) != 0) lit[static_cast<size_t>(y)] = true;
+    int first = 0;
+    while (first < shot.height && !lit[static_cast<size_t>(first)]) ++first;
+    int last = shot.height - 1;
+    while (last > 0 && !lit[static_cast<size_t>(last)]) --last;
+    // The longest empty band: the rows between the sign-on fields and the
+    // operator line.
+    int band = 0, run = 0, bandEnd = 0;
+    for (int y = first; y <= last; ++y) {
+        run = lit[static_cast<size_t>(y)] ? 0 : run + 1;
+        if (run > band) {
+            band = run;
+            bandEnd = y;
+        }
+    }
+    EXPECT_LT(first, 20);           // the title row
+    EXPECT_GT(band, 150);           // the empty rows
+    EXPECT_GT(last, bandEnd);       // the operator line below them
+    EXPECT_GT(last, 24 * 12);
+}
+
+}  // namespace
+}  // namespace hosttest
