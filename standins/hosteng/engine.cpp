@@ -13,7 +13,6 @@
 namespace hosteng {
 
 namespace {
-const char kSocketClass[] = "HostEngineSocket";
 
 LRESULT CALLBACK SocketWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* engine = reinterpret_cast<Engine*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
@@ -169,11 +168,15 @@ BOOL Engine::Open(HWND host, const char* commandLine, BOOL framed, BOOL popup) {
         wsaStarted_ = WSAStartup(MAKEWORD(1, 1), &wsa) == 0;
     }
     if (socketWindow_ == nullptr) {
+        // A class per engine: with both engines in one process each keeps
+        // its own window procedure.
+        const std::string socketClass = std::string("HostEngineSocket.") + traits_.name;
         WNDCLASSA wc{};
         wc.lpfnWndProc = SocketWindowProc;
-        wc.lpszClassName = kSocketClass;
+        wc.lpszClassName = socketClass.c_str();
         RegisterClassA(&wc);
-        socketWindow_ = CreateWindowExA(0, kSocketClass, "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        socketWindow_ =
+            CreateWindowExA(0, socketClass.c_str(), "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
         SetWindowLongPtrA(socketWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
     const CommandLine line = ParseCommandLine(commandLine);
