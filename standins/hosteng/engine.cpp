@@ -280,6 +280,7 @@ void Engine::StartConnect() {
     }
     socket_ = s;
     negotiated_ = false;
+    retiredTelnet_.reset();
     tnclient::Settings settings;
     const int model = c.model >= 2 && c.model <= 5 ? c.model : traits_.defaultModel;
     terminal_->Reset(model, ebcdic::CodePageOfCountry(view_.countryAlias));
@@ -311,11 +312,15 @@ void Engine::StartConnect() {
 void Engine::SendBytes(std::string_view bytes) {
     if (socket_ == INVALID_SOCKET) return;
     size_t done = 0;
+    int waits = 0;
     while (done < bytes.size()) {
         const int n = send(socket_, bytes.data() + done, static_cast<int>(bytes.size() - done), 0);
         if (n == SOCKET_ERROR) {
-            if (WSAGetLastError() == WSAEWOULDBLOCK) {
-                // The peer reads slowly: wait for room rather than drop a record.
+            // The peer reads slowly: wait for room rather than drop a record,
+            // but not for ever; a host that takes nothing for ten seconds
+            // is treated as gone (the close comes through the loop, not
+            // from inside the Telnet client that is sending).
+            if (WSAGetLastError() == WSAEWOULDBLOCK && ++waits <= 10) {
                 fd_set w;
                 FD_ZERO(&w);
                 FD_SET(socket_, &w);
@@ -323,6 +328,9 @@ void Engine::SendBytes(std::string_view bytes) {
                 ::select(socket_ + 1, nullptr, &w, nullptr, &tv);
                 continue;
             }
+            Log("send failed: the connection ends");
+            PostMessageA(socketWindow_, kSocketMessage, static_cast<WPARAM>(socket_),
+                         WSAMAKESELECTREPLY(FD_CLOSE, WSAECONNRESET));
             return;
         }
         done += static_cast<size_t>(n);
@@ -383,7 +391,7 @@ void Engine::CloseSocket(bool notify) {
     closesocket(socket_);
     socket_ = INVALID_SOCKET;
     negotiated_ = false;
-    telnet_.reset();
+    retiredTelnet_ = std::move(telnet_);
     if (notify) {
         FireState(kStateDisconnecting);
         FireState(kStateDisconnected);

@@ -176,6 +176,9 @@ private:
     SOCKET socket_ = INVALID_SOCKET;
     bool negotiated_ = false;
     std::unique_ptr<tnclient::Client> telnet_;
+    // A client ended from inside one of its own callbacks lives on until
+    // the next connection, so the call it is in returns safely.
+    std::unique_ptr<tnclient::Client> retiredTelnet_;
     std::string lastOperatorLine_;
     std::string captureFile_;
     std::vector<ColorEntry> colors_;

@@ -55,11 +55,11 @@ void Client::Receive(const uint8_t* data, size_t length) {
         switch (state_) {
         case State::Data:
             if (c == IAC) state_ = State::Iac;
-            else record_.push_back(static_cast<char>(c));
+            else Append(c);
             break;
         case State::Iac:
             state_ = State::Data;
-            if (c == IAC) record_.push_back(static_cast<char>(c));
+            if (c == IAC) Append(c);
             else if (c == EOR_MARK) EndOfRecord();
             else if (c == DO || c == DONT || c == WILL || c == WONT) {
                 verb_ = c;
@@ -220,9 +220,22 @@ void Client::CheckNegotiated() {
     if (cb_.negotiated) cb_.negotiated();
 }
 
+void Client::Append(uint8_t c) {
+    if (record_.size() >= kMaxRecord) {
+        overlong_ = true;
+        record_.clear();
+    }
+    if (!overlong_) record_.push_back(static_cast<char>(c));
+}
+
 void Client::EndOfRecord() {
     std::string rec;
     rec.swap(record_);
+    if (overlong_) {
+        overlong_ = false;
+        Log("record longer than " + std::to_string(kMaxRecord) + " bytes dropped");
+        return;
+    }
     if (bound_) {
         if (rec.size() < 5) return;  // no room for the header: not a record
         const uint8_t type = static_cast<uint8_t>(rec[0]);

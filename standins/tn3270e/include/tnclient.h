@@ -57,6 +57,10 @@ public:
     // Frames one record (TN3270E header when bound, IAC doubled, IAC EOR).
     void SendRecord(std::string_view record, uint8_t dataType = tn3270e::DT_3270_DATA);
 
+    // The longest record taken; a longer one is dropped whole (logged), so
+    // a host that never ends its record cannot use up the memory.
+    static constexpr size_t kMaxRecord = 1 << 20;
+
     bool Tn3270eBound() const { return bound_; }
     bool Negotiated() const { return negotiated_; }
     const std::string& BoundDeviceType() const { return boundType_; }
@@ -69,6 +73,7 @@ private:
     void Tn3270eSub(const std::string& sb);
     void NewEnvironSub(const std::string& sb);
     void EndOfRecord();
+    void Append(uint8_t c);
     void Reply(uint8_t verb, uint8_t option);
     void Send(std::string_view bytes);
     void Log(const std::string& line);
@@ -79,6 +84,7 @@ private:
     State state_ = State::Data;
     uint8_t verb_ = 0;
     std::string record_;
+    bool overlong_ = false;
     std::string sb_;
     bool bound_ = false;
     bool tn3270eRefused_ = false;

@@ -119,6 +119,11 @@ TEST(TnClient, BrokenInputIsDroppedNotFatal) {
     h.client.Receive(B({IAC, 'q', 0xF5, IAC, EOR_MARK}));
     ASSERT_EQ(h.records.size(), 1u);
     EXPECT_EQ(h.records[0], B({0xF5}));
+    // A record without end is dropped whole; the next one comes through.
+    Harness o(Tn3270e());
+    o.client.Receive(std::string(tnclient::Client::kMaxRecord + 10, 'x') + B({IAC, EOR_MARK, 0xF5, IAC, EOR_MARK}));
+    ASSERT_EQ(o.records.size(), 1u);
+    EXPECT_EQ(o.records[0], B({0xF5}));
     // Before the binding the header is not stripped; a short bound record is dropped.
     Harness b(Tn3270e());
     b.client.Receive(B({IAC, SB, TN3270E, 3, 4, IAC, SE, 0, 0, IAC, EOR_MARK}));

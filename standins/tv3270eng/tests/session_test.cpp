@@ -103,3 +103,34 @@ TEST_F(EngineTest, PaintsRowsAndTheOperatorLine) {
 
 }  // namespace
 }  // namespace hosttest
+
+namespace hosttest {
+namespace {
+
+// A host that disconnects from inside the connected event: the engine is
+// then inside its Telnet client, which must outlive the call.
+class DisconnectingSink : public RecordingSink {
+public:
+    void ConnectionStateChanged(int state) override {
+        RecordingSink::ConnectionStateChanged(state);
+        if (state == hosteng::kStateConnected && display != nullptr) display->DisconnectHost(FALSE);
+    }
+    hosteng::DisplayInterface* display = nullptr;
+};
+
+TEST_F(EngineTest, HostMayDisconnectFromInsideAnEvent) {
+    ASSERT_TRUE(host.Start(TNHOST, "3270", ""));
+    OpenEngine();
+    if (HasFatalFailure()) return;
+    DisconnectingSink inside;
+    inside.display = display;
+    display->SetEventSink(&inside);
+    Connect(host.Port(), true);
+    ASSERT_TRUE(Pump([&] { return inside.Has("state 4"); }));
+    const std::vector<std::string> want{"state 2", "state 1", "state 3", "state 4"};
+    EXPECT_EQ(inside.events, want);
+    display->SetEventSink(nullptr);
+}
+
+}  // namespace
+}  // namespace hosttest
