@@ -1,24 +1,76 @@
-// Knows no modem: every parameter text is empty. The default serial
-// parameters are kept in memory for the life of the process.
+// Keeps its modems in a profile file: one section per port ("COM1" ...)
+// in TVMODEM.INI (the Windows folder) whose keys are the modem's strings,
+// by name or by parameter number. A port without a section has no modem:
+// every parameter text is empty. The default serial parameters are kept in
+// memory for the life of the process.
 #include <tvmodem.h>
 
+#include <platform/profile.h>
+
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace {
+
 std::vector<unsigned char> gDefaults;
+
+// What the library keeps at the start of the caller's modem record.
+struct ModemHeader {
+    uint32_t magic;
+    int32_t port;
+};
+constexpr uint32_t kMagic = 0x4D444D54;  // "TMDM"
+
+struct Named {
+    int parameter;
+    const char* key;
+};
+constexpr Named kNames[] = {{258, "Init"},    {259, "AutoAnswer"}, {260, "HangUp"},    {261, "MaxSpeed"},
+                            {265, "Connect"}, {268, "NoCarrier"},  {269, "Busy"},      {271, "Error"},
+                            {273, "NoDialTone"}};
+
+const char* KeyOf(int parameter) {
+    for (const Named& n : kNames)
+        if (n.parameter == parameter) return n.key;
+    return nullptr;
 }
 
-int TVModemInitModemStruct(int, void* modem, int) {
-    if (modem) std::memset(modem, 0, TVMODEM_RECORD_SIZE);
+void Section(int port, char* section, size_t size) { std::snprintf(section, size, "COM%d", port); }
+
+}  // namespace
+
+int TVModemInitModemStruct(int port, void* modem, int) {
+    if (!modem) return 0;
+    std::memset(modem, 0, TVMODEM_RECORD_SIZE);
+    ModemHeader header{kMagic, port};
+    std::memcpy(modem, &header, sizeof header);
     return 1;
 }
 
 int TVModemSelectModem(HWND, void*) { return 0; }
 
-int TVModemGetCurModemParam(void*, int, char* buffer, int size) {
-    if (buffer && size > 0) buffer[0] = '\0';
-    return 0;
+int TVModemGetCurModemParam(void* modem, int parameter, char* buffer, int size) {
+    if (!buffer || size <= 0) return 0;
+    buffer[0] = '\0';
+    if (!modem) return 0;
+    ModemHeader header{};
+    std::memcpy(&header, modem, sizeof header);
+    // Port 0 is the default modem, which has no strings of its own.
+    if (header.magic != kMagic || header.port <= 0) return 0;
+    char section[16];
+    Section(header.port, section, sizeof section);
+    DWORD n = 0;
+    if (const char* key = KeyOf(parameter)) {
+        n = GetPrivateProfileStringA(section, key, "", buffer, static_cast<DWORD>(size), TVMODEM_PROFILE);
+    }
+    if (n == 0) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%d", parameter);
+        n = GetPrivateProfileStringA(section, number, "", buffer, static_cast<DWORD>(size), TVMODEM_PROFILE);
+    }
+    return static_cast<int>(n);
 }
 
 int MDM_SetDefaultSerialParams(const void* serial, int size) {

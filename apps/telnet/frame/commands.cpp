@@ -3,6 +3,7 @@
 #include "commands.h"
 
 #include "exitdlg.h"
+#include "serialdlg.h"
 #include "mainfrm.h"
 #include "menuedit.h"
 #include "resource.h"
@@ -333,6 +334,7 @@ void CMainFrame::OnCommandRange(UINT nID) {
     case IDM_WAIT_FOR_CALL: TN_ListenForConnection(w); break;
     case IDM_STOP_WAITING: TN_StopListening(w); break;
     case IDM_SESSION_TITLE: EXIT_DoSessionTitle(this); break;
+    case IDM_PREF_ASYNC: PREFSRL_DoCommand(w); break;
     case IDM_SCRIPT_DEBUG: {
         DWORD mode = PORTING_GetInt(64) == 2 ? 0 : 2;
         PORTING_SetSetting(64, &mode);
