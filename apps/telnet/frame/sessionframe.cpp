@@ -7,6 +7,7 @@
 #if __has_include("tnframe.h")
 #include "commands.h"
 #include "exitdlg.h"
+#include "hostdlg.h"
 #include "mainfrm.h"
 #include "menuedit.h"
 #include "toolbar.h"
@@ -51,6 +52,7 @@ public:
         return f != nullptr && f->m_pZephloCell != nullptr && *f->m_pZephloCell != 0 ? 1 : 0;
     }
     int EXIT_ConfirmDisconnect(HWND window) override { return ::EXIT_ConfirmDisconnect(window); }
+    int HOST_DoConnectDialog(HWND window) override { return ::HOST_DoConnectDialog(window); }
     int MAINFRM_ConfirmDisconnect(HWND window) override { return ::MAINFRM_ConfirmDisconnect(window, 0); }
     void StopRecording(HWND) override {
         if (CMainFrame* f = MAINFRM_GetFrame()) f->StopRecording();

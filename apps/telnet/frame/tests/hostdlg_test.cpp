@@ -1,0 +1,126 @@
+#include "dialogtest.h"
+#include "dlgres.h"
+#include "hostdlg.h"
+#include "telnetprocess.h"
+
+#include "peers.h"
+
+#include <tvtoolbox.h>
+
+#include <cstring>
+
+namespace {
+
+using tntest::DialogTest;
+constexpr char kCaption[] = "Connection Dialog";
+
+class ConnectDialogTest : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        UseConfigFile("[TELNET]\n");
+        for (UINT id : {TNSET_TELNETENABLED, TNSET_SERIALENABLED, TNSET_RLOGINENABLED}) PORTING_SetIntDirect(id, 1);
+        const DWORD telnet = 1;
+        PORTING_SetSetting(TNSET_CONNECTIONTYPE, &telnet);
+    }
+    static int Telnet(HWND dlg, int control) {
+        return TV_TabGetID(dlg, static_cast<WORD>(control), MAKEINTRESOURCE(IDD_CONNECT_TELNET));
+    }
+    int Run(std::function<void(HWND)> act) {
+        return WithDialog(kCaption, act, [] { return HOST_DoConnectDialog(nullptr); });
+    }
+};
+
+TEST_F(ConnectDialogTest, TelnetPageStoresHostPortAndTheEmulationsReplyAndRows) {
+    const BYTE vt320 = EMU_VT320;
+    PORTING_SetSetting(TNSET_EMULATION, &vt320);
+    const DWORD rows = 24;
+    PORTING_SetSetting(TNSET_SCREENROWS, &rows);
+    PORTING_SetSetting(TNSET_HOST, "old.example");
+    const int r = Run([&](HWND dlg) {
+        EXPECT_EQ(platform::testing::WindowText(::GetDlgItem(dlg, Telnet(dlg, IDC_CON_HOST))), "old.example");
+        EXPECT_EQ(Selected(dlg, Telnet(dlg, IDC_CON_EMULATE)), "VT320");
+        ::SetDlgItemTextA(dlg, Telnet(dlg, IDC_CON_HOST), "127.0.0.1");
+        ::SetDlgItemTextA(dlg, Telnet(dlg, IDC_CON_PORT), "2323");
+        SelectCombo(dlg, Telnet(dlg, IDC_CON_EMULATE), "ANSI-BBS");
+        Press(dlg, IDOK);
+    });
+    EXPECT_EQ(r, IDOK);
+    EXPECT_STREQ(PORTING_SettingText(TNSET_HOST), "127.0.0.1");
+    EXPECT_EQ(PORTING_GetInt(TNSET_PORT), 2323u);
+    EXPECT_EQ(PORTING_GetInt(TNSET_EMULATION), static_cast<DWORD>(EMU_ANSIBBS));
+    EXPECT_STREQ(PORTING_SettingText(TNSET_TERMINALREPLY), "ANSI");
+    EXPECT_EQ(PORTING_GetInt(TNSET_SCREENROWS), 25u);
+    EXPECT_EQ(PORTING_GetInt(TNSET_CONNECTIONTYPE), 1u);
+    EXPECT_STREQ(PORTING_SettingText(TNSET_PROFILENAME), "");
+}
+
+TEST_F(ConnectDialogTest, EmptyHostOrPortZeroKeepsTheDialogOpen) {
+    bool stayed = false;
+    const int r = Run([&](HWND dlg) {
+        drive.AnswerMessageBoxesWith(IDOK);
+        ::SetDlgItemTextA(dlg, Telnet(dlg, IDC_CON_HOST), "  ");
+        Press(dlg, IDOK);
+        ASSERT_FALSE(drive.MessageBoxes().empty());
+        EXPECT_EQ(drive.MessageBoxes().back().text, "Invalid host name.");
+        EXPECT_EQ(drive.MessageBoxes().back().caption, "Telnet");
+        ::SetDlgItemTextA(dlg, Telnet(dlg, IDC_CON_HOST), "h");
+        ::SetDlgItemTextA(dlg, Telnet(dlg, IDC_CON_PORT), "0");
+        const size_t boxes = drive.MessageBoxes().size();
+        Press(dlg, IDOK);
+        EXPECT_EQ(drive.MessageBoxes().size(), boxes);  // only the field is selected
+        stayed = ::IsWindowVisible(dlg) != FALSE;
+        Press(dlg, IDCANCEL);
+    });
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(r, 0);
+}
+
+TEST_F(ConnectDialogTest, NoTypeEnabledShowsTheMessageAndOnlyAsyncMakesTypeTwo) {
+    for (UINT id : {TNSET_TELNETENABLED, TNSET_SERIALENABLED, TNSET_RLOGINENABLED}) PORTING_SetIntDirect(id, 0);
+    EXPECT_EQ(HOST_DoConnectDialog(nullptr), 0);
+    ASSERT_FALSE(drive.MessageBoxes().empty());
+    EXPECT_NE(drive.MessageBoxes().back().text.find("All connection types are currently disabled."), std::string::npos);
+
+    PORTING_SetIntDirect(TNSET_SERIALENABLED, 1);
+    PORTING_SetSetting(TNSET_PROFILENAME, "p");
+    const DWORD serialSet = 1;
+    PORTING_SetSetting(TNSET_SERIALSET, &serialSet);
+    Run([&](HWND dlg) { Press(dlg, IDCANCEL); });
+    EXPECT_EQ(PORTING_GetInt(TNSET_CONNECTIONTYPE), 2u);
+    EXPECT_STREQ(PORTING_SettingText(TNSET_PROFILENAME), "");
+}
+
+// The program without a host: its start opens the dialog; the real Telnet
+// server's port stored, the typed host and OK connect to the login prompt.
+TEST(ConnectDialogEndToEnd, TypedHostConnectsToTheRealServer) {
+#ifdef TN_SESSION_STANDIN
+    GTEST_SKIP() << "the session layer's connection is a stand-in in this build";
+#endif
+    if (!peers::IsExecutable(peers::TelnetServer::kProgram)) GTEST_SKIP() << "telnetd is not installed";
+    peers::TelnetServer server;
+    ASSERT_TRUE(server.Start(tntest::WriteLoginProgram()));
+    tvtest::WriteHostFile(tvtest::DriveC() + "/CONNECT.CFG",
+                          "[TELNET]\nEmulation=VT100\nTerminalReply=vt100\nExitOnDisconnect=Yes\nHost=\nPort=" +
+                              std::to_string(server.port()) + "\n");
+    tntest::TelnetProcess telnet;
+    ASSERT_TRUE(telnet.Start({"-F", "C:\\CONNECT.CFG"}));
+    auto& remote = telnet.Remote();
+    HWND frame = remote.WaitForMainWindow();
+    ASSERT_NE(frame, nullptr);
+    // No host: nothing connects at the start; "&Connect" (250) asks.
+    ASSERT_TRUE(remote.WaitIdle());
+    remote.Key(VK_MENU, true);
+    remote.KeyPress('C');
+    remote.Key(VK_MENU, false);
+    HWND dialog = nullptr;
+    for (int i = 0; i < 200 && !dialog; ++i) {
+        dialog = remote.FindWindow("#32770", kCaption);
+        if (!dialog) remote.WaitIdle(100);
+    }
+    ASSERT_NE(dialog, nullptr) << "no Connect dialog";
+    remote.Type("127.0.0.1\r");
+    ASSERT_TRUE(remote.WaitForText(frame, "login:")) << remote.Text(frame);
+}
+
+}  // namespace
