@@ -37,7 +37,15 @@ struct HostState {
     std::string rloginEmulation;
     std::string lastDial;
     HWND dialog = nullptr;
+    // While the dialog fills its fields itself, their change notifications
+    // are not the user's.
+    int filling = 0;
 } g;
+
+struct Filling {
+    Filling() { ++g.filling; }
+    ~Filling() { --g.filling; }
+};
 
 // The profile list is a "TVListBox": the session layer's profile code
 // reaches it through the services, answered here from the controls library.
@@ -130,6 +138,7 @@ void ShowDialField() {
 }
 
 void ShowProfileValues(int type) {
+    Filling f;
     if (type == kTelnet && g.pageOf[kTelnet] >= 0) {
         ::SetWindowTextA(Item(kTelnet, IDC_CON_HOST), g.profile.host);
         DLG_SetNumber(g.dialog, Id(kTelnet, IDC_CON_PORT), g.profile.port);
@@ -163,6 +172,7 @@ void ReadSelectedProfile() {
 }
 
 void InitFrame(HWND dialog) {
+    Filling f;
     g.dialog = dialog;
     g.profile = ALIAS_PROFILE{};
     g.fromProfile = g.rloginProfile = g.profileSelected = false;
@@ -371,6 +381,7 @@ INT_PTR CALLBACK UserNameDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 }
 
 void OnPageCommand(int type, HWND dialog, WORD id, WORD code) {
+    if (g.filling && id != TVTABN_SETACTIVE && id != TVTABN_KILLACTIVE && id != TVTABN_INIT) return;
     switch (id) {
     case TVTABN_SETACTIVE:
         g.type = type;
@@ -399,7 +410,8 @@ void OnPageCommand(int type, HWND dialog, WORD id, WORD code) {
         if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) ClearSelection();
         return;
     case IDC_CON_PORT:
-        if (code != 15 && code != EN_SETFOCUS && code != EN_KILLFOCUS) ClearSelection();
+        if (code != 15 && ::SendMessageA(::GetWindow(Item(kTelnet, IDC_CON_PORT), GW_CHILD), EM_GETMODIFY, 0, 0))
+            ClearSelection();
         return;
     case IDC_CON_DIAL:
         if (code == CBN_DROPDOWN) {

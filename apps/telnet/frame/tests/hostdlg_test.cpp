@@ -26,6 +26,11 @@ protected:
     static int Telnet(HWND dlg, int control) {
         return TV_TabGetID(dlg, static_cast<WORD>(control), MAKEINTRESOURCE(IDD_CONNECT_TELNET));
     }
+    static void ChooseRow(HWND dlg, int row, WORD code) {
+        HWND list = ::GetDlgItem(dlg, IDC_CON_PROFILES);
+        ::SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+        ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_CON_PROFILES, code), reinterpret_cast<LPARAM>(list));
+    }
     int Run(std::function<void(HWND)> act) {
         return WithDialog(kCaption, act, [] { return HOST_DoConnectDialog(nullptr); });
     }
@@ -89,6 +94,48 @@ TEST_F(ConnectDialogTest, NoTypeEnabledShowsTheMessageAndOnlyAsyncMakesTypeTwo) 
     Run([&](HWND dlg) { Press(dlg, IDCANCEL); });
     EXPECT_EQ(PORTING_GetInt(TNSET_CONNECTIONTYPE), 2u);
     EXPECT_STREQ(PORTING_SettingText(TNSET_PROFILENAME), "");
+}
+
+TEST_F(ConnectDialogTest, ChoosingAProfileFillsThePageAndTypingAHostDropsIt) {
+    UseConfigFile("[TELNET]\n[Hosts]\nwork=work.example,2424,VT220\n");
+    const int r = Run([&](HWND dlg) {
+        HWND list = ::GetDlgItem(dlg, IDC_CON_PROFILES);
+        ASSERT_EQ(::SendMessageA(list, LB_GETCOUNT, 0, 0), 1);
+        ChooseRow(dlg, 0, LBN_SELCHANGE);
+        EXPECT_EQ(platform::testing::WindowText(::GetDlgItem(dlg, Telnet(dlg, IDC_CON_HOST))), "work.example");
+        EXPECT_EQ(DLG_GetText(dlg, Telnet(dlg, IDC_CON_PORT)), "2424");
+        EXPECT_EQ(Selected(dlg, Telnet(dlg, IDC_CON_EMULATE)), "VT220");
+        Press(dlg, IDOK);
+    });
+    EXPECT_EQ(r, IDOK);
+    EXPECT_STREQ(PORTING_SettingText(TNSET_PROFILENAME), "work");
+    EXPECT_STREQ(PORTING_SettingText(TNSET_HOST), "work.example");
+    EXPECT_EQ(PORTING_GetInt(TNSET_PORT), 2424u);
+
+    Run([&](HWND dlg) {
+        // The stored profile is selected again; another host drops it.
+        HWND list = ::GetDlgItem(dlg, IDC_CON_PROFILES);
+        EXPECT_EQ(::SendMessageA(list, LB_GETCURSEL, 0, 0), 0);
+        ::SetDlgItemTextA(dlg, Telnet(dlg, IDC_CON_HOST), "other.example");
+        ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(Telnet(dlg, IDC_CON_HOST), CBN_EDITCHANGE), 0);
+        Press(dlg, IDOK);
+    });
+    EXPECT_STREQ(PORTING_SettingText(TNSET_PROFILENAME), "");
+    EXPECT_STREQ(PORTING_SettingText(TNSET_HOST), "other.example");
+}
+
+TEST_F(ConnectDialogTest, DoubleClickOnAnAsyncProfileConnectsWithItsLineSettings) {
+    UseConfigFile("[TELNET]\n[Serial_Hosts]\nline=,,VT100\n[#SERIAL#line]\nCom=3\nBaud=1152\nDial=<Direct>\n");
+    const DWORD serialSet = 1;
+    PORTING_SetSetting(TNSET_SERIALSET, &serialSet);
+    const int r = Run([&](HWND dlg) { ChooseRow(dlg, 0, LBN_DBLCLK); });
+    EXPECT_EQ(r, IDOK);
+    EXPECT_EQ(PORTING_GetInt(TNSET_CONNECTIONTYPE), 2u);
+    EXPECT_STREQ(PORTING_SettingText(TNSET_PROFILENAME), "line");
+    TNSERIALBLOCK s{};
+    PORTING_GetSetting(TNSET_SERIALBLOCK, &s);
+    EXPECT_EQ(s.port, 3);
+    EXPECT_EQ(s.speed, 1152);
 }
 
 // The program without a host: its start opens the dialog; the real Telnet
