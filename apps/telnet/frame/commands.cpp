@@ -3,7 +3,9 @@
 #include "commands.h"
 
 #include "exitdlg.h"
+#include "prefdlg.h"
 #include "serialdlg.h"
+#include "settingsdlg.h"
 #include "mainfrm.h"
 #include "menuedit.h"
 #include "resource.h"
@@ -335,6 +337,14 @@ void CMainFrame::OnCommandRange(UINT nID) {
     case IDM_STOP_WAITING: TN_StopListening(w); break;
     case IDM_SESSION_TITLE: EXIT_DoSessionTitle(this); break;
     case IDM_PREF_ASYNC: PREFSRL_DoCommand(w); break;
+    case IDM_PREF_TERMINAL:
+        if (PREFER_DoTerminalPreferences(w)) {
+            m_wndSplit.Invalidate(TRUE);
+            m_wndSplit.UpdateWindow();
+        }
+        break;
+    case IDM_PREF_HISTORY: PREFHIST_DoCommand(w); break;
+    case IDM_PREF_TELNET: PREFBUF_DoCommand(this); break;
     case IDM_SCRIPT_DEBUG: {
         DWORD mode = PORTING_GetInt(64) == 2 ? 0 : 2;
         PORTING_SetSetting(64, &mode);
