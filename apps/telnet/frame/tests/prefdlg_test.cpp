@@ -65,7 +65,7 @@ TEST_F(PreferencesTest, OkStoresTheControlsAndFull8BitSurvivesTheCopy) {
         EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dlg, IDC_PRF_NRC)));
         Press(dlg, IDC_PRF_ECHO);
         Press(dlg, IDC_PRF_CR_IN);
-        Press(dlg, IDC_PRF_WRAP);
+        DLG_Check(dlg, IDC_PRF_WRAP, true);  // shown from a live emulator when there is one
         Press(dlg, IDC_PRF_CURSOR_LINE);
         Press(dlg, IDC_PRF_DIM);
         Press(dlg, IDC_PRF_JUMP);
