@@ -2,6 +2,7 @@
 // the connection commands follow the session layer's state machine.
 #include "commands.h"
 
+#include "aboutdlg.h"
 #include "exitdlg.h"
 #include "prefdlg.h"
 #include "serialdlg.h"
@@ -337,6 +338,7 @@ void CMainFrame::OnCommandRange(UINT nID) {
     case IDM_STOP_WAITING: TN_StopListening(w); break;
     case IDM_SESSION_TITLE: EXIT_DoSessionTitle(this); break;
     case IDM_PREF_ASYNC: PREFSRL_DoCommand(w); break;
+    case IDM_ABOUT: ABOUT_ShowAboutBox(w, 7, 0); break;
     case IDM_PREF_TERMINAL:
         if (PREFER_DoTerminalPreferences(w)) {
             m_wndSplit.Invalidate(TRUE);

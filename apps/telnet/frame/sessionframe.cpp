@@ -5,6 +5,7 @@
 #include "tnapp.h"
 
 #if __has_include("tnframe.h")
+#include "aboutdlg.h"
 #include "commands.h"
 #include "exitdlg.h"
 #include "hostdlg.h"
@@ -53,6 +54,7 @@ public:
     }
     int EXIT_ConfirmDisconnect(HWND window) override { return ::EXIT_ConfirmDisconnect(window); }
     int HOST_DoConnectDialog(HWND window) override { return ::HOST_DoConnectDialog(window); }
+    void ABOUT_ReportSystemInfo(HWND window, int trace) override { ::ABOUT_ReportSystemInfo(window, trace); }
     int MAINFRM_ConfirmDisconnect(HWND window) override { return ::MAINFRM_ConfirmDisconnect(window, 0); }
     void StopRecording(HWND) override {
         if (CMainFrame* f = MAINFRM_GetFrame()) f->StopRecording();
