@@ -113,4 +113,3 @@ TV_WEAK void TN_OnSerialPollTimer(HWND, UINT) {}
 TV_WEAK void TN_SendModemString(HWND) {}
 TV_WEAK void TNCFG_SaveConfiguration(HWND) {}
 TV_WEAK void TNCFG_SaveConfigurationAs(HWND, int) {}
-TV_WEAK void TNCFG_DoOptions(HWND) {}
