@@ -198,16 +198,19 @@ void OnBuild(HWND dialog) {
     char buffer[256] = "";
     const std::string answer = DLG_GetText(dialog, IDC_PRF_ANSWERBACK, 255);
     lstrcpynA(buffer, answer.c_str(), sizeof buffer);
-    // The map record lends its definition to the builder for the call only.
-    CHAR* const definition = map->definition;
-    const WORD size = map->definitionSize, length = map->definitionLength;
-    map->definition = buffer;
-    map->definitionSize = sizeof buffer;
-    map->definitionLength = static_cast<WORD>(std::strlen(buffer));
+    // The map record carries the text to the builder for the call only.
+    CHAR* const macro = map->macro;
+    CHAR* const name = map->nameBuffer;
+    const WORD macroSize = map->macroSize, nameSize = map->nameSize;
+    map->macro = buffer;
+    map->macroSize = sizeof buffer;
+    map->nameBuffer = nullptr;
+    map->nameSize = 0;
     const int changed = build(PORTING_GetInstance(), ::GetDlgItem(dialog, IDC_PRF_BUILD), map, dialog, 8, 123);
-    map->definition = definition;
-    map->definitionSize = size;
-    map->definitionLength = length;
+    map->macro = macro;
+    map->macroSize = macroSize;
+    map->nameBuffer = name;
+    map->nameSize = nameSize;
     if (!changed) return;
     buffer[255] = '\0';
     ::SetDlgItemTextA(dialog, IDC_PRF_ANSWERBACK, buffer);

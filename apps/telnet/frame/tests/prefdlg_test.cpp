@@ -105,6 +105,37 @@ TEST_F(PreferencesTest, CancelLeavesEverySetting) {
     EXPECT_EQ(PORTING_GetInt(TNSET_VTFULL8BIT), full8);
 }
 
+TEST_F(PreferencesTest, BuildTakesTheBuildersTextCutTo255AndCancelKeepsTheAnswerback) {
+    bool built = false;
+    const int r = Run([&](HWND dlg) {
+        ::SetDlgItemTextA(dlg, IDC_PRF_ANSWERBACK, "before");
+        // The builder's dialog: 300 characters typed in, OK.
+        drive.Later(10, [&] {
+            HWND builder = ::FindWindowA(nullptr, "Build Macro");
+            ASSERT_NE(builder, nullptr);
+            EXPECT_EQ(DLG_GetText(builder, 102), "before");
+            ::SetDlgItemTextA(builder, 102, std::string(300, 'a').c_str());
+            Press(builder, IDOK);
+            built = true;
+        });
+        Press(dlg, IDC_PRF_BUILD);
+        EXPECT_EQ(DLG_GetText(dlg, IDC_PRF_ANSWERBACK, 400), std::string(255, 'a'));
+        // Cancelled, the text stays.
+        drive.Later(10, [&] {
+            if (HWND builder = ::FindWindowA(nullptr, "Build Macro")) {
+                ::SetDlgItemTextA(builder, 102, "other");
+                Press(builder, IDCANCEL);
+            }
+        });
+        Press(dlg, IDC_PRF_BUILD);
+        EXPECT_EQ(DLG_GetText(dlg, IDC_PRF_ANSWERBACK, 400), std::string(255, 'a'));
+        Press(dlg, IDOK);
+    });
+    EXPECT_TRUE(built);
+    EXPECT_NE(r, 0);
+    EXPECT_EQ(std::string(PORTING_SettingText(TNSET_ANSWERBACK)), std::string(255, 'a'));
+}
+
 TEST_F(DialogTest, KeysDialogShowsAndWritesItsThreeFlags) {
     int backspace = 0, keypad = 1, cursor = 0;
     const int r = WithDialog("Keys", [&](HWND dlg) {
