@@ -138,6 +138,53 @@ TEST_F(ConnectDialogTest, DoubleClickOnAnAsyncProfileConnectsWithItsLineSettings
     EXPECT_EQ(s.speed, 1152);
 }
 
+TEST_F(ConnectDialogTest, RloginPageStoresItsHostAndTheUserNames) {
+    const DWORD rlogin = 4;
+    PORTING_SetSetting(TNSET_CONNECTIONTYPE, &rlogin);
+    const int r = Run([&](HWND dlg) {
+        const int host = TV_TabGetID(dlg, IDC_CON_HOST, MAKEINTRESOURCE(IDD_CONNECT_RLOGIN));
+        ::SetDlgItemTextA(dlg, host, "r.example");
+        drive.Later(10, [&] {
+            HWND users = ::FindWindowA(nullptr, "User Name");
+            ASSERT_NE(users, nullptr);
+            ::SetDlgItemTextA(users, IDC_USR_LOCAL, "me");
+            ::SetDlgItemTextA(users, IDC_USR_REMOTE, "you");
+            Press(users, IDOK);
+        });
+        ::SendMessageA(dlg, WM_COMMAND, TV_TabGetID(dlg, IDC_CON_USERS, MAKEINTRESOURCE(IDD_CONNECT_RLOGIN)), 0);
+        Press(dlg, IDOK);
+    });
+    EXPECT_EQ(r, IDOK);
+    EXPECT_EQ(PORTING_GetInt(TNSET_CONNECTIONTYPE), 4u);
+    TNRLOGINBLOCK block{};
+    PORTING_GetSetting(TNSET_RLOGIN, &block);
+    EXPECT_STREQ(block.host, "r.example");
+    EXPECT_STREQ(block.localUser, "me");
+    EXPECT_STREQ(block.remoteUser, "you");
+}
+
+TEST_F(ConnectDialogTest, AsyncWithoutAModemRefusesANumber) {
+    const DWORD async = 2, set = 1;
+    PORTING_SetSetting(TNSET_CONNECTIONTYPE, &async);
+    PORTING_SetSetting(TNSET_SERIALSET, &set);
+    bool stayed = false;
+    Run([&](HWND dlg) {
+        const int dial = TV_TabGetID(dlg, IDC_CON_DIAL, MAKEINTRESOURCE(IDD_CONNECT_ASYNC));
+        // No modem on the port: the field shows "<Direct>" greyed.
+        EXPECT_EQ(DLG_GetText(dlg, dial), "<Direct>");
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dlg, dial)));
+        ::SetDlgItemTextA(dlg, dial, "5551234");
+        drive.AnswerMessageBoxesWith(IDOK);
+        Press(dlg, IDOK);
+        ASSERT_FALSE(drive.MessageBoxes().empty());
+        EXPECT_EQ(drive.MessageBoxes().back().text, "No modem is configured for this port.");
+        EXPECT_EQ(drive.MessageBoxes().back().caption, "Async");
+        stayed = ::IsWindowVisible(dlg) != FALSE;
+        Press(dlg, IDCANCEL);
+    });
+    EXPECT_TRUE(stayed);
+}
+
 // The program without a host: its start opens the dialog; the real Telnet
 // server's port stored, the typed host and OK connect to the login prompt.
 TEST(ConnectDialogEndToEnd, TypedHostConnectsToTheRealServer) {
