@@ -1,11 +1,11 @@
 // Keeps its modems in a profile file: one section per port ("COM1" ...)
 // in TVMODEM.INI (the Windows folder) whose keys are the modem's strings,
-// by name or by parameter number. A port without a section has no modem:
-// every parameter text is empty. The default serial parameters are kept in
-// memory for the life of the process.
+// by name or by parameter number, and which the modem dialog edits. A port
+// without a section has no modem: every parameter text is empty. The
+// default serial parameters are kept in memory for the life of the process.
 #include <tvmodem.h>
 
-#include <platform/profile.h>
+#include <platform/win32.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +15,12 @@
 namespace {
 
 std::vector<unsigned char> gDefaults;
+HINSTANCE gModule;
+
+BOOL WINAPI ModemMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) gModule = instance;
+    return TRUE;
+}
 
 // What the library keeps at the start of the caller's modem record.
 struct ModemHeader {
@@ -39,7 +45,44 @@ const char* KeyOf(int parameter) {
 
 void Section(int port, char* section, size_t size) { std::snprintf(section, size, "COM%d", port); }
 
+// The dialog's fields are the parameters' numbers.
+INT_PTR CALLBACK ModemProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+        char caption[32];
+        std::snprintf(caption, sizeof caption, "Modem on COM%d", static_cast<int>(lParam));
+        SetWindowTextA(dialog, caption);
+        std::vector<unsigned char> modem(TVMODEM_RECORD_SIZE);
+        TVModemInitModemStruct(static_cast<int>(lParam), modem.data(), 0);
+        for (const Named& n : kNames) {
+            char text[256];
+            TVModemGetCurModemParam(modem.data(), n.parameter, text, sizeof text);
+            SetDlgItemTextA(dialog, n.parameter, text);
+        }
+        return TRUE;
+    }
+    if (message != WM_COMMAND) return FALSE;
+    if (LOWORD(wParam) == IDOK) {
+        char section[16];
+        Section(static_cast<int>(GetWindowLongPtrA(dialog, DWLP_USER)), section, sizeof section);
+        for (const Named& n : kNames) {
+            char text[256] = "";
+            GetDlgItemTextA(dialog, n.parameter, text, sizeof text);
+            WritePrivateProfileStringA(section, n.key, text[0] ? text : nullptr, TVMODEM_PROFILE);
+        }
+        EndDialog(dialog, 1);
+        return TRUE;
+    }
+    if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
 }  // namespace
+
+TV_MODULE_ENTRY(ModemMain);
 
 int TVModemInitModemStruct(int port, void* modem, int) {
     if (!modem) return 0;
@@ -49,7 +92,15 @@ int TVModemInitModemStruct(int port, void* modem, int) {
     return 1;
 }
 
-int TVModemSelectModem(HWND, void*) { return 0; }
+int TVModemSelectModem(HWND window, void* modem) {
+    if (!modem) return 0;
+    ModemHeader header{};
+    std::memcpy(&header, modem, sizeof header);
+    if (header.magic != kMagic || header.port <= 0) return 0;
+    // A library linked at build time is attached at the first module call.
+    if (!gModule) GetModuleHandleA(nullptr);
+    return DialogBoxParamA(gModule, "MODEM", window, ModemProc, header.port) == 1 ? 1 : 0;
+}
 
 int TVModemGetCurModemParam(void* modem, int parameter, char* buffer, int size) {
     if (!buffer || size <= 0) return 0;

@@ -42,3 +42,40 @@ TEST(ModemStrings, EachPortReadsItsOwnSectionByNameOrNumber) {
 }
 
 }  // namespace
+
+#include <platform/testing/driver.h>
+
+namespace {
+
+TEST(ModemStrings, TheModemDialogEditsThePortsSection) {
+    platform::testing::Driver drive;
+    ::WritePrivateProfileStringA("COM4", "Init", "ATZ", TVMODEM_PROFILE);
+    std::vector<unsigned char> modem(TVMODEM_RECORD_SIZE);
+    TVModemInitModemStruct(4, modem.data(), 4);
+    bool seen = false;
+    drive.Later(10, [&] {
+        HWND d = ::FindWindowA(nullptr, "Modem on COM4");
+        ASSERT_NE(d, nullptr);
+        seen = true;
+        char text[32] = "";
+        ::GetDlgItemTextA(d, 258, text, sizeof text);
+        EXPECT_STREQ(text, "ATZ");
+        ::SetDlgItemTextA(d, 258, "");
+        ::SetDlgItemTextA(d, 265, "CONNECT");
+        ::SendMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(TVModemSelectModem(nullptr, modem.data()), 1);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(Param(4, 258), "");
+    EXPECT_EQ(Param(4, 265), "CONNECT");
+    drive.Later(10, [&] {
+        if (HWND d = ::FindWindowA(nullptr, "Modem on COM4")) {
+            ::SetDlgItemTextA(d, 265, "X");
+            ::SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+        }
+    });
+    EXPECT_EQ(TVModemSelectModem(nullptr, modem.data()), 0);
+    EXPECT_EQ(Param(4, 265), "CONNECT");
+}
+
+}  // namespace
