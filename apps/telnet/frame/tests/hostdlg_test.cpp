@@ -213,6 +213,7 @@ TEST(ConnectDialogEndToEnd, TypedHostConnectsToTheRealServer) {
         if (!dialog) remote.WaitIdle(100);
     }
     ASSERT_NE(dialog, nullptr) << "no Connect dialog";
+    // The focus is in the host field; the port is the one stored.
     remote.Type("127.0.0.1\r");
     ASSERT_TRUE(remote.WaitForText(frame, "login:")) << remote.Text(frame);
 }

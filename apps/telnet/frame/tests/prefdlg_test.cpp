@@ -212,7 +212,7 @@ TEST_F(DialogTest, BufferSizesBelow512AskAndTakeTheDefaults) {
     drive.AnswerMessageBoxesWith(IDOK);
     WithDialog("Telnet", [&](HWND dlg) {
         EXPECT_EQ(DLG_GetText(dlg, IDC_BUF_TX), "100");
-        ::SetDlgItemTextA(dlg, IDC_BUF_RX, "300");
+        EXPECT_EQ(DLG_GetText(dlg, IDC_BUF_RX), "100");
         Press(dlg, IDOK);
 
     }, [&] {
