@@ -180,7 +180,7 @@ BOOL CBufferSizeDlg::OnInitDialog() {
     DLG_SetNumberRange(m_hWnd, IDC_BUF_RX, 1, 2048);
     DLG_SetNumber(m_hWnd, IDC_BUF_TX, m_nTxSize);
     DLG_SetNumber(m_hWnd, IDC_BUF_RX, m_nRxSize);
-    if (CWnd* rx = GetDlgItem(IDC_BUF_RX)) rx->SetFocus();
+    ::SetFocus(::GetDlgItem(m_hWnd, IDC_BUF_RX));
     return FALSE;
 }
 
