@@ -48,3 +48,25 @@ TEST(VersionReport, TheSupportLibraryGetsEveryLineAndNoConnectionLine) {
 }
 
 }  // namespace
+
+#include "dialogtest.h"
+
+namespace {
+
+using tntest::DialogTest;
+
+TEST_F(DialogTest, AboutBoxListsTheLibrariesAndCloses) {
+    bool shown = false;
+    WithDialog("About", [&](HWND dlg) {
+        shown = true;
+        const std::string libraries = DLG_GetText(dlg, 204, 4096) + DLG_GetText(dlg, 103, 4096);
+        EXPECT_NE(libraries.find("TVCONNAPI"), std::string::npos) << libraries;
+        Press(dlg, IDOK);
+    }, [] {
+        ABOUT_ShowAboutBox(nullptr, 7, 0);
+        return 0;
+    });
+    EXPECT_TRUE(shown);
+}
+
+}  // namespace
