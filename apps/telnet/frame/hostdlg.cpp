@@ -381,11 +381,13 @@ INT_PTR CALLBACK UserNameDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 }
 
 void OnPageCommand(int type, HWND dialog, WORD id, WORD code) {
+    // The pages hear of their first showing before the frame's own start.
+    g.dialog = dialog;
     if (g.filling && id != TVTABN_SETACTIVE && id != TVTABN_KILLACTIVE && id != TVTABN_INIT) return;
     switch (id) {
     case TVTABN_SETACTIVE:
         g.type = type;
-        if (type == kAsync && g.dialog) {
+        if (type == kAsync) {
             if (!PORTING_GetInt(TNSET_SERIALSET)) {
                 if (!PREFSRL_LoadDefaultSerialParams(dialog)) PREFSRL_DetectSerialPort(dialog);
                 PORTING_GetSetting(TNSET_SERIALBLOCK, &g.serial);
@@ -396,7 +398,7 @@ void OnPageCommand(int type, HWND dialog, WORD id, WORD code) {
         return;
     case TVTABN_KILLACTIVE:
         g.type = 0;
-        if (g.dialog) ClearSelection();
+        ClearSelection();
         return;
     case TVTABN_INIT: return;
     case IDC_CON_EMULATE:

@@ -185,6 +185,18 @@ TEST_F(ConnectDialogTest, AsyncWithoutAModemRefusesANumber) {
     EXPECT_TRUE(stayed);
 }
 
+TEST_F(ConnectDialogTest, AsyncPageWithTheLineNeverSetOffersDetection) {
+    const DWORD async = 2, unset = 0;
+    PORTING_SetSetting(TNSET_CONNECTIONTYPE, &async);
+    PORTING_SetSetting(TNSET_SERIALSET, &unset);
+    drive.AnswerMessageBoxesWith(IDNO);
+    Run([&](HWND dlg) { Press(dlg, IDCANCEL); });
+    bool offered = false;
+    for (const auto& box : drive.MessageBoxes())
+        offered = offered || box.text == "Asynchronous parameters are not set.\nDo you want to set them now?";
+    EXPECT_TRUE(offered);
+}
+
 // The program without a host: its start opens the dialog; the real Telnet
 // server's port stored, the typed host and OK connect to the login prompt.
 TEST(ConnectDialogEndToEnd, TypedHostConnectsToTheRealServer) {
