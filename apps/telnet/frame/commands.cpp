@@ -4,9 +4,8 @@
 
 #include "aboutdlg.h"
 #include "exitdlg.h"
-#include "prefdlg.h"
 #include "serialdlg.h"
-#include "settingsdlg.h"
+#include "tnfont.h"
 #include "mainfrm.h"
 #include "printer.h"
 #include "menuedit.h"
@@ -341,14 +340,7 @@ void CMainFrame::OnCommandRange(UINT nID) {
     case IDM_SESSION_TITLE: EXIT_DoSessionTitle(this); break;
     case IDM_PREF_ASYNC: PREFSRL_DoCommand(w); break;
     case IDM_ABOUT: ABOUT_ShowAboutBox(w, 7, 0); break;
-    case IDM_PREF_TERMINAL:
-        if (PREFER_DoTerminalPreferences(w)) {
-            m_wndSplit.Invalidate(TRUE);
-            m_wndSplit.UpdateWindow();
-        }
-        break;
-    case IDM_PREF_HISTORY: PREFHIST_DoCommand(w); break;
-    case IDM_PREF_TELNET: PREFBUF_DoCommand(this); break;
+    case IDM_FONTS: TNFONT_DoFontDialog(w); break;
     case IDM_SCRIPT_DEBUG: {
         DWORD mode = PORTING_GetInt(64) == 2 ? 0 : 2;
         PORTING_SetSetting(64, &mode);

@@ -123,19 +123,6 @@ int PREFHIST_DoHistoryDialog(HWND owner, PREFHIST_RECORD* record) {
     return 1;
 }
 
-void PREFHIST_DoCommand(HWND frame) {
-    PREFHIST_RECORD record{};
-    record.sizeK = static_cast<int>(PORTING_GetInt(TNSET_HISTORYSIZE));
-    PORTING_GetSetting(TNSET_HISTORYDIR, record.folder);
-    const PREFHIST_RECORD before = record;
-    if (!PREFHIST_DoHistoryDialog(frame, &record)) return;
-    if (record.sizeK != before.sizeK) {
-        const DWORD size = static_cast<DWORD>(record.sizeK);
-        PORTING_SetSetting(TNSET_HISTORYSIZE, &size);
-    }
-    if (std::strcmp(record.folder, before.folder) != 0) PORTING_SetSetting(TNSET_HISTORYDIR, record.folder);
-}
-
 // ---- Buffer sizes -------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CBufferSizeDlg, CDialog)

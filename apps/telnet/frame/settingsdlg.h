@@ -1,5 +1,4 @@
-// The History Settings and buffer-size dialogs and their commands (283,
-// 286).
+// The History Settings and buffer-size dialogs.
 #pragma once
 
 #include <framework/afxwin.h>
@@ -13,8 +12,6 @@ struct PREFHIST_RECORD {
 };
 // 0 when either is missing, else 1 once closed.
 TV_INTERNAL int PREFHIST_DoHistoryDialog(HWND owner, PREFHIST_RECORD* record);
-// Command 283: settings 31 and 32 through the dialog.
-TV_INTERNAL void PREFHIST_DoCommand(HWND frame);
 
 class TV_INTERNAL CBufferSizeDlg : public CDialog {
 public:
@@ -28,6 +25,7 @@ public:
     BOOL m_bNvt = FALSE;
     DECLARE_MESSAGE_MAP()
 };
-// Command 286: settings 52, 53 and the NVT option bit.
+// What command 286 runs: the dialog over settings 52, 53 and the NVT
+// option bit, with the questions for sizes below 512.
 TV_INTERNAL void PREFBUF_DoCommand(CWnd* frame);
 
