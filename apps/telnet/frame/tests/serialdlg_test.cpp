@@ -153,6 +153,28 @@ TEST_F(DialogTest, SetAllCancelledTouchesNoProfile) {
     EXPECT_EQ(ConfigFile(), before);
 }
 
+TEST_F(DialogTest, ModemButtonEditsTheSelectedPortsModem) {
+    bool edited = false;
+    WithDialog(kCaption, [&](HWND dlg) {
+        DLG_ComboSelectText(dlg, IDC_SRL_PORT, "COM2:");
+        drive.Later(10, [&] {
+            HWND modem = ::FindWindowA(nullptr, "Modem on COM2");
+            ASSERT_NE(modem, nullptr);
+            ::SetDlgItemTextA(modem, 258, "ATZ");
+            ::SetDlgItemTextA(modem, 265, "CONNECT");
+            Press(modem, IDOK);
+            edited = true;
+        });
+        Press(dlg, IDC_SRL_MODEM);
+        Press(dlg, IDCANCEL);
+    }, [&] { return PREFSRL_DoAsyncSettings(nullptr, 0, nullptr, nullptr); });
+    EXPECT_TRUE(edited);
+    char text[32] = "";
+    ::GetPrivateProfileStringA("COM2", "Init", "", text, sizeof text, "TVMODEM.INI");
+    EXPECT_STREQ(text, "ATZ");
+    ::WritePrivateProfileStringA("COM2", nullptr, nullptr, "TVMODEM.INI");
+}
+
 TEST_F(DialogTest, DefaultSerialParametersRoundTripThroughTheModemLibrary) {
     TNSERIALBLOCK s = Serial();
     s.port = 3;
