@@ -4,6 +4,7 @@
 #include "dlgutil.h"
 #include "resource.h"
 #include "tnsettings.h"
+#include "viewcmds.h"
 
 #include <platform/win32.h>
 #include <tvtoolbox.h>
@@ -116,11 +117,29 @@ INT_PTR CALLBACK HistoryDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 }  // namespace
 
+namespace {
+INT_PTR RunHistory(HWND owner, PREFHIST_RECORD* record) {
+    return ::DialogBoxParamA(DLG_Module(owner), MAKEINTRESOURCE(IDD_HISTORY), owner, HistoryDlgProc,
+                             reinterpret_cast<LPARAM>(record));
+}
+}  // namespace
+
 int PREFHIST_DoHistoryDialog(HWND owner, PREFHIST_RECORD* record) {
     if (!record) return 0;
-    ::DialogBoxParamA(DLG_Module(owner), MAKEINTRESOURCE(IDD_HISTORY), owner, HistoryDlgProc,
-                      reinterpret_cast<LPARAM>(record));
+    RunHistory(owner, record);
     return 1;
+}
+
+int MAINFRM_RunHistoryDialog(HWND window, int* size, std::string* folder) {
+    if (!size || !folder) return IDCANCEL;
+    PREFHIST_RECORD record{};
+    record.sizeK = *size;
+    lstrcpynA(record.folder, folder->c_str(), sizeof record.folder);
+    const INT_PTR r = RunHistory(window, &record);
+    if (r != IDOK) return IDCANCEL;
+    *size = record.sizeK;
+    *folder = record.folder;
+    return IDOK;
 }
 
 // ---- Buffer sizes -------------------------------------------------------------------
@@ -173,33 +192,15 @@ BOOL CBufferSizeDlg::OnInitDialog() {
 
 void CBufferSizeDlg::OnHelp() { DLG_Help(m_hWnd, 53); }
 
-void PREFBUF_DoCommand(CWnd* frame) {
-    CBufferSizeDlg dialog(frame);
-    dialog.m_nTxSize = static_cast<int>(PORTING_GetInt(TNSET_TXBUFFER));
-    dialog.m_nRxSize = static_cast<int>(PORTING_GetInt(TNSET_RXBUFFER));
-    const BOOL nvt = PREFERIO_TestOption(TNOPT_SUPNVT) ? TRUE : FALSE;
-    dialog.m_bNvt = nvt;
-    if (dialog.DoModal() != IDOK) return;
-    const std::string text = DLG_String(IDS_ILLEGAL_BUFFER);
-    const std::string caption = DLG_String(IDS_APPNAME);
-    HWND owner = frame ? frame->m_hWnd : nullptr;
-    if (dialog.m_nTxSize < 512) {
-        if (::MessageBoxA(owner, text.c_str(), caption.c_str(), MB_OKCANCEL) != IDOK) return;
-        dialog.m_nTxSize = 512;
-    }
-    if (dialog.m_nRxSize < 512) {
-        if (::MessageBoxA(owner, text.c_str(), caption.c_str(), MB_OKCANCEL) != IDOK) return;
-        dialog.m_nRxSize = 2048;
-    }
-    const DWORD tx = static_cast<DWORD>(dialog.m_nTxSize), rx = static_cast<DWORD>(dialog.m_nRxSize);
-    PORTING_SetSetting(TNSET_TXBUFFER, &tx);
-    PORTING_SetSetting(TNSET_RXBUFFER, &rx);
-    if ((dialog.m_bNvt != FALSE) != (nvt != FALSE)) {
-        if (dialog.m_bNvt) {
-            PREFERIO_SetOption(TNOPT_SUPNVT | TNOPT_MODIFIED);
-        } else {
-            PREFERIO_ClearOption(TNOPT_SUPNVT);
-            PREFERIO_SetOption(TNOPT_MODIFIED);
-        }
-    }
+int MAINFRM_RunBufferSizeDialog(HWND window, int* transmit, int* receive, int* nvt) {
+    if (!transmit || !receive || !nvt) return IDCANCEL;
+    CBufferSizeDlg dialog(window ? CWnd::FromHandle(window) : nullptr);
+    dialog.m_nTxSize = *transmit;
+    dialog.m_nRxSize = *receive;
+    dialog.m_bNvt = *nvt ? TRUE : FALSE;
+    if (dialog.DoModal() != IDOK) return IDCANCEL;
+    *transmit = dialog.m_nTxSize;
+    *receive = dialog.m_nRxSize;
+    *nvt = dialog.m_bNvt ? 1 : 0;
+    return IDOK;
 }

@@ -25,7 +25,6 @@ public:
     BOOL m_bNvt = FALSE;
     DECLARE_MESSAGE_MAP()
 };
-// What command 286 runs: the dialog over settings 52, 53 and the NVT
-// option bit, with the questions for sizes below 512.
-TV_INTERNAL void PREFBUF_DoCommand(CWnd* frame);
+// Commands 283 and 286 (viewcmds.cpp) run the dialogs through
+// MAINFRM_RunHistoryDialog and MAINFRM_RunBufferSizeDialog.
 

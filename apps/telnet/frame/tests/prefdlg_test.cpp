@@ -2,6 +2,7 @@
 #include "dlgres.h"
 #include "prefdlg.h"
 #include "settingsdlg.h"
+#include "viewcmds.h"
 
 #include <cstring>
 
@@ -9,6 +10,16 @@ namespace {
 
 using tntest::DialogTest;
 constexpr char kPreferences[] = "Terminal Preferences";
+
+// What command 286 does with the dialog.
+int Command286() {
+    int transmit = static_cast<int>(PORTING_GetInt(TNSET_TXBUFFER));
+    int receive = static_cast<int>(PORTING_GetInt(TNSET_RXBUFFER));
+    int nvt = PREFERIO_TestOption(TNOPT_SUPNVT) ? 1 : 0;
+    const int r = MAINFRM_RunBufferSizeDialog(nullptr, &transmit, &receive, &nvt);
+    if (r == IDOK) MAINFRM_StoreBufferSizes(nullptr, transmit, receive, nvt != 0);
+    return r;
+}
 
 
 class PreferencesTest : public DialogTest {
@@ -183,6 +194,22 @@ TEST_F(DialogTest, HistorySizesRoundDownToTensAndMaximumIs4000) {
         EXPECT_EQ(record.sizeK, c.stored) << c.typed;
         EXPECT_STREQ(record.folder, "C:\\HIST") << c.typed;
     }
+    // Command 283's run: the values only after OK.
+    int size = 100;
+    std::string folder = "C:\\HIST";
+    const int cancelled = WithDialog("History Settings", [&](HWND dlg) {
+        ::SetDlgItemTextA(dlg, IDC_HIS_SIZE, "500");
+        Press(dlg, IDCANCEL);
+    }, [&] { return MAINFRM_RunHistoryDialog(nullptr, &size, &folder); });
+    EXPECT_EQ(cancelled, IDCANCEL);
+    EXPECT_EQ(size, 100);
+    const int chosen = WithDialog("History Settings", [&](HWND dlg) {
+        ::SetDlgItemTextA(dlg, IDC_HIS_SIZE, "500");
+        Press(dlg, IDOK);
+    }, [&] { return MAINFRM_RunHistoryDialog(nullptr, &size, &folder); });
+    EXPECT_EQ(chosen, IDOK);
+    EXPECT_EQ(size, 500);
+    EXPECT_EQ(folder, "C:\\HIST");
 }
 
 TEST_F(DialogTest, HistoryFolderThatDoesNotExistKeepsTheDialogOpenAndARootKeepsItsBackslash) {
@@ -215,10 +242,7 @@ TEST_F(DialogTest, BufferSizesBelow512AskAndTakeTheDefaults) {
         EXPECT_EQ(DLG_GetText(dlg, IDC_BUF_RX), "100");
         Press(dlg, IDOK);
 
-    }, [&] {
-        PREFBUF_DoCommand(nullptr);
-        return 0;
-    });
+    }, [&] { return Command286(); });
     // One question for each size below 512, both answered OK.
     ASSERT_EQ(drive.MessageBoxes().size(), 2u);
     EXPECT_NE(drive.MessageBoxes()[0].text.find("You have set an illegal value."), std::string::npos);
@@ -235,10 +259,7 @@ TEST_F(DialogTest, BufferSizeCancelledAtTheQuestionStoresNothingAndNvtAloneFlips
     WithDialog("Telnet", [&](HWND dlg) {
         DLG_Check(dlg, IDC_BUF_NVT, true);
         Press(dlg, IDOK);
-    }, [&] {
-        PREFBUF_DoCommand(nullptr);
-        return 0;
-    });
+    }, [&] { return Command286(); });
     EXPECT_EQ(PORTING_GetInt(TNSET_TXBUFFER), 100u);
     EXPECT_FALSE(PREFERIO_TestOption(TNOPT_SUPNVT));
 
@@ -248,10 +269,7 @@ TEST_F(DialogTest, BufferSizeCancelledAtTheQuestionStoresNothingAndNvtAloneFlips
     WithDialog("Telnet", [&](HWND dlg) {
         DLG_Check(dlg, IDC_BUF_NVT, true);
         Press(dlg, IDOK);
-    }, [&] {
-        PREFBUF_DoCommand(nullptr);
-        return 0;
-    });
+    }, [&] { return Command286(); });
     EXPECT_TRUE(PREFERIO_TestOption(TNOPT_SUPNVT));
     EXPECT_TRUE(PREFERIO_TestOption(TNOPT_MODIFIED));
     EXPECT_EQ(PORTING_GetInt(TNSET_TXBUFFER), 1024u);
