@@ -51,6 +51,16 @@ TEST_F(LivePreferencesTest, OkSwitchesTheEmulatorAndSetsItsModes) {
         EXPECT_FALSE(DLG_IsChecked(dlg, IDC_PRF_WRAP));  // the emulator's mode, not the option bits
         SelectCombo(dlg, IDC_PRF_EMULATION, "ANSI-BBS");
         DLG_Check(dlg, IDC_PRF_WRAP, true);
+        // Keys: the application keypad and normal cursor keys.
+        drive.Later(10, [&] {
+            HWND keys = ::FindWindowA(nullptr, "Keys");
+            ASSERT_NE(keys, nullptr);
+            EXPECT_TRUE(DLG_IsChecked(keys, IDC_KEY_NUMERIC));  // the emulator's keypad mode is clear
+            Press(keys, IDC_KEY_APPKEYPAD);
+            Press(keys, IDC_KEY_NORMAL);
+            Press(keys, IDOK);
+        });
+        Press(dlg, IDC_PRF_KEYS);
         Press(dlg, IDOK);
     }, [&] { return PREFER_DoTerminalPreferences(frame->m_hWnd); });
     EXPECT_NE(r, 0);
@@ -58,6 +68,10 @@ TEST_F(LivePreferencesTest, OkSwitchesTheEmulatorAndSetsItsModes) {
     EXPECT_EQ(PORTING_GetInt(TNSET_EMULATION), static_cast<DWORD>(EMU_ANSIBBS));
     EXPECT_TRUE(PREFEMU_Modes() & PREFEMU_AUTOWRAP);
     EXPECT_EQ(PREFEMU_Rows(), 25);
+    EXPECT_TRUE(PREFEMU_Modes() & PREFEMU_KEYPAD);
+    EXPECT_FALSE(PREFEMU_Modes() & PREFEMU_CURSORKEYS);
+    EXPECT_EQ(PORTING_GetInt(TNSET_KEYPADMODE), 0u);
+    EXPECT_EQ(PORTING_GetInt(TNSET_CURSORMODE), 1u);
 }
 
 }  // namespace
