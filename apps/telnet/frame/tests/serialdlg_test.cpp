@@ -175,6 +175,23 @@ TEST_F(DialogTest, ModemButtonEditsTheSelectedPortsModem) {
     ::WritePrivateProfileStringA("COM2", nullptr, nullptr, "TVMODEM.INI");
 }
 
+TEST_F(DialogTest, SerialCommandOffersDetectionFirstAndMarksTheLineSet) {
+    const DWORD unset = 0;
+    PORTING_SetSetting(TNSET_SERIALSET, &unset);
+    drive.AnswerMessageBoxesWith(IDNO);
+    WithDialog(kCaption, [&](HWND dlg) {
+        DLG_ComboSelectText(dlg, IDC_SRL_BAUD, "300");
+        Press(dlg, IDOK);
+    }, [&] {
+        PREFSRL_DoCommand(nullptr);
+        return 0;
+    });
+    ASSERT_FALSE(drive.MessageBoxes().empty());
+    EXPECT_EQ(drive.MessageBoxes()[0].caption, "Async");
+    EXPECT_EQ(PORTING_GetInt(TNSET_SERIALSET), 1u);
+    EXPECT_EQ(Serial().speed, 3);
+}
+
 TEST_F(DialogTest, DefaultSerialParametersRoundTripThroughTheModemLibrary) {
     TNSERIALBLOCK s = Serial();
     s.port = 3;
