@@ -3,6 +3,7 @@
 // connection, the profiles, the colours, the preferences and the window place.
 #include "engine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,8 +24,9 @@ int GetInt(const char* path, const char* section, const char* key, int def) {
 }
 
 void Copy(char* to, size_t size, const std::string& from) {
-    std::strncpy(to, from.c_str(), size - 1);
-    to[size - 1] = 0;
+    const size_t n = std::min(from.size(), size - 1);
+    std::memcpy(to, from.data(), n);
+    to[n] = 0;
 }
 
 void ReadConnection(const char* path, const char* section, ConnectionRecord& c) {

@@ -60,8 +60,9 @@ std::string ReadText(const char* engineName, const char* value) {
 }
 
 void CopyText(char* to, size_t size, const std::string& from) {
-    std::strncpy(to, from.c_str(), size - 1);
-    to[size - 1] = 0;
+    const size_t n = std::min(from.size(), size - 1);
+    std::memcpy(to, from.data(), n);
+    to[n] = 0;
 }
 
 struct DefaultColor {
