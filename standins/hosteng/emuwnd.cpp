@@ -11,6 +11,13 @@ namespace hosteng {
 
 namespace {
 const UINT gTestTextMessage = platform::testing::RemoteTextMessage();
+// The host's seven colours.
+COLORREF HostColorRgb(uint8_t code) {
+    static constexpr COLORREF kColors[7] = {RGB(64, 128, 255), RGB(255, 64, 64), RGB(255, 128, 255), RGB(0, 255, 0),
+                                            RGB(64, 224, 208), RGB(255, 255, 0), RGB(255, 255, 255)};
+    return kColors[code - 0xF1];
+}
+
 bool Shift() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 bool Control() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 }  // namespace
@@ -77,17 +84,18 @@ void EmulationWindow::Paint() {
         int c = 0;
         while (c < t.Columns()) {
             const CellLook look = t.Look(r, c);
+            const uint8_t hostColor = t.HostColor(r, c);
             const bool selected = sel != nullptr && (sel->right > sel->left || sel->bottom > sel->top) &&
                                   r >= sel->top && r <= sel->bottom && c >= sel->left && c <= sel->right;
             int end = c + 1;
-            while (end < t.Columns() && t.Look(r, end) == look) {
+            while (end < t.Columns() && t.Look(r, end) == look && t.HostColor(r, end) == hostColor) {
                 const bool s2 = sel != nullptr && (sel->right > sel->left || sel->bottom > sel->top) &&
                                 r >= sel->top && r <= sel->bottom && end >= sel->left && end <= sel->right;
                 if (s2 != selected) break;
                 ++end;
             }
             const int id = selected ? 6 : look == CellLook::Intense ? 2 : look == CellLook::Input ? 3 : 1;
-            SetTextColor(dc, engine_->Color(id, false));
+            SetTextColor(dc, hostColor != 0 && !selected ? HostColorRgb(hostColor) : engine_->Color(id, false));
             SetBkColor(dc, engine_->Color(id, true));
             SetBkMode(dc, OPAQUE);
             TextOutA(dc, c * cellWidth_, r * cellHeight_, row.data() + c, end - c);

@@ -52,6 +52,13 @@ public:
     // One row as Latin-1 text, every cell one character.
     virtual std::string RowText(int row) const = 0;
     virtual CellLook Look(int row, int column) const = 0;
+    // The host's colour of a cell (3270: 0xF1 blue ... 0xF7 white), 0 for
+    // the look's own colour.
+    virtual uint8_t HostColor(int row, int column) const {
+        (void)row;
+        (void)column;
+        return 0;
+    }
     virtual int CursorRow() const = 0;
     virtual int CursorColumn() const = 0;
     virtual void MoveCursor(int row, int column) = 0;

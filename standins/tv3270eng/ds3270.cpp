@@ -110,6 +110,17 @@ CellLook Ds3270::Look(int row, int column) const {
     return (attr & kFaProtected) ? CellLook::Normal : CellLook::Input;
 }
 
+uint8_t Ds3270::HostColor(int row, int column) const {
+    const int a = row * columns_ + column;
+    if (a < 0 || a >= Size()) return 0;
+    // The character's own colour (SA) first, then its field's (SFE, MF).
+    const uint8_t own = cells_[static_cast<size_t>(a)].color;
+    if (own >= 0xF1 && own <= 0xF7) return own;
+    const int fa = FieldOf(a);
+    const uint8_t field = fa >= 0 ? cells_[static_cast<size_t>(fa)].color : 0;
+    return field >= 0xF1 && field <= 0xF7 ? field : 0;
+}
+
 void Ds3270::MoveCursor(int row, int column) {
     if (row < 0 || row >= rows_ || column < 0 || column >= columns_) return;
     cursor_ = row * columns_ + column;

@@ -23,6 +23,7 @@ public:
     int Columns() const override { return columns_; }
     std::string RowText(int row) const override;
     CellLook Look(int row, int column) const override;
+    uint8_t HostColor(int row, int column) const override;
     int CursorRow() const override { return cursor_ / columns_; }
     int CursorColumn() const override { return cursor_ % columns_; }
     void MoveCursor(int row, int column) override;

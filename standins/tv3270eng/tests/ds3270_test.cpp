@@ -91,6 +91,16 @@ TEST_F(Ds3270Test, WriteOrdersPlaceTextFieldsAndCursor) {
     }
 }
 
+TEST_F(Ds3270Test, HostColoursOfFieldsAndCharacters) {
+    // A red field (SFE), then a character set yellow (SA), then plain text.
+    Host("F5 C3 29 02 C0 F0 42 F2 'R' 28 42 F6 'Y' 28 00 00 'N' 1D F0 'P'");
+    EXPECT_EQ(ds.HostColor(0, 1), 0xF2);
+    EXPECT_EQ(ds.HostColor(0, 2), 0xF6);
+    EXPECT_EQ(ds.HostColor(0, 3), 0xF2);  // the field's colour again
+    EXPECT_EQ(ds.HostColor(0, 5), 0);     // a field without colour
+    EXPECT_EQ(ds.HostColor(30, 0), 0);
+}
+
 TEST_F(Ds3270Test, TypedFieldGoesBackAsReadModified) {
     Host(kSignOn);
     EXPECT_EQ(ds.RowText(2).substr(0, 13), " USERID ===> ");
