@@ -148,6 +148,7 @@ bool EmulationWindow::KeyDown(UINT vk) {
         case VK_HOME: k.kind = KeyKind::Home; break;
         case VK_BACK: k.kind = KeyKind::Backspace; break;
         case VK_DELETE: k.kind = KeyKind::Delete; break;
+        case VK_INSERT: k.kind = KeyKind::Insert; break;
         case VK_END: k.kind = KeyKind::EraseEof; break;
         case VK_ESCAPE: k.kind = KeyKind::Reset; break;
         case VK_PAUSE: k.kind = KeyKind::Clear; break;

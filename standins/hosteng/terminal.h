@@ -31,6 +31,7 @@ enum class KeyKind {
     EraseEof,
     Reset,
     FieldExit,
+    Insert,  // insert mode on or off
 };
 
 struct KeyEvent {

@@ -502,6 +502,17 @@ bool Ds3270::TypeChar(uint8_t latin1) {
         return true;
     }
     const int fa = FieldOf(cursor_);
+    if (insert_) {
+        // The rest of the field moves right, when its last place is free.
+        int last = cursor_;
+        while (!cells_[static_cast<size_t>(Wrap(last + 1))].isField && Wrap(last + 1) != cursor_) last = Wrap(last + 1);
+        if (cells_[static_cast<size_t>(last)].ch != 0 && last != cursor_) {
+            locked_ = Lock::Overflow;
+            return true;
+        }
+        for (int a = last; a != cursor_; a = Wrap(a - 1))
+            cells_[static_cast<size_t>(a)].ch = cells_[static_cast<size_t>(Wrap(a - 1))].ch;
+    }
     if (fa >= 0) cells_[static_cast<size_t>(fa)].fa |= kFaMdt;
     Cell& c = cells_[static_cast<size_t>(cursor_)];
     c.ch = cp_.ToHost(latin1);
@@ -532,6 +543,9 @@ bool Ds3270::Key(const KeyEvent& key, std::vector<std::string>& out) {
     const int size = Size();
     switch (key.kind) {
     case KeyKind::Char: return TypeChar(key.ch);
+    case KeyKind::Insert:
+        insert_ = !insert_;
+        return true;
     case KeyKind::Tab: {
         const int next = NextUnprotected(Wrap(cursor_ + 1));
         cursor_ = next < 0 ? 0 : next;
@@ -609,12 +623,12 @@ std::string Ds3270::OperatorLine() const {
     switch (locked_) {
     case Lock::System: line += "X SYSTEM"; break;
     case Lock::Protected: line += "X PROT  "; break;
-    case Lock::Numeric: line += "X NUM   "; break;
+    case Lock::Overflow: line += "X >     "; break;
     case Lock::None: line += "        "; break;
     }
     char where[32];
     std::snprintf(where, sizeof where, "%03d/%03d", CursorRow() + 1, CursorColumn() + 1);
-    line += "        ";
+    line += insert_ ? "  ^     " : "        ";
     line += where;
     return line;
 }

@@ -30,6 +30,7 @@ public:
     void HostRecord(std::string_view record, std::vector<std::string>& replies) override;
     bool Key(const KeyEvent& key, std::vector<std::string>& out) override;
     bool KeyboardLocked() const override { return locked_ != Lock::None; }
+    bool InsertMode() const { return insert_; }
     std::string OperatorLine() const override;
     std::string TerminalType(bool extended) const override;
 
@@ -43,7 +44,7 @@ public:
     bool Formatted() const;
 
 private:
-    enum class Lock { None, System, Protected, Numeric };
+    enum class Lock { None, System, Protected, Overflow };
     struct Cell {
         uint8_t ch = 0;       // EBCDIC
         uint8_t fa = 0;       // field attribute when isField

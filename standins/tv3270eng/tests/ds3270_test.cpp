@@ -211,6 +211,25 @@ TEST_F(Ds3270Test, KeyboardRulesInFields) {
     EXPECT_EQ(ds.CursorColumn(), 13);
 }
 
+TEST_F(Ds3270Test, InsertModeShiftsTheFieldUntilItIsFull) {
+    // An input field of five places at row 0, columns 1-5.
+    Host("F5 C3 1D 40 13 11 40 46 1D F0");
+    Type("ace");
+    Press(KeyKind::Home);
+    Press(KeyKind::Right);
+    Press(KeyKind::Insert);
+    Type("b");
+    EXPECT_EQ(ds.RowText(0).substr(1, 5), "abce ");
+    EXPECT_NE(ds.OperatorLine().find('^'), std::string::npos);
+    Type("x");
+    EXPECT_EQ(ds.RowText(0).substr(1, 5), "abxce");
+    Type("y");  // no room: the keyboard says overflow
+    EXPECT_TRUE(ds.KeyboardLocked());
+    EXPECT_EQ(ds.RowText(0).substr(1, 5), "abxce");
+    Press(KeyKind::Reset);
+    EXPECT_FALSE(ds.InsertMode());
+}
+
 TEST_F(Ds3270Test, BrokenRecordsStopWithoutHarm) {
     const char* broken[] = {
         "F5 C3 11",           // SBA without its address
