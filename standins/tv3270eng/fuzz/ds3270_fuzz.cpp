@@ -18,11 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto flush = [&] {
         ds.HostRecord(record, replies);
         record.clear();
-        hosteng::KeyEvent keys[4];
+        hosteng::KeyEvent keys[6];
         keys[0].ch = 'a';
-        keys[1].kind = hosteng::KeyKind::Tab;
-        keys[2].kind = hosteng::KeyKind::Delete;
-        keys[3].kind = hosteng::KeyKind::Enter;
+        keys[1].kind = hosteng::KeyKind::Insert;
+        keys[2].ch = 'b';
+        keys[3].kind = hosteng::KeyKind::Tab;
+        keys[4].kind = hosteng::KeyKind::Delete;
+        keys[5].kind = hosteng::KeyKind::Enter;
         for (const hosteng::KeyEvent& k : keys) ds.Key(k, sent);
         for (int r = 0; r < ds.Rows(); ++r) (void)ds.RowText(r);
         (void)ds.OperatorLine();
