@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -74,7 +77,15 @@ public:
     TnHost() = default;
     TnHost(const TnHost&) = delete;
     TnHost& operator=(const TnHost&) = delete;
-    ~TnHost() { Stop(); }
+    // The log and script stay behind only for a test that failed.
+    ~TnHost() {
+        Stop();
+        if (!log_.empty() && !::testing::Test::HasFailure()) {
+            std::error_code ignored;
+            for (const char* suffix : {"", ".s3270.in", ".s3270.out"}) std::filesystem::remove(log_ + suffix, ignored);
+            std::filesystem::remove(base_ + ".script", ignored);
+        }
+    }
 
     // Starts `tnhost kind [script] args...`; false when it did not report a port.
     bool Start(const std::string& tnhost, const std::string& kind, const std::string& script,
@@ -82,6 +93,7 @@ public:
         static int serial = 0;
         const std::string base = "/tmp/tnhost-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
         log_ = base + ".log";
+        base_ = base;
         std::vector<std::string> argv{"python3", tnhost, kind};
         if (!script.empty()) {
             const std::string path = base + ".script";
@@ -150,6 +162,7 @@ private:
     pid_t pid_ = -1;
     int port_ = 0;
     std::string log_;
+    std::string base_;
 };
 
 }  // namespace hosttest

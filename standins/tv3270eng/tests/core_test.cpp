@@ -94,6 +94,7 @@ TEST_F(EngineTest, TemporaryConfigurationIsPrivateAndConnectsAtStart) {
     EXPECT_EQ(b2->record.frameX, 10);
     ClearDisplayInterface(0, second);
     DeleteFileA(path);
+    rmdir(folder.c_str());
 }
 
 TEST_F(EngineTest, SnapshotAndCaptureWriteRowsAsText) {

@@ -8,6 +8,7 @@ using EngineTest = EngineTestOf<hosteng::DataBlock3270>;
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace hosttest {
@@ -19,7 +20,7 @@ protected:
         EngineTest::SetUp();
         if (!OnPath("hercules")) GTEST_SKIP() << "hercules is not installed (tools/setup)";
         port = FreeLoopbackPort();
-        const std::string dir = "/tmp/hosteng-herc-" + std::to_string(getpid());
+        dir = "/tmp/hosteng-herc-" + std::to_string(getpid());
         mkdir(dir.c_str(), 0700);
         config = dir + "/herc.cnf";
         std::ofstream(config) << "CPUSERIAL 000611\nCPUMODEL 3090\nMAINSIZE 16\nNUMCPU 1\nCNSLPORT 127.0.0.1:" << port
@@ -29,6 +30,10 @@ protected:
     }
     void TearDown() override {
         StopPeer(pid);
+        if (!dir.empty() && !HasFailure()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        }
         EngineTest::TearDown();
     }
 
@@ -44,6 +49,7 @@ protected:
     int port = 0;
     pid_t pid = -1;
     std::string config;
+    std::string dir;
 };
 
 TEST_F(HerculesTest, LogoScreenNamesVersionAndDevice) {
