@@ -3,6 +3,7 @@
 // them), and after each record a few keys are pressed. Nothing may read or
 // write outside the buffer, whatever the addresses and lengths say.
 #include "ds3270.h"
+#include "records.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,10 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hosteng::Ds3270 ds;
     ds.Reset(2 + data[0] % 4, data[0] & 0x80 ? 273 : 37);
     std::vector<std::string> replies, sent;
-    std::string record;
-    auto flush = [&] {
+    hosttest::ForEachRecord(data + 1, size - 1, [&](const std::string& record) {
         ds.HostRecord(record, replies);
-        record.clear();
         hosteng::KeyEvent keys[6];
         keys[0].ch = 'a';
         keys[1].kind = hosteng::KeyKind::Insert;
@@ -28,15 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const hosteng::KeyEvent& k : keys) ds.Key(k, sent);
         for (int r = 0; r < ds.Rows(); ++r) (void)ds.RowText(r);
         (void)ds.OperatorLine();
-    };
-    for (size_t i = 1; i < size; ++i) {
-        if (data[i] == 0xFF && i + 1 < size && data[i + 1] == 0xEF) {
-            flush();
-            ++i;
-        } else {
-            record.push_back(static_cast<char>(data[i]));
-        }
-    }
-    flush();
+    });
     return 0;
 }

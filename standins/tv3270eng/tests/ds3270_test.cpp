@@ -1,6 +1,8 @@
 // The 3270 data stream on its own: records in, rows, cursor and replies out.
 #include "ds3270.h"
 
+#include "records.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,34 +12,8 @@
 namespace hosteng {
 namespace {
 
-// "F5 C3 'TEXT' 11 40 40": hex bytes and quoted text in code page 37.
-std::string R(const std::string& spec) {
-    static const ebcdic::CodePage cp(37);
-    std::string out;
-    for (size_t i = 0; i < spec.size();) {
-        if (spec[i] == ' ') {
-            ++i;
-        } else if (spec[i] == '\'') {
-            size_t j = spec.find('\'', i + 1);
-            for (size_t k = i + 1; k < j; ++k) out.push_back(static_cast<char>(cp.ToHost(static_cast<uint8_t>(spec[k]))));
-            i = j + 1;
-        } else {
-            out.push_back(static_cast<char>(std::stoi(spec.substr(i, 2), nullptr, 16)));
-            i += 2;
-        }
-    }
-    return out;
-}
-
-std::string Hex(const std::string& bytes) {
-    std::string out;
-    char b[4];
-    for (unsigned char c : bytes) {
-        std::snprintf(b, sizeof b, out.empty() ? "%02X" : " %02X", c);
-        out += b;
-    }
-    return out;
-}
+using hosttest::Hex;
+using hosttest::R;
 
 // The sign-on screen of the scripted host: USERID field at row 2, column 13.
 const char kSignOn[] = "F5 C3 11 40 40 1D F8 'TITLE' 11 C2 60 1D F0 'USERID ===>' 1D 40 13 11 C2 F6 1D F0";

@@ -2,6 +2,7 @@
 // record is tried with and without a header of its own, and a few keys
 // follow. Rows, columns, lengths and field sizes may say anything.
 #include "ds5250.h"
+#include "records.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,11 +12,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hosteng::Ds5250 ds;
     std::vector<std::string> replies, sent;
-    std::string record;
-    auto flush = [&] {
+    hosttest::ForEachRecord(data, size, [&](const std::string& record) {
         ds.HostRecord(record, replies);
         ds.HostRecord(hosteng::Ds5250::Header(record.size(), 3) + record, replies);
-        record.clear();
         hosteng::KeyEvent keys[5];
         keys[0].ch = 'a';
         keys[1].kind = hosteng::KeyKind::FieldExit;
@@ -24,15 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         keys[4].kind = hosteng::KeyKind::Enter;
         for (const hosteng::KeyEvent& k : keys) ds.Key(k, sent);
         for (int r = 0; r < ds.Rows(); ++r) (void)ds.RowText(r);
-    };
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] == 0xFF && i + 1 < size && data[i + 1] == 0xEF) {
-            flush();
-            ++i;
-        } else {
-            record.push_back(static_cast<char>(data[i]));
-        }
-    }
-    flush();
+    });
     return 0;
 }

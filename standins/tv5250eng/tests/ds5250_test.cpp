@@ -2,6 +2,8 @@
 // cursor and replies out.
 #include "ds5250.h"
 
+#include "records.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,33 +13,8 @@
 namespace hosteng {
 namespace {
 
-std::string R(const std::string& spec) {
-    static const ebcdic::CodePage cp(37);
-    std::string out;
-    for (size_t i = 0; i < spec.size();) {
-        if (spec[i] == ' ') {
-            ++i;
-        } else if (spec[i] == '\'') {
-            size_t j = spec.find('\'', i + 1);
-            for (size_t k = i + 1; k < j; ++k) out.push_back(static_cast<char>(cp.ToHost(static_cast<uint8_t>(spec[k]))));
-            i = j + 1;
-        } else {
-            out.push_back(static_cast<char>(std::stoi(spec.substr(i, 2), nullptr, 16)));
-            i += 2;
-        }
-    }
-    return out;
-}
-
-std::string Hex(const std::string& bytes) {
-    std::string out;
-    char b[4];
-    for (unsigned char c : bytes) {
-        std::snprintf(b, sizeof b, out.empty() ? "%02X" : " %02X", c);
-        out += b;
-    }
-    return out;
-}
+using hosttest::Hex;
+using hosttest::R;
 
 // A record from the host: the header with `opcode`, then the data.
 std::string Record(const std::string& data, uint8_t opcode = 3) {
