@@ -1,0 +1,192 @@
+// Transfers the host starts: the session watches what telnetd's shell
+// prints for a Zmodem or Kermit start and runs the real transfer library
+// against lrzsz and C-Kermit on the host; files compared by SHA-256.
+#include "testframe.h"
+
+#include "aftbind.h"
+#include "tnxfer.h"
+
+#include "peer/peers.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+
+namespace {
+
+std::string Sha256(const std::string& path) {
+    FILE* p = popen(("/usr/bin/sha256sum '" + path + "' 2>/dev/null").c_str(), "r");
+    if (!p) return {};
+    char buf[65] = {};
+    const size_t n = fread(buf, 1, 64, p);
+    pclose(p);
+    return std::string(buf, n);
+}
+
+void MakeFile(const std::string& path, size_t size, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string data(size, 0);
+    for (char& c : data) c = static_cast<char>(rng());
+    std::ofstream(path, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+long long SizeOf(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+struct HostStart {
+    const char* name;
+    const char* program;  // the host's program, run in its folder
+    bool hostSends;       // the host sends (we receive), else it receives
+    const char* prefix;   // the transfer library's key prefix
+    WORD maskBit;         // the session's host-initiated mask
+};
+
+constexpr HostStart kStarts[] = {
+    {"zmodem-host-sends", "/usr/bin/sz -b --", true, "Zmodem", 0x2},
+    {"zmodem-host-receives", "/usr/bin/rz -b", false, "Zmodem", 0x1},
+    {"kermit-host-sends", "/usr/bin/kermit -i -s", true, "Kermit", 0x8},
+    {"kermit-host-receives", "/usr/bin/kermit -i -r", false, "Kermit", 0x4},
+};
+
+class HostTransfer : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        if (!peers::IsExecutable(peers::TelnetServer::kProgram) || !peers::IsExecutable("/usr/bin/sz") ||
+            !peers::IsExecutable("/usr/bin/kermit"))
+            GTEST_SKIP() << "telnetd, lrzsz or ckermit missing (tools/setup installs them)";
+        dir = tvtest::SandboxDir() + "/xfer" + std::to_string(++run);
+        mkdir(dir.c_str(), 0755);
+        mkdir((dir + "/in").c_str(), 0755);
+        mkdir((dir + "/out").c_str(), 0755);
+    }
+
+    // The host waits for our "go" line, then runs `command` in its folder
+    // and says lrzsz's closing word again a few times, as telnetd drops
+    // what a program wrote just before it flushed its terminal.
+    void Connect(const HostStart& start, const std::string& file, bool allowed) {
+        const std::string login = dir + "/login.sh";
+        const std::string folder = dir + (start.hostSends ? "/out" : "/out");
+        const std::string command = std::string(start.program) + (start.hostSends ? " " + file : "");
+        tvtest::WriteHostFile(login, "#!/bin/sh\nstty raw -echo\nhead -c 3 >/dev/null\ncd '" + folder + "' && " +
+                                         command + "; for i in 1 2 3 4 5 6; do sleep 0.5; printf OO; done\nsleep 2\n");
+        ASSERT_EQ(chmod(login.c_str(), 0755), 0);
+        ASSERT_TRUE(server.Start(login));
+        const std::string yesNo = allowed ? "Yes" : "No";
+        const std::string p = start.prefix;
+        const std::string kermitHost = std::string(start.prefix) == "Kermit" ? "Kermit" : "ZModem";
+        UseConfigFile("XFER.CFG", ("[Connection]\r\nWSAAsyncConnection=no\r\n[FileTransfer]\r\n" + p + "RFile=" +
+                                   dir + "/in\r\n" + p + "SFile=" + dir + "/in/" + file + "\r\n" + kermitHost +
+                                   (start.hostSends ? "R" : "S") + "HostInitiated=" + yesNo + "\r\n")
+                                      .c_str());
+        SetInt(TNSET_CONNECTIONTYPE, 1);
+        SetText(TNSET_HOST, "127.0.0.1");
+        SetInt(TNSET_PORT, server.port());
+        SetInt(TNSET_HOSTXFERAVAIL, 1);
+        session->hostProtocols = allowed ? start.maskBit : 0;
+        PREFERIO_SetOption(TNOPT_CONNECTNOW);
+        ASSERT_EQ(TN_Connect(window, 0), 1);
+        ASSERT_TRUE(Connected());
+        EXPECT_EQ(session->transferWatch, 1) << "the watch is armed on connect";
+        const std::string go = "go\r";
+        TN_SendToHost(window, reinterpret_cast<const BYTE*>(go.data()), static_cast<int>(go.size()));
+    }
+
+    int Commands(WPARAM id) {
+        int n = 0;
+        for (WPARAM c : TheFrameLog().commands) n += c == id;
+        return n;
+    }
+
+    bool Transferring() { return TN_SessionFlags(nullptr, TNSF_TEST, TNS_TRANSFER) == 1; }
+
+    peers::TelnetServer server;
+    std::string dir;
+    static inline int run = 0;
+};
+
+TEST_F(HostTransfer, AZmodemSenderOnTheHostLandsItsFileInTheReceiveFolderWithoutADialog) {
+    const std::string name = "from-host.bin";
+    MakeFile(dir + "/out/" + name, 1 << 20, 7);
+    Connect(kStarts[0], name, true);
+    ASSERT_TRUE(Pump([&] { return SizeOf(dir + "/in/" + name) == (1 << 20) && !Transferring(); }, 60));
+    EXPECT_EQ(Sha256(dir + "/in/" + name), Sha256(dir + "/out/" + name));
+    EXPECT_EQ(Commands(212), 1);
+    EXPECT_TRUE(frame.questions.empty()) << "a receive the host starts asks nothing";
+    ASSERT_NE(session->transfer, nullptr);
+    EXPECT_EQ(session->transfer->handle->RProtocol, AFT_PROTO_ZMODEM);
+    EXPECT_TRUE(Pump([&] { return session->transferWatch == 1; }, 5)) << "the watch is armed again";
+    EXPECT_EQ(TN_SessionFlags(nullptr, TNSF_TEST, TNS_HOSTXFER), 0u);
+}
+
+TEST_F(HostTransfer, AHostStartThatIsNotAllowedStartsNothing) {
+    const std::string name = "refused.bin";
+    MakeFile(dir + "/out/" + name, 4096, 8);
+    Connect(kStarts[0], name, false);
+    // The request shows up as text on the screen, and nothing follows it.
+    ASSERT_TRUE(Pump([&] { return ScreenHas("B00000000"); }, 20)) << TNEMU_ScreenText();
+    Pump([] { return false; }, 2);
+    EXPECT_EQ(Commands(212), 0);
+    EXPECT_FALSE(Exists(dir + "/in/" + name));
+    EXPECT_EQ(session->transfer, nullptr) << "the library was never needed";
+    EXPECT_EQ(session->transferWatch, 1);
+}
+
+// A receiver on the host asks for a file: the user is asked first, the
+// answer defaults to No, and No sends nothing and leaves the watch armed.
+class HostReceiver : public HostTransfer, public ::testing::WithParamInterface<std::tuple<HostStart, bool>> {};
+
+TEST_P(HostReceiver, AsksBeforeSendingTheConfiguredFile) {
+    const auto& [start, yes] = GetParam();
+    const std::string name = std::string("to-host-") + start.prefix + ".bin";
+    MakeFile(dir + "/in/" + name, 300000, 9);
+    frame.questionAnswer = yes ? IDYES : IDNO;
+    Connect(start, name, true);
+    ASSERT_TRUE(Pump([&] { return !frame.questions.empty(); }, 30)) << TNEMU_ScreenText();
+    const std::string& asked = frame.questions.front();
+    EXPECT_NE(asked.find(std::string(start.prefix)), std::string::npos) << asked;
+    EXPECT_NE(asked.find(name), std::string::npos) << asked;
+    if (yes) {
+        ASSERT_TRUE(Pump([&] { return SizeOf(dir + "/out/" + name) == 300000 && !Transferring(); }, 60));
+        EXPECT_EQ(Sha256(dir + "/out/" + name), Sha256(dir + "/in/" + name));
+    } else {
+        Pump([] { return false; }, 3);
+        EXPECT_FALSE(Exists(dir + "/out/" + name));
+        EXPECT_FALSE(Transferring());
+        EXPECT_EQ(session->transferWatch, 1) << "No leaves the watch armed";
+    }
+    EXPECT_EQ(Commands(211), static_cast<int>(frame.questions.size()));
+    EXPECT_EQ(TN_SessionFlags(nullptr, TNSF_TEST, TNS_HOSTXFER), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Receivers, HostReceiver,
+                         ::testing::Combine(::testing::Values(kStarts[1], kStarts[3]), ::testing::Bool()),
+                         [](const auto& info) {
+                             std::string name = std::get<0>(info.param).name;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name + (std::get<1>(info.param) ? "_yes" : "_no");
+                         });
+
+TEST_F(HostTransfer, AKermitSenderOnTheHostIsReceivedWithKermit) {
+    const std::string name = "kermit-from-host.bin";
+    MakeFile(dir + "/out/" + name, 200000, 10);
+    Connect(kStarts[2], name, true);
+    ASSERT_TRUE(Pump([&] { return SizeOf(dir + "/in/" + name) == 200000 && !Transferring(); }, 60))
+        << TNEMU_ScreenText();
+    EXPECT_EQ(Sha256(dir + "/in/" + name), Sha256(dir + "/out/" + name));
+    EXPECT_TRUE(frame.questions.empty());
+    ASSERT_NE(session->transfer, nullptr);
+    EXPECT_EQ(session->transfer->handle->RProtocol, AFT_PROTO_KERMIT);
+}
+
+}  // namespace
