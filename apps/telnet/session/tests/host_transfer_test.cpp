@@ -73,9 +73,9 @@ protected:
     // The host waits for our "go" line, then runs `command` in its folder
     // and says lrzsz's closing word again a few times, as telnetd drops
     // what a program wrote just before it flushed its terminal.
-    void Connect(const HostStart& start, const std::string& file, bool allowed) {
+    void Connect(const HostStart& start, const std::string& file, bool allowed, const std::string& folder_ = "") {
         const std::string login = dir + "/login.sh";
-        const std::string folder = dir + (start.hostSends ? "/out" : "/out");
+        const std::string folder = folder_.empty() ? dir + "/out" : folder_;
         const std::string command = std::string(start.program) + (start.hostSends ? " " + file : "");
         tvtest::WriteHostFile(login, "#!/bin/sh\nstty raw -echo\nhead -c 3 >/dev/null\ncd '" + folder + "' && " +
                                          command + "; for i in 1 2 3 4 5 6; do sleep 0.5; printf OO; done\nsleep 2\n");
@@ -139,6 +139,23 @@ TEST_F(HostTransfer, AHostStartThatIsNotAllowedStartsNothing) {
     EXPECT_FALSE(Exists(dir + "/in/" + name));
     EXPECT_EQ(session->transfer, nullptr) << "the library was never needed";
     EXPECT_EQ(session->transferWatch, 1);
+}
+
+TEST_F(HostTransfer, ANameReachingOutOfTheReceiveFolderNeverLandsOutsideIt) {
+    // The host sends "../../x.bin" from two folders down; followed from the
+    // receive folder that name would land beside the test's folder.
+    const std::string deep = dir + "/out/a/b";
+    ASSERT_EQ(system(("mkdir -p '" + deep + "'").c_str()), 0);
+    MakeFile(dir + "/out/x.bin", 4096, 11);
+    const HostStart hostile{"zmodem-hostile", "/usr/bin/sz -b -f --", true, "Zmodem", 0x2};
+    Connect(hostile, "../../x.bin", true, deep);
+    ASSERT_TRUE(Pump([&] { return Commands(212) == 1 && !Transferring() && session->transferWatch == 1; }, 60));
+    const std::string outside = dir.substr(0, dir.rfind('/')) + "/x.bin";
+    EXPECT_FALSE(Exists(outside));
+    EXPECT_FALSE(Exists(dir + "/x.bin"));
+    if (Exists(dir + "/in/x.bin")) {
+        EXPECT_EQ(Sha256(dir + "/in/x.bin"), Sha256(dir + "/out/x.bin"));
+    }
 }
 
 // A receiver on the host asks for a file: the user is asked first, the
