@@ -62,7 +62,7 @@ public:
     void LOG_ShowWindow(HWND log) override { ::ShowWindow(log, SW_SHOWNORMAL); }
     void LOG_DestroyWindow(HWND log) override { ::DestroyWindow(log); }
     void LOG_Printf(HWND log, const char* text) override { TNPLAYER_WriteLogWindow(log, text); }
-    void LOG_PrintfIfOn(HWND log, const char* text) override { TNPLAYER_WriteLogWindow(log, text); }
+    void LOG_PrintfIfOn(HWND log, const char* text) override { TNPLAYER_WriteLogWindowIfOn(log, text); }
     int TVGetOpenFileName(HWND window, char* name, int size, const char* title, const char* extension,
                           const char* filter) override {
         // The filter's '@' separate its parts.
