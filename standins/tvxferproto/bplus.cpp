@@ -28,6 +28,10 @@ constexpr unsigned char kEtx = 0x03, kEnq = 0x05, kDle = 0x10, kXon = 0x11, kXof
 // is tried again (a NAK or an ENQ) before the run gives up.
 constexpr int kWaitMs = 10000;
 constexpr int kRetries = 5;
+// Before the host's first packet: when the host started the run its first
+// packet may have gone to the terminal before the run began, so it is
+// asked for again soon.
+constexpr int kFirstWaitMs = 2000;
 // After a stop, how long our failure packet may wait for its answer.
 constexpr int kFarewellMs = 1000;
 
@@ -342,7 +346,7 @@ private:
         int tries = 0;
         for (;;) {
             char ack = 0;
-            switch (link_.Next(kWaitMs, p, &ack)) {
+            switch (link_.Next(!haveLast_ && tries == 0 ? kFirstWaitMs : kWaitMs, p, &ack)) {
             case Event::Packet:
                 if (haveLast_ && p->seq == lastIn_) {
                     // Our acknowledgement was lost: say it again.

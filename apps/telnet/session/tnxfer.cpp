@@ -50,8 +50,8 @@ constexpr char kZmodemReady[] = "\x18" "B01";
 constexpr char kKermitReceiveInit[] = "# N3";
 constexpr const char* kWatchTexts[] = {kZmodemRequest, kKermitSendInit, kZmodemReady, kKermitReceiveInit};
 
-// Mask bits of "ZModemSHostInitiated" .. "KermitRHostInitiated" by index.
-constexpr WORD kMaskBits[] = {0x2, 0x8, 0x1, 0x4};
+// Mask bits of "ZModemSHostInitiated" .. "BPlusRHostInitiated" by index.
+constexpr WORD kMaskBits[] = {0x2, 0x8, 0x1, 0x4, 0x20};
 
 constexpr const char* kProtocolNames[AFT_PROTO_COUNT] = {"ASCII",     "CompuServe B+", "Kermit", "Xmodem",
                                                          "Xmodem-1K", "Ymodem",        "Zmodem"};
@@ -92,11 +92,12 @@ bool StartAllowed(int index) {
         case TNHX_KERMIT_RECEIVE: return h->Kermit.RHostInitiated != 0;
         case TNHX_ZMODEM_SEND: return h->Zmodem.SHostInitiated != 0;
         case TNHX_KERMIT_SEND: return h->Kermit.SHostInitiated != 0;
+        case TNHX_BPLUS_RECEIVE: return h->Bplus.RHostInitiated != 0;
         default: return false;
         }
     }
     const TNSESSION* s = Session();
-    return s && index >= 0 && index < 4 && (s->hostProtocols & kMaskBits[index]) != 0;
+    return s && index >= 0 && index <= TNHX_BPLUS_RECEIVE && (s->hostProtocols & kMaskBits[index]) != 0;
 }
 
 void SetBinary(WORD id, int on) {
@@ -335,4 +336,31 @@ void TN_CheckTransferWatch(HWND window) {
     s->hostTransferProtocol = kermit ? AFT_PROTO_KERMIT : AFT_PROTO_ZMODEM;
     const bool receive = index == TNHX_ZMODEM_RECEIVE || index == TNHX_KERMIT_RECEIVE;
     PostMessageA(window, WM_COMMAND, receive ? kReceiveFileCommand : kSendFileCommand, 0);
+}
+
+void TN_WatchLineForBPlus(HWND window, XFER_PORT* port, const BYTE* data, int count) {
+    // A DLE at the end of one read and the 'B' at the start of the next.
+    static bool afterDle = false;
+    TNSESSION* s = Session();
+    if (!s || !port || !data || Test(TNS_TRANSFER) || Test(TNS_HOSTXFER) || !PORTING_GetInt(TNSET_HOSTXFERAVAIL) ||
+        !StartAllowed(TNHX_BPLUS_RECEIVE)) {
+        afterDle = false;
+        return;
+    }
+    constexpr BYTE kEnq = 0x05, kDle = 0x10;
+    for (int i = 0; i < count; ++i) {
+        const BYTE b = data[i];
+        if (b == kEnq) {
+            if (gXferProto.CompuServeBPlusRespond) gXferProto.CompuServeBPlusRespond(port, 1);
+            afterDle = false;
+        } else if (afterDle && b == 'B') {
+            afterDle = false;
+            s->hostTransferProtocol = AFT_PROTO_BPLUS;
+            SetFlags(TNS_HOSTXFER);
+            PostMessageA(window, WM_COMMAND, kReceiveFileCommand, 0);
+            return;
+        } else {
+            afterDle = b == kDle;
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include <platform/types.h>
 
 struct AFT_BINDING;
+struct XFER_PORT;
 
 // Indexes of the host-transfer watch's texts, in the order they are added.
 enum TnHostTransferStart {
@@ -13,6 +14,7 @@ enum TnHostTransferStart {
     TNHX_KERMIT_RECEIVE = 1,  // the host's Kermit sender's send-initiation
     TNHX_ZMODEM_SEND = 2,     // the host's Zmodem receiver is ready
     TNHX_KERMIT_SEND = 3,     // the host's Kermit receiver waits for a file
+    TNHX_BPLUS_RECEIVE = 4,   // a serial host's CompuServe B+ packet
 };
 
 // 1 when bound (now or before); 0 when the library or its handle could not
@@ -37,3 +39,7 @@ TV_INTERNAL void TN_DrainAfterTransfer(HWND window, WORD id, int size, int sendi
 // transfers are allowed; every chunk read while it is armed is looked at.
 TV_INTERNAL void TN_ArmTransferWatch(HWND window);
 TV_INTERNAL void TN_CheckTransferWatch(HWND window);
+// What a serial line brought, looked at for a host starting CompuServe B+
+// while the watch may start transfers: its ENQ is answered on the port,
+// and DLE 'B' (a packet) starts a receive.
+TV_INTERNAL void TN_WatchLineForBPlus(HWND window, XFER_PORT* port, const BYTE* data, int count);
