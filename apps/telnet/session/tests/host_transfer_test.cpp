@@ -4,6 +4,7 @@
 #include "testframe.h"
 
 #include "aftbind.h"
+#include "tnconnlib.h"
 #include "tnxfer.h"
 
 #include "peer/peers.h"
@@ -204,6 +205,77 @@ TEST_F(HostTransfer, AKermitSenderOnTheHostIsReceivedWithKermit) {
     EXPECT_TRUE(frame.questions.empty());
     ASSERT_NE(session->transfer, nullptr);
     EXPECT_EQ(session->transfer->handle->RProtocol, AFT_PROTO_KERMIT);
+}
+
+// The user's own transfers: binary transmission around the library's run,
+// seen from inside it (the dialogs and the run are the test's).
+DWORD gStateInRun = 0;
+int gRuns = 0;
+
+void PumpFor(int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+        platform::loop::PollDescriptors(10);
+    }
+}
+
+int DialogSaysOk(HWND, AFT_INSTANCE*) { return 1; }
+int RunSeesBinary(AFT_INSTANCE*, DWORD id) {
+    ++gRuns;
+    PumpFor(600);  // the host's answers to what was asked before the run
+    gStateInRun = tnconn::TelnetState(id);
+    return 0;
+}
+
+TEST_F(HostTransfer, BinaryIsAskedForAroundARunButNotForAnAsciiSend) {
+    struct Case {
+        const char* name;
+        bool send;
+        int protocol;
+        bool keepBinary;  // "Binary Connection"
+        bool untouched;   // binary stays as the host left it
+        DWORD after;      // else: both directions binary is 0xC0
+    };
+    const Case cases[] = {
+        {"ascii send", true, AFT_PROTO_ASCII, false, true, 0},
+        {"zmodem send", true, AFT_PROTO_ZMODEM, false, false, 0},
+        {"ascii receive", false, AFT_PROTO_ASCII, false, false, 0},
+        {"receive, binary connection", false, AFT_PROTO_ASCII, true, false, 0xC0},
+    };
+    host.replacedExports["AFT_SendDlg"] = reinterpret_cast<void*>(&DialogSaysOk);
+    host.replacedExports["AFT_ReceiveDlg"] = reinterpret_cast<void*>(&DialogSaysOk);
+    host.replacedExports["AFT_SendFiles"] = reinterpret_cast<void*>(&RunSeesBinary);
+    host.replacedExports["AFT_ReceiveFiles"] = reinterpret_cast<void*>(&RunSeesBinary);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const HostStart quiet{"quiet", "/bin/sleep 20", false, "Zmodem", 0};
+        Connect(quiet, "", false);
+        if (c.keepBinary) {
+            PREFERIO_SetOption(TNOPT_BINARY);
+            tnconn::TelnetCmdTransmitBinary(TN_ConnectionId(), 1, 1);
+            tnconn::TelnetCmdTransmitBinary(TN_ConnectionId(), 0, 1);
+        } else {
+            PREFERIO_ClearOption(TNOPT_BINARY);
+        }
+        Pump([] { return false; }, 1);
+        ASSERT_EQ(TN_BindTransferLibrary(window), 1);
+        AFT_INSTANCE* h = session->transfer->handle;
+        (c.send ? h->SProtocol : h->RProtocol) = c.protocol;
+        gRuns = 0;
+        gStateInRun = 0xFFFF;
+        const DWORD before = tnconn::TelnetState(TN_ConnectionId()) & 0xC0;
+        c.send ? TN_SendFile(window) : TN_ReceiveFile(window);
+        EXPECT_EQ(gRuns, 1);
+        EXPECT_EQ(gStateInRun & 0xC0, c.untouched ? before : 0xC0u);
+        Pump([] { return false; }, 1);
+        EXPECT_EQ(tnconn::TelnetState(TN_ConnectionId()) & 0xC0, c.untouched ? before : c.after);
+        EXPECT_EQ(TN_SessionFlags(nullptr, TNSF_TEST, TNS_TRANSFER), 0u);
+        if (c.keepBinary) PREFERIO_ClearOption(TNOPT_BINARY);
+    }
 }
 
 }  // namespace
