@@ -57,8 +57,3 @@ TV_INTERNAL const char* TNPLAYER_FileName();
 // to it; the frame shows it for the replay. Closing it only hides it.
 TV_INTERNAL HWND TNPLAYER_CreateLogWindow(HWND owner, TnFrame::LogCommand onCommand);
 TV_INTERNAL void TNPLAYER_WriteLogWindow(HWND log, const char* text);
-// The same while the window's "&Output" box is checked (it starts checked):
-// the played lines can be kept off the window while the block lines and
-// totals still show.
-TV_INTERNAL void TNPLAYER_WriteLogWindowIfOn(HWND log, const char* text);
-TV_INTERNAL bool TNPLAYER_LogOutputOn(HWND log);

@@ -12,10 +12,8 @@ namespace {
 constexpr char kClass[] = "TnReplayLog";
 constexpr int kViewId = 1913;
 constexpr int kPlayId = 1912;
-constexpr int kOutputId = 1914;
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 24;
-constexpr int kOutputWidth = 90;
 
 LRESULT CALLBACK ReplayLogProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
@@ -23,8 +21,6 @@ LRESULT CALLBACK ReplayLogProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
         const int width = LOWORD(lParam);
         const int height = HIWORD(lParam);
         if (HWND play = GetDlgItem(window, kPlayId)) MoveWindow(play, 4, 4, kButtonWidth, kButtonHeight, TRUE);
-        if (HWND output = GetDlgItem(window, kOutputId))
-            MoveWindow(output, kButtonWidth + 12, 4, kOutputWidth, kButtonHeight, TRUE);
         if (HWND view = GetDlgItem(window, kViewId)) {
             MoveWindow(view, 0, kButtonHeight + 8, width, height > kButtonHeight + 8 ? height - kButtonHeight - 8 : 0,
                        TRUE);
@@ -33,8 +29,7 @@ LRESULT CALLBACK ReplayLogProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
     }
     case WM_COMMAND: {
         const auto onCommand = reinterpret_cast<TnFrame::LogCommand>(GetWindowLongPtrA(window, GWLP_USERDATA));
-        // The view's notices and the output box are the window's own.
-        if (onCommand && LOWORD(wParam) != kViewId && LOWORD(wParam) != kOutputId) onCommand(window, LOWORD(wParam));
+        if (onCommand && LOWORD(wParam) != kViewId) onCommand(window, LOWORD(wParam));
         return 0;
     }
     // Closing only hides it: the replay owns the window until it stops.
@@ -61,10 +56,6 @@ HWND TNPLAYER_CreateLogWindow(HWND owner, TnFrame::LogCommand onCommand) {
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(onCommand));
     CreateWindowExA(0, "BUTTON", "&Play", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 4, 4, kButtonWidth, kButtonHeight,
                     window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPlayId)), nullptr, nullptr);
-    HWND output = CreateWindowExA(0, "BUTTON", "&Output", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
-                                  kButtonWidth + 12, 4, kOutputWidth, kButtonHeight, window,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kOutputId)), nullptr, nullptr);
-    if (output) SendMessageA(output, BM_SETCHECK, BST_CHECKED, 0);
     CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0,
                     kButtonHeight + 8, 560, 300, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kViewId)),
                     nullptr, nullptr);
@@ -77,14 +68,4 @@ void TNPLAYER_WriteLogWindow(HWND log, const char* text) {
     const int end = GetWindowTextLengthA(view);
     SendMessageA(view, EM_SETSEL, static_cast<WPARAM>(end), end);
     SendMessageA(view, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
-}
-
-bool TNPLAYER_LogOutputOn(HWND log) {
-    HWND output = log ? GetDlgItem(log, kOutputId) : nullptr;
-    // A window without the box (another program's log) always shows.
-    return !output || SendMessageA(output, BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-
-void TNPLAYER_WriteLogWindowIfOn(HWND log, const char* text) {
-    if (TNPLAYER_LogOutputOn(log)) TNPLAYER_WriteLogWindow(log, text);
 }

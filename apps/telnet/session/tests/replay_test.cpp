@@ -251,20 +251,6 @@ TEST_F(Replay, TheReplayWindowPlaysShowsAndOnlyHidesOnClose) {
     GetWindowTextA(view, text, sizeof text);
     EXPECT_STREQ(text, "[Opened Play File: x]\r\n<41\r\n");
 
-    // "&Output" starts checked; unchecked, only what must show is shown.
-    HWND output = GetDlgItem(log, 1914);
-    ASSERT_TRUE(output);
-    EXPECT_EQ(SendMessageA(output, BM_GETCHECK, 0, 0), BST_CHECKED);
-    TNPLAYER_WriteLogWindowIfOn(log, "<42\r\n");
-    SendMessageA(output, BM_CLICK, 0, 0);
-    drive.Idle();
-    EXPECT_FALSE(TNPLAYER_LogOutputOn(log));
-    EXPECT_EQ(Pressed(), std::vector<UINT>{1912}) << "the box is the window's own";
-    TNPLAYER_WriteLogWindowIfOn(log, "<43\r\n");
-    TNPLAYER_WriteLogWindow(log, "[Buf: 1, Len: 1]\r\n");
-    GetWindowTextA(view, text, sizeof text);
-    EXPECT_STREQ(text, "[Opened Play File: x]\r\n<41\r\n<42\r\n[Buf: 1, Len: 1]\r\n");
-
     ShowWindow(log, SW_SHOWNORMAL);
     SendMessageA(log, WM_CLOSE, 0, 0);
     EXPECT_TRUE(IsWindow(log));
