@@ -9,6 +9,9 @@
 
 #include "peer/peers.h"
 
+#include <tvasciiapi.h>
+#include <tvipc.h>
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -205,6 +208,30 @@ TEST_F(HostTransfer, AKermitSenderOnTheHostIsReceivedWithKermit) {
     EXPECT_TRUE(frame.questions.empty());
     ASSERT_NE(session->transfer, nullptr);
     EXPECT_EQ(session->transfer->handle->RProtocol, AFT_PROTO_KERMIT);
+}
+
+// A program's transfer request (message 1374) runs with its own options and
+// leaves the user's as they were, so none of them reach the configuration.
+TEST_F(HostTransfer, AClientsSendRunsWithItsOptionsAndPutsTheUsersBack) {
+    const std::string name = "from-client.bin";
+    MakeFile(dir + "/in/" + name, 300000, 13);
+    Connect(kStarts[1], "", false);
+    ASSERT_EQ(TN_BindTransferLibrary(window), 1);
+    AFT_INSTANCE* h = session->transfer->handle;
+    lstrcpynA(h->Zmodem.SFile, "/the/users/own.bin", sizeof h->Zmodem.SFile);
+    h->Zmodem.OverwriteMethod = 2;
+    h->Kermit.IsTextMode = 1;
+    char mode[] = "/zmodem";
+    // Programs reach the session through the message library, as in the frame.
+    ASSERT_TRUE(RegisterClient(window));
+    EXPECT_EQ(ATAPISendFile(window, name.c_str(), (dir + "/in/" + name).c_str(), mode), 0);
+    UnRegisterClient(window);
+    ASSERT_TRUE(Pump([&] { return Sha256(dir + "/out/" + name) == Sha256(dir + "/in/" + name); }, 30));
+    EXPECT_STREQ(h->Zmodem.SFile, "/the/users/own.bin");
+    EXPECT_EQ(h->Zmodem.OverwriteMethod, 2);
+    EXPECT_EQ(h->Kermit.IsTextMode, 1);
+    EXPECT_TRUE(frame.questions.empty()) << "a program's request asks nothing";
+    EXPECT_EQ(TN_SessionFlags(nullptr, TNSF_TEST, TNS_TRANSFER), 0u);
 }
 
 // The user's own transfers: binary transmission around the library's run,
