@@ -305,6 +305,13 @@ private:
     bool stopped_ = false;
 };
 
+// A name kept with its folders (full path on) gets them below the receive
+// folder; `from` is where the part below it starts.
+void MakeFolders(const std::string& path, size_t from) {
+    for (size_t at = path.find('/', from + 1); at != std::string::npos; at = path.find('/', at + 1))
+        ::mkdir(path.substr(0, at).c_str(), 0755);
+}
+
 char NextSeq(char seq) { return seq >= '0' && seq < '9' ? static_cast<char>(seq + 1) : '0'; }
 
 class Session {
@@ -459,6 +466,7 @@ private:
             const int r = Refuse("E", "file name refused");
             return r == XFER_FAILED ? XFER_FILE_ERROR : r;
         }
+        MakeFolders(path, ReceiveFolder(port_).size());
         FILE* out = std::fopen(path, "wb");
         if (!out) {
             Say(port_, message_, std::string("cannot open ") + path);

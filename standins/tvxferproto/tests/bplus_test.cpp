@@ -174,6 +174,23 @@ TEST_F(BPlus, DownloadsArriveWholeWithEitherCheckAndAnyQuoting) {
     }
 }
 
+TEST_F(BPlus, FullPathNamesGetTheirFoldersBelowTheReceiveFolder) {
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full);
+        TearDown();
+        SetUp();
+        Receiving();
+        handle->Bplus.UseFullPath = full ? 1 : 0;
+        Host h(theirs);
+        bool ok = false;
+        host = std::thread([&] { ok = h.Download("sub\\deep/named.bin", "kept"); });
+        EXPECT_EQ(Run({XFEROPT_FULL_PATH}), XFER_OK);
+        host.join();
+        EXPECT_TRUE(ok) << h.problem;
+        EXPECT_EQ(Slurp(dir + (full ? "/in/sub/deep/named.bin" : "/in/named.bin")), "kept");
+    }
+}
+
 TEST_F(BPlus, FileInformationGivesTheSizeBothWays) {
     Receiving();
     const std::string content = Random(5000, 3);
