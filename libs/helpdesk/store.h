@@ -1,0 +1,45 @@
+// The two stored forms of a definition: registry access by key-path texts,
+// ini entries read whole, comma lists, and the test whether a name can be
+// one component of a key path or an ini section.
+#pragma once
+
+#include <framework/afx.h>
+#include <platform/win32.h>
+
+#include <vector>
+
+namespace helpdesk {
+
+// Registry access by key path ("HKEY_LOCAL_MACHINE\SOFTWARE\..."). Every
+// operation closes what it opened.
+HKEY SplitRootKey(CString& strPath);
+BOOL WriteRegString(CString strKey, CString strValue, const CString& strText);
+BOOL ReadRegString(CString strKey, CString strValue, CString& strOut);
+BOOL RegKeyExists(CString strKey);
+BOOL DeleteRegValue(CString strKey, CString strValue);
+BOOL DeleteKeyTree(CString strKey);
+// Names of a key's subkeys in enumeration order (empty names skipped);
+// 0 when the key cannot be opened.
+BOOL EnumSubkeys(CString strKey, std::vector<CString>& names);
+
+CString JoinKey(const CString& a, const CString& b);
+
+// Ini entries, read whole however long.
+CString ReadIni(const CString& strFile, const CString& strSection, const CString& strEntry,
+                const CString& strDefault = CString());
+BOOL WriteIni(const CString& strFile, const CString& strSection, const CString& strEntry, const CString& strText);
+
+// Comma lists: "," inside an item is doubled.
+void AppendListItem(CString& strList, const CString& strItem);
+std::vector<CString> ReadList(CString strList);
+
+// A name that stands alone as one registry key component: not empty, no
+// backslash, no control character. In the file form a section name must not
+// hold "]" or a control character either.
+BOOL IsKeyComponent(const CString& strName);
+BOOL IsSectionName(const CString& strName);
+
+// "Yes" flags of pages and fields.
+inline BOOL IsYes(const CString& s) { return s.CompareNoCase("Yes") == 0; }
+
+}  // namespace helpdesk
