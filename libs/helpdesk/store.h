@@ -8,36 +8,37 @@
 
 #include <vector>
 
+// Exported for the library's own tests and tools; not part of its interface.
 namespace helpdesk {
 
 // Registry access by key path ("HKEY_LOCAL_MACHINE\SOFTWARE\..."). Every
 // operation closes what it opened.
-HKEY SplitRootKey(CString& strPath);
-BOOL WriteRegString(CString strKey, CString strValue, const CString& strText);
-BOOL ReadRegString(CString strKey, CString strValue, CString& strOut);
-BOOL RegKeyExists(CString strKey);
-BOOL DeleteRegValue(CString strKey, CString strValue);
-BOOL DeleteKeyTree(CString strKey);
+TVAPI_EXPORT HKEY SplitRootKey(CString& strPath);
+TVAPI_EXPORT BOOL WriteRegString(CString strKey, CString strValue, const CString& strText);
+TVAPI_EXPORT BOOL ReadRegString(CString strKey, CString strValue, CString& strOut);
+TVAPI_EXPORT BOOL RegKeyExists(CString strKey);
+TVAPI_EXPORT BOOL DeleteRegValue(CString strKey, CString strValue);
+TVAPI_EXPORT BOOL DeleteKeyTree(CString strKey);
 // Names of a key's subkeys in enumeration order (empty names skipped);
 // 0 when the key cannot be opened.
-BOOL EnumSubkeys(CString strKey, std::vector<CString>& names);
+TVAPI_EXPORT BOOL EnumSubkeys(CString strKey, std::vector<CString>& names);
 
-CString JoinKey(const CString& a, const CString& b);
+TVAPI_EXPORT CString JoinKey(const CString& a, const CString& b);
 
 // Ini entries, read whole however long.
-CString ReadIni(const CString& strFile, const CString& strSection, const CString& strEntry,
+TVAPI_EXPORT CString ReadIni(const CString& strFile, const CString& strSection, const CString& strEntry,
                 const CString& strDefault = CString());
-BOOL WriteIni(const CString& strFile, const CString& strSection, const CString& strEntry, const CString& strText);
+TVAPI_EXPORT BOOL WriteIni(const CString& strFile, const CString& strSection, const CString& strEntry, const CString& strText);
 
 // Comma lists: "," inside an item is doubled.
-void AppendListItem(CString& strList, const CString& strItem);
-std::vector<CString> ReadList(CString strList);
+TVAPI_EXPORT void AppendListItem(CString& strList, const CString& strItem);
+TVAPI_EXPORT std::vector<CString> ReadList(CString strList);
 
 // A name that stands alone as one registry key component: not empty, no
 // backslash, no control character. In the file form a section name must not
 // hold "]" or a control character either.
-BOOL IsKeyComponent(const CString& strName);
-BOOL IsSectionName(const CString& strName);
+TVAPI_EXPORT BOOL IsKeyComponent(const CString& strName);
+TVAPI_EXPORT BOOL IsSectionName(const CString& strName);
 
 // "Yes" flags of pages and fields.
 inline BOOL IsYes(const CString& s) { return s.CompareNoCase("Yes") == 0; }
