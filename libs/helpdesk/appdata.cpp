@@ -102,6 +102,7 @@ BOOL CAppData::LoadRegistry(CString strCommonKey, CString strOwnBase, CString st
 
 BOOL CAppData::SaveRegistry(CString strCommonKey, CString strOwnBase) {
     if (!CanSaveRegistry()) return FALSE;
+    RegBatch batch;
     m_strOwnKey = JoinKey(strOwnBase, m_strName);
     m_strCommonKey = strCommonKey;
     WriteRegistryPath(JoinKey(m_strOwnKey, "Path"), m_appPath);

@@ -199,6 +199,7 @@ BOOL CCallNowData::LoadRegistry(CString strCommonKey, CString strOwnBase, CStrin
 
 BOOL CCallNowData::SaveRegistry(CString strCommonKey, CString strOwnBase, CString strOwnLeaf) {
     if (!CanSaveRegistry()) return FALSE;
+    RegBatch batch;
     m_strOwnKey = JoinKey(strOwnBase, strOwnLeaf);
     m_strCommonKey = strCommonKey;
     WriteRegString(JoinKey(strCommonKey, "CallNow"), "MailGateway", m_strMailGateway);

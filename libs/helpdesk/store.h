@@ -25,6 +25,15 @@ TVAPI_EXPORT BOOL EnumSubkeys(CString strKey, std::vector<CString>& names);
 
 TVAPI_EXPORT CString JoinKey(const CString& a, const CString& b);
 
+// The registry changes of one save, written to the store at once.
+class RegBatch {
+public:
+    RegBatch() { TvRegBeginBatch(); }
+    ~RegBatch() { TvRegEndBatch(); }
+    RegBatch(const RegBatch&) = delete;
+    RegBatch& operator=(const RegBatch&) = delete;
+};
+
 // Ini entries, read whole however long.
 TVAPI_EXPORT CString ReadIni(const CString& strFile, const CString& strSection, const CString& strEntry,
                 const CString& strDefault = CString());

@@ -197,6 +197,7 @@ BOOL CWizData::LoadRegistry(CString strCommonKey, CString strOwnBase, CString st
 
 BOOL CWizData::SaveRegistry(CString strCommonKey, CString strOwnBase, CString strOwnLeaf) {
     if (!CanSaveRegistry()) return FALSE;
+    RegBatch batch;
     for (POSITION pos = GetPageHeadPosition(); pos != nullptr;)
         GetPageNext(pos)->SaveRegistry(strCommonKey, strOwnBase, strOwnLeaf);
     return TRUE;
