@@ -134,11 +134,18 @@ TEST_F(HelpdeskDefinition, RegistryRoundTripAndHive) {
     EXPECT_EQ(DescribeApp(appBack, false), DescribeApp(app, false));
     EXPECT_STREQ(wizBack.GetOwnKey(), OwnKey("Telnet"));
 
+    // The checked-in hive names the product's version as @VERSION@;
+    // TV_HELPDESK_REGENERATE=1 writes it anew.
+    const std::string version = std::string(HelpdeskOwnProductVersion());
+    ASSERT_FALSE(version.empty());
+    const std::string versionLine = "@=sz \"" + version + "\"";
+    std::string hive = MachineHive();
+    const size_t at = hive.find(versionLine);
+    ASSERT_NE(at, std::string::npos);
+    hive.replace(at, versionLine.size(), "@=sz \"@VERSION@\"");
     const std::string expectedPath = std::string(TV_HELPDESK_TEST_DATA) + "/definition.reg";
-    if (std::getenv("TV_HELPDESK_REGENERATE")) {
-        std::ofstream(expectedPath, std::ios::binary) << MachineHive();
-    }
-    EXPECT_EQ(MachineHive(), ReadFile(expectedPath));
+    if (std::getenv("TV_HELPDESK_REGENERATE")) std::ofstream(expectedPath, std::ios::binary) << hive;
+    EXPECT_EQ(hive, ReadFile(expectedPath));
 
     // The library's own version is what the registration records.
     char path[MAX_PATH] = {};
@@ -315,6 +322,20 @@ TEST(HelpdeskStore, RegistryLoaderEdges) {
     EXPECT_FALSE(helpdesk::ReadRegString(CString(kCommon) + "\\InputFields\\Shared", "Value", value));
     EXPECT_TRUE(helpdesk::ReadRegString(CString(kCommon) + "\\InputFields\\Shared", "List", list));
     EXPECT_STREQ(list, "x,y,z");
+
+    CFieldEdit notes;
+    notes.SetName("Shared notes");
+    notes.SetDesktop(1);
+    notes.SetValue("first");
+    EXPECT_TRUE(notes.SaveRegistry(kCommon, kBase, "App"));
+    notes.SetValue("second");
+    notes.SetLineCount(4);
+    EXPECT_TRUE(notes.SaveRegistry(kCommon, kBase, "Other"));
+    CString lines;
+    EXPECT_TRUE(helpdesk::ReadRegString(CString(kCommon) + "\\InputFields\\Shared notes", "Value", value));
+    EXPECT_STREQ(value, "first");
+    EXPECT_TRUE(helpdesk::ReadRegString(CString(kCommon) + "\\InputFields\\Shared notes", "LineCount", lines));
+    EXPECT_STREQ(lines, "4");
 
     // Desktop mode is "TRUE" exactly in the registry, any case in the file.
     put(own + "\\DesktopMode", nullptr, "true");
