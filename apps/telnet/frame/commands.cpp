@@ -2,7 +2,10 @@
 // the connection commands follow the session layer's state machine.
 #include "commands.h"
 
+#include "aboutdlg.h"
 #include "exitdlg.h"
+#include "serialdlg.h"
+#include "tnfont.h"
 #include "mainfrm.h"
 #include "printer.h"
 #include "menuedit.h"
@@ -12,6 +15,10 @@
 #include "tnapp.h"
 #include "toolbar.h"
 #include "tvstatus.h"
+#include "scripts.h"
+#include "buttonpad.h"
+#include "alias_dlg.h"
+#include "viewcmds.h"
 
 #include "view/tnclpbrd.h"
 
@@ -273,8 +280,12 @@ void CMainFrame::OnCommandRange(UINT nID) {
     MAINFRM_UPDATESTATE s = MAINFRM_CommandState(nID, MAINFRM_GatherUpdateInput());
     if (s.known && !s.enabled) return;
     if (TNPRINT_OnCommand(w, nID)) return;
+    if (MAINFRM_ScriptCommand(this, nID)) return;
+    if (MAINFRM_ViewCommand(this, nID)) return;
     switch (nID) {
     case IDM_EXIT: PostMessage(WM_CLOSE); break;
+    case IDM_CONFIG_NEW: MAINFRM_NewConfiguration(this); break;
+    case IDM_CONFIG_OPEN: MAINFRM_OpenConfiguration(this); break;
     case IDM_CONFIG_SAVE: TNCFG_SaveConfiguration(w); break;
     case IDM_CONFIG_SAVEAS: TNCFG_SaveConfigurationAs(w, 1); break;
     case IDM_CAPTURE_TEXT: TN_CaptureControl(w, 0, 0); break;
@@ -335,6 +346,9 @@ void CMainFrame::OnCommandRange(UINT nID) {
     case IDM_WAIT_FOR_CALL: TN_ListenForConnection(w); break;
     case IDM_STOP_WAITING: TN_StopListening(w); break;
     case IDM_SESSION_TITLE: EXIT_DoSessionTitle(this); break;
+    case IDM_PREF_ASYNC: PREFSRL_DoCommand(w); break;
+    case IDM_ABOUT: ABOUT_ShowAboutBox(w, 7, 0); break;
+    case IDM_FONTS: TNFONT_DoFontDialog(w); break;
     case IDM_SCRIPT_DEBUG: {
         DWORD mode = PORTING_GetInt(64) == 2 ? 0 : 2;
         PORTING_SetSetting(64, &mode);
@@ -383,6 +397,8 @@ void CMainFrame::OnCommandRange(UINT nID) {
         TN_ApplyLogFlags(w);
         break;
     case IDM_MENU_CUSTOMIZE: MAINFRM_CustMenu().ShowCustDialog(); break;
+    case IDM_BUTTON_PAD: MAINFRM_ConfigureButtonPad(this); break;
+    case IDM_CONN_PROFILE: ALIAS_DoConnectionProfiles(w); break;
     case IDM_TOOLBAR_DEFAULT:
         // Only the customisable bar keeps a default to go back to.
         if (m_bCustomToolBar && m_wndCustToolBar.m_hWnd != nullptr &&
