@@ -2,6 +2,7 @@
 
 #include <platform/win32.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
