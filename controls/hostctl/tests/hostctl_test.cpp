@@ -1,0 +1,263 @@
+// The control hosted in the platform's test container and driven by name
+// through IDispatch, with the 3270 engine stand-in loaded beside it.
+#include <framework/afxctl.h>
+#include <gtest/gtest.h>
+#include <platform/testing/driver.h>
+#include <tvcomtest/container.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hostctl_odl.h"
+
+namespace {
+
+constexpr const char* kProgId = "tvhostctl.tvhostctlCtrl.1";
+
+std::u16string Wide(const std::string& text) {
+    std::u16string out;
+    for (char c : text) out += static_cast<char16_t>(static_cast<unsigned char>(c));
+    return out;
+}
+
+std::string Narrow(BSTR b) {
+    std::string out;
+    for (UINT i = 0; b != nullptr && i < SysStringLen(b); ++i) out += static_cast<char>(b[i]);
+    return out;
+}
+
+HRESULT SelfRegister(bool reg) {
+    HMODULE h = LoadLibraryA("tvhostctl.ocx");
+    if (h == nullptr) return E_FAIL;
+    auto fn = reinterpret_cast<LPFNREGISTERSERVER>(GetProcAddress(h, reg ? "DllRegisterServer" : "DllUnregisterServer"));
+    HRESULT hr = fn != nullptr ? fn() : E_FAIL;
+    FreeLibrary(h);
+    return hr;
+}
+
+struct Outcome {
+    HRESULT hr;
+    SCODE scode;
+    std::string text;
+    VARIANT result;
+};
+
+class HostCtl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(S_OK, OleInitialize(nullptr));
+        ASSERT_EQ(S_OK, SelfRegister(true));
+        container = std::make_unique<tvcomtest::Container>();
+    }
+    void TearDown() override {
+        container.reset();
+        CoFreeUnusedLibraries();
+        OleUninitialize();
+    }
+
+    // Calls a member by name with arguments in declared order.
+    Outcome Call(const std::string& name, std::vector<VARIANT> args = {}, WORD flags = DISPATCH_METHOD) {
+        Outcome out{E_FAIL, 0, {}, {}};
+        VariantInit(&out.result);
+        std::u16string wname = Wide(name);
+        LPOLESTR names[1] = {reinterpret_cast<LPOLESTR>(wname.data())};
+        DISPID id = 0;
+        out.hr = container->Dispatch()->GetIDsOfNames(IID_NULL, names, 1, 0, &id);
+        if (FAILED(out.hr)) return out;
+        std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+        DISPID put = DISPID_PROPERTYPUT;
+        DISPPARAMS p = {reversed.data(), flags == DISPATCH_PROPERTYPUT ? &put : nullptr,
+                        static_cast<UINT>(reversed.size()), flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
+        EXCEPINFO info{};
+        out.hr = container->Dispatch()->Invoke(id, IID_NULL, 0, flags, &p,
+                                               flags == DISPATCH_PROPERTYPUT ? nullptr : &out.result, &info, nullptr);
+        out.scode = info.scode;
+        out.text = Narrow(info.bstrDescription);
+        SysFreeString(info.bstrDescription);
+        SysFreeString(info.bstrSource);
+        SysFreeString(info.bstrHelpFile);
+        for (auto& a : args) VariantClear(&a);
+        return out;
+    }
+    static VARIANT Str(const std::string& s) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_BSTR;
+        std::u16string w = Wide(s);
+        v.bstrVal = SysAllocString(reinterpret_cast<const OLECHAR*>(w.c_str()));
+        return v;
+    }
+    static VARIANT Bool(bool b) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_BOOL;
+        v.boolVal = b ? VARIANT_TRUE : VARIANT_FALSE;
+        return v;
+    }
+    static VARIANT Long(LONG n) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_I4;
+        v.lVal = n;
+        return v;
+    }
+    void ExpectRaises(const Outcome& o, SCODE code, const char* text) {
+        EXPECT_EQ(DISP_E_EXCEPTION, o.hr);
+        EXPECT_EQ(code, o.scode);
+        EXPECT_EQ(text, o.text);
+    }
+    void SetInstallPath(const std::string& path) {
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarvic\\TCPIP", 0, nullptr, 0,
+                                                 KEY_ALL_ACCESS, nullptr, &key, nullptr));
+        RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                       static_cast<DWORD>(path.size() + 1));
+        RegCloseKey(key);
+    }
+    void StartRunMode() {
+        ASSERT_EQ(S_OK, container->Create(kProgId));
+        ASSERT_EQ(S_OK, container->Activate(RECT{0, 0, 640, 400}));
+    }
+
+    std::unique_ptr<tvcomtest::Container> container;
+};
+
+}  // namespace
+
+TEST_F(HostCtl, TheDispatchMapAndTheTypeLibraryAgree) {
+    ASSERT_EQ(S_OK, container->Create(kProgId));
+    ITypeLib* lib = nullptr;
+    ASSERT_EQ(S_OK, LoadRegTypeLib(LIBID_TVHOSTCTLLib, 1, 0, 0, &lib));
+    ITypeInfo* iface = nullptr;
+    ASSERT_EQ(S_OK, lib->GetTypeInfoOfGuid(DIID__Dtvhostctl, &iface));
+    CString report;
+    EXPECT_TRUE(AfxCheckDispatchMap(AfxGetAutomationTarget(container->Dispatch()), iface, &report))
+        << report.GetString();
+    iface->Release();
+    lib->Release();
+}
+
+TEST_F(HostCtl, DesignModeLoadsNoEngineAndMembersNeedingItRaise1004) {
+    container->SetUserMode(FALSE);
+    ASSERT_EQ(S_OK, container->Create(kProgId));
+    ASSERT_EQ(S_OK, container->Activate(RECT{0, 0, 320, 200}));
+    EXPECT_EQ(nullptr, GetModuleHandleA("tv3270eng.dll"));
+    for (const char* member : {"Print", "PrintDlg", "AboutDlg", "CFGFileSave", "CaptureToPrinter"}) {
+        SCOPED_TRACE(member);
+        ExpectRaises(Call(member), 1004, "Internal Error");
+    }
+    ExpectRaises(Call("cfgfileload", {Str("demo.cfg")}), 1004, "Internal Error");
+}
+
+TEST_F(HostCtl, RunModeLoadsTheEngineAndRefusesNamesWithDrivesOrFolders) {
+    StartRunMode();
+    EXPECT_NE(nullptr, GetModuleHandleA("tv3270eng.dll"));
+    ExpectRaises(Call("CFGFileLoad", {Str("C:x.cfg")}), 1001, "Bad parameter");
+    ExpectRaises(Call("CFGFileLoad", {Str("a\\x.cfg")}), 1001, "Bad parameter");
+    ExpectRaises(Call("CFGFileSaveAs", {Str("../x.cfg")}), 1001, "Bad parameter");
+    // No connection chosen yet.
+    ExpectRaises(Call("Connect"), 1003, "Uninitialized Connection Object");
+    ExpectRaises(Call("DoConnectionDlg"), 1003, "Uninitialized Connection Object");
+    // Disconnecting while disconnected is no fault.
+    EXPECT_EQ(S_OK, Call("Disconnect", {Bool(false)}).hr);
+    Outcome type = Call("GetConnType", {}, DISPATCH_PROPERTYGET);
+    EXPECT_EQ(S_OK, type.hr);
+    EXPECT_EQ(0, type.result.lVal);
+}
+
+TEST_F(HostCtl, ReadOnlyPropertiesRefuseWrites) {
+    ASSERT_EQ(S_OK, container->Create(kProgId));
+    for (const char* member : {"GetConnType", "InstallationPath"}) {
+        SCOPED_TRACE(member);
+        Outcome o = Call(member, {Long(1)}, DISPATCH_PROPERTYPUT);
+        EXPECT_EQ(DISP_E_EXCEPTION, o.hr);
+        EXPECT_EQ(CTL_E_SETNOTSUPPORTED, o.scode);
+    }
+}
+
+TEST_F(HostCtl, TheInstallationPathGetsItsSeparatorAndJoinsPath) {
+    SetInstallPath("C:\\TARVIC");
+    ASSERT_EQ(S_OK, container->Create(kProgId));
+    Outcome o = Call("InstallationPath", {}, DISPATCH_PROPERTYGET);
+    ASSERT_EQ(S_OK, o.hr);
+    EXPECT_EQ("C:\\TARVIC\\", Narrow(o.result.bstrVal));
+    VariantClear(&o.result);
+    char env[4096] = {};
+    GetEnvironmentVariableA("PATH", env, sizeof env);
+    EXPECT_EQ(0, std::string(env).rfind("C:\\TARVIC;", 0)) << env;
+}
+
+TEST_F(HostCtl, PersistentPropertiesHaveTheirDefaultsAndLoadFromTheBag) {
+    ASSERT_EQ(S_OK, container->Create(kProgId));
+    container->SetProperty("PopupWidth", "300");
+    container->SetProperty("Invisible", "-1");
+    ASSERT_EQ(S_OK, container->Load());
+    Outcome w = Call("PopupWidth", {}, DISPATCH_PROPERTYGET);
+    EXPECT_EQ(300, w.result.lVal);
+    Outcome h = Call("PopupHeight", {}, DISPATCH_PROPERTYGET);
+    EXPECT_EQ(100, h.result.lVal);
+    Outcome inv = Call("Invisible", {}, DISPATCH_PROPERTYGET);
+    EXPECT_EQ(VARIANT_TRUE, inv.result.boolVal);
+}
+
+TEST_F(HostCtl, InvisibleGivesAnEmptyExtent) {
+    ASSERT_EQ(S_OK, container->Create(kProgId));
+    container->SetProperty("Invisible", "-1");
+    ASSERT_EQ(S_OK, container->Load());
+    IViewObject2* view = nullptr;
+    ASSERT_EQ(S_OK, container->Object()->QueryInterface(IID_IViewObject2, reinterpret_cast<void**>(&view)));
+    SIZEL size{1, 1};
+    EXPECT_EQ(S_OK, view->GetExtent(DVASPECT_CONTENT, -1, nullptr, &size));
+    EXPECT_EQ(0, size.cx);
+    EXPECT_EQ(0, size.cy);
+    view->Release();
+}
+
+TEST_F(HostCtl, ObjectSafetyReportsBothOptionsAndAcceptsOnlyKnownBits) {
+    ASSERT_EQ(S_OK, container->Create(kProgId));
+    IObjectSafety* safety = nullptr;
+    ASSERT_EQ(S_OK, container->Object()->QueryInterface(IID_IObjectSafety, reinterpret_cast<void**>(&safety)));
+    DWORD supported = 0, enabled = 0;
+    EXPECT_EQ(S_OK, safety->GetInterfaceSafetyOptions(IID_IDispatch, &supported, &enabled));
+    EXPECT_EQ(3u, supported);
+    EXPECT_EQ(3u, enabled);
+    EXPECT_EQ(E_NOINTERFACE, safety->GetInterfaceSafetyOptions(IID_IClassFactory, &supported, &enabled));
+    EXPECT_EQ(S_OK, safety->SetInterfaceSafetyOptions(IID_IDispatch, 3, 3));
+    EXPECT_EQ(S_OK, safety->SetInterfaceSafetyOptions(IID_IDispatch, 1, 0));
+    EXPECT_NE(S_OK, safety->SetInterfaceSafetyOptions(IID_IDispatch, 4, 4));
+    EXPECT_EQ(E_NOINTERFACE, safety->SetInterfaceSafetyOptions(IID_IClassFactory, 1, 1));
+    safety->Release();
+}
+
+TEST_F(HostCtl, RegisteringTwiceKeepsOneClassAndUnregisteringLeavesTheCategories) {
+    EXPECT_EQ(S_OK, SelfRegister(true));
+    HKEY key = nullptr;
+    EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CLASSES_ROOT, "tvhostctl.tvhostctlCtrl.1\\CLSID", 0, KEY_READ, &key));
+    RegCloseKey(key);
+    EXPECT_EQ(ERROR_SUCCESS,
+              RegOpenKeyExA(HKEY_CLASSES_ROOT, "Component Categories\\{7DD95801-9882-11CF-9FA9-00AA006C42C4}", 0,
+                            KEY_READ, &key));
+    RegCloseKey(key);
+    container.reset();
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(S_OK, SelfRegister(false));
+    EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CLASSES_ROOT, "tvhostctl.tvhostctlCtrl.1", 0, KEY_READ, &key));
+    for (const char* cat : {"{7DD95801-9882-11CF-9FA9-00AA006C42C4}", "{7DD95802-9882-11CF-9FA9-00AA006C42C4}"}) {
+        EXPECT_EQ(ERROR_SUCCESS,
+                  RegOpenKeyExA(HKEY_CLASSES_ROOT, (std::string("Component Categories\\") + cat).c_str(), 0,
+                                KEY_READ, &key))
+            << cat;
+        RegCloseKey(key);
+    }
+    container = std::make_unique<tvcomtest::Container>();
+    EXPECT_EQ(S_OK, SelfRegister(true));
+}
+
+TEST_F(HostCtl, ThePropertyPageIsGeneral) {
+    ASSERT_EQ(S_OK, container->Create(kProgId));
+    ASSERT_EQ(S_OK, container->ShowPages(RECT{0, 0, 400, 120}));
+    ASSERT_EQ(1u, container->pageTitles.size());
+    EXPECT_EQ("General", container->pageTitles[0]);
+    container->ClosePages();
+}
