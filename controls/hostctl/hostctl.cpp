@@ -49,7 +49,7 @@ CTN32AtxCtrl::CTN32AtxCtrl() {
     InitializeIIDs(&CLSID_tvhostctl, &DIID__DtvhostctlEvents);
     m_xSafety.m_pThis = this;
     m_xSink.m_pThis = this;
-    m_bitmap = ::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCE(IDB_DESIGN));
+    m_bitmap = ::LoadBitmapA(AfxGetStaticModuleHandle(), MAKEINTRESOURCE(IDB_DESIGN));
     if (m_bitmap != nullptr) {
         BITMAP bm{};
         ::GetObjectA(m_bitmap, sizeof bm, &bm);
@@ -108,7 +108,7 @@ void CTN32AtxCtrl::ClearInterface() {
 
 void CTN32AtxCtrl::Raise(LONG code) {
     char text[256] = {};
-    ::LoadStringA(AfxGetResourceHandle(), static_cast<UINT>(code), text, sizeof text);
+    ::LoadStringA(AfxGetStaticModuleHandle(), static_cast<UINT>(code), text, sizeof text);
     m_lastError = code;
     m_lastErrorText = text;
     ThrowError(code, text);
@@ -137,7 +137,7 @@ BOOL CTN32AtxCtrl::CreateEmulation() {
         m_engineModule = ::LoadLibraryA(kEngineFile);
         if (m_engineModule == nullptr) {
             char format[128] = {};
-            ::LoadStringA(AfxGetResourceHandle(), IDS_CANT_LOAD, format, sizeof format);
+            ::LoadStringA(AfxGetStaticModuleHandle(), IDS_CANT_LOAD, format, sizeof format);
             CString text;
             text.Format(format, kEngineFile);
             ::MessageBoxA(m_hWnd, text, nullptr, MB_OK);
@@ -195,7 +195,7 @@ BOOL CTN32AtxCtrl::CreateEmulation() {
     ::FreeLibrary(m_engineModule);
     m_engineModule = nullptr;
     char text[128] = {};
-    ::LoadStringA(AfxGetResourceHandle(), IDS_CANT_CREATE_WINDOW, text, sizeof text);
+    ::LoadStringA(AfxGetStaticModuleHandle(), IDS_CANT_CREATE_WINDOW, text, sizeof text);
     ::MessageBoxA(m_hWnd, text, nullptr, MB_OK);
     return FALSE;
 }

@@ -261,3 +261,84 @@ TEST_F(HostCtl, ThePropertyPageIsGeneral) {
     EXPECT_EQ("General", container->pageTitles[0]);
     container->ClosePages();
 }
+
+namespace {
+
+void SetEngineSetting(const char* name, DWORD value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Tarvic\\Standins\\tv3270eng", 0, nullptr, 0,
+                                             KEY_ALL_ACCESS, nullptr, &key, nullptr));
+    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(key);
+}
+
+std::string ReadText(const char* path) {
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "<missing>";
+    char buffer[256] = {};
+    DWORD got = 0;
+    ReadFile(h, buffer, sizeof buffer - 1, &got, nullptr);
+    CloseHandle(h);
+    return std::string(buffer, got);
+}
+
+void WriteFileText(const char* path, const std::string& text) {
+    HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    DWORD put = 0;
+    WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &put, nullptr);
+    CloseHandle(h);
+}
+
+}  // namespace
+
+TEST_F(HostCtl, AModuleWithoutItsTypeLibraryRegistersNoClass) {
+    container.reset();
+    HMODULE h = LoadLibraryA("tvhostctlbare.ocx");
+    ASSERT_NE(nullptr, h);
+    auto reg = reinterpret_cast<LPFNREGISTERSERVER>(GetProcAddress(h, "DllRegisterServer"));
+    ASSERT_NE(nullptr, reg);
+    // The real module registered itself in SetUp: take that away first.
+    ASSERT_EQ(S_OK, SelfRegister(false));
+    EXPECT_EQ(static_cast<HRESULT>(0x80040200), reg());
+    HKEY key = nullptr;
+    EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CLASSES_ROOT, "tvhostctl.tvhostctlCtrl.1", 0, KEY_READ, &key));
+    FreeLibrary(h);
+}
+
+TEST_F(HostCtl, ARefusedEngineInterfaceIsToldAndNoWindowIsMade) {
+    SetEngineSetting("RefuseLoad", 1);
+    platform::testing::Driver driver;
+    ASSERT_EQ(S_OK, container->Create(kProgId));
+    EXPECT_NE(S_OK, container->Activate(RECT{0, 0, 320, 200}));
+    EXPECT_EQ(nullptr, container->ControlWindow());
+    bool told = false;
+    for (const auto& box : driver.MessageBoxes()) told = told || box.text == "Can not create emulation window.";
+    EXPECT_TRUE(told) << driver.MessageBoxes().front().text;
+    ExpectRaises(Call("Print"), 1004, "Internal Error");
+}
+
+// A file the snapshot or capture test could make is made only to find out:
+// one that was there already keeps its contents when the engine then fails.
+TEST_F(HostCtl, AFailingSnapshotOrCaptureLeavesAnExistingFileAlone) {
+    SetEngineSetting("Slot51", 0);
+    SetEngineSetting("Slot45", 0);
+    StartRunMode();
+    WriteFileText("C:\\keep.txt", "precious");
+    ExpectRaises(Call("CaptureToFile", {Str("C:\\keep.txt")}), 1020, "Can not capture to file");
+    EXPECT_NE("<missing>", ReadText("C:\\keep.txt"));
+    ExpectRaises(Call("Snapshot", {Str("C:\\keep.txt"), Bool(false)}), 1010, "Can not take Snapshot");
+    EXPECT_NE("<missing>", ReadText("C:\\keep.txt"));
+}
+
+TEST_F(HostCtl, SnapshotAndCaptureCheckTheirPathsFirst) {
+    StartRunMode();
+    ExpectRaises(Call("Snapshot", {Str("C:\\missing.txt"), Bool(true)}), 1001, "Bad parameter");
+    ExpectRaises(Call("Snapshot", {Str(""), Bool(false)}), 1001, "Bad parameter");
+    ExpectRaises(Call("CaptureToFile", {Str("C:\\no\\such\\folder\\cap.txt")}), 1001, "Bad parameter");
+    WriteFileText("C:\\shot.txt", "old\n");
+    EXPECT_EQ(S_OK, Call("Snapshot", {Str("C:\\shot.txt"), Bool(true)}).hr);
+    EXPECT_EQ(S_OK, Call("Print").hr);
+    SetEngineSetting("Slot39", 0);
+    ExpectRaises(Call("Print"), 1009, "Can not print");
+}
