@@ -17,10 +17,12 @@ BEGIN_DISPATCH_MAP(CTN32AtxCtrl, COleControl)
     DISP_PROPERTY_ID(CTN32AtxCtrl, "PopupHeight", 5, m_popupHeight, VT_I4)
     DISP_PROPERTY_ID(CTN32AtxCtrl, "Invisible", 6, m_invisible, VT_BOOL)
     DISP_PROPERTY_EX_ID(CTN32AtxCtrl, "GetConnType", 9, GetConnType, SetNotSupported, VT_I4)
+    DISP_PROPERTY_EX_ID(CTN32AtxCtrl, "CurrentConnection", 10, GetCurrentConnection, SetNotSupported, VT_DISPATCH)
     DISP_PROPERTY_EX_ID(CTN32AtxCtrl, "InstallationPath", 14, GetInstallationPath, SetNotSupported, VT_BSTR)
     DISP_FUNCTION_ID(CTN32AtxCtrl, "CFGFileLoad", 15, CFGFileLoad, VT_EMPTY, VTS_BSTR)
     DISP_FUNCTION_ID(CTN32AtxCtrl, "CFGFileSave", 16, CFGFileSave, VT_EMPTY, VTS_NONE)
     DISP_FUNCTION_ID(CTN32AtxCtrl, "CFGFileSaveAs", 17, CFGFileSaveAs, VT_EMPTY, VTS_BSTR)
+    DISP_FUNCTION_ID(CTN32AtxCtrl, "InitConnection", 18, InitConnection, VT_EMPTY, VTS_I4)
     DISP_FUNCTION_ID(CTN32AtxCtrl, "Connect", 20, Connect, VT_EMPTY, VTS_NONE)
     DISP_FUNCTION_ID(CTN32AtxCtrl, "DoConnectionDlg", 21, DoConnectionDlg, VT_EMPTY, VTS_NONE)
     DISP_FUNCTION_ID(CTN32AtxCtrl, "Print", 22, Print, VT_EMPTY, VTS_NONE)
@@ -86,6 +88,7 @@ CTN32AtxCtrl::CTN32AtxCtrl() {
 }
 
 CTN32AtxCtrl::~CTN32AtxCtrl() {
+    delete m_current;
     if (m_bitmap != nullptr) {
         ::DeleteObject(m_bitmap);
     }
@@ -245,6 +248,9 @@ void CTN32AtxCtrl::OnEngineState(int code) {
     }
     if (state == m_state) {
         return;
+    }
+    if (m_current != nullptr && m_connection != nullptr) {
+        m_current->LoadFromRecord(*m_connection);
     }
     SetState(state);
 }

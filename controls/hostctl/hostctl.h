@@ -14,6 +14,24 @@ struct PopupEntry {
 };
 constexpr int kPopupTableSize = 256;
 
+// The current connection: one class per connection type, each moving its
+// properties between itself and the engine's connection record. The
+// control owns it; its final release does nothing.
+class CTN32Connection : public CCmdTarget, public CAutomationTarget {
+public:
+    explicit CTN32Connection(LONG type) : m_type(type) { EnableAutomation(); }
+    ~CTN32Connection() override = default;
+    void OnFinalRelease() override {}
+    LONG Type() const { return m_type; }
+    // The engine's code for this type (the u16 at the record's start).
+    uint16_t EngineCode() const;
+    virtual void LoadFromRecord(const hosteng::ConnectionRecord&) {}
+    virtual void StoreToRecord(hosteng::ConnectionRecord&) {}
+
+private:
+    LONG m_type;
+};
+
 class CTN32AtxCtrl : public COleControl {
     DECLARE_DYNCREATE(CTN32AtxCtrl)
 public:
@@ -49,6 +67,8 @@ public:
     // Members of _Dtvhostctl (methods.cpp).
     LONG GetConnType() { return m_connType; }
     CString GetInstallationPath() { return m_installPath; }
+    LPDISPATCH GetCurrentConnection();
+    void InitConnection(LONG connType);
     void CFGFileLoad(LPCSTR path);
     void CFGFileSave();
     void CFGFileSaveAs(LPCSTR path);
@@ -113,6 +133,7 @@ private:
     LONG m_lastError = 0;
     CString m_lastStatusLine;
     LONG m_connType = 0;
+    CTN32Connection* m_current = nullptr;
     hosteng::DataBlock3270* m_data = nullptr;
     hosteng::ConnectionRecord* m_connection = nullptr;
     hosteng::DisplayInterface* m_display = nullptr;
@@ -130,10 +151,12 @@ private:
 PopupEntry* HostCtlPopupTable();
 
 constexpr LONG kErrBadParameter = 1001;
+constexpr LONG kErrOutOfMemory = 1002;
 constexpr LONG kErrNoConnection = 1003;
 constexpr LONG kErrInternal = 1004;
 constexpr LONG kErrBadConfig = 1005;
 constexpr LONG kErrNotDisconnected = 1006;
+constexpr LONG kErrCantChangeConnection = 1007;
 constexpr LONG kErrPrint = 1009;
 constexpr LONG kErrSnapshot = 1010;
 constexpr LONG kErrFileCapture = 1020;

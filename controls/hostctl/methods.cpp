@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <new>
 
 #include "hostctl.h"
 
@@ -62,7 +63,21 @@ CString CTN32AtxCtrl::ResolveConfigName(LPCSTR name, BOOL* ok) {
     return m_installPath + text;
 }
 
+uint16_t CTN32Connection::EngineCode() const {
+    switch (m_type) {
+    case 1: return hosteng::kConnTN3270;
+    case 2: return hosteng::kConnNW4SAA;
+    case 3:
+    case 4: return hosteng::kConnCoax;
+    case 5: return hosteng::kConn8022;
+    case 6: return hosteng::kConnNTServer;
+    default: return 0xFFFF;
+    }
+}
+
 void CTN32AtxCtrl::DropConnection() {
+    delete m_current;
+    m_current = nullptr;
     m_connType = 0;
     if (m_display != nullptr) {
         m_display->ResetConnection();
@@ -121,6 +136,52 @@ void CTN32AtxCtrl::CFGFileSaveAs(LPCSTR path) {
     }
 }
 
+LPDISPATCH CTN32AtxCtrl::GetCurrentConnection() {
+    if (m_current == nullptr) {
+        Raise(kErrNoConnection);
+        return nullptr;
+    }
+    return m_current->GetIDispatch(TRUE);
+}
+
+// Re-initialisable: disconnected, or after a failed or lost connection.
+void CTN32AtxCtrl::InitConnection(LONG connType) {
+    if (m_state != 0 && m_state != 4 && m_state != 5) {
+        return Raise(kErrNotDisconnected);
+    }
+    if (!NeedEngine()) {
+        return;
+    }
+    if (connType == 0) {
+        return DropConnection();
+    }
+    if (connType < 1 || connType > 6) {
+        return Raise(kErrBadParameter);
+    }
+    auto* made = new (std::nothrow) CTN32Connection(connType);
+    if (made == nullptr) {
+        return Raise(kErrOutOfMemory);
+    }
+    delete m_current;
+    m_current = made;
+    m_connType = connType;
+    if (m_connection != nullptr) {
+        m_current->LoadFromRecord(*m_connection);
+        m_connection->connectionType = m_current->EngineCode();
+        m_connection->profileBased = 0;
+        m_connection->profileName[0] = '\0';
+    }
+    if (m_data != nullptr) {
+        m_data->connectionByHand = 1;
+    }
+    m_state = 0;
+    if (!m_display->ApplyConnection()) {
+        // No connection is left rather than a type no object stands for.
+        DropConnection();
+        return Raise(kErrCantChangeConnection);
+    }
+}
+
 void CTN32AtxCtrl::Connect() {
     if (m_state != 0) {
         return Raise(kErrNotDisconnected);
@@ -128,8 +189,11 @@ void CTN32AtxCtrl::Connect() {
     if (!NeedEngine()) {
         return;
     }
-    if (m_connType == 0) {
+    if (m_current == nullptr) {
         return Raise(kErrNoConnection);
+    }
+    if (m_connection != nullptr) {
+        m_current->StoreToRecord(*m_connection);
     }
     SetState(m_display->ConnectHost() ? 2 : 4);
 }
@@ -152,8 +216,11 @@ void CTN32AtxCtrl::DoConnectionDlg() {
     if (!NeedEngine()) {
         return;
     }
-    if (m_connType == 0) {
+    if (m_current == nullptr) {
         return Raise(kErrNoConnection);
+    }
+    if (m_connection != nullptr) {
+        m_current->StoreToRecord(*m_connection);
     }
     m_display->ConnectionDialog();
 }

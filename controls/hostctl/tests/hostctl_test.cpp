@@ -342,3 +342,42 @@ TEST_F(HostCtl, SnapshotAndCaptureCheckTheirPathsFirst) {
     SetEngineSetting("Slot39", 0);
     ExpectRaises(Call("Print"), 1009, "Can not print");
 }
+
+TEST_F(HostCtl, InitConnectionChoosesTheTypeAndZeroLeavesNone) {
+    StartRunMode();
+    ExpectRaises(Call("InitConnection", {Long(7)}), 1001, "Bad parameter");
+    ExpectRaises(Call("InitConnection", {Long(-1)}), 1001, "Bad parameter");
+    ASSERT_EQ(S_OK, Call("InitConnection", {Long(1)}).hr);
+    EXPECT_EQ(1, Call("GetConnType", {}, DISPATCH_PROPERTYGET).result.lVal);
+    Outcome current = Call("CurrentConnection", {}, DISPATCH_PROPERTYGET);
+    ASSERT_EQ(S_OK, current.hr);
+    EXPECT_EQ(VT_DISPATCH, current.result.vt);
+    VariantClear(&current.result);
+    ASSERT_EQ(S_OK, Call("InitConnection", {Long(0)}).hr);
+    EXPECT_EQ(0, Call("GetConnType", {}, DISPATCH_PROPERTYGET).result.lVal);
+    ExpectRaises(Call("CurrentConnection", {}, DISPATCH_PROPERTYGET), 1003, "Uninitialized Connection Object");
+}
+
+// A type the engine will not take leaves no connection at all, so the type
+// and the object never disagree.
+TEST_F(HostCtl, ARefusedConnectionTypeLeavesNone) {
+    SetEngineSetting("Slot27", 0);
+    StartRunMode();
+    ExpectRaises(Call("InitConnection", {Long(2)}), 1007, "Can not change to new connection type");
+    EXPECT_EQ(0, Call("GetConnType", {}, DISPATCH_PROPERTYGET).result.lVal);
+    ExpectRaises(Call("CurrentConnection", {}, DISPATCH_PROPERTYGET), 1003, "Uninitialized Connection Object");
+}
+
+TEST_F(HostCtl, AFailedConnectAllowsOnlyANewInitConnection) {
+    SetEngineSetting("Slot16", 0);
+    StartRunMode();
+    ASSERT_EQ(S_OK, container->Advise(DIID__DtvhostctlEvents));
+    ASSERT_EQ(S_OK, Call("InitConnection", {Long(1)}).hr);
+    ASSERT_EQ(S_OK, Call("Connect").hr);
+    ASSERT_EQ(1u, container->eventLog.size());
+    EXPECT_EQ("1(4)", container->eventLog[0]);
+    ExpectRaises(Call("Connect"), 1006, "Operation not allowed if not Disconnected");
+    EXPECT_EQ(S_OK, Call("Disconnect", {Bool(true)}).hr);
+    EXPECT_EQ(S_OK, Call("InitConnection", {Long(1)}).hr);
+    EXPECT_EQ(1u, container->eventLog.size());
+}
