@@ -3,13 +3,19 @@
 // PDF, the exit sequence, the delayed close, a vanished queue, the print
 // dialog's choices, paging and the VT print extent.
 #include "../mainfrm.h"
+#include "../resource.h"
 #include "../printer.h"
 #include "../session_calls.h"
 #include "../tnapp.h"
 #include "telnetprocess.h"
 
+#include "peers.h"
+
 #include "core/emulator.h"
 #include "core/history.h"
+#include "core/rowring.h"
+#include "core/screenpage.h"
+#include "core/screenrow.h"
 #include "view/splitwnd.h"
 
 #include <platform/testing/cupsd.h>
@@ -19,11 +25,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -41,6 +52,8 @@ protected:
         ASSERT_TRUE(cupsd.AddRawQueue("tvraw", listener.Port(), true));
         tntest::UseSandboxInstallFolder();
         ::DeleteFileA("C:\\TELNET.CFG");
+        Configure();
+        if (HasFatalFailure() || IsSkipped()) return;
         app = std::make_unique<CTnApp>();
         app->m_lpCmdLine = commandLine.data();
         ASSERT_TRUE(app->InitInstance());
@@ -70,6 +83,8 @@ protected:
         MAINFRM_ReleaseCustMenu();
         if (app) app->CWinApp::OnIdle(1);
     }
+    // Before the program starts: a derived fixture's peers and command line.
+    virtual void Configure() {}
     static void Feed(const std::string& bytes) {
         g_pCurrentEmulator->ParseHostData(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<int>(bytes.size()),
                                           1);
@@ -308,6 +323,104 @@ TEST_F(TerminalPrinter, VtPrintScreenFollowsTheScrollingRegionOrThePrintExtent) 
     lines = Lines(PdfPages(job).at(0));
     ASSERT_EQ(lines.size(), 24u);
     EXPECT_EQ(lines.front(), "row 0");
+}
+
+// The host a shell script on the real Telnet server behind a binary
+// connection: its terminal raw and without flow control, it writes the
+// printer-controller data when the client sends a byte.
+class HostPrinter : public TerminalPrinter {
+protected:
+    void Configure() override {
+#ifdef TN_SESSION_STANDIN
+        GTEST_SKIP() << "the session layer's connection is a stand-in in this build";
+#endif
+        if (!peers::IsExecutable(peers::TelnetServer::kProgram)) GTEST_SKIP() << "telnetd is not installed";
+        MAINFRM_ResetSessionCalls();
+        const std::string data = tvtest::SandboxDir() + "/codes.bin";
+        tvtest::WriteHostFile(data, PrinterCodes());
+        // One byte from the client starts each step; the sleeps put the
+        // parts of an exit sequence into TCP segments of their own.
+        const std::string script = tvtest::SandboxDir() + "/host.sh";
+        tvtest::WriteHostFile(script,
+                              "#!/bin/sh\n"
+                              "stty raw -ixon -echo\n"
+                              "step() { dd bs=1 count=1 >/dev/null 2>&1; }\n"
+                              "step\n"
+                              "printf '\\033[5i'; cat '" + data + "'; printf '\\033['; sleep 0.5; printf '4i'\n"
+                              "sleep 0.3; printf 'screen one'\n"
+                              "step\n"
+                              "printf '\\033[5iabc\\033'; sleep 0.5; printf '\\033[4i'\n"
+                              "sleep 0.3; printf 'screen two'\n"
+                              "step\n");
+        ::chmod(script.c_str(), 0700);
+        ASSERT_TRUE(server.Start(script));
+        tvtest::WriteHostFile(tvtest::DriveC() + "/PRINTER.CFG",
+                              "[TELNET]\nEmulation=VT100\nTerminalReply=vt100\n");
+        commandLine = "-F C:\\PRINTER.CFG 127.0.0.1 " + std::to_string(server.port());
+    }
+    void TearDown() override {
+        if (frame != nullptr && ::IsWindow(frame->m_hWnd) && TN_SessionFlags(frame->m_hWnd, TNSF_TEST, TNS_CONNECTED))
+            MAINFRM_SessionCalls().Disconnect(frame->m_hWnd, 0, 1);
+        TerminalPrinter::TearDown();
+    }
+    // Pumps while the host works, the simulated clock keeping pace with the
+    // real one, so the frame's deferral timers fire as they would.
+    bool PumpUntil(const std::function<bool()>& done, int ms = 10000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            drive.Advance(5);
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    }
+    static void Step() {
+        const BYTE go = 'g';
+        TN_SendToHost(MAINFRM_GetFrame()->m_hWnd, &go, 1);
+    }
+    static bool ScreenShows(const char* text) {
+        CEmulator* e = g_pCurrentEmulator;
+        if (e == nullptr || e->Page() == nullptr || e->Ring() == nullptr) return false;
+        for (int r = 0; r < e->Page()->m_rows; ++r) {
+            CScreenRow* row = e->Ring()->RowAt(r);
+            std::string line(static_cast<size_t>(row->Capacity()) + 2, ' ');
+            const int n = row->GetPaddedText(line.data(), 0, row->Capacity(), false, false);
+            line.resize(static_cast<size_t>(n > 0 ? n : 0));
+            if (line.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+    peers::TelnetServer server;
+};
+
+TEST_F(HostPrinter, ControllerDataFromARealHostReachesTheQueueExactly) {
+    HWND w = frame->m_hWnd;
+    ASSERT_TRUE(PumpUntil([&] { return TN_SessionFlags(w, TNSF_TEST, TNS_CONNECTED) != 0; }));
+    // Binary both ways, as the user turns it on; then the printer's bytes raw.
+    PumpUntil([] { return false; }, 300);
+    frame->SendMessage(WM_COMMAND, IDM_BINARY_7BIT, 0);
+    ASSERT_TRUE(PREFERIO_TestOption(TNOPT_BINARY));
+    PumpUntil([] { return false; }, 500);
+    SetInt(30, 1);
+
+    Step();
+    ASSERT_TRUE(PumpUntil([] { return Printer()->GetJobKind() == PRINTJOB_CONTROLLER; }));
+    // The exit sequence comes in two segments, half a second apart.
+    ASSERT_TRUE(PumpUntil([] { return Printer()->GetJobKind() == PRINTJOB_NONE; }));
+    std::string job;
+    ASSERT_TRUE(listener.Next(job));
+    EXPECT_EQ(job.size(), PrinterCodes().size());
+    EXPECT_EQ(job, PrinterCodes());
+    // What follows the mode is the screen's again.
+    EXPECT_TRUE(PumpUntil([] { return ScreenShows("screen one"); }));
+
+    // An escape just before the exit sequence is data; the sequence still ends the mode.
+    Step();
+    ASSERT_TRUE(PumpUntil([] { return ScreenShows("screen two"); }));
+    EXPECT_EQ(Printer()->GetJobKind(), PRINTJOB_NONE);
+    ASSERT_TRUE(listener.Next(job));
+    EXPECT_EQ(job, "abc\033");
+    Step();
 }
 
 // A window that presses the printing box's Abort when its message comes:
