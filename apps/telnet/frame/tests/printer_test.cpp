@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <fstream>
 #include <memory>
@@ -91,6 +92,19 @@ protected:
         g_pCurrentEmulator->FlushDisplay();
     }
     static CTermPrinterBase* Printer() { return TNPRINT_CurrentPrinter(); }
+    // Whether a row of the screen holds `text`.
+    static bool ScreenShows(const char* text) {
+        CEmulator* e = g_pCurrentEmulator;
+        if (e == nullptr || e->Page() == nullptr || e->Ring() == nullptr) return false;
+        for (int r = 0; r < e->Page()->m_rows; ++r) {
+            CScreenRow* row = e->Ring()->RowAt(r);
+            std::string line(static_cast<size_t>(row->Capacity()) + 2, ' ');
+            const int n = row->GetPaddedText(line.data(), 0, row->Capacity(), false, false);
+            line.resize(static_cast<size_t>(n > 0 ? n : 0));
+            if (line.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
     // The text pdftotext reads from a job's PDF, pages cut at form feeds.
     std::vector<std::string> PdfPages(const std::string& pdf) {
         const std::string path = cupsd.Dir() + "/job.pdf";
@@ -108,6 +122,26 @@ protected:
         }
         if (!page.empty()) pages.push_back(page);
         return pages;
+    }
+    // The words of a job's PDF and where they start, in reading order.
+    struct Word {
+        std::string text;
+        double x, y;
+    };
+    std::vector<Word> PdfWords(const std::string& pdf) {
+        const std::string path = cupsd.Dir() + "/words.pdf";
+        std::ofstream(path, std::ios::binary) << pdf;
+        const std::string html = tvtest::Capture("pdftotext -bbox '" + path + "' - 2>/dev/null");
+        std::vector<Word> words;
+        for (size_t at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
+            Word w;
+            w.x = std::atof(html.c_str() + html.find("xMin=\"", at) + 6);
+            w.y = std::atof(html.c_str() + html.find("yMin=\"", at) + 6);
+            const size_t text = html.find('>', at) + 1;
+            w.text = html.substr(text, html.find("</word>", text) - text);
+            words.push_back(w);
+        }
+        return words;
     }
     static std::vector<std::string> Lines(const std::string& page) {
         std::vector<std::string> lines;
@@ -325,6 +359,71 @@ TEST_F(TerminalPrinter, VtPrintScreenFollowsTheScrollingRegionOrThePrintExtent) 
     EXPECT_EQ(lines.front(), "row 0");
 }
 
+// The printer of another emulation, the program started on a settings
+// file that names it.
+class EmulationPrinter : public TerminalPrinter {
+protected:
+    void Configure() override {
+        tvtest::WriteHostFile(tvtest::DriveC() + "/EMU.CFG", std::string("[TELNET]\nEmulation=") + Name() + "\n");
+        commandLine = "-F C:\\EMU.CFG";
+    }
+    virtual const char* Name() const = 0;
+};
+
+class TeleVideoPrinter : public EmulationPrinter {
+protected:
+    const char* Name() const override { return "TVI950"; }
+};
+
+TEST_F(TeleVideoPrinter, TransparentPrintTakesTheBytesAndCopyPrintLeavesThemToTheScreen) {
+    ASSERT_NE(dynamic_cast<CAsciiPagePrinter*>(Printer()), nullptr);
+    SetInt(30, 1);
+    // Transparent print: everything up to ESC a is the printer's.
+    Feed("\033`secret\r\n\033a");
+    std::string job;
+    ASSERT_TRUE(listener.Next(job));
+    EXPECT_EQ(job, "secret\r\n");
+    EXPECT_FALSE(ScreenShows("secret"));
+    // Copy print: the screen shows the bytes and each finished row is printed.
+    Feed("\033@shown one\r\nshown two\r\n\033A");
+    EXPECT_TRUE(ScreenShows("shown one"));
+    EXPECT_TRUE(ScreenShows("shown two"));
+    EXPECT_EQ(Printer()->GetJobKind(), PRINTJOB_NONE);
+    ASSERT_TRUE(listener.Next(job));
+    EXPECT_EQ(job, "shown one\r\nshown two\r\n");
+}
+
+TEST_F(TeleVideoPrinter, APrintOfTheUnprotectedFieldsPrintsThemAtTheirColumnsAndNothingElse) {
+    // Row 2: a protected label, a field, another label and a second field;
+    // then protect mode on.
+    Feed("\033*\033=! \033)Name:\033( alice \033)Age:\033( 42\033&");
+    ASSERT_TRUE(ScreenShows("Name: alice Age: 42"));
+    std::string job;
+    Feed("\033P");
+    ASSERT_TRUE(listener.Next(job));
+    const std::vector<Word> fields = PdfWords(job);
+    Feed("\033L");
+    ASSERT_TRUE(listener.Next(job));
+    const std::vector<Word> page = PdfWords(job);
+    ASSERT_EQ(fields.size(), 2u);
+    ASSERT_EQ(page.size(), 4u);
+    EXPECT_EQ(page[0].text, "Name:");
+    // The fields at the columns the whole page has them, on one line, the
+    // labels left blank.
+    for (int i : {0, 1}) {
+        EXPECT_EQ(fields[i].text, page[2 * i + 1].text);
+        EXPECT_NEAR(fields[i].x, page[2 * i + 1].x, 0.5) << fields[i].text;
+    }
+    EXPECT_NEAR(fields[0].y, fields[1].y, 0.5);
+    // Raw, each field is a line of its own.
+    SetInt(30, 1);
+    Feed("\033P");
+    ASSERT_TRUE(listener.Next(job));
+    EXPECT_EQ(job.find("Name"), std::string::npos) << job;
+    EXPECT_EQ(job.find("Age"), std::string::npos) << job;
+    EXPECT_NE(job.find("\r\n alice \r\n 42 "), std::string::npos) << job;
+}
+
 // The host a shell script on the real Telnet server behind a binary
 // connection: its terminal raw and without flow control, it writes the
 // printer-controller data when the client sends a byte.
@@ -377,18 +476,6 @@ protected:
     static void Step() {
         const BYTE go = 'g';
         TN_SendToHost(MAINFRM_GetFrame()->m_hWnd, &go, 1);
-    }
-    static bool ScreenShows(const char* text) {
-        CEmulator* e = g_pCurrentEmulator;
-        if (e == nullptr || e->Page() == nullptr || e->Ring() == nullptr) return false;
-        for (int r = 0; r < e->Page()->m_rows; ++r) {
-            CScreenRow* row = e->Ring()->RowAt(r);
-            std::string line(static_cast<size_t>(row->Capacity()) + 2, ' ');
-            const int n = row->GetPaddedText(line.data(), 0, row->Capacity(), false, false);
-            line.resize(static_cast<size_t>(n > 0 ? n : 0));
-            if (line.find(text) != std::string::npos) return true;
-        }
-        return false;
     }
     peers::TelnetServer server;
 };
