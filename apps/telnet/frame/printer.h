@@ -244,6 +244,9 @@ TV_INTERNAL HWND& TNPRINT_AbortBox();
 TV_INTERNAL bool& TNPRINT_AbortFlag();
 // The current emulator's printer object, none without an emulator.
 TV_INTERNAL CTermPrinterBase* TNPRINT_CurrentPrinter();
+// The graphics engine's print request: non-zero prints the graphics area
+// (or the screen), zero runs the print command.
+void GFX_OnPrintRequest(int request);
 // The printer commands of the main frame: 207 print screen, 208 print
 // setup, 209 auto print, 210 printer controller, 284 printer settings.
 // Non-zero when the command is one of them.

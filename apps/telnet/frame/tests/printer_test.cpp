@@ -13,6 +13,8 @@
 
 #include "core/emulator.h"
 #include "core/history.h"
+#include "core/neighbours/display.h"
+#include "core/neighbours/graphics.h"
 #include "core/rowring.h"
 #include "core/screenpage.h"
 #include "core/screenrow.h"
@@ -29,6 +31,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <fstream>
@@ -247,6 +250,21 @@ TEST_F(TerminalPrinter, OverstrikingTheSameLettersPrintsThemBold) {
     EXPECT_NE(bold.find("abc"), std::string::npos) << bold;
 }
 
+TEST_F(TerminalPrinter, VtAutoPrintLeavesTheBytesToTheScreenAndPrintsEachFinishedRow) {
+    ASSERT_NE(dynamic_cast<CVtTermPrinter*>(Printer()), nullptr);
+    SetInt(30, 1);
+    Feed("\033[2J\033[H\033[?5i");
+    EXPECT_EQ(Printer()->GetJobKind(), PRINTJOB_AUTO);
+    Feed("first row\r\nsecond \033[1mrow\033[m\r\nunfinished");
+    EXPECT_TRUE(ScreenShows("first row"));
+    EXPECT_TRUE(ScreenShows("second row")) << "the sequences were the screen's";
+    Feed("\033[?4i");
+    EXPECT_EQ(Printer()->GetJobKind(), PRINTJOB_NONE);
+    std::string job;
+    ASSERT_TRUE(listener.Next(job));
+    EXPECT_EQ(job, "first row\r\nsecond row\r\n");
+}
+
 TEST_F(TerminalPrinter, DelayedCloseGathersHostPrintsIntoOneJob) {
     SetInt(30, 1);
     SetInt(42, 3);
@@ -422,6 +440,80 @@ TEST_F(TeleVideoPrinter, APrintOfTheUnprotectedFieldsPrintsThemAtTheirColumnsAnd
     EXPECT_EQ(job.find("Name"), std::string::npos) << job;
     EXPECT_EQ(job.find("Age"), std::string::npos) << job;
     EXPECT_NE(job.find("\r\n alice \r\n 42 "), std::string::npos) << job;
+}
+
+class Vt340Printer : public EmulationPrinter {
+protected:
+    const char* Name() const override { return "VT340"; }
+};
+
+// The graphics engine's print request: rows of text, then a ReGIS picture.
+TEST_F(Vt340Printer, TheGraphicsAreaPrintsAsTheSelectionAsTextRawAndAsThePictureOtherwise) {
+    ASSERT_NE(dynamic_cast<CVtGraphicsPrinter*>(Printer()), nullptr);
+    TVREGCONTEXT* context = TN_GetTerminalWindow()->GetGraphicsContext();
+    ASSERT_NE(context, nullptr);
+    TN_SessionFlags(nullptr, TNSF_SET, TNS_CONNECTED);
+    Feed("\033[2J");
+    for (int row = 0; row < 24; ++row) {
+        char text[40];
+        std::snprintf(text, sizeof text, "\033[%d;1Hline %02d tail", row + 1, row);
+        Feed(text);
+    }
+    // The area is the context's text area, not the screen's.
+    context->rows = 10;
+    context->columns = 7;
+    SetInt(24, 1);
+    SetInt(30, 1);
+    GFX_OnPrintRequest(1);
+    std::string job, expected;
+    for (int row = 0; row < 10; ++row) expected += "line 0" + std::to_string(row) + "\r\n";
+    ASSERT_TRUE(listener.Next(job));
+    EXPECT_EQ(job, expected);
+
+    // A ReGIS picture: raw still prints the text, only the characters reach
+    // the printer.
+    Feed("\033P0pS(E)V[100,100][300,300]\033\\");
+    ASSERT_NE(context->pageDrawn, 0);
+    context->rows = 10;
+    context->columns = 40;
+    GFX_OnPrintRequest(1);
+    ASSERT_TRUE(listener.Next(job));
+    EXPECT_NE(job.find("line 00 tail"), std::string::npos) << job;
+
+    // On a printer DC the picture of those cells is the page; block
+    // selection keeps the area's columns, line selection the full width.
+    SetInt(30, 0);
+    auto images = [&](int selection) {
+        SetInt(24, selection);
+        context->rows = 10;
+        context->columns = 40;
+        GFX_OnPrintRequest(1);
+        std::string pdf;
+        if (!listener.Next(pdf)) return std::string("no job");
+        const std::string path = cupsd.Dir() + "/regis.pdf";
+        std::ofstream(path, std::ios::binary) << pdf;
+        const std::string text = tvtest::Capture("pdftotext '" + path + "' - 2>/dev/null");
+        EXPECT_EQ(text.find_first_not_of(" \r\n\f"), std::string::npos) << "no text beside the picture: " << text;
+        // "page num type width height ...": the width and height of each image.
+        std::string sizes;
+        std::istringstream list(tvtest::Capture("pdfimages -list '" + path + "' 2>/dev/null"));
+        std::string line;
+        std::getline(list, line);
+        std::getline(list, line);
+        while (std::getline(list, line)) {
+            std::istringstream fields(line);
+            std::string page, num, type, width, height;
+            fields >> page >> num >> type >> width >> height;
+            sizes += width + "x" + height + " ";
+        }
+        return sizes;
+    };
+    const int cw = context->cellWidth, ch = context->cellHeight;
+    ASSERT_GT(cw, 0);
+    ASSERT_GT(ch, 0);
+    EXPECT_EQ(images(1), std::to_string(40 * cw) + "x" + std::to_string(10 * ch) + " ");
+    const std::string full = images(0);
+    EXPECT_EQ(full.substr(0, full.find('x')), std::to_string(80 * cw)) << full;
 }
 
 // The host a shell script on the real Telnet server behind a binary
