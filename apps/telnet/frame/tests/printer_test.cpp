@@ -41,6 +41,9 @@
 #include <thread>
 #include <vector>
 
+// The emulations' factory (its header clashes with the session's).
+void EMINIT_DeleteEmulator();
+
 namespace {
 
 void SetInt(UINT id, int value) {
@@ -82,6 +85,9 @@ protected:
             printer->EndJob(0, &any, TRUE);
         }
         TN_SessionFlags(nullptr, TNSF_CLEAR, TNS_CONNECTED);
+        // The next test's program makes the emulator its settings name; the
+        // emulator goes while the window its graphics live in is there.
+        if (g_pCurrentEmulator != nullptr) EMINIT_DeleteEmulator();
         if (frame != nullptr && ::IsWindow(frame->m_hWnd)) frame->DestroyWindow();
         drive.Idle();
         MAINFRM_ReleaseCustMenu();
