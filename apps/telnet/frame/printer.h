@@ -93,6 +93,8 @@ public:
     int LinesPerPage() const { return m_linesPerPage; }
     int CurrentLine() const { return m_currentLine; }
     const std::string& DeviceName() const { return m_device; }
+    // The font of a print font slot, none when the slot has no font.
+    HFONT PrintFont(int slot) const { return slot >= 0 && slot < PRINTFONT_SLOTS ? m_fonts[slot] : nullptr; }
 
     // A printer text "device,driver,port" that names a printer the spooler
     // knows; the message box of a failure when asked.

@@ -7,6 +7,7 @@
 #include "../printer.h"
 #include "../session_calls.h"
 #include "../tnapp.h"
+#include "pagerecorder.h"
 #include "telnetprocess.h"
 
 #include "peers.h"
@@ -269,6 +270,46 @@ TEST_F(TerminalPrinter, VtAutoPrintLeavesTheBytesToTheScreenAndPrintsEachFinishe
     std::string job;
     ASSERT_TRUE(listener.Next(job));
     EXPECT_EQ(job, "first row\r\nsecond row\r\n");
+}
+
+// What the overstrike renderer draws, per print font slot, on the page.
+TEST_F(TerminalPrinter, OverstrikeDrawsUnderlinedAndBoldRunsInTheirFontSlots) {
+    struct Case {
+        const char* data;
+        std::vector<std::pair<int, std::string>> drawn;  // slot, text
+    } cases[] = {
+        {"abc\r___", {{2, "abc"}}},
+        {"abc\rabc", {{1, "abc"}}},
+        {"abc\r_b_", {{2, "a"}, {1, "b"}, {2, "c"}}},
+        {"abc\r_b_\r___", {{2, "a"}, {3, "b"}, {2, "c"}}},
+        // Another letter replaces the first; a blank leaves it.
+        {"ab d\r a", {{0, "aa d"}}},
+        // Bold carries over the blanks after a bold letter.
+        {"xy  z\r y", {{0, "x"}, {1, "y  "}, {0, "z"}}},
+        {"plain", {{0, "plain"}}},
+    };
+    for (const Case& c : cases) {
+        // The slots' fonts while the job has them.
+        Feed("\033[5i");
+        HFONT fonts[PRINTFONT_SLOTS];
+        for (int slot = 0; slot < PRINTFONT_SLOTS; ++slot) fonts[slot] = Printer()->PrintFont(slot);
+        ASSERT_NE(fonts[3], nullptr);
+        tntest::RecordPageText();
+        Feed(std::string(c.data) + "\r\n\033[4i");
+        tntest::StopRecordingPageText();
+        std::string job;
+        ASSERT_TRUE(listener.Next(job)) << c.data;
+        std::vector<std::pair<int, std::string>> drawn;
+        for (const tntest::RecordedText& t : tntest::TakeRecordedText()) {
+            for (int slot = 0; slot < PRINTFONT_SLOTS; ++slot) {
+                if (t.font != nullptr && t.font == fonts[slot]) {
+                    drawn.emplace_back(slot, t.text);
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(drawn, c.drawn) << c.data;
+    }
 }
 
 TEST_F(TerminalPrinter, DelayedCloseGathersHostPrintsIntoOneJob) {
