@@ -7,6 +7,7 @@
 #include "../printer.h"
 #include "../session_calls.h"
 #include "../tnapp.h"
+#include "../tvstatus.h"
 #include "pagerecorder.h"
 #include "telnetprocess.h"
 
@@ -102,6 +103,11 @@ protected:
         g_pCurrentEmulator->FlushDisplay();
     }
     static CTermPrinterBase* Printer() { return TNPRINT_CurrentPrinter(); }
+    static std::string StatusMessage() {
+        char text[256] = "";
+        TVSTATUS_GetPaneText(0, text, sizeof text);
+        return text;
+    }
     // Whether a row of the screen holds `text`.
     static bool ScreenShows(const char* text) {
         CEmulator* e = g_pCurrentEmulator;
@@ -310,6 +316,15 @@ TEST_F(TerminalPrinter, OverstrikeDrawsUnderlinedAndBoldRunsInTheirFontSlots) {
         }
         EXPECT_EQ(drawn, c.drawn) << c.data;
     }
+}
+
+TEST_F(TerminalPrinter, TheStatusBarTellsWhereTheDataGoesWhileAJobRuns) {
+    SetInt(30, 1);
+    Feed("\033[5i");
+    EXPECT_EQ(StatusMessage(), "Data redirected to printer only");
+    Feed("\033[4i\033[?5i");
+    EXPECT_EQ(StatusMessage(), "Data redirected to printer and screen");
+    Feed("\033[?4i");
 }
 
 TEST_F(TerminalPrinter, DelayedCloseGathersHostPrintsIntoOneJob) {
@@ -631,8 +646,10 @@ TEST_F(HostPrinter, ControllerDataFromARealHostReachesTheQueueExactly) {
 
     Step();
     ASSERT_TRUE(PumpUntil([] { return Printer()->GetJobKind() == PRINTJOB_CONTROLLER; }));
+    EXPECT_EQ(StatusMessage(), "Data redirected to printer only");
     // The exit sequence comes in two segments, half a second apart.
     ASSERT_TRUE(PumpUntil([] { return Printer()->GetJobKind() == PRINTJOB_NONE; }));
+    EXPECT_EQ(StatusMessage().find("redirected"), std::string::npos) << "the connection's state again";
     std::string job;
     ASSERT_TRUE(listener.Next(job));
     EXPECT_EQ(job.size(), PrinterCodes().size());
