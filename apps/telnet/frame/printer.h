@@ -159,6 +159,8 @@ private:
     void LoadTabStops();
     void LoadPageTabStops(int page);
     void PreparePrintFonts();
+    // Lines per page from setting 57, 66 when out of range.
+    void ReadLinesSetting();
     void FitFontSize();
     void CreatePrintFonts();
     void DeletePrintFonts();

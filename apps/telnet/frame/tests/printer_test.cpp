@@ -142,7 +142,7 @@ protected:
     // The words of a job's PDF and where they start, in reading order.
     struct Word {
         std::string text;
-        double x, y;
+        double x, y, right;
     };
     std::vector<Word> PdfWords(const std::string& pdf) {
         const std::string path = cupsd.Dir() + "/words.pdf";
@@ -153,6 +153,7 @@ protected:
             Word w;
             w.x = std::atof(html.c_str() + html.find("xMin=\"", at) + 6);
             w.y = std::atof(html.c_str() + html.find("yMin=\"", at) + 6);
+            w.right = std::atof(html.c_str() + html.find("xMax=\"", at) + 6);
             const size_t text = html.find('>', at) + 1;
             w.text = html.substr(text, html.find("</word>", text) - text);
             words.push_back(w);
@@ -327,6 +328,49 @@ TEST_F(TerminalPrinter, TheStatusBarTellsWhereTheDataGoesWhileAJobRuns) {
     Feed("\033[?4i");
 }
 
+// Lines per page from setting 57 (66 when out of range), one less on the
+// page; the print font is the largest that gives the page that many lines
+// and the screen's columns.
+TEST_F(TerminalPrinter, TheLinesPerPageSettingSetsThePageAndTheFontFitsIt) {
+    std::string ruler;
+    for (int i = 0; i < 80; ++i) ruler += static_cast<char>('0' + i % 10);
+    struct Case {
+        int setting, perPage;
+    } cases[] = {{0, 65}, {250, 65}, {66, 65}, {40, 39}, {120, 119}};
+    for (const Case& c : cases) {
+        SetInt(57, c.setting);
+        std::string data = ruler + "\r\n";
+        for (int i = 1; i < 150; ++i) data += "line " + std::to_string(i) + "\r\n";
+        Feed("\033[5i" + data + "\033[4i");
+        std::string job;
+        ASSERT_TRUE(listener.Next(job)) << c.setting;
+        const std::vector<std::string> pages = PdfPages(job);
+        ASSERT_GE(pages.size(), 2u) << c.setting;
+        EXPECT_EQ(Lines(pages[0]).size(), static_cast<size_t>(c.perPage)) << c.setting;
+        EXPECT_EQ(Lines(pages[1]).front(), "line " + std::to_string(c.perPage)) << c.setting;
+        const std::vector<Word> words = PdfWords(job);
+        ASSERT_FALSE(words.empty());
+        ASSERT_EQ(words[0].text, ruler);
+        const std::string path = cupsd.Dir() + "/words.pdf";
+        const std::string info = tvtest::Capture("pdfinfo '" + path + "' 2>/dev/null");
+        double width = 0, height = 0;
+        ASSERT_EQ(std::sscanf(info.c_str() + info.find("Page size:"), "Page size: %lf x %lf", &width, &height), 2)
+            << info;
+        // The rows' pitch from two "line" words on the first page.
+        std::vector<double> rows;
+        for (const Word& w : words)
+            if (w.text == "line" && rows.size() < 2) rows.push_back(w.y);
+        ASSERT_EQ(rows.size(), 2u);
+        const double pitch = rows[1] - rows[0];
+        const int target = (c.setting <= 0 || c.setting > 200 ? 66 : c.setting) + 1;
+        EXPECT_LE(words[0].right, width) << c.setting << ": the columns fit the width";
+        EXPECT_LT(pitch * target, height) << c.setting << ": the lines fit the height";
+        EXPECT_TRUE(words[0].right > 0.97 * width || pitch * target > 0.97 * height)
+            << c.setting << ": the largest font that fits, ruler " << words[0].right << " of " << width << ", "
+            << pitch * target << " of " << height;
+    }
+}
+
 TEST_F(TerminalPrinter, DelayedCloseGathersHostPrintsIntoOneJob) {
     SetInt(30, 1);
     SetInt(42, 3);
@@ -444,11 +488,39 @@ TEST_F(TerminalPrinter, VtPrintScreenFollowsTheScrollingRegionOrThePrintExtent) 
 class EmulationPrinter : public TerminalPrinter {
 protected:
     void Configure() override {
-        tvtest::WriteHostFile(tvtest::DriveC() + "/EMU.CFG", std::string("[TELNET]\nEmulation=") + Name() + "\n");
+        tvtest::WriteHostFile(tvtest::DriveC() + "/EMU.CFG",
+                              std::string("[TELNET]\nEmulation=") + Name() + "\n" + MoreSettings());
         commandLine = "-F C:\\EMU.CFG";
     }
     virtual const char* Name() const = 0;
+    virtual std::string MoreSettings() const { return ""; }
 };
+
+// The print fonts' character set comes from the font script, matched as
+// written.
+class ScriptPrinter : public EmulationPrinter, public ::testing::WithParamInterface<std::pair<const char*, int>> {
+protected:
+    const char* Name() const override { return "VT100"; }
+    std::string MoreSettings() const override {
+        return std::string("[Printer Options]\nFontScript=") + GetParam().first + "\n";
+    }
+};
+
+TEST_P(ScriptPrinter, ThePrintFontsTakeTheScriptsCharacterSet) {
+    Feed("\033[5i");
+    ASSERT_NE(Printer()->PrintFont(0), nullptr);
+    for (int slot : {0, 1, 2, 3}) {
+        LOGFONTA lf{};
+        ASSERT_EQ(::GetObjectA(Printer()->PrintFont(slot), sizeof lf, &lf), static_cast<int>(sizeof lf));
+        EXPECT_EQ(lf.lfCharSet, GetParam().second) << slot;
+    }
+    Feed("x\033[4i");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptPrinter,
+                         ::testing::Values(std::make_pair("Cyrillic", 204), std::make_pair("cyrillic", 255),
+                                           std::make_pair("Greek", 161), std::make_pair("Hebrew", 177),
+                                           std::make_pair("", 0)));
 
 class TeleVideoPrinter : public EmulationPrinter {
 protected:
