@@ -483,6 +483,97 @@ TEST_F(TerminalPrinter, VtPrintScreenFollowsTheScrollingRegionOrThePrintExtent) 
     EXPECT_EQ(lines.front(), "row 0");
 }
 
+// Command 284's Advanced Printer Settings: what it shows for the settings,
+// how its delay boxes follow each other, what OK writes and Cancel keeps.
+TEST_F(TerminalPrinter, AdvancedPrinterSettingsShowAndWriteThePrintingSettings) {
+    auto run = [this](const std::function<void(HWND)>& answer) {
+        bool seen = false;
+        drive.Later(100, [&] {
+            HWND dialog = ::GetActiveWindow();
+            char caption[64] = "";
+            ::GetWindowTextA(dialog, caption, sizeof caption);
+            if (std::string(caption) != "Advanced Printer Settings") return;
+            seen = true;
+            answer(dialog);
+        });
+        frame->SendMessage(WM_COMMAND, 284, 0);
+        EXPECT_TRUE(seen) << "the dialog opened";
+    };
+    auto enabled = [](HWND d, int id) { return ::IsWindowEnabled(::GetDlgItem(d, id)) != 0; };
+    auto checked = [](HWND d, int id) { return ::IsDlgButtonChecked(d, id) == BST_CHECKED; };
+    auto click = [](HWND d, int id) { ::SendMessageA(::GetDlgItem(d, id), BM_CLICK, 0, 0); };
+    auto number = [](HWND d, int id) { return static_cast<int>(::GetDlgItemInt(d, id, nullptr, FALSE)); };
+
+    // No delayed close: the remembered 10 seconds, greyed; Cancel writes nothing.
+    SetInt(42, 0);
+    SetInt(22, 1);
+    SetInt(57, 60);
+    run([&](HWND d) {
+        EXPECT_FALSE(checked(d, 1006));
+        EXPECT_EQ(number(d, 1008), 10);
+        for (int id : {1007, 1008, 1010, 1009}) EXPECT_FALSE(enabled(d, id)) << id;
+        EXPECT_FALSE(checked(d, 1009));
+        EXPECT_TRUE(checked(d, 1002)) << "form feed before";
+        EXPECT_TRUE(checked(d, 1014));
+        EXPECT_EQ(number(d, 1013), 60);
+        click(d, 1004);
+        click(d, 1006);
+        ::SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(PORTING_GetInt(42), 0u);
+    EXPECT_EQ(PORTING_GetInt(22), 1u);
+
+    // Unlimited: off and on again brings it back checked, the seconds greyed.
+    SetInt(42, -1);
+    run([&](HWND d) {
+        EXPECT_TRUE(checked(d, 1006));
+        EXPECT_TRUE(checked(d, 1009));
+        EXPECT_FALSE(enabled(d, 1008));
+        click(d, 1006);
+        EXPECT_FALSE(checked(d, 1006));
+        EXPECT_FALSE(checked(d, 1009));
+        EXPECT_FALSE(enabled(d, 1009));
+        click(d, 1006);
+        EXPECT_TRUE(checked(d, 1006));
+        EXPECT_TRUE(checked(d, 1009));
+        EXPECT_TRUE(enabled(d, 1009));
+        EXPECT_FALSE(enabled(d, 1008));
+        ::SendMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(static_cast<int>(PORTING_GetInt(42)), -1);
+
+    // Seconds: Unlimited off again takes the seconds box; OK writes everything.
+    SetInt(42, 5);
+    run([&](HWND d) {
+        EXPECT_TRUE(checked(d, 1006));
+        EXPECT_FALSE(checked(d, 1009));
+        EXPECT_EQ(number(d, 1008), 5);
+        click(d, 1009);
+        EXPECT_TRUE(checked(d, 1009));
+        EXPECT_FALSE(enabled(d, 1008));
+        click(d, 1009);
+        EXPECT_FALSE(checked(d, 1009));
+        EXPECT_TRUE(enabled(d, 1008));
+        ::SetDlgItemInt(d, 1008, 25, FALSE);
+        click(d, 1003);
+        click(d, 1000);
+        click(d, 1014);
+        EXPECT_FALSE(enabled(d, 1013)) << "lines in page go with the TrueType fonts";
+        ::SendMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(PORTING_GetInt(42), 25u);
+    EXPECT_EQ(PORTING_GetInt(22), 2u);
+    EXPECT_EQ(PORTING_GetInt(30), 1u);
+    EXPECT_EQ(PORTING_GetInt(50), 0u);
+    EXPECT_EQ(PORTING_GetInt(57), 60u);
+    // The seconds are remembered for a dialog opened without a delay.
+    SetInt(42, 0);
+    run([&](HWND d) {
+        EXPECT_EQ(number(d, 1008), 25);
+        ::SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
+}
+
 // The printer of another emulation, the program started on a settings
 // file that names it.
 class EmulationPrinter : public TerminalPrinter {
