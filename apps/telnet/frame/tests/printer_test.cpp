@@ -23,6 +23,7 @@
 #include "view/splitwnd.h"
 
 #include <platform/testing/cupsd.h>
+#include <platform/testing/controls.h>
 #include <platform/testing/driver.h>
 #include <platform/win32.h>
 #include <tvtest/sandbox.h>
@@ -572,6 +573,72 @@ TEST_F(TerminalPrinter, AdvancedPrinterSettingsShowAndWriteThePrintingSettings) 
         EXPECT_EQ(number(d, 1008), 25);
         ::SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
     });
+}
+
+// Command 208: a kept job ends first; a saved printer that is gone opens
+// the dialog on the default; the chosen printer is saved and later host
+// prints go to the DC the dialog returned; "Advanced" opens the settings.
+TEST_F(TerminalPrinter, PrintSetupSavesTheChosenPrinterAndHostPrintsGoThere) {
+    tvtest::JobListener second;
+    ASSERT_TRUE(cupsd.AddRawQueue("tvsecond", second.Port()));
+    ASSERT_TRUE(cupsd.AddRawQueue("tvgone", second.Port()));
+    SetInt(42, -1);
+    Feed("kept\033[?1i");
+    std::string job;
+    EXPECT_FALSE(listener.Next(job, 300)) << "kept open";
+    PORTING_SetSetting(27, "tvgone,cups,CUPS:");
+    ASSERT_TRUE(cupsd.DeleteQueue("tvgone"));
+
+    std::vector<std::string> listed;
+    std::string shown;
+    bool advanced = false;
+    drive.Later(100, [&] {
+        HWND dialog = ::GetActiveWindow();
+        HWND list = ::GetDlgItem(dialog, 1136);
+        ASSERT_NE(list, nullptr);
+        listed = platform::testing::ListItems(list);
+        char text[64] = "";
+        ::GetWindowTextA(list, text, sizeof text);
+        shown = text;
+        // "Advanced" opens the Advanced Printer Settings over the dialog.
+        drive.Later(100, [&] {
+            HWND inner = ::GetActiveWindow();
+            char caption[64] = "";
+            ::GetWindowTextA(inner, caption, sizeof caption);
+            advanced = std::string(caption) == "Advanced Printer Settings";
+            ::SendMessageA(inner, WM_COMMAND, IDCANCEL, 0);
+        });
+        ::SendMessageA(::GetDlgItem(dialog, 1026), BM_CLICK, 0, 0);
+        const auto at = std::find(listed.begin(), listed.end(), "tvsecond");
+        ASSERT_NE(at, listed.end());
+        ::SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(at - listed.begin()), 0);
+        ::SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    frame->SendMessage(WM_COMMAND, 208, 0);
+    // The kept job was ended before the dialog.
+    ASSERT_TRUE(listener.Next(job));
+    EXPECT_EQ(Lines(PdfPages(job).at(0)), std::vector<std::string>{"kept"});
+    EXPECT_EQ(shown, "tvraw") << "the default printer, the saved one being gone";
+    EXPECT_TRUE(advanced);
+    EXPECT_STREQ(PORTING_SettingText(27), "tvsecond,cups,CUPS:");
+
+    // A host print opens on the Print Setup DC.
+    SetInt(42, 0);
+    Feed("\r\nto the second\033[?1i");
+    ASSERT_TRUE(second.Next(job));
+    EXPECT_EQ(Lines(PdfPages(job).at(0)), std::vector<std::string>{"to the second"});
+    EXPECT_FALSE(listener.Next(job, 300));
+    // The print dialog starts on the saved printer.
+    std::string printer;
+    drive.Later(100, [&] {
+        HWND dialog = ::GetActiveWindow();
+        char text[64] = "";
+        ::GetDlgItemTextA(dialog, stc1, text, sizeof text);
+        printer = text;
+        ::SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    Printer()->PrintScreenCommand(0);
+    EXPECT_EQ(printer, "tvsecond");
 }
 
 // The printer of another emulation, the program started on a settings
