@@ -912,6 +912,84 @@ LRESULT CALLBACK PressAbort(HWND w, UINT message, WPARAM wParam, LPARAM lParam) 
     return ::DefWindowProcA(w, message, wParam, lParam);
 }
 
+// Watches the printing box: the first pass of the abort procedure finds
+// it and from then on every text its page and copy numbers are given is
+// kept, in order.
+std::vector<std::string>& BoxNumbers() {
+    static std::vector<std::string> numbers;
+    return numbers;
+}
+WNDPROC gStaticProc = nullptr;
+LRESULT CALLBACK RecordNumber(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETTEXT && lParam != 0)
+        BoxNumbers().push_back(std::to_string(::GetDlgCtrlID(w)) + ":" + reinterpret_cast<const char*>(lParam));
+    return ::CallWindowProcA(gStaticProc, w, message, wParam, lParam);
+}
+LRESULT CALLBACK WatchBox(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_USER + 8) {
+        HWND box = TNPRINT_AbortBox();
+        if (box == nullptr) {
+            ::PostMessageA(w, message, wParam, lParam);
+            return 0;
+        }
+        for (int id : {1005, 1006}) {
+            HWND item = ::GetDlgItem(box, id);
+            char text[16] = "";
+            ::GetWindowTextA(item, text, sizeof text);
+            BoxNumbers().push_back(std::to_string(id) + ":" + text);
+            gStaticProc = reinterpret_cast<WNDPROC>(
+                ::SetWindowLongPtrA(item, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordNumber)));
+        }
+        return 0;
+    }
+    return ::DefWindowProcA(w, message, wParam, lParam);
+}
+
+TEST_F(TerminalPrinter, ThePrintingBoxCountsPagesAndCopies) {
+    auto* window = dynamic_cast<CSplitWnd*>(TN_GetTerminalWindow());
+    ASSERT_NE(window, nullptr);
+    for (int block = 0; block < 7; ++block) {
+        Feed("\033[2J\033[H");
+        for (int i = 0; i < 20; ++i) Feed((i ? "\r\n" : "") + std::string("line ") + std::to_string(block * 20 + i));
+        window->PushScreenToHistory();
+    }
+    const int count = window->History()->m_count;
+    const int perCopy = (count + 64) / 65;
+    ASSERT_GE(perCopy, 2);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = WatchBox;
+    wc.lpszClassName = "TvWatchBox";
+    ::RegisterClassA(&wc);
+    HWND watcher = ::CreateWindowA("TvWatchBox", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(watcher, nullptr);
+    BoxNumbers().clear();
+    // Two copies; the watcher's message is handled once the job runs.
+    drive.Later(100, [watcher] {
+        HWND dialog = ::GetActiveWindow();
+        ::SetDlgItemInt(dialog, 1154, 2, FALSE);
+        ::PostMessageA(watcher, WM_USER + 8, 0, 0);
+        ::SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    Printer()->PrintScreenCommand(0);
+    std::string job;
+    ASSERT_TRUE(listener.Next(job));
+    EXPECT_EQ(PdfPages(job).size(), static_cast<size_t>(2 * perCopy));
+    // Page 1 of copy 1 when the box is first seen, then each new page, and
+    // the second copy from page 1 again.
+    std::vector<std::string> expected = {"1005:1", "1006:1"};
+    for (int copy = 1; copy <= 2; ++copy) {
+        for (int page = copy == 1 ? 2 : 1; page <= perCopy; ++page) {
+            expected.push_back("1005:" + std::to_string(page));
+            expected.push_back("1006:" + std::to_string(copy));
+        }
+    }
+    std::vector<std::string> seen = BoxNumbers();
+    // The same number given again changes nothing.
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    EXPECT_EQ(seen, expected);
+    ::DestroyWindow(watcher);
+}
+
 TEST_F(TerminalPrinter, AbortStopsTheJobWithoutAFormFeedAndALaterHostPrintPrints) {
     auto* window = dynamic_cast<CSplitWnd*>(TN_GetTerminalWindow());
     ASSERT_NE(window, nullptr);
