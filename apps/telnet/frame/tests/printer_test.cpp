@@ -821,6 +821,8 @@ protected:
         MAINFRM_ResetSessionCalls();
         const std::string data = tvtest::SandboxDir() + "/codes.bin";
         tvtest::WriteHostFile(data, PrinterCodes());
+        const std::string gdi = tvtest::SandboxDir() + "/gdi.bin";
+        tvtest::WriteHostFile(gdi, std::string("\033[5iHELLO\x11 \x13WORLD\r\nsecond\x00 line\r\n\033[4i", 37));
         // One byte from the client starts each step; the sleeps put the
         // parts of an exit sequence into TCP segments of their own.
         const std::string script = tvtest::SandboxDir() + "/host.sh";
@@ -834,6 +836,8 @@ protected:
                               "step\n"
                               "printf '\\033[5iabc\\033'; sleep 0.5; printf '\\033[4i'\n"
                               "sleep 0.3; printf 'screen two'\n"
+                              "step\n"
+                              "cat '" + gdi + "'; sleep 0.3; printf 'screen three'\n"
                               "step\n");
         ::chmod(script.c_str(), 0700);
         ASSERT_TRUE(server.Start(script));
@@ -864,7 +868,7 @@ protected:
     peers::TelnetServer server;
 };
 
-TEST_F(HostPrinter, ControllerDataFromARealHostReachesTheQueueExactly) {
+TEST_F(HostPrinter, ControllerDataFromARealHostReachesTheQueueExactlyOrIsDrawnWithoutNulXonXoff) {
     HWND w = frame->m_hWnd;
     ASSERT_TRUE(PumpUntil([&] { return TN_SessionFlags(w, TNSF_TEST, TNS_CONNECTED) != 0; }));
     // Binary both ways, as the user turns it on; then the printer's bytes raw.
@@ -893,6 +897,17 @@ TEST_F(HostPrinter, ControllerDataFromARealHostReachesTheQueueExactly) {
     EXPECT_EQ(Printer()->GetJobKind(), PRINTJOB_NONE);
     ASSERT_TRUE(listener.Next(job));
     EXPECT_EQ(job, "abc\033");
+
+    // Drawn on pages, NUL, XON and XOFF are left out.
+    SetInt(30, 0);
+    Step();
+    ASSERT_TRUE(PumpUntil([] { return ScreenShows("screen three"); }));
+    ASSERT_TRUE(listener.Next(job));
+    ASSERT_EQ(job.rfind("%PDF", 0), 0u);
+    const std::vector<std::string> pages = PdfPages(job);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(Lines(pages[0]), (std::vector<std::string>{"HELLO WORLD", "second line"}));
+    EXPECT_EQ(pages[0].find_first_of(std::string("\x00\x11\x13", 3)), std::string::npos);
     Step();
 }
 
