@@ -734,6 +734,24 @@ TEST_F(TeleVideoPrinter, APrintOfTheUnprotectedFieldsPrintsThemAtTheirColumnsAnd
     EXPECT_NE(job.find("\r\n alice \r\n 42 "), std::string::npos) << job;
 }
 
+// The VT220 family keeps the eighth bit (the VT100 sees 7-bit data), so
+// its printer-controller data reaches the printer with every byte.
+class Vt220Printer : public EmulationPrinter {
+protected:
+    const char* Name() const override { return "VT220"; }
+};
+
+TEST_F(Vt220Printer, EightBitPrinterCodesPassUnchanged) {
+    SetInt(30, 1);
+    std::string data = PrinterCodes().substr(0, 1000);
+    for (int b = 0x80; b < 0xFF; ++b) data += static_cast<char>(b);
+    Feed("\033[5i" + data + "\033[4i");
+    EXPECT_EQ(Printer()->GetJobKind(), PRINTJOB_NONE);
+    std::string job;
+    ASSERT_TRUE(listener.Next(job));
+    EXPECT_EQ(job, data);
+}
+
 class Vt340Printer : public EmulationPrinter {
 protected:
     const char* Name() const override { return "VT340"; }
