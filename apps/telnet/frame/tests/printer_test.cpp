@@ -20,6 +20,7 @@
 #include "core/rowring.h"
 #include "core/screenpage.h"
 #include "core/screenrow.h"
+#include "view/selection.h"
 #include "view/splitwnd.h"
 
 #include <platform/testing/cupsd.h>
@@ -927,6 +928,50 @@ TEST_F(HostPrinter, ControllerDataFromARealHostReachesTheQueueExactlyOrIsDrawnWi
     EXPECT_EQ(Lines(pages[0]), (std::vector<std::string>{"HELLO WORLD", "second line"}));
     EXPECT_EQ(pages[0].find_first_of(std::string("\x00\x11\x13", 3)), std::string::npos);
     Step();
+}
+
+TEST_F(TerminalPrinter, TurningRawOnEndsTheKeptDocumentAndTheNextJobIsRaw) {
+    SetInt(42, 3);
+    Feed("drawn\033[?1i");
+    std::string job;
+    EXPECT_FALSE(listener.Next(job, 300)) << "kept open";
+    SetInt(30, 1);
+    Feed("\r\nraw\033[?1i");
+    ASSERT_TRUE(listener.Next(job));
+    ASSERT_EQ(job.rfind("%PDF", 0), 0u);
+    EXPECT_EQ(Lines(PdfPages(job).at(0)), std::vector<std::string>{"drawn"});
+    drive.Advance(3100);
+    ASSERT_TRUE(listener.Next(job));
+    EXPECT_EQ(job, "raw\r\n");
+}
+
+// The print dialog's "Selection": a stream selection runs from its first
+// cell to the end of the first row, over whole middle rows and into the
+// last; a block takes the same columns of every row.
+TEST_F(TerminalPrinter, ASelectionPrintsAsAStreamOrAsABlock) {
+    TN_SessionFlags(nullptr, TNSF_SET, TNS_CONNECTED);
+    auto* window = dynamic_cast<CSplitWnd*>(TN_GetTerminalWindow());
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->m_pSelection, nullptr);
+    Feed("\033[2J\033[H");
+    for (int row = 0; row < 5; ++row) Feed("\033[" + std::to_string(row + 1) + ";1Hrow" + std::to_string(row) + " abcdefgh");
+    SetInt(30, 1);
+    auto print = [&](int mode) {
+        SetInt(24, mode);
+        CSelection* selection = window->m_pSelection;
+        const POINT from{5, 1}, to{8, 3};
+        selection->Begin(255, SELBAND_SCREEN, from);
+        selection->Extend(255, SELBAND_SCREEN, to);
+        selection->StopTracking(255, to);
+        int preselected = 0;
+        AnswerPrintDialog(&preselected);
+        Printer()->PrintScreenCommand(0);
+        EXPECT_EQ(preselected, 1057) << "Selection is the choice with a selection";
+        std::string job;
+        return listener.Next(job) ? job : std::string("no job");
+    };
+    EXPECT_EQ(print(0), "abcdefgh\r\nrow2 abcdefgh\r\nrow3 abcd\r\n");
+    EXPECT_EQ(print(1), "abcd\r\nabcd\r\nabcd\r\n");
 }
 
 // A window that presses the printing box's Abort when its message comes:
