@@ -827,6 +827,26 @@ TEST_F(Vt340Printer, TheGraphicsAreaPrintsAsTheSelectionAsTextRawAndAsThePicture
     EXPECT_EQ(full.substr(0, full.find('x')), std::to_string(80 * cw)) << full;
 }
 
+// Media copy 11: every page of the page memory, each on a sheet of its own.
+TEST_F(Vt340Printer, PrintingAllPagesStartsEachPageOnANewSheet) {
+    ASSERT_NE(g_pCurrentEmulator->m_pPageSet, nullptr);
+    const int count = g_pCurrentEmulator->m_pPageSet->m_count;
+    ASSERT_GE(count, 2);
+    for (int page = 0; page < count; ++page) {
+        Feed("\033[2J\033[Hpage " + std::to_string(page) + "\r\nsecond row");
+        if (page + 1 < count) Feed("\033[1U");
+    }
+    Feed("\033[11i");
+    std::string job;
+    ASSERT_TRUE(listener.Next(job));
+    const std::vector<std::string> sheets = PdfPages(job);
+    ASSERT_EQ(sheets.size(), static_cast<size_t>(count));
+    for (int page = 0; page < count; ++page)
+        EXPECT_EQ(Lines(sheets[static_cast<size_t>(page)]),
+                  (std::vector<std::string>{"page " + std::to_string(page), "second row"}))
+            << page;
+}
+
 // The host a shell script on the real Telnet server behind a binary
 // connection: its terminal raw and without flow control, it writes the
 // printer-controller data when the client sends a byte.
