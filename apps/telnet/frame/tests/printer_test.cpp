@@ -655,6 +655,29 @@ protected:
     virtual std::string MoreSettings() const { return ""; }
 };
 
+// The Wyse 60: ESC d # starts transparent print, DC2 copy print; DC4 ends
+// either.
+class WysePrinter : public EmulationPrinter {
+protected:
+    const char* Name() const override { return "WYSE60"; }
+};
+
+TEST_F(WysePrinter, TransparentAndCopyPrintEndAtDc4) {
+    ASSERT_NE(dynamic_cast<CAsciiPagePrinter*>(Printer()), nullptr);
+    SetInt(30, 1);
+    Feed("\033d#hidden\r\n\x14");
+    EXPECT_EQ(Printer()->GetJobKind(), PRINTJOB_NONE);
+    std::string job;
+    ASSERT_TRUE(listener.Next(job));
+    EXPECT_EQ(job, "hidden\r\n");
+    EXPECT_FALSE(ScreenShows("hidden"));
+    Feed("\x12shown\r\n\x14");
+    EXPECT_EQ(Printer()->GetJobKind(), PRINTJOB_NONE);
+    EXPECT_TRUE(ScreenShows("shown"));
+    ASSERT_TRUE(listener.Next(job));
+    EXPECT_EQ(job, "shown\r\n");
+}
+
 // The print fonts' character set comes from the font script, matched as
 // written.
 class ScriptPrinter : public EmulationPrinter, public ::testing::WithParamInterface<std::pair<const char*, int>> {
