@@ -850,6 +850,38 @@ TEST_F(Vt340Printer, TheGraphicsAreaPrintsAsTheSelectionAsTextRawAndAsThePicture
     EXPECT_EQ(full.substr(0, full.find('x')), std::to_string(80 * cw)) << full;
 }
 
+// A row with sixel images prints as their picture on a printer DC and as
+// its text raw; a row without prints its text.
+TEST_F(Vt340Printer, ARowWithSixelImagesPrintsThePictureAndRawItsText) {
+    Feed("\033[2J\033[Hrow zero\033[6;1Hrow five\033[H");
+    Feed("\033Pq#1;2;100;0;0!800~\033\\");
+    TVREGCONTEXT* context = TN_GetTerminalWindow()->GetGraphicsContext();
+    ASSERT_NE(context, nullptr);
+    ASSERT_NE(context->sixelImage, nullptr);
+    auto printRow = [&](int row) {
+        Feed("\033[" + std::to_string(row + 1) + ";1H\033[?1i");
+        std::string job;
+        return listener.Next(job) ? job : std::string("no job");
+    };
+    auto imagesAndText = [&](const std::string& pdf) {
+        const std::string path = cupsd.Dir() + "/sixel.pdf";
+        std::ofstream(path, std::ios::binary) << pdf;
+        std::istringstream list(tvtest::Capture("pdfimages -list '" + path + "' 2>/dev/null"));
+        int images = -2;  // the two heading lines
+        for (std::string line; std::getline(list, line);) ++images;
+        return std::make_pair(images, Lines(tvtest::Capture("pdftotext '" + path + "' - 2>/dev/null")));
+    };
+    const auto zero = imagesAndText(printRow(0));
+    EXPECT_GE(zero.first, 1);
+    EXPECT_TRUE(zero.second.empty() || zero.second == std::vector<std::string>{"\f"}) << zero.second.front();
+    const auto five = imagesAndText(printRow(5));
+    EXPECT_EQ(five.first, 0);
+    ASSERT_FALSE(five.second.empty());
+    EXPECT_EQ(five.second.front(), "row five");
+    SetInt(30, 1);
+    EXPECT_EQ(printRow(0).substr(0, 8), "row zero");
+}
+
 // Media copy 11: every page of the page memory, each on a sheet of its own.
 TEST_F(Vt340Printer, PrintingAllPagesStartsEachPageOnANewSheet) {
     ASSERT_NE(g_pCurrentEmulator->m_pPageSet, nullptr);
