@@ -3,6 +3,7 @@
 
 #include "engine.h"
 #include "hostterm.h"
+#include "resource.h"
 #include "velmar.h"
 
 #include <tvzephlo.h>
@@ -90,6 +91,8 @@ bool CFram::EmulationWindowAlive() const { return m_pEmulationWnd != nullptr && 
 
 int CFram::OnCreate(LPCREATESTRUCT lpcs) {
     if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
+    if (HICON icon = AfxGetApp() != nullptr ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : nullptr)
+        SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     if (!HT_State().embedded) {
         if (!m_wndToolBar.Create(this, kToolBarStyle, kToolBarId)) return -1;
         if (!m_wndStatusBar.TVCreate(this, kStatusBarStyle, kStatusBarId)) return -1;

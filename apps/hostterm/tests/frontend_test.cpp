@@ -171,6 +171,7 @@ TEST_F(FrontEnd, NormalStartMakesBarsMenuAndAttachesThemInOrder) {
     EXPECT_EQ(rc.top, 30);
     EXPECT_EQ(rc.right, 540);
     EXPECT_EQ(rc.bottom, 430);
+    EXPECT_NE(::SendMessageA(FrameWnd(), WM_GETICON, ICON_BIG, 0), 0);  // icon 128
     // The caption carries no document title.
     EXPECT_EQ(::GetWindowLongA(FrameWnd(), GWL_STYLE) & FWS_ADDTOTITLE, 0);
 }
