@@ -51,20 +51,29 @@ TEST(CommandLine, SwitchesAreWholeWords) {
 }
 
 TEST(Builds, EachBuildNamesItsEngineRecordAndSlot) {
-    EXPECT_STREQ(kTerm3270.appName, "term3270");
-    EXPECT_EQ(kTerm3270.engineLibraryId, 231u);
-    EXPECT_EQ(kTerm3270.recordOffset, offsetof(hosteng::DataBlock3270, record));
-    EXPECT_EQ(kTerm3270.placeOffset, offsetof(hosteng::EngineRecord3270, frameX));
-    EXPECT_EQ(kTerm3270.restoreOffset, offsetof(hosteng::EngineRecord3270, restore));
-    EXPECT_EQ(kTerm3270.modelessDialogSlot, 60);
-    EXPECT_FALSE(kTerm3270.initialisesCom);
-    EXPECT_STREQ(kTerm5250.appName, "term5250");
-    EXPECT_EQ(kTerm5250.engineLibraryId, 232u);
-    EXPECT_EQ(kTerm5250.recordOffset, offsetof(hosteng::DataBlock5250, record));
-    EXPECT_EQ(kTerm5250.placeOffset, offsetof(hosteng::EngineRecord5250, frameX));
-    EXPECT_EQ(kTerm5250.restoreOffset, offsetof(hosteng::EngineRecord5250, restore));
-    EXPECT_EQ(kTerm5250.modelessDialogSlot, 55);
-    EXPECT_TRUE(kTerm5250.initialisesCom);
+    struct Case {
+        const HT_BUILD& build;
+        const char* name;
+        UINT id;
+        size_t record, place, restore;
+        int slot;
+        bool com;
+    };
+    const Case cases[] = {
+        {kTerm3270, "term3270", 231, offsetof(hosteng::DataBlock3270, record),
+         offsetof(hosteng::EngineRecord3270, frameX), offsetof(hosteng::EngineRecord3270, restore), 60, false},
+        {kTerm5250, "term5250", 232, offsetof(hosteng::DataBlock5250, record),
+         offsetof(hosteng::EngineRecord5250, frameX), offsetof(hosteng::EngineRecord5250, restore), 55, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(c.build.appName, c.name);
+        EXPECT_EQ(c.build.engineLibraryId, c.id) << c.name;
+        EXPECT_EQ(c.build.recordOffset, c.record) << c.name;
+        EXPECT_EQ(c.build.placeOffset, c.place) << c.name;
+        EXPECT_EQ(c.build.restoreOffset, c.restore) << c.name;
+        EXPECT_EQ(c.build.modelessDialogSlot, c.slot) << c.name;
+        EXPECT_EQ(c.build.initialisesCom, c.com) << c.name;
+    }
 }
 
 // Every offered message, in the same log as the engine's calls.
