@@ -6,7 +6,10 @@
 
 #include "kernel/hostpath.h"
 
+#include <platform/kernel.h>
+
 #include <cctype>
+#include <cstring>
 #include <dlfcn.h>
 #include <limits.h>
 #include <string>
@@ -100,3 +103,24 @@ std::string ResolveModuleFile(std::string_view name) {
 }
 
 }  // namespace platform::kernel
+
+DWORD TvResolveModulePath(LPCSTR lpName, LPSTR lpBuffer, DWORD nSize) {
+    const std::string host = lpName ? platform::kernel::ResolveModuleFile(lpName) : std::string();
+    if (host.empty()) {
+        SetLastError(lpName ? ERROR_MOD_NOT_FOUND : ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const std::string path = platform::kernel::WindowsPath(host);
+    if (nSize == 0 || !lpBuffer) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    if (path.size() < nSize) {
+        std::memcpy(lpBuffer, path.c_str(), path.size() + 1);
+        return static_cast<DWORD>(path.size());
+    }
+    std::memcpy(lpBuffer, path.data(), nSize - 1);
+    lpBuffer[nSize - 1] = '\0';
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return nSize;
+}

@@ -4,6 +4,7 @@
 
 #include "exitdlg.h"
 #include "mainfrm.h"
+#include "printer.h"
 #include "menuedit.h"
 #include "resource.h"
 #include "session_calls.h"
@@ -271,6 +272,7 @@ void CMainFrame::OnCommandRange(UINT nID) {
     // come from (a macro or another program may send any id).
     MAINFRM_UPDATESTATE s = MAINFRM_CommandState(nID, MAINFRM_GatherUpdateInput());
     if (s.known && !s.enabled) return;
+    if (TNPRINT_OnCommand(w, nID)) return;
     switch (nID) {
     case IDM_EXIT: PostMessage(WM_CLOSE); break;
     case IDM_CONFIG_SAVE: TNCFG_SaveConfiguration(w); break;

@@ -5,6 +5,7 @@
 #include "mainfrm.h"
 
 #include "menuedit.h"
+#include "printer.h"
 #include "resource.h"
 #include "session_calls.h"
 #include "softkeys.h"
@@ -368,6 +369,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
         PostMessage(WM_TN_IDLEWORK);
         break;
     case TIMER_IDLE_PASS: break;  // only makes an idle pass happen
+    case IDT_PRINTCLOSE: TNPRINT_OnDelayedCloseTimer(m_hWnd); break;
     case TNCLPBRD_PASTE_TIMER: TNCLPBRD_PasteStep(m_hWnd, nIDEvent); break;
     default: break;
     }

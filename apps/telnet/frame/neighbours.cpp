@@ -1,11 +1,9 @@
 // What the emulations call of the rest of the program that no module of it
 // answers yet, in the emulations' own forms: the settings calls lead to the
-// session layer's, the printer is an idle one (no device, no job) until
-// printing is built, the trace and recorder are quiet. Every definition is
-// weak, so the session layer's and printing's own take their place as they
-// arrive.
+// session layer's, the trace and recorder are quiet (the printers are in
+// printer*.cpp). Every definition is weak, so the session layer's own take
+// their place as they arrive.
 #include "core/neighbours/graphics.h"
-#include "core/neighbours/idleprinter.h"
 #include "core/neighbours/printer.h"
 #include "core/neighbours/session.h"
 #include "core/neighbours/settings.h"
@@ -58,13 +56,10 @@ TV_WEAK void TNDEBUG_TraceKeyboard(const char*, int) {}
 TV_WEAK BOOL TN_IsRecorderActive() { return FALSE; }
 TV_WEAK HANDLE TN_GetRecorderHandle() { return nullptr; }
 TV_WEAK void REC_Add2Buffer(HANDLE, const BYTE*, int) {}
-TV_WEAK CTermPrinter* TNPRINT_CreateTermPrinter(CEmulator*) { return new CIdlePrinter(); }
-TV_WEAK CTermPrinter* TNPRINT_CreateVtTermPrinter(CEmulator*) { return new CIdlePrinter(); }
-TV_WEAK CAsciiTermPrinter* TNPRINT_CreateAsciiTermPrinter(CEmulator*) { return new CIdlePrinter(); }
 
 // The VT340's graphics side until the view draws for it: no sixel image
-// state (images are collected and not drawn), the view's palette, the
-// VT printer for graphics too, and the plain beep.
+// state (images are collected and not drawn), the view's palette and
+// the plain beep.
 TV_WEAK int SIXEL_BeginImage(TVREGCONTEXT*) { return 0; }
 TV_WEAK int SIXEL_ParseParameters(TVREGCONTEXT*, const char*) { return 1; }
 TV_WEAK int SIXEL_DrawData(TVREGCONTEXT*) { return 1; }
@@ -73,5 +68,4 @@ TV_WEAK void SIXEL_FreeImage(TVREGCONTEXT* context) { context->sixelImage = null
 TV_WEAK void TNCOLORS_DeleteGraphicsPalette(HPALETTE palette) {
     if (palette) DeleteObject(palette);
 }
-TV_WEAK CTermPrinter* TNPRINT_CreateVtGraphicsPrinter(CEmulator* owner) { return TNPRINT_CreateVtTermPrinter(owner); }
 TV_WEAK void TN_SimpleBeep() { MessageBeep(MB_OK); }

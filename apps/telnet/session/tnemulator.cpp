@@ -62,7 +62,9 @@ void TNEMU_StopAutoPrint() {
 
 int TNEMU_PrinterBusy() {
     if (!g_pCurrentEmulator || !g_pCurrentEmulator->Printer()) return 0;
-    return g_pCurrentEmulator->Printer()->GetJobKind() != PRINTJOB_NONE ? 1 : 0;
+    // Only a line being printed holds received data back: an open job
+    // (printer controller, auto print) must go on taking it.
+    return g_pCurrentEmulator->Printer()->IsBusy() ? 1 : 0;
 }
 
 std::string TNEMU_ScreenText() {

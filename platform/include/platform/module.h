@@ -38,6 +38,12 @@ WINBASEAPI FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 WINBASEAPI HMODULE GetModuleHandleA(LPCSTR lpModuleName);
 WINBASEAPI DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 WINBASEAPI BOOL DisableThreadLibraryCalls(HMODULE hLibModule);
+// What LoadLibrary would load for a module name, in its Windows form: the
+// file itself when a full path names one, else the suite's module of that
+// name ("C:\WINDOWS\tvhostctl.ocx" -> "Z:\...\libtvhostctl.so"). Buffer and
+// result as GetModuleFileName; 0 with ERROR_MOD_NOT_FOUND when nothing would
+// load. Installers ask it where the system would test that a file exists.
+PLATFORMAPI DWORD TvResolveModulePath(LPCSTR lpName, LPSTR lpBuffer, DWORD nSize);
 #define LoadLibrary LoadLibraryA
 #define LoadLibraryEx LoadLibraryExA
 #define GetModuleHandle GetModuleHandleA

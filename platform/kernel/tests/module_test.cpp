@@ -234,6 +234,40 @@ TEST_F(Modules, NeverLoadsByNameFromTheCurrentFolder) {
     std::filesystem::current_path(old);
 }
 
+TEST_F(Modules, ResolvedPathIsWhatLoadLibraryWouldLoad) {
+    const std::string sample = LibraryFolder() + "\\libtvsample.so";
+    const std::string own = tvtest::SandboxDir() + "/own/libtvcopy.so";
+    std::filesystem::create_directories(tvtest::SandboxDir() + "/own");
+    std::filesystem::copy_file(ProgramHostPath().substr(0, ProgramHostPath().find_last_of('/')) + "/libtvsampledep.so",
+                               own);
+    struct Case {
+        std::string name;
+        std::string expected;  // "" when nothing would load
+    } cases[] = {
+        {"TVSAMPLE.DLL", sample},
+        {"tvsample.ocx", sample},
+        // A Windows folder without the file: the suite's module of that name.
+        {"C:\\WINDOWS\\SYSTEM\\tvsample.dll", sample},
+        {WindowsPath(own), WindowsPath(own)},
+        {"C:\\WINDOWS\\NOSUCHLIB.DLL", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        char buffer[MAX_PATH] = "x";
+        SetLastError(0);
+        const DWORD n = TvResolveModulePath(c.name.c_str(), buffer, sizeof buffer);
+        EXPECT_EQ(std::string(n ? buffer : ""), c.expected) << c.name;
+        EXPECT_EQ(n, c.expected.size()) << c.name;
+        if (c.expected.empty()) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND)) << c.name;
+        }
+    }
+    char tiny[4];
+    EXPECT_EQ(TvResolveModulePath("TVSAMPLE.DLL", tiny, sizeof tiny), sizeof tiny);
+    EXPECT_EQ(std::string(tiny), sample.substr(0, 3));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+}
+
 TEST_F(Modules, FailingStartUpFailsTheLoadAndUnloads) {
     SetLastError(0);
     EXPECT_EQ(LoadLibraryA("TVSAMPLEFAIL.DLL"), nullptr);

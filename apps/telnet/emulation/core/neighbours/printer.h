@@ -31,6 +31,8 @@ public:
     virtual void SetEndString(const char* text, int length, int jobKind) = 0;
     // True while the printer holds an open printer device context.
     virtual BOOL IsOpen() const { return FALSE; }
+    // True while a line is being printed: received data must wait.
+    virtual BOOL IsBusy() const { return FALSE; }
 };
 
 // Makes the root's printer object (CTermPrinter itself) for an emulator.

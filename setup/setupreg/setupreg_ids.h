@@ -1,0 +1,39 @@
+// String ids of tvsetupreg: the script names, key names and words its
+// scripts use. The texts are the script format; the code asks by number.
+#pragma once
+
+#define IDS_SCRIPT_BASE 1000
+#define IDS_SCRIPT_EXT 1001
+#define IDS_ACTION_PREFIX 1010
+#define IDS_KEY_TYPE 1020
+#define IDS_KEY_FILE 1021
+#define IDS_KEY_PATHTYPE 1022
+#define IDS_KEY_SECTION 1023
+#define IDS_KEY_KEY 1024
+#define IDS_KEY_VALUENAME 1025
+#define IDS_KEY_VALUETYPE 1026
+#define IDS_KEY_VALUE 1027
+#define IDS_KEY_INSENTRY 1028
+#define IDS_KEY_UNINSENTRY 1029
+#define IDS_ENTRY_REGISTER 2000
+#define IDS_ENTRY_UNREGISTER 2001
+#define IDS_TYPE_STORE 2050
+#define IDS_TYPE_DLL 2051
+#define IDS_TYPE_DELETE 2052
+#define IDS_TYPE_INI 2053
+#define IDS_PATH_WINDOWS 2060
+#define IDS_PATH_SYSTEM 2061
+#define IDS_PATH_TRVC 2062
+#define IDS_PATH_TEMP 2063
+#define IDS_MACRO_WINDOWS 2064
+#define IDS_MACRO_SYSTEM 2065
+#define IDS_MACRO_TRVC 2066
+#define IDS_TRVC_KEY 2080
+#define IDS_TRVC_VALUE 2081
+#define IDS_REG_SZ 2100
+#define IDS_REG_BINARY 2101
+#define IDS_REG_DWORD 2102
+#define IDS_ROOT_CLASSES 2200
+#define IDS_ROOT_CURRENT_USER 2201
+#define IDS_ROOT_LOCAL_MACHINE 2202
+#define IDS_ROOT_USERS 2203
