@@ -184,10 +184,14 @@ void CFram::OnSysCommand(UINT nID, LPARAM lParam) {
     CFrameWnd::OnSysCommand(nID, lParam);
 }
 
-void CFram::OnSetFocus(CWnd*) {
+void CFram::OnSetFocus(CWnd* pOldWnd) {
     if (!HT_State().embedded && m_wndToolBar.m_hWnd != nullptr && m_wndToolBar.m_toolTip.m_hWnd != nullptr)
         m_wndToolBar.m_toolTip.SendMessage(TTM_ACTIVATE, 1);
     if (EmulationWindowAlive()) m_pEmulationWnd->SendMessage(WM_SETFOCUS, reinterpret_cast<WPARAM>(m_hWnd));
+    // The keyboard itself goes on to the view, which hands it to the
+    // emulation window: a sent WM_SETFOCUS moves no focus, and keys left with
+    // the frame would reach no terminal.
+    CFrameWnd::OnSetFocus(pOldWnd);
 }
 
 void CFram::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {

@@ -366,6 +366,7 @@ TEST_F(FrontEnd, FocusSizeAndRestoreReachTheEngine) {
     ::SetFocus(FrameWnd());
     drive.Idle();
     EXPECT_GE(Rec().Count("emulation setfocus from-frame"), 1);
+    EXPECT_EQ(::GetFocus(), EmulationWnd());  // the keys reach the terminal
     // The view hands the focus on to the emulation window.
     ::SetFocus(HT_State().lastView->m_hWnd);
     EXPECT_EQ(::GetFocus(), EmulationWnd());
