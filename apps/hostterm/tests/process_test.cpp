@@ -154,6 +154,25 @@ TEST(Term3270Process, SignOnRowsAndTypedUserReachTheHostWithAndWithoutTn3270e) {
     }
 }
 
+TEST(Term3270Process, Model5ShowsTwentySevenRowsOf132) {
+    if (!EngineBuilt()) GTEST_SKIP() << "the 3270 engine is not built";
+    TnHost host;
+    ASSERT_TRUE(host.Start({"3270", "--once"}));
+    const std::string config =
+        WriteConfig("model5.cfg", "[Connection]\r\nHost=127.0.0.1\r\nPort=" + std::to_string(host.Port()) +
+                                      "\r\nModel=5\r\nConnectAtStart=1\r\n");
+    tvtest::ProgramProcess term(TV_TERM3270_PROGRAM);
+    ASSERT_TRUE(term.Start({"-f", config}));
+    ASSERT_NE(term.Remote().WaitForMainWindow(), nullptr);
+    HWND screen = WindowShowing(term.Remote(), "USERID ===>");
+    ASSERT_NE(screen, nullptr) << host.Log();
+    EXPECT_TRUE(host.WaitLog("IBM-3278-5")) << host.Log();
+    std::istringstream rows(term.Remote().Text(screen));
+    int count = 0;
+    for (std::string row; std::getline(rows, row); ++count) EXPECT_EQ(row.size(), 132u) << count;
+    EXPECT_EQ(count, 27);
+}
+
 TEST(Term3270Process, EndsWithStatusZeroWhenTheHostClosesUnderExitOnDisconnect) {
     if (!EngineBuilt()) GTEST_SKIP() << "the 3270 engine is not built";
     const std::string script = tvtest::SandboxDir() + "/close.script";
