@@ -83,18 +83,6 @@ bool EngineBuilt(const char* engine = TV_TERM3270_ENGINE) {
     return access(engine, R_OK) == 0 && access(TV_TNHOST, R_OK) == 0;
 }
 
-// What a command prints.
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
 // The engine's configuration: the connection record's fields.
 std::string WriteConfig(const std::string& name, const std::string& body) {
     const std::string host = tvtest::DriveC() + "/" + name;
@@ -232,14 +220,9 @@ TEST(Term3270Desktop, AWindowAtTheStoredPlaceTypedIntoWithXdotoolShowsItsOwnPixe
     ASSERT_NE(WindowShowing(term.Remote(), "USERID ===>"), nullptr) << host.Log();
 
     const std::string env = "DISPLAY=" + x.Display() + " ";
-    std::string id;
-    for (int i = 0; i < 100 && id.empty(); ++i) {
-        std::istringstream ids(Output(env + "xdotool search --onlyvisible --pid " + std::to_string(term.Pid())));
-        ids >> id;
-        if (id.empty()) ::usleep(50000);
-    }
+    const std::string id = tvtest::DesktopWindowOf(x.Display(), term.Pid());
     ASSERT_FALSE(id.empty()) << "no X window of the program";
-    const std::string geometry = Output(env + "xdotool getwindowgeometry " + id);
+    const std::string geometry = tvtest::CommandOutput(env + "xdotool getwindowgeometry " + id);
     EXPECT_NE(geometry.find("Position: 60,40"), std::string::npos) << geometry;
     EXPECT_NE(geometry.find("Geometry: 800x560"), std::string::npos) << geometry;
 
@@ -254,9 +237,7 @@ TEST(Term3270Desktop, AWindowAtTheStoredPlaceTypedIntoWithXdotoolShowsItsOwnPixe
     const std::string dir = tvtest::SandboxDir();
     const std::string own = dir + "/own.png", shot = dir + "/shot.png";
     ASSERT_TRUE(term.Remote().Png(frame, own, false));
-    ASSERT_EQ(std::system((env + "import -window " + id + " " + shot).c_str()), 0);
-    const std::string differing = Output("compare -metric AE " + own + " " + shot + " null: 2>&1");
-    EXPECT_EQ(std::atoi(differing.c_str()), 0) << differing;
+    EXPECT_EQ(tvtest::ShotDifference(x.Display(), id, own, shot), 0);
     if (const char* keep = std::getenv("TV_SCREENSHOT_DIR")) {
         std::system(("cp " + shot + " " + std::string(keep) + "/term3270-desktop.png").c_str());
     }
