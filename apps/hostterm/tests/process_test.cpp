@@ -142,6 +142,24 @@ TEST(Term3270Process, SignOnRowsAndTypedUserReachTheHostWithAndWithoutTn3270e) {
     }
 }
 
+TEST(Term3270Process, TheControlsCommandLineGivesABareFrameOnTheSession) {
+    if (!EngineBuilt()) GTEST_SKIP() << "the 3270 engine is not built";
+    TnHost host;
+    ASSERT_TRUE(host.Start({"3270", "--once"}));
+    const std::string config =
+        WriteConfig("bare.cfg", "[Connection]\r\nHost=127.0.0.1\r\nPort=" + std::to_string(host.Port()) +
+                                    "\r\nConnectAtStart=1\r\n");
+    tvtest::ProgramProcess term(TV_TERM3270_PROGRAM);
+    ASSERT_TRUE(term.Start({"-xOCX32", "-f", config}));
+    ASSERT_NE(term.Remote().WaitForMainWindow(), nullptr);
+    ASSERT_NE(WindowShowing(term.Remote(), "USERID ===>"), nullptr) << host.Log();
+    // No bars: the control gives the window its own.
+    for (const auto& w : term.Remote().ListWindows()) EXPECT_NE(w.className, "ToolbarWindow32");
+    ASSERT_TRUE(term.Remote().Type("alice"));
+    ASSERT_TRUE(term.Remote().KeyPress(VK_RETURN));
+    EXPECT_TRUE(host.WaitLog(std::string("record ") + kUserRecord)) << host.Log();
+}
+
 TEST(Term3270Process, Model5ShowsTwentySevenRowsOf132) {
     if (!EngineBuilt()) GTEST_SKIP() << "the 3270 engine is not built";
     TnHost host;
