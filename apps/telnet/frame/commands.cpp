@@ -12,6 +12,10 @@
 #include "tnapp.h"
 #include "toolbar.h"
 #include "tvstatus.h"
+#include "scripts.h"
+#include "buttonpad.h"
+#include "alias_dlg.h"
+#include "viewcmds.h"
 
 #include "view/tnclpbrd.h"
 
@@ -273,8 +277,12 @@ void CMainFrame::OnCommandRange(UINT nID) {
     MAINFRM_UPDATESTATE s = MAINFRM_CommandState(nID, MAINFRM_GatherUpdateInput());
     if (s.known && !s.enabled) return;
     if (TNPRINT_OnCommand(w, nID)) return;
+    if (MAINFRM_ScriptCommand(this, nID)) return;
+    if (MAINFRM_ViewCommand(this, nID)) return;
     switch (nID) {
     case IDM_EXIT: PostMessage(WM_CLOSE); break;
+    case IDM_CONFIG_NEW: MAINFRM_NewConfiguration(this); break;
+    case IDM_CONFIG_OPEN: MAINFRM_OpenConfiguration(this); break;
     case IDM_CONFIG_SAVE: TNCFG_SaveConfiguration(w); break;
     case IDM_CONFIG_SAVEAS: TNCFG_SaveConfigurationAs(w, 1); break;
     case IDM_CAPTURE_TEXT: TN_CaptureControl(w, 0, 0); break;
@@ -383,6 +391,8 @@ void CMainFrame::OnCommandRange(UINT nID) {
         TN_ApplyLogFlags(w);
         break;
     case IDM_MENU_CUSTOMIZE: MAINFRM_CustMenu().ShowCustDialog(); break;
+    case IDM_BUTTON_PAD: MAINFRM_ConfigureButtonPad(this); break;
+    case IDM_CONN_PROFILE: ALIAS_DoConnectionProfiles(w); break;
     case IDM_TOOLBAR_DEFAULT:
         // Only the customisable bar keeps a default to go back to.
         if (m_bCustomToolBar && m_wndCustToolBar.m_hWnd != nullptr &&

@@ -42,5 +42,9 @@ TV_INTERNAL int MAINFRM_ToggleLineMode(HWND window);
 TV_INTERNAL int MAINFRM_ToggleBinary(HWND window);
 // "You are currently connected to< host >..." with Yes and No: IDYES or IDNO.
 TV_INTERNAL int MAINFRM_ConfirmDisconnect(HWND window, int unused);
+class CMainFrame;
+// New and Open Configuration (cfgcommands.cpp).
+TV_INTERNAL void MAINFRM_NewConfiguration(CMainFrame* frame);
+TV_INTERNAL void MAINFRM_OpenConfiguration(CMainFrame* frame);
 // The Disconnect command's question: 0 no dialog, 1 the Disconnect dialog.
 TV_INTERNAL int MAINFRM_DisconnectAsks(DWORD options, int connectionType, LPARAM lParam);

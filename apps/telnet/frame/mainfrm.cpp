@@ -2,6 +2,8 @@
 // tool bar with its default buttons, the seven-pane status bar, the custom
 // menu, the terminal window, and starting the terminal session.
 #include "mainfrm.h"
+#include "ttvru.h"
+#include "buttonpad.h"
 
 #include "menuedit.h"
 #include "resource.h"
@@ -191,6 +193,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
     ::SetClassLongPtrA(m_hWnd, GCLP_HICON, 0);
     TNAPP_InstallFrameServices();
     TNAPP_InstallSessionFrame();
+    TNAPP_InstallFrameHost();
     m_pSoftKeyBar = nullptr;
     m_bAutoMenuEnable = FALSE;
     HINSTANCE instance = TNAPP_GetInstance();
@@ -218,7 +221,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
     if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
     TNAPP_AttachEmulator(m_wndSplit);
 
-    if (!PREFERIO_TestOption(TNOPT_SCRIPTMENU)) {
+    if (PREFERIO_TestOption(TNOPT_SCRIPTMENU)) {
+        TTVRU_Init();
+        TTVRU_Load();
+        TTVRU_BuildMenu(nullptr);
+    } else {
         MAINFRM_RemoveScriptMenu();
         if (CTVDockToolBar* bar = DockToolBar()) bar->Remove(IDM_SCRIPT_EXECUTE, FALSE);
     }
@@ -233,6 +240,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
         if (TNSESSION* session = TN_GetSession()) {
             if (session->idleIcon != nullptr) SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(session->idleIcon));
         }
+    }
+    if (MAINFRM_CreateButtonPadBar(this) && m_wndStatusBar.m_hWnd != nullptr) {
+        ::SetWindowPos(MAINFRM_ButtonPadBar()->m_hWnd, m_wndStatusBar.m_hWnd, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     m_bAutoMenuEnable = FALSE;
     m_bClosing = 0;
@@ -380,6 +391,7 @@ void CMainFrame::StartSessionWindow(LPCSTR commandLine) {
 }
 
 void CMainFrame::PlaceControlBars() {
+    MAINFRM_PlaceButtonPad(this);
     TNAPP_SetSmartButtons(PREFERIO_TestOption(TNOPT_SMARTBUTTONS));
     const BOOL showToolBar = PREFERIO_TestOption(TNOPT_TOOLBAR);
     if (!m_bCustomToolBar) {

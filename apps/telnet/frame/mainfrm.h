@@ -69,9 +69,12 @@ public:
     BOOL RequestClose();
     // Soft keys (display operations 57 and 58 of the terminal view).
     void ShowSoftKeys(int show);
-    void StopRecording() {}
+    // The recorder (scripts.cpp).
+    void StartRecording();
+    void StopRecording();
 
     CControlBar* ToolBar();
+    void PlaceControlBars();
     CTVDockToolBar* DockToolBar();
 
     int m_bIdleBusy = 0;
@@ -142,7 +145,6 @@ private:
     BOOL CreatePlainToolBar();
     BOOL CreateCustomToolBar();
     void CreateStatusBar();
-    void PlaceControlBars();
     void StartSessionWindow(LPCSTR commandLine);
 };
 

@@ -3,6 +3,9 @@
 // closing, sizing and the support library's message. The frame hands each
 // to the session layer and does only the window work itself.
 #include "mainfrm.h"
+#include "scripts.h"
+#include "ttvru.h"
+#include "buttonpad.h"
 
 #include "menuedit.h"
 #include "printer.h"
@@ -226,6 +229,7 @@ void CMainFrame::OnSysColorChange() {
 }
 
 void CMainFrame::OnDestroy() {
+    MAINFRM_DestroyButtonPadBar();
     if (m_pZephloCell != nullptr && *m_pZephloCell != 0) {
         DWORD handle = *m_pZephloCell;
         *m_pZephloCell = 0;
@@ -271,6 +275,10 @@ BOOL CMainFrame::RequestClose() {
         m_bClosing = 0;
         SetTimer(TIMER_IDLE_WORK, 30, nullptr);
         return FALSE;
+    }
+    if (PREFERIO_TestOption(TNOPT_SCRIPTMENU)) {
+        TTVRU_Save();
+        TTVRU_Free();
     }
     if (m_bCustomToolBar && m_wndCustToolBar.m_hWnd != nullptr) {
         INT record[6] = {0, 0, 0, 0, 0, 0};
@@ -389,7 +397,10 @@ void CMainFrame::OnBlockPaste() {
 
 void CMainFrame::OnPlayerDisconnect() { PostMessage(WM_COMMAND, IDM_DISCONNECT, 0); }
 
-void CMainFrame::OnRecorderKb() {}
+void CMainFrame::OnRecorderKb() {
+    const MSG* msg = AfxGetCurrentMessage();
+    MAINFRM_RecorderKeyboard(msg != nullptr ? HIWORD(msg->wParam) : -1);
+}
 
 void CMainFrame::OnEmuFlagOn() { TNAPP_SetOffLine(true); }
 void CMainFrame::OnEmuFlagOff() { TNAPP_SetOffLine(false); }

@@ -88,6 +88,10 @@ TV_INTERNAL LRESULT TN_OnTransferRequest(HWND frame, WPARAM wParam, LPARAM lPara
 TV_INTERNAL LRESULT TN_OnRecorderEvent(HWND frame, WPARAM wParam, LPARAM lParam);
 TV_INTERNAL void TN_OnSerialPollTimer(HWND frame, UINT timer);
 TV_INTERNAL void TN_SendModemString(HWND window);
+#if __has_include("tncfg.h")
+#include "tncfg.h"
+#else
 TV_INTERNAL void TNCFG_SaveConfiguration(HWND window);
-TV_INTERNAL void TNCFG_SaveConfigurationAs(HWND window, int ask);
+TV_INTERNAL int TNCFG_SaveConfigurationAs(HWND window, int copy);
+#endif
 TV_INTERNAL void TNCFG_DoOptions(HWND window);

@@ -7,11 +7,15 @@
 #if __has_include("tnframe.h")
 #include "commands.h"
 #include "exitdlg.h"
+#include "filespec.h"
+#include "logwnd.h"
+#include "scripts.h"
 #include "mainfrm.h"
 #include "menuedit.h"
 #include "toolbar.h"
 #include "tvstatus.h"
 
+#include "tncfg.h"
 #include "tnframe.h"
 #include "tnreplay.h"
 
@@ -55,14 +59,22 @@ public:
     void StopRecording(HWND) override {
         if (CMainFrame* f = MAINFRM_GetFrame()) f->StopRecording();
     }
-    // The log replay's window and questions.
-    HWND LOG_CreateWindow(HWND window, LogCommand onCommand) override {
-        return TNPLAYER_CreateLogWindow(window, onCommand);
+    int FILESPEC_GetFileName(HWND window, char* name, UINT titleId, UINT extensionId, int flag,
+                             const char* checkBoxCaption, int* checkBoxState) override {
+        return ::FILESPEC_GetFileName(window, name, titleId, extensionId, flag, checkBoxCaption, checkBoxState);
     }
-    void LOG_ShowWindow(HWND log) override { ::ShowWindow(log, SW_SHOWNORMAL); }
-    void LOG_DestroyWindow(HWND log) override { ::DestroyWindow(log); }
-    void LOG_Printf(HWND log, const char* text) override { TNPLAYER_WriteLogWindow(log, text); }
-    void LOG_PrintfIfOn(HWND log, const char* text) override { TNPLAYER_WriteLogWindow(log, text); }
+    int TNCFG_QuerySaveChanges(HWND window) override { return ::TNCFG_AskSaveChanges(window); }
+    void MAINFRM_RunScript(HWND window, const char* script) override { ::MAINFRM_RunScript(window, script); }
+    // The Log window of the log replay.
+    HWND LOG_CreateWindow(HWND window, LogCommand onCommand) override {
+        gLogCommand = onCommand;
+        return ::LOG_CreateWindow(window, onCommand != nullptr ? &LogPlay : nullptr);
+    }
+    void LOG_ShowWindow(HWND log) override { ::LOG_ShowWindow(log); }
+    void LOG_DestroyWindow(HWND log) override { ::LOG_DestroyWindow(log); }
+    // The replay's lines may be longer than one addition: they go in parts.
+    void LOG_Printf(HWND log, const char* text) override { InParts(log, text, false); }
+    void LOG_PrintfIfOn(HWND log, const char* text) override { InParts(log, text, true); }
     int TVGetOpenFileName(HWND window, char* name, int size, const char* title, const char* extension,
                           const char* filter) override {
         // The filter's '@' separate its parts.
@@ -88,6 +100,23 @@ public:
     int PSMGR_GetViewPixelHeight() override { return ViewSize().cy; }
 
 private:
+    static inline LogCommand gLogCommand = nullptr;
+    static LRESULT LogPlay(HWND window, UINT, WPARAM wParam, LPARAM) {
+        if (gLogCommand != nullptr) gLogCommand(window, LOWORD(wParam));
+        return 0;
+    }
+    static void InParts(HWND log, const char* text, bool ifOn) {
+        std::string rest = text != nullptr ? text : "";
+        do {
+            const std::string part = rest.substr(0, LOG_ADDITION_MAX);
+            rest.erase(0, part.size());
+            if (ifOn) {
+                ::LOG_PrintfIfOn(log, "%s", part.c_str());
+            } else {
+                ::LOG_Printf(log, "%s", part.c_str());
+            }
+        } while (!rest.empty());
+    }
     static CSize ViewSize() {
         CMainFrame* f = MAINFRM_GetFrame();
         CRect rc(0, 0, 0, 0);

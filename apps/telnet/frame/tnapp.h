@@ -69,6 +69,8 @@ TV_INTERNAL void TNAPP_DetachEmulator(CSplitWnd& window);
 TV_INTERNAL void TNAPP_InstallFrameServices();
 // The frame as the session layer asks for it, put in place at creation.
 TV_INTERNAL void TNAPP_InstallSessionFrame();
+// The session's services of the frame's libraries (framehost.cpp).
+TV_INTERNAL void TNAPP_InstallFrameHost();
 // The terminal font, chosen once before the terminal window is made.
 TV_INTERNAL void TNAPP_PrepareTerminalFont();
 class CMainFrame;

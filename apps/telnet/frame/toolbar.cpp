@@ -1,6 +1,8 @@
 // Tool-bar helpers and the frame's fit to the terminal.
 #include "toolbar.h"
 
+#include "buttonpad.h"
+
 #include "mainfrm.h"
 #include "session_calls.h"
 #include "softkeys.h"
@@ -46,6 +48,7 @@ void MAINFRM_ResetWindowSize(CMainFrame* frame, int force) {
     if (PREFERIO_TestOption(TNOPT_TOOLBAR)) {
         if (CControlBar* bar = frame->ToolBar()) addHeight(*bar);
     }
+    if (CButtonPad* pad = MAINFRM_ButtonPadBar(); pad != nullptr && pad->IsWindowVisible()) addHeight(*pad);
     const int cx = frame->m_wndSplit.CellWidth(), cy = frame->m_wndSplit.CellHeight();
     height += TNAPP_ViewRows() * cy;
     width += TNAPP_ViewColumns() * cx;

@@ -376,7 +376,8 @@ TEST_F(AftTelnetd, AClosedConnectionStopsTheRun) {
 }
 
 TEST_F(AftTelnetd, HostileSenderNamesStayInTheReceiveFolder) {
-    const std::string absolute = "/tmp/aft-abs-x";
+    // One name per process: several checkouts may run this test at once.
+    const std::string absolute = "/tmp/aft-abs-x-" + std::to_string(getpid());
     const struct {
         const char* name;
         const char* program;  // the host's sender with its "full path" flag
@@ -392,7 +393,7 @@ TEST_F(AftTelnetd, HostileSenderNamesStayInTheReceiveFolder) {
     };
     for (const auto& c : cases) {
         for (bool relative : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (relative ? " ../../x" : " /tmp/aft-abs-x"));
+            SCOPED_TRACE(std::string(c.name) + (relative ? " ../../x" : " " + absolute));
             TearDown();
             SetUp();
             mkdir((dir + "/in/deep").c_str(), 0755);

@@ -111,6 +111,8 @@ TV_WEAK LRESULT TN_OnRecorderEvent(HWND, WPARAM, LPARAM) { return 0; }
 TV_WEAK void TN_OnSerialPollTimer(HWND, UINT) {}
 
 TV_WEAK void TN_SendModemString(HWND) {}
+#if !__has_include("tncfg.h")
 TV_WEAK void TNCFG_SaveConfiguration(HWND) {}
-TV_WEAK void TNCFG_SaveConfigurationAs(HWND, int) {}
+TV_WEAK int TNCFG_SaveConfigurationAs(HWND, int) { return 0; }
+#endif
 TV_WEAK void TNCFG_DoOptions(HWND) {}

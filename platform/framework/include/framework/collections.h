@@ -465,8 +465,9 @@ public:
 
     POSITION GetStartPosition() const { return m_nCount == 0 ? nullptr : BEFORE_START_POSITION; }
     void GetNextAssoc(POSITION& rNextPosition, KEY& rKey, VALUE& rValue) const {
-        CAssoc* pAssoc = static_cast<CAssoc*>(rNextPosition);
-        if (rNextPosition == BEFORE_START_POSITION) pAssoc = FirstFrom(0);
+        // The start marker is no node: it is never cast to one.
+        CAssoc* pAssoc =
+            rNextPosition == BEFORE_START_POSITION ? FirstFrom(0) : static_cast<CAssoc*>(rNextPosition);
         rKey = pAssoc->key;
         rValue = pAssoc->value;
         CAssoc* pNext = pAssoc->pNext;

@@ -1,0 +1,147 @@
+// The Connection Profile dialog in the frame: a profile typed on the
+// Telnet page is added to the file and listed, changed and deleted.
+#include "../mainfrm.h"
+#include "../resource.h"
+#include "../session_calls.h"
+#include "../tnapp.h"
+#include "framefixture.h"
+
+#include "alias_dlg.h"
+
+#include <platform/testing/driver.h>
+#include <platform/commdlg.h>
+#include <platform/win32.h>
+#include <tvtest/sandbox.h>
+#include <tvtoolbox.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+class ProfileDialog : public tntest::FrameFixture {
+protected:
+    void SetUp() override {
+        tvtest::WriteHostFile(tvtest::DriveC() + "/PROF.CFG", "[TELNET]\r\n");
+        StartFrame("-F C:\\PROF.CFG");
+        drive.AnswerMessageBoxesWith(IDYES);
+    }
+    static HWND Page(HWND dialog, int id) {
+        return ::GetDlgItem(dialog, TV_TabGetID(dialog, static_cast<WORD>(id), MAKEINTRESOURCE(IDD_PROFILE_TELNET)));
+    }
+    static void Type(HWND dialog, int id, const char* text) {
+        HWND edit = Page(dialog, id);
+        ::SetWindowTextA(edit, text);
+        ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(edit), EN_CHANGE), reinterpret_cast<LPARAM>(edit));
+    }
+    static void Press(HWND dialog, int id) {
+        ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+    }
+    static std::string Value(const char* key) {
+        char value[512] = "";
+        ::GetPrivateProfileStringA("Hosts", key, "", value, sizeof value, "C:\\PROF.CFG");
+        return value;
+    }
+    // Runs the dialog while `act` works it.
+    void Run(const std::function<void(HWND)>& act) {
+        drive.Later(20, [act] {
+            HWND dialog = ::GetActiveWindow();
+            ASSERT_NE(dialog, nullptr);
+            act(dialog);
+        });
+        frame->SendMessage(WM_COMMAND, IDM_CONN_PROFILE, 0);
+        drive.Idle();
+    }
+};
+
+TEST_F(ProfileDialog, ATelnetProfileIsAddedListedChangedAndDeleted) {
+    std::string listed, added, changed, deleted;
+    int rowsAfterDelete = -1;
+    Run([&](HWND dialog) {
+        Type(dialog, IDC_PROFILE_DESCRIPTION, "home");
+        Type(dialog, IDC_PROFILE_HOST, "first.example");
+        Press(dialog, IDC_PROFILE_ADD);
+        added = Value("home");
+        HWND list = ::GetDlgItem(dialog, IDC_PROFILE_LIST);
+        char row[256] = "";
+        ::SendMessageA(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(row));
+        listed = row;
+        // Picking the row shows the profile; a new host and Modify.
+        ::SendMessageA(list, LB_SETCURSEL, 0, 0);
+        ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_PROFILE_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        Type(dialog, IDC_PROFILE_HOST, "second.example");
+        ::SendMessageA(list, LB_SETCURSEL, 0, 0);
+        Press(dialog, IDC_PROFILE_MODIFY);
+        changed = Value("home");
+        ::SendMessageA(list, LB_SETCURSEL, 0, 0);
+        Press(dialog, IDC_PROFILE_DELETE);
+        deleted = Value("home");
+        rowsAfterDelete = static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0));
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(added.substr(0, 16), "first.example,23");
+    EXPECT_EQ(listed, "Telnet\thome");
+    EXPECT_EQ(changed.substr(0, 17), "second.example,23");
+    EXPECT_EQ(deleted, "");
+    EXPECT_EQ(rowsAfterDelete, 0);
+}
+
+TEST_F(ProfileDialog, UserAndPasswordFieldsFollowTheirPrompts) {
+    bool userAtStart = true, userWithPrompt = false, passwordWithoutItsPrompt = true, passwordWithIt = false;
+    Run([&](HWND dialog) {
+        userAtStart = ::IsWindowEnabled(Page(dialog, IDC_PROFILE_USER)) != 0;
+        Type(dialog, IDC_PROFILE_LOGINPROMPT, "login:");
+        userWithPrompt = ::IsWindowEnabled(Page(dialog, IDC_PROFILE_USER)) != 0;
+        passwordWithoutItsPrompt = ::IsWindowEnabled(Page(dialog, IDC_PROFILE_PASSWORD)) != 0;
+        Type(dialog, IDC_PROFILE_PASSWORDPROMPT, "Password:");
+        passwordWithIt = ::IsWindowEnabled(Page(dialog, IDC_PROFILE_PASSWORD)) != 0;
+        drive.AnswerMessageBoxesWith(IDYES);
+        Press(dialog, IDOK);
+    });
+    EXPECT_FALSE(userAtStart);
+    EXPECT_TRUE(userWithPrompt);
+    EXPECT_FALSE(passwordWithoutItsPrompt);
+    EXPECT_TRUE(passwordWithIt);
+    bool asked = false;
+    for (const auto& box : drive.MessageBoxes()) {
+        asked = asked || box.text == "Connection Profile not saved.\nAre you sure you want to exit?";
+    }
+    EXPECT_TRUE(asked) << "the unsaved page is asked about";
+}
+
+TEST_F(ProfileDialog, TheLoginScriptButtonPutsTheChosenFileInItsField) {
+    tvtest::WriteHostFile(tvtest::DriveC() + "/login.scr", "send x\r\n");
+    std::string field;
+    Run([&](HWND dialog) {
+        drive.Later(20, [] {
+            HWND open = ::GetActiveWindow();
+            ::SetDlgItemTextA(open, edt1, "C:\\login.scr");
+            ::SendMessageA(open, WM_COMMAND, IDOK, 0);
+        });
+        HWND button = Page(dialog, IDC_PROFILE_LOGINBROWSE);
+        ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED),
+                       reinterpret_cast<LPARAM>(button));
+        field = platform::testing::WindowText(Page(dialog, IDC_PROFILE_LOGINSCRIPT));
+        drive.AnswerMessageBoxesWith(IDYES);
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(field, "C:\\login.scr");
+}
+
+TEST_F(ProfileDialog, AnEqualsSignInTheDescriptionIsRefused) {
+    Run([&](HWND dialog) {
+        Type(dialog, IDC_PROFILE_DESCRIPTION, "a=b");
+        Press(dialog, IDC_PROFILE_ADD);
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(Value("a"), "");
+    bool told = false;
+    for (const auto& box : drive.MessageBoxes()) told = told || box.text == "Illegal character '=' !";
+    EXPECT_TRUE(told);
+}
+
+}  // namespace

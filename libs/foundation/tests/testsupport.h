@@ -1,0 +1,79 @@
+// What the foundation tests share: host paths of Windows names, profile
+// files read back by python3's configparser, and a manager whose protected
+// operations and dialogs a test reaches.
+#pragma once
+
+#include <foundation/trait.h>
+
+#include <tvtest/sandbox.h>
+
+#include <cstdio>
+#include <string>
+
+namespace foundtest {
+
+// C:\A\B as the sandbox's host path.
+inline std::string HostPath(const std::string& windows) {
+    std::string rest = windows.substr(2);
+    for (char& c : rest) {
+        if (c == '\\') c = '/';
+    }
+    return tvtest::DriveC() + rest;
+}
+
+inline std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+// The value as configparser reads it ('=' the only delimiter, keys as
+// written); "<none>" when the file lacks it.
+inline std::string Ini(const std::string& windowsPath, const std::string& section, const std::string& key) {
+    const std::string script =
+        "import configparser,sys\n"
+        "c=configparser.ConfigParser(delimiters=('=',),interpolation=None,strict=False)\n"
+        "c.optionxform=str\n"
+        "c.read(sys.argv[1])\n"
+        "print(c.get(sys.argv[2],sys.argv[3],fallback='<none>'),end='')\n";
+    return Shell("python3 -c \"" + script + "\" '" + HostPath(windowsPath) + "' '" + section + "' '" + key + "'");
+}
+
+// The value as the profile calls read it; "<none>" when absent.
+inline std::string Stored(const char* file, const char* section, const char* entry) {
+    char buffer[512] = "";
+    ::GetPrivateProfileStringA(section, entry, "<none>", buffer, sizeof buffer, file);
+    return buffer;
+}
+
+class Manager : public TraitManager {
+public:
+    explicit Manager(WORD active = 1) : TraitManager(active) {}
+    using TraitManager::Read;
+    using TraitManager::Reset;
+    using TraitManager::Write;
+    using TraitManager::WriteBack;
+
+    // What the dialogs answer: a file name, or 2 for cancel.
+    CString openName = "default.cfg";
+    int openAnswer = 1;
+    int askAnswer = 6;
+    int asked = 0;
+
+protected:
+    int DoOpenDialog(CString& name) override {
+        name = openName;
+        return openAnswer;
+    }
+    int DoAskSaveMessageBox() override {
+        ++asked;
+        return askAnswer;
+    }
+};
+
+}  // namespace foundtest
