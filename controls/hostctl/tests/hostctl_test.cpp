@@ -381,3 +381,38 @@ TEST_F(HostCtl, AFailedConnectAllowsOnlyANewInitConnection) {
     EXPECT_EQ(S_OK, Call("InitConnection", {Long(1)}).hr);
     EXPECT_EQ(1u, container->eventLog.size());
 }
+
+TEST_F(HostCtl, ADragInTheEngineWindowFiresSelection) {
+    platform::testing::Driver drive;
+    StartRunMode();
+    ASSERT_EQ(S_OK, container->Advise(DIID__DtvhostctlEvents));
+    ShowWindow(container->HostWindow(), SW_SHOW);
+    HWND emulation = GetWindow(container->ControlWindow(), GW_CHILD);
+    ASSERT_NE(nullptr, emulation);
+    drive.Drag(emulation, {2, 2}, {300, 120});
+    drive.Idle();
+    ASSERT_EQ(1u, container->eventLog.size());
+    EXPECT_EQ(0u, container->eventLog[0].rfind("2(", 0)) << container->eventLog[0];
+    const auto& args = container->eventArgs[0];
+    ASSERT_EQ(4u, args.size());
+    // Start row and column, then end row and column.
+    EXPECT_EQ(0, args[0].lVal);
+    EXPECT_EQ(0, args[1].lVal);
+    EXPECT_GT(args[2].lVal, 0);
+    EXPECT_GT(args[3].lVal, args[2].lVal);
+}
+
+TEST_F(HostCtl, AnInvisibleControlHidesTheEngineWindowAgainAfterActivation) {
+    platform::testing::Driver drive;
+    ASSERT_EQ(S_OK, container->Create(kProgId));
+    container->SetProperty("Invisible", "-1");
+    ASSERT_EQ(S_OK, container->Load());
+    ASSERT_EQ(S_OK, container->Activate(RECT{0, 0, 640, 400}));
+    HWND emulation = GetWindow(container->ControlWindow(), GW_CHILD);
+    ASSERT_NE(nullptr, emulation);
+    EXPECT_FALSE(IsWindowVisible(emulation));
+    ShowWindow(emulation, SW_SHOW);
+    drive.Click(emulation, {10, 10});
+    drive.Idle();
+    EXPECT_FALSE(IsWindowVisible(emulation));
+}
