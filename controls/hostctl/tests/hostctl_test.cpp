@@ -416,3 +416,30 @@ TEST_F(HostCtl, AnInvisibleControlHidesTheEngineWindowAgainAfterActivation) {
     drive.Idle();
     EXPECT_FALSE(IsWindowVisible(emulation));
 }
+
+// In design mode the control shows its picture stretched over its bounds.
+TEST_F(HostCtl, DesignModeDrawsThePictureOverTheBounds) {
+    container->SetUserMode(FALSE);
+    ASSERT_EQ(S_OK, container->Create(kProgId));
+    IViewObject2* view = nullptr;
+    ASSERT_EQ(S_OK, container->Object()->QueryInterface(IID_IViewObject2, reinterpret_cast<void**>(&view)));
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP target = CreateCompatibleBitmap(screen, 200, 100);
+    HGDIOBJ old = SelectObject(dc, target);
+    RECT all{0, 0, 200, 100};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    RECTL bounds{10, 10, 190, 90};
+    EXPECT_EQ(S_OK, view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0));
+    // The picture's black frame lands on the bounds' edges, nothing outside.
+    EXPECT_EQ(RGB(0, 0, 0), GetPixel(dc, 10, 50));
+    EXPECT_EQ(RGB(0, 0, 0), GetPixel(dc, 189, 50));
+    EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, 5, 50));
+    EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, 195, 50));
+    EXPECT_NE(RGB(255, 255, 255), GetPixel(dc, 100, 50));
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    view->Release();
+}
