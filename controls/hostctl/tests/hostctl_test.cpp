@@ -5,6 +5,7 @@
 #include <platform/testing/driver.h>
 #include <tvcomtest/container.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -442,4 +443,45 @@ TEST_F(HostCtl, DesignModeDrawsThePictureOverTheBounds) {
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
     view->Release();
+}
+
+namespace {
+
+std::vector<HWND> TopLevelWindows() {
+    std::vector<HWND> all;
+    EnumWindows(
+        [](HWND hwnd, LPARAM param) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(param)->push_back(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&all));
+    return all;
+}
+
+}  // namespace
+
+// A popup emulation window belongs to the module, not to the control that
+// made it: it stays when the control goes and closes when the module does.
+TEST_F(HostCtl, APopupOutlivesItsControlUntilTheModuleUnloads) {
+    const auto before = TopLevelWindows();
+    ASSERT_EQ(S_OK, container->Create(kProgId));
+    container->SetProperty("PopupFrame", "-1");
+    container->SetProperty("PopupXPOS", "30");
+    container->SetProperty("PopupYPOS", "40");
+    ASSERT_EQ(S_OK, container->Load());
+    ASSERT_EQ(S_OK, container->Activate(RECT{0, 0, 320, 200}));
+    HWND popup = nullptr;
+    for (HWND w : TopLevelWindows()) {
+        if (std::find(before.begin(), before.end(), w) == before.end() && w != container->HostWindow() &&
+            IsWindowVisible(w)) {
+            RECT r{};
+            GetWindowRect(w, &r);
+            if (r.left == 30 && r.top == 40) popup = w;
+        }
+    }
+    ASSERT_NE(nullptr, popup);
+    container.reset();
+    EXPECT_TRUE(IsWindow(popup));
+    CoFreeUnusedLibraries();
+    EXPECT_FALSE(IsWindow(popup));
 }
