@@ -485,3 +485,23 @@ TEST_F(HostCtl, APopupOutlivesItsControlUntilTheModuleUnloads) {
     CoFreeUnusedLibraries();
     EXPECT_FALSE(IsWindow(popup));
 }
+
+TEST_F(HostCtl, TheStatusLineIsToldWhenItChanges) {
+    platform::testing::Driver drive;
+    StartRunMode();
+    ShowWindow(container->HostWindow(), SW_SHOW);
+    ASSERT_EQ(S_OK, container->Advise(DIID__DtvhostctlEvents));
+    HWND emulation = GetWindow(container->ControlWindow(), GW_CHILD);
+    ASSERT_NE(nullptr, emulation);
+    drive.Click(emulation, {2, 2});
+    drive.Click(emulation, {300, 200});
+    drive.Click(emulation, {300, 200});
+    drive.Idle();
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < container->eventLog.size(); ++i) {
+        if (container->eventLog[i].rfind("3(", 0) == 0) lines.push_back(Narrow(container->eventArgs[i][0].bstrVal));
+    }
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(0u, lines[0].rfind("Disconnected", 0)) << lines[0];
+    for (size_t i = 1; i < lines.size(); ++i) EXPECT_NE(lines[i - 1], lines[i]);
+}
