@@ -505,3 +505,34 @@ TEST_F(HostCtl, TheStatusLineIsToldWhenItChanges) {
     EXPECT_EQ(0u, lines[0].rfind("Disconnected", 0)) << lines[0];
     for (size_t i = 1; i < lines.size(); ++i) EXPECT_NE(lines[i - 1], lines[i]);
 }
+
+// The module keeps 256 popups; one more is left to its engine.
+TEST_F(HostCtl, AFullPopupTableTakesNoMore) {
+    std::vector<std::unique_ptr<tvcomtest::Container>> hosts;
+    std::vector<HWND> known = TopLevelWindows();
+    std::vector<HWND> popups;
+    for (int i = 0; i < 257; ++i) {
+        auto host = std::make_unique<tvcomtest::Container>();
+        ASSERT_EQ(S_OK, host->Create(kProgId));
+        host->SetProperty("PopupFrame", "-1");
+        ASSERT_EQ(S_OK, host->Load());
+        ASSERT_EQ(S_OK, host->Activate(RECT{0, 0, 100, 50}));
+        known.push_back(host->HostWindow());
+        for (HWND w : TopLevelWindows()) {
+            if (std::find(known.begin(), known.end(), w) == known.end()) {
+                if (IsWindowVisible(w)) popups.push_back(w);
+                known.push_back(w);
+            }
+        }
+        hosts.push_back(std::move(host));
+    }
+    ASSERT_EQ(257u, popups.size());
+    hosts.clear();
+    container.reset();
+    CoFreeUnusedLibraries();
+    int left = 0;
+    for (HWND w : popups) left += IsWindow(w) ? 1 : 0;
+    EXPECT_EQ(1, left);
+    EXPECT_TRUE(IsWindow(popups.back()));
+    DestroyWindow(popups.back());
+}
