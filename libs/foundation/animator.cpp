@@ -55,7 +55,10 @@ BOOL CTVAnimator::AutoLoad(int firstId, int count) {
     } else if (m_nKind == 1) {
         m_pIcons = new HICON[count]();
         for (int i = 0; i < count; ++i) {
-            m_pIcons[i] = ::LoadIconA(module, MAKEINTRESOURCE(firstId + i));
+            // Only an icon the module has: loading a name it lacks still
+            // answers a handle.
+            const LPCSTR name = MAKEINTRESOURCE(firstId + i);
+            if (::FindResourceA(module, name, RT_GROUP_ICON) != nullptr) m_pIcons[i] = ::LoadIconA(module, name);
             if (m_pIcons[i] == nullptr) {
                 for (int j = 0; j < i; ++j) ::DestroyIcon(m_pIcons[j]);
                 delete[] m_pIcons;
@@ -86,18 +89,20 @@ void CTVAnimator::FreeFrames() {
 UINT CTVAnimator::StartAnimate(UINT milliseconds) {
     if (m_hWnd == nullptr) return 0;
     // A second start keeps one drawing context: the earlier one goes first.
-    if (m_pDC != nullptr) {
-        ReleaseDC(m_pDC);
-        m_pDC = nullptr;
-    }
-    m_pDC = GetDC();
+    if (m_pDC != nullptr) StopAnimate();
+    // A context of its own, not a temporary wrapper that an idle pass of the
+    // application would delete while the animation runs.
+    m_pDC = new CDC;
+    m_pDC->Attach(::GetDC(m_hWnd));
     m_nTimer = SetTimer(kAnimationTimer, milliseconds);
     return static_cast<UINT>(m_nTimer);
 }
 
 void CTVAnimator::StopAnimate() {
     if (m_pDC != nullptr) {
-        if (m_hWnd != nullptr) ReleaseDC(m_pDC);
+        const HDC dc = m_pDC->Detach();
+        if (m_hWnd != nullptr) ::ReleaseDC(m_hWnd, dc);
+        delete m_pDC;
         m_pDC = nullptr;
     }
     if (m_nTimer != 0) {

@@ -50,7 +50,7 @@ protected:
     void TearDown() override {
         if (tree.m_hWnd != nullptr) tree.DestroyWindow();
         drive.DestroyAll();
-        CWnd::DeleteTempMap();
+        foundtest::DeleteTempMaps();
     }
     // An item that needs no loading.
     CTVHierTreeItem* Loaded(const char* name, BOOL folder, BOOL hideLeaves = FALSE) {

@@ -36,7 +36,7 @@ protected:
     void TearDown() override {
         wnd.DestroyWindow();
         drive.DestroyAll();
-        CWnd::DeleteTempMap();
+        foundtest::DeleteTempMaps();
     }
     bool HBar() const { return HasStyle(wnd.m_hWnd, WS_HSCROLL); }
     bool VBar() const { return HasStyle(wnd.m_hWnd, WS_VSCROLL); }

@@ -18,6 +18,14 @@ public:
     }
 };
 
+// What an idle pass of an application would free: the temporary wrappers
+// of windows, device contexts and GDI objects.
+inline void DeleteTempMaps() {
+    CWnd::DeleteTempMap();
+    CDC::DeleteTempMap();
+    CGdiObject::DeleteTempMap();
+}
+
 inline CSize ClientSize(HWND hwnd) {
     RECT r;
     ::GetClientRect(hwnd, &r);
