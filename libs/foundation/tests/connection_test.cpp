@@ -235,7 +235,7 @@ TEST_F(Connections, ServerKeepsOneConnectionPerCaller) {
 
     const std::string target = "TCP:127.0.0.1:" + std::to_string(port);
     Socat first, second;
-    ASSERT_TRUE(first.Start({"SYSTEM:printf one; sleep 1", target}));
+    ASSERT_TRUE(first.Start({"SYSTEM:printf one; sleep 3", target}));
     ASSERT_TRUE(Pump([&] { return server->CountClients() == 1; }));
     ASSERT_TRUE(second.Start({"SYSTEM:printf two; sleep 30", target}));
     ASSERT_TRUE(Pump([&] { return server->CountClients() == 2; }));
