@@ -45,6 +45,9 @@ TEST_F(Animator, LibraryFramesFollowEachOtherOnTheTimer) {
     EXPECT_EQ(4, animator->GetFrameCount());
     EXPECT_EQ(kFrameColour[0], PixelAt(hwnd, 1, 1));
     EXPECT_EQ(0xFFFFFFu, PixelAt(hwnd, 0, 0));  // 1 pixel in from the edges
+    EXPECT_EQ(kFrameColour[0], PixelAt(hwnd, 32, 32));  // the frame's last pixel
+    // Past the 32 x 32 frame the copy is clipped: nothing of it lands there.
+    EXPECT_NE(kFrameColour[0], PixelAt(hwnd, 36, 36));
     EXPECT_EQ(1u, animator->StartAnimate(100));
     std::string order;
     for (int step = 1; step <= 5; ++step) {

@@ -112,6 +112,25 @@ TEST_F(Tree, ChildrenSortFoldersFirstAndADuplicateIsRefused) {
     tree.RemoveItem(root->GetHeadChild());
     EXPECT_EQ("a,b,0", ChildNames(root));
     EXPECT_EQ(4, tree.GetVisibleCount());
+
+    // Inserting keeps list and chain together; a child taken out is the
+    // caller's.
+    CTVHierTreeItem* b = root->GetHeadChild()->GetNext();
+    EXPECT_TRUE(tree.InsertItem(Loaded("ins", FALSE), b));
+    EXPECT_EQ("a,ins,b,0", ChildNames(root));
+    EXPECT_STREQ("ins", b->GetPrev()->GetName());
+    EXPECT_STREQ("a", b->GetPrev()->GetPrev()->GetName());
+    EXPECT_EQ(5, tree.GetVisibleCount());
+    CTVHierTreeItem* head = root->RemoveHeadChild();
+    ASSERT_NE(nullptr, head);
+    EXPECT_STREQ("a", head->GetName());
+    EXPECT_EQ(nullptr, head->GetNext());
+    EXPECT_EQ(nullptr, root->GetHeadChild()->GetPrev());
+    delete head;
+    EXPECT_EQ(nullptr, root->GetChildAt(nullptr));
+    tree.RemoveItem(nullptr);
+    CTVHierTreeItem empty(&tree, "empty", TRUE);
+    EXPECT_EQ(nullptr, empty.RemoveHeadChild());
 }
 
 TEST_F(Tree, HiddenLeavesAreNeitherDrawnNorReached) {
