@@ -536,3 +536,19 @@ TEST_F(HostCtl, AFullPopupTableTakesNoMore) {
     EXPECT_TRUE(IsWindow(popups.back()));
     DestroyWindow(popups.back());
 }
+
+TEST_F(HostCtl, ConfigurationFilesLoadAndSaveByBareNameInTheInstallationFolder) {
+    SetInstallPath("C:\\TARVIC");
+    CreateDirectoryA("C:\\TARVIC", nullptr);
+    WriteFileText("C:\\TARVIC\\demo.cfg", "[Connection]\r\nType=0\r\nHost=127.0.0.1\r\nPort=2323\r\n");
+    StartRunMode();
+    ASSERT_EQ(S_OK, Call("CFGFileLoad", {Str("demo.cfg")}).hr);
+    ASSERT_EQ(S_OK, Call("CFGFileSaveAs", {Str("copy.cfg")}).hr);
+    EXPECT_NE("<missing>", ReadText("C:\\TARVIC\\copy.cfg"));
+    // An empty name is the file loaded now.
+    EXPECT_EQ(S_OK, Call("CFGFileLoad", {Str("")}).hr);
+    EXPECT_EQ(S_OK, Call("CFGFileSave").hr);
+    // A file that is not there leaves the engine without a configuration.
+    ExpectRaises(Call("CFGFileLoad", {Str("none.cfg")}), 1005, "Bad Configuration File");
+    ExpectRaises(Call("CFGFileLoad", {Str("demo.cfg")}), 1004, "Internal Error");
+}
