@@ -552,3 +552,39 @@ TEST_F(HostCtl, ConfigurationFilesLoadAndSaveByBareNameInTheInstallationFolder) 
     ExpectRaises(Call("CFGFileLoad", {Str("none.cfg")}), 1005, "Bad Configuration File");
     ExpectRaises(Call("CFGFileLoad", {Str("demo.cfg")}), 1004, "Internal Error");
 }
+
+TEST_F(HostCtl, ThePageAndTheControlAreMadeByTheirRegisteredNames) {
+    std::u16string progid = Wide(kProgId);
+    CLSID clsid{};
+    ASSERT_EQ(S_OK, CLSIDFromProgID(reinterpret_cast<LPCOLESTR>(progid.c_str()), &clsid));
+    EXPECT_TRUE(IsEqualCLSID(CLSID_tvhostctl, clsid));
+    IDispatch* control = nullptr;
+    ASSERT_EQ(S_OK, CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                                     reinterpret_cast<void**>(&control)));
+    control->Release();
+
+    std::u16string pageProgid = Wide("tvhostctl.tvhostctlPropPage.1");
+    CLSID page{};
+    ISpecifyPropertyPages* pages = nullptr;
+    ASSERT_EQ(S_OK, container->Create(kProgId));
+    ASSERT_EQ(S_OK, container->Object()->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages)));
+    CAUUID ids{};
+    ASSERT_EQ(S_OK, pages->GetPages(&ids));
+    ASSERT_EQ(1u, ids.cElems);
+    page = ids.pElems[0];
+    CoTaskMemFree(ids.pElems);
+    pages->Release();
+    IPropertyPage* pp = nullptr;
+    ASSERT_EQ(S_OK, CoCreateInstance(page, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                                     reinterpret_cast<void**>(&pp)));
+    PROPPAGEINFO info{};
+    info.cb = sizeof info;
+    ASSERT_EQ(S_OK, pp->GetPageInfo(&info));
+    std::string title;
+    for (LPOLESTR p = info.pszTitle; p != nullptr && *p != 0; ++p) title += static_cast<char>(*p);
+    EXPECT_EQ("General", title);
+    CoTaskMemFree(info.pszTitle);
+    CoTaskMemFree(info.pszDocString);
+    CoTaskMemFree(info.pszHelpFile);
+    pp->Release();
+}
