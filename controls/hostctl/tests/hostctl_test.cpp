@@ -588,3 +588,20 @@ TEST_F(HostCtl, ThePageAndTheControlAreMadeByTheirRegisteredNames) {
     CoTaskMemFree(info.pszHelpFile);
     pp->Release();
 }
+
+TEST_F(HostCtl, ClosingTheWindowAsksFirst) {
+    platform::testing::Driver drive;
+    StartRunMode();
+    HWND control = container->ControlWindow();
+    ASSERT_NE(nullptr, control);
+    drive.AnswerMessageBoxesWith(IDNO);
+    SendMessageA(control, WM_CLOSE, 0, 0);
+    ASSERT_EQ(1u, drive.MessageBoxes().size());
+    EXPECT_EQ("You are connected to a host.\r\nAre you sure you want to disconnect and exit ?",
+              drive.MessageBoxes()[0].text);
+    EXPECT_EQ("Tarvic term3270 Activex Control", drive.MessageBoxes()[0].caption);
+    EXPECT_TRUE(IsWindow(control));
+    drive.AnswerMessageBoxesWith(IDYES);
+    SendMessageA(control, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(control));
+}
