@@ -200,7 +200,9 @@ TEST_F(Connections, OwnerThatTakesTheReadEventGetsNoPacketQueued) {
 TEST_F(Connections, TelnetProcessingAnswersTelnetdAndTheLoginPromptArrives) {
     if (!peers::IsExecutable(peers::TelnetServer::kProgram)) GTEST_SKIP() << "telnetd is missing";
     const std::string login = tvtest::SandboxDir() + "/login.sh";
-    tvtest::WriteHostFile(login, "#!/bin/sh\nprintf 'demo login: '\nread user\necho \"hello $user\"\n");
+    // The shell stays a while after its answer: telnetd may drop output still
+    // in the terminal when the shell ends at once.
+    tvtest::WriteHostFile(login, "#!/bin/sh\nprintf 'demo login: '\nread user\necho \"hello $user\"\nsleep 5\n");
     ASSERT_EQ(0, ::chmod(login.c_str(), 0755));
     peers::TelnetServer server;
     ASSERT_TRUE(server.Start(login));
