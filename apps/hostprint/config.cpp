@@ -6,6 +6,8 @@
 #include <tvfileio.h>
 #include <tvtoolbox.h>
 
+#include <strings.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -366,8 +368,48 @@ int PRT_LoadConnConfig(const char* section, PRT_CONNSETTINGS* b, int profileMode
     return 1;
 }
 
+namespace {
+
+// Collects a section's keys and writes them in one go, keeping the keys of
+// the section that it does not write, so that converting hundreds of
+// profiles does not rewrite the file once a key.
+struct SectionWriter {
+    std::string path;
+    std::string section;
+    std::vector<std::pair<std::string, std::string>> keys;
+    void Put(UINT key, const std::string& value) { keys.emplace_back(PRT_String(key), value); }
+    void PutInt(UINT key, long value) { Put(key, std::to_string(value)); }
+    void PutToggle(UINT key, int value) { Put(key, PRT_String(value ? IDS_YES : IDS_NO)); }
+    void Flush() {
+        std::vector<char> old(4096);
+        for (;;) {
+            DWORD got = GetPrivateProfileSectionA(section.c_str(), old.data(), static_cast<DWORD>(old.size()),
+                                                  path.c_str());
+            if (got + 2 < old.size() || old.size() >= (1u << 22)) break;
+            old.resize(old.size() * 2);
+        }
+        std::vector<std::pair<std::string, std::string>> merged;
+        for (const char* line = old.data(); *line; line += std::strlen(line) + 1) {
+            std::string text = line;
+            size_t eq = text.find('=');
+            std::string name = text.substr(0, eq);
+            bool ours = false;
+            for (auto& k : keys)
+                if (!strcasecmp(k.first.c_str(), name.c_str())) ours = true;
+            if (!ours) merged.emplace_back(name, eq == std::string::npos ? std::string() : text.substr(eq + 1));
+        }
+        std::string block;
+        for (auto& k : keys) block += k.first + "=" + k.second + '\0';
+        for (auto& k : merged) block += k.first + "=" + k.second + '\0';
+        block += '\0';
+        WritePrivateProfileSectionA(section.c_str(), block.data(), path.c_str());
+    }
+};
+
+}  // namespace
+
 int PRT_SaveConnConfig(const char* section, const PRT_CONNSETTINGS* b, const char* path, int password) {
-    Ini ini{path, section};
+    SectionWriter ini{path, section, {}};
     char hex[16];
     ini.PutToggle(891, b->connProfileUse);
     ini.Put(890, b->connProfile);
@@ -403,7 +445,7 @@ int PRT_SaveConnConfig(const char* section, const PRT_CONNSETTINGS* b, const cha
     ini.PutInt(852, b->port);
     ini.Put(848, b->deviceName);
     ini.Put(849, b->associateName);
-    TVPREF_WriteToggle(path, section, PRT_String(847).c_str(), static_cast<int>(b->useTn3270e), 0);
+    ini.PutToggle(847, static_cast<int>(b->useTn3270e));
     int type = b->connType >= 0 && b->connType <= 4 ? b->connType : 0;
     ini.Put(859, PRT_String(820 + static_cast<UINT>(type)));
     ini.PutToggle(6001, b->ndsEnable);
@@ -413,6 +455,7 @@ int PRT_SaveConnConfig(const char* section, const PRT_CONNSETTINGS* b, const cha
         ini.PutToggle(4000 + i, b->altServer[i].enable);
         ini.Put(4004 + i, b->altServer[i].name);
     }
+    ini.Flush();
     return 1;
 }
 
