@@ -407,4 +407,33 @@ TEST(HostPrintProgram, ANormalStartShowsUntitledAndHidesTheFrame) {
     EXPECT_TRUE(found);
 }
 
+TEST(HostPrintProgram, NoTypeAttachedAndExitChosenEndsTheProgram) {
+    char win[MAX_PATH];
+    GetWindowsDirectoryA(win, sizeof win);
+    WritePrivateProfileStringA("Attach", "Type0", "0", (std::string(win) + "\\TVDS3270.INI").c_str());
+    tvtest::ProgramProcess program(InstallProgram() + "/hostprint");
+    ASSERT_TRUE(program.Start({}));
+    HWND dialog = program.Remote().WaitForMainWindow();
+    ASSERT_NE(dialog, nullptr);
+    bool chooser = false;
+    for (const auto& w : program.Remote().ListWindows())
+        if (w.hwnd == dialog) chooser = w.title == "Choose Interface Type";
+    EXPECT_TRUE(chooser);
+    EXPECT_EQ(program.Remote().FindWindow("hostprint_WINDOW"), nullptr);
+    ASSERT_TRUE(program.Remote().WaitIdle());
+    // Escape is Exit; the program may be gone before the key's release.
+    ASSERT_TRUE(program.Remote().Key(VK_ESCAPE, true));
+    program.Remote().Key(VK_ESCAPE, false);
+    EXPECT_EQ(program.WaitExit(), 0);
+}
+
+TEST_F(Session, TheFrameRegistersAsAClientWithoutAType) {
+    ASSERT_EQ(PRT_BindSessionNames(), 1);
+    EXPECT_EQ(PRT_RegisterShortName(), 0);
+    g_session->bound = 1;
+    EXPECT_EQ(PRT_RegisterShortName(), 0);
+    PRT_ReleaseSessionNames();
+    EXPECT_EQ(PRT_RegisterShortName(), 2);
+}
+
 }  // namespace
