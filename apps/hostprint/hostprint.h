@@ -2,6 +2,7 @@
 #pragma once
 
 #include <tvds3270.h>
+#include <tvsessnames.h>
 
 #include <platform/win32.h>
 
@@ -72,6 +73,8 @@ void PRT_UpdateTitle(HWND window);
 int PRT_BindSessionNames();
 int PRT_RegisterShortName();
 void PRT_ReleaseSessionNames();
+// Tests put a session-name service of their own in place.
+void PRT_SetSessionNamesForTest(PFN_SNS_DllSetSession setSession, SNS_HANDLE handle);
 int PRT_AttachTransport(int firstTime);
 int PRT_AskForeignConfig(UINT stringId);
 int PRT_ErrorBox(UINT stringId, HWND owner);

@@ -161,6 +161,11 @@ int PRT_RegisterShortName() {
     return status;
 }
 
+void PRT_SetSessionNamesForTest(PFN_SNS_DllSetSession setSession, SNS_HANDLE handle) {
+    gSetSession = setSession;
+    gSnsHandle = handle;
+}
+
 void PRT_ReleaseSessionNames() {
     if (gSnsHandle && gRelease) gRelease(&gSnsHandle);
     gSnsHandle = nullptr;

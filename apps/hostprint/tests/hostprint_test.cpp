@@ -436,4 +436,26 @@ TEST_F(Session, TheFrameRegistersAsAClientWithoutAType) {
     EXPECT_EQ(PRT_RegisterShortName(), 2);
 }
 
+int gStuckCalls = 0;
+SNS_SESSION gLastEntry;
+int WINAPI StuckService(SNS_SESSION* entry, SNS_HANDLE) {
+    ++gStuckCalls;
+    gLastEntry = *entry;
+    entry->status = 3;
+    return 0;
+}
+
+TEST_F(Session, AServiceStuckAtRepeatIsAskedTenTimes) {
+    int handle = 0;
+    g_frame = reinterpret_cast<HWND>(uintptr_t{0x1234});
+    PRT_SetSessionNamesForTest(StuckService, reinterpret_cast<SNS_HANDLE>(&handle));
+    EXPECT_EQ(PRT_RegisterShortName(), 3);
+    EXPECT_EQ(gStuckCalls, 10);
+    EXPECT_EQ(gLastEntry.kind, 4);
+    EXPECT_EQ(gLastEntry.window, 0x1234u);
+    EXPECT_EQ(static_cast<uint16_t>(gLastEntry.secondId), 65535);
+    PRT_SetSessionNamesForTest(nullptr, nullptr);
+    g_frame = nullptr;
+}
+
 }  // namespace
