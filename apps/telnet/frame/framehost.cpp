@@ -32,6 +32,11 @@ public:
     void PREFSRL_SaveDefaultSerialParams(HWND window, const TNSERIALBLOCK* serial) override {
         ::PREFSRL_SaveDefaultSerialParams(window, serial);
     }
+    int PREFSRL_DoAsyncSettings(HWND window, int mode, TNSERIALBLOCK* serial, TNDIALBLOCK* dial) override {
+        return ::PREFSRL_DoAsyncSettings(window, mode, serial, dial);
+    }
+    int PREFSRL_LoadDefaultSerialParams(HWND window) override { return ::PREFSRL_LoadDefaultSerialParams(window); }
+    int PREFSRL_DetectSerialPort(HWND window) override { return ::PREFSRL_DetectSerialPort(window); }
     // The chosen file in `path`; ticking the dialog's icon box also makes a
     // program item that starts the program on that file.
     bool TNCFG_AskFileName(HWND window, char* path, int size) override {

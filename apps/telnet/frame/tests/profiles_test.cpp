@@ -7,6 +7,9 @@
 #include "framefixture.h"
 
 #include "alias_dlg.h"
+#include "../dlgres.h"
+#include "porting.h"
+#include "tnsettings.h"
 
 #include <platform/testing/driver.h>
 #include <platform/commdlg.h>
@@ -142,6 +145,65 @@ TEST_F(ProfileDialog, AnEqualsSignInTheDescriptionIsRefused) {
     bool told = false;
     for (const auto& box : drive.MessageBoxes()) told = told || box.text == "Illegal character '=' !";
     EXPECT_TRUE(told);
+}
+
+// The Async page: its dial list, and "M&ore..." on a loaded profile edits
+// that profile's line, not the program's.
+TEST_F(ProfileDialog, TheAsyncPageDialsAndItsMoreButtonEditsTheProfilesLine) {
+    tvtest::WriteHostFile(tvtest::DriveC() + "/PROF.CFG",
+                          "[TELNET]\r\n[Serial_Hosts]\r\nline=VT100\r\n[#SERIAL#line]\r\nCom=3\r\nBaud=1152\r\n"
+                          "Dial=<Direct>\r\n");
+    const DWORD async = 2, set = 1;
+    PORTING_SetSetting(TNSET_CONNECTIONTYPE, &async);
+    PORTING_SetSetting(TNSET_SERIALSET, &set);
+    TNSERIALBLOCK program{};
+    PORTING_GetSetting(TNSET_SERIALBLOCK, &program);
+    std::vector<std::string> words;
+    std::string shownDial;
+    int portShown = -1;
+    bool listKept = true;
+    Run([&](HWND dialog) {
+        auto serial = [dialog](int id) {
+            return ::GetDlgItem(dialog, TV_TabGetID(dialog, static_cast<WORD>(id), MAKEINTRESOURCE(IDD_PROFILE_SERIAL)));
+        };
+        HWND dial = serial(IDC_PROFILE_DIAL);
+        for (int i = 0; i < static_cast<int>(::SendMessageA(dial, CB_GETCOUNT, 0, 0)); ++i) {
+            char word[64] = "";
+            ::SendMessageA(dial, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(word));
+            words.push_back(word);
+        }
+        HWND list = ::GetDlgItem(dialog, IDC_PROFILE_LIST);
+        ::SendMessageA(list, LB_SETCURSEL, 0, 0);
+        ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_PROFILE_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        shownDial = platform::testing::WindowText(dial);
+        ::SetWindowTextA(dial, "5551234");
+        ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(dial), CBN_EDITCHANGE), reinterpret_cast<LPARAM>(dial));
+        drive.Later(20, [&] {
+            HWND settings = ::FindWindowA(nullptr, "Asynchronous Communications Settings");
+            ASSERT_NE(settings, nullptr);
+            portShown = static_cast<int>(::SendDlgItemMessageA(settings, IDC_SRL_PORT, CB_GETCURSEL, 0, 0));
+            ::SendDlgItemMessageA(settings, IDC_SRL_PORT, CB_SETCURSEL, 3, 0);
+            ::SendMessageA(settings, WM_COMMAND, IDOK, 0);
+        });
+        HWND more = serial(IDC_PROFILE_MORE);
+        ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(more), BN_CLICKED), reinterpret_cast<LPARAM>(more));
+        listKept = ::SendMessageA(list, LB_GETCURSEL, 0, 0) >= 0;
+        ::SendMessageA(list, LB_SETCURSEL, 0, 0);
+        Press(dialog, IDC_PROFILE_MODIFY);
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(words, (std::vector<std::string>{"<Direct>", "<Answer>"}));
+    EXPECT_EQ(shownDial, "<Direct>");
+    EXPECT_EQ(portShown, 2) << "the profile's COM3";
+    EXPECT_FALSE(listKept) << "an edited line drops the list's selection";
+    char value[64] = "";
+    ::GetPrivateProfileStringA("#SERIAL#line", "Com", "", value, sizeof value, "C:\\PROF.CFG");
+    EXPECT_STREQ(value, "4");
+    ::GetPrivateProfileStringA("#SERIAL#line", "Dial", "", value, sizeof value, "C:\\PROF.CFG");
+    EXPECT_STREQ(value, "5551234");
+    TNSERIALBLOCK after{};
+    PORTING_GetSetting(TNSET_SERIALBLOCK, &after);
+    EXPECT_EQ(after.port, program.port) << "the program's own line is left alone";
 }
 
 }  // namespace
