@@ -231,3 +231,25 @@ TEST(ConnectDialogEndToEnd, TypedHostConnectsToTheRealServer) {
 }
 
 }  // namespace
+
+namespace {
+// Tab from the host field walks the page's fields: emulation, then port.
+TEST_F(ConnectDialogTest, TabFromTheHostFieldReachesTheEmulationAndThePort) {
+    std::vector<int> walked, expected;
+    Run([&](HWND dlg) {
+        expected = {Telnet(dlg, IDC_CON_EMULATE), Telnet(dlg, IDC_CON_PORT)};
+        drive.SetPreTranslate([dlg](MSG& m) { return ::IsDialogMessageA(dlg, &m) != FALSE; });
+        ::SetFocus(::GetDlgItem(dlg, Telnet(dlg, IDC_CON_HOST)));
+        for (int i = 0; i < 2; ++i) {
+            drive.Key(VK_TAB);
+            // The numeric box hands the focus to its own edit field.
+            HWND focus = ::GetFocus();
+            if (::GetParent(focus) != dlg) focus = ::GetParent(focus);
+            walked.push_back(::GetDlgCtrlID(focus));
+        }
+        drive.SetPreTranslate(nullptr);
+        Press(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(walked, expected);
+}
+}  // namespace
