@@ -392,6 +392,10 @@ void CMainFrame::OnCommandRange(UINT nID) {
         TNDEBUG_StartTrace(w, nullptr);
         TN_ApplyLogFlags(w);
         break;
+#ifdef TN_SESSION_LAYER
+    case IDM_SEND_FILE: TN_SendFile(w); break;
+    case IDM_RECEIVE_FILE: TN_ReceiveFile(w); break;
+#endif
     case IDM_LOG_PLAY:
         TNPLAYER_PlayLog(w);
         TN_ApplyLogFlags(w);
