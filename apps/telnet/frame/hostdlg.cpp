@@ -180,6 +180,7 @@ void InitFrame(HWND dialog) {
     g.type = static_cast<int>(PORTING_GetInt(TNSET_CONNECTIONTYPE));
     for (int type : {kTelnet, kRlogin, kAsync})
         if (g.pageOf[type] >= 0) FillEmulations(type);
+    DLG_SetProfileColumns(ProfileList());
     ALIAS_FillProfileList(ProfileList());
     ClearSelection();
 

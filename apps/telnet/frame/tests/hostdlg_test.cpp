@@ -7,6 +7,7 @@
 
 #include <tvtoolbox.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -251,5 +252,34 @@ TEST_F(ConnectDialogTest, TabFromTheHostFieldReachesTheEmulationAndThePort) {
         Press(dlg, IDCANCEL);
     });
     EXPECT_EQ(walked, expected);
+}
+}  // namespace
+
+namespace {
+// The profile list's type column fits the wider type name and 9 pixels; the
+// name column takes the rest.
+TEST_F(ConnectDialogTest, TheProfileListsTypeColumnFitsTheWiderTypeName) {
+    int widths[2] = {-1, -1};
+    int widest = 0, client = 0;
+    Run([&](HWND dlg) {
+        HWND list = ::GetDlgItem(dlg, IDC_CON_PROFILES);
+        ::SendMessageA(list, 1126, 2, reinterpret_cast<LPARAM>(widths));  // the column widths
+        HDC dc = ::GetDC(list);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageA(list, WM_GETFONT, 0, 0)));
+        for (const char* name : {"Telnet", "Async"}) {
+            SIZE size{};
+            ::GetTextExtentPoint32A(dc, name, static_cast<int>(std::strlen(name)), &size);
+            widest = std::max(widest, static_cast<int>(size.cx));
+        }
+        ::SelectObject(dc, old);
+        ::ReleaseDC(list, dc);
+        RECT rc{};
+        ::GetClientRect(list, &rc);
+        client = rc.right - rc.left;
+        Press(dlg, IDCANCEL);
+    });
+    ASSERT_GT(widest, 0);
+    EXPECT_EQ(widths[0], widest + 9);
+    EXPECT_EQ(widths[0] + widths[1], client);
 }
 }  // namespace
