@@ -97,7 +97,7 @@ int FindRow(HWND dialog, const char* name, int type) {
 void Select(HWND dialog, int row) { ::SendMessageA(List(dialog), LB_SETCURSEL, static_cast<WPARAM>(row), 0); }
 
 void RefillList(HWND dialog) {
-    ::SendMessageA(List(dialog), LB_RESETCONTENT, 0, 0);
+    TN_Host().TVLBEmpty(List(dialog));
     ALIAS_FillProfileList(List(dialog));
 }
 
@@ -405,8 +405,7 @@ INT_PTR CALLBACK FrameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     case WM_INITDIALOG: {
         CopyLineSettings();
         FillDialList(dialog);
-        const DWORD stops = 40;
-        ::SendMessageA(List(dialog), LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stops));
+        TN_Host().TVLBSetProfileColumns(List(dialog));
         RefillList(dialog);
         Select(dialog, -1);
         // Every page starts with its type's defaults.

@@ -204,6 +204,12 @@ int TnHost::PREFSRL_LoadDefaultSerialParams(HWND) { return 0; }
 
 int TnHost::PREFSRL_DetectSerialPort(HWND) { return 0; }
 
+void TnHost::TVLBEmpty(HWND list) {
+    if (list != nullptr) SendMessageA(list, LB_RESETCONTENT, 0, 0);
+}
+
+void TnHost::TVLBSetProfileColumns(HWND) {}
+
 void TnHost::TVLBAddString(HWND, int, int, const char*) {}
 
 int TnHost::TVLBRowCount(HWND) { return 0; }

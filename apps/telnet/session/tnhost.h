@@ -73,6 +73,9 @@ public:
     virtual int PREFSRL_DetectSerialPort(HWND window);
 
     // The profile list of the connection dialogs.
+    virtual void TVLBEmpty(HWND list);
+    // Two columns: the type as wide as its wider name, the name the rest.
+    virtual void TVLBSetProfileColumns(HWND list);
     virtual void TVLBAddString(HWND list, int row, int column, const char* text);
     virtual int TVLBRowCount(HWND list);
     virtual void TVLBResort(HWND list, int column);

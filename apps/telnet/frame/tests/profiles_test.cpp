@@ -15,6 +15,7 @@
 #include <platform/commdlg.h>
 #include <platform/win32.h>
 #include <tvtest/sandbox.h>
+#include <tvctrls.h>
 #include <tvtoolbox.h>
 
 #include <gtest/gtest.h>
@@ -64,15 +65,26 @@ protected:
 TEST_F(ProfileDialog, ATelnetProfileIsAddedListedChangedAndDeleted) {
     std::string listed, added, changed, deleted;
     int rowsAfterDelete = -1;
+    std::string listClass;
+    int widths[2] = {0, 0}, client = 0;
     Run([&](HWND dialog) {
+        HWND profiles = ::GetDlgItem(dialog, IDC_PROFILE_LIST);
+        char cls[32] = "";
+        ::GetClassNameA(profiles, cls, sizeof cls);
+        listClass = cls;
+        ::SendMessageA(profiles, 1126, 2, reinterpret_cast<LPARAM>(widths));  // the column widths
+        RECT rc{};
+        ::GetClientRect(profiles, &rc);
+        client = rc.right - rc.left;
         Type(dialog, IDC_PROFILE_DESCRIPTION, "home");
         Type(dialog, IDC_PROFILE_HOST, "first.example");
         Press(dialog, IDC_PROFILE_ADD);
         added = Value("home");
         HWND list = ::GetDlgItem(dialog, IDC_PROFILE_LIST);
-        char row[256] = "";
-        ::SendMessageA(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(row));
-        listed = row;
+        char type[256] = "", name[256] = "";
+        ::TVLBGetCellData(list, 0, 0, type);
+        ::TVLBGetCellData(list, 0, 1, name);
+        listed = std::string(type) + "\t" + name;
         // Picking the row shows the profile; a new host and Modify.
         ::SendMessageA(list, LB_SETCURSEL, 0, 0);
         ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_PROFILE_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
@@ -91,6 +103,9 @@ TEST_F(ProfileDialog, ATelnetProfileIsAddedListedChangedAndDeleted) {
     EXPECT_EQ(changed.substr(0, 17), "second.example,23");
     EXPECT_EQ(deleted, "");
     EXPECT_EQ(rowsAfterDelete, 0);
+    EXPECT_EQ(listClass, "TVListBox");
+    EXPECT_GT(widths[0], 9) << "the type column fits a type name";
+    EXPECT_EQ(widths[0] + widths[1], client);
 }
 
 TEST_F(ProfileDialog, UserAndPasswordFieldsFollowTheirPrompts) {
