@@ -10,6 +10,7 @@
 #include "tvcode.h"
 
 #include <platform/win32.h>
+#include <tvcore32.h>
 #include <tvtoolbox.h>
 
 #include <cstdio>
@@ -109,6 +110,11 @@ void UpdateButtons(HWND dialog) {
     ::EnableWindow(::GetDlgItem(dialog, IDC_PROFILE_ICON), selected);
     ::EnableWindow(::GetDlgItem(dialog, IDC_PROFILE_ADD), described);
     ::EnableWindow(::GetDlgItem(dialog, IDC_PROFILE_NEW), described);
+}
+
+// The port fields are numeric boxes of 0 to 65535 in steps of 1.
+void SetPortRange(HWND dialog, int type) {
+    if (HWND port = Ctl(dialog, IDC_PROFILE_PORT, type)) ::SendMessageA(port, NBM_SETRANGE, 1, MAKELONG(0, 65535));
 }
 
 void FillEmulations(HWND dialog, int type) {
@@ -382,7 +388,9 @@ void OnPageCommand(HWND dialog, int type, int id, int code) {
     }
     if (id == IDC_PROFILE_LOGINPROMPT || id == IDC_PROFILE_PASSWORDPROMPT) EnableLoginFields(dialog, type);
     if (gState.filling) return;
-    const bool edited = code == EN_CHANGE || code == CBN_SELCHANGE || code == CBN_EDITCHANGE;
+    // The numeric port box tells of each update with code 0.
+    const bool edited = code == EN_CHANGE || code == CBN_SELCHANGE || code == CBN_EDITCHANGE ||
+                        (id == IDC_PROFILE_PORT && code == 0);
     if (!edited) return;
     if (id == IDC_PROFILE_DESCRIPTION) {
         const std::string name = TextOf(Ctl(dialog, IDC_PROFILE_DESCRIPTION));
@@ -414,6 +422,7 @@ INT_PTR CALLBACK FrameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
             if (gState.pageOf[type] <= 0) continue;
             gState.type = type;
             if (::SendMessageA(Ctl(dialog, IDC_PROFILE_EMULATION), CB_GETCOUNT, 0, 0) <= 0) FillEmulations(dialog, type);
+            if (type != ALIAS_SERIAL) SetPortRange(dialog, type);
             ClearPage(dialog);
         }
         gState.type = shown;

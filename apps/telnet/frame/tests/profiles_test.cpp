@@ -150,6 +150,29 @@ TEST_F(ProfileDialog, TheLoginScriptButtonPutsTheChosenFileInItsField) {
     EXPECT_EQ(field, "C:\\login.scr");
 }
 
+// The port is a numeric box of 0 to 65535: a larger number is pulled back,
+// and the number shown is the one written.
+TEST_F(ProfileDialog, ThePortIsANumericBoxWhoseNumberIsWritten) {
+    std::string portClass, pulledBack;
+    Run([&](HWND dialog) {
+        HWND port = Page(dialog, IDC_PROFILE_PORT);
+        char cls[32] = "";
+        ::GetClassNameA(port, cls, sizeof cls);
+        portClass = cls;
+        drive.AnswerMessageBoxesWith(IDOK);
+        ::SetWindowTextA(port, "70000");
+        pulledBack = platform::testing::WindowText(::GetWindow(port, GW_CHILD));
+        Type(dialog, IDC_PROFILE_DESCRIPTION, "far");
+        Type(dialog, IDC_PROFILE_HOST, "far.example");
+        ::SetWindowTextA(port, "2424");
+        Press(dialog, IDC_PROFILE_ADD);
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(portClass, "TVNUMBOXClass");
+    EXPECT_EQ(pulledBack, "65535");
+    EXPECT_EQ(Value("far").substr(0, 17), "far.example,2424,");
+}
+
 TEST_F(ProfileDialog, AnEqualsSignInTheDescriptionIsRefused) {
     Run([&](HWND dialog) {
         Type(dialog, IDC_PROFILE_DESCRIPTION, "a=b");
