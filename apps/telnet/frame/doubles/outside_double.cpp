@@ -11,6 +11,5 @@ LRESULT TNAPP_OfferToZephlo(CWnd*, DWORD, UINT, WPARAM, LPARAM, BOOL* handled) {
     *handled = FALSE;
     return 0;
 }
-void TNAPP_ReleaseZephlo(DWORD) {}
 void TNAPP_ReportSystemInfo(HWND, HMODULE, LPARAM) {}
 void TNAPP_RetryWrite(HWND, TNSESSION*) {}
