@@ -5,3 +5,9 @@ tv_fuzz_target(xferproto_readers SOURCES ${CMAKE_SOURCE_DIR}/standins/tvxferprot
   ${TV_XFERPROTO_FUZZ_SOURCES} LIBS tvasciixfer tvconnapi tvplatform)
 target_include_directories(fuzz_xferproto_readers PRIVATE ${CMAKE_SOURCE_DIR}/standins/tvxferproto
   ${CMAKE_SOURCE_DIR}/standins/tvxferproto/include ${CMAKE_SOURCE_DIR}/libs/asciixfer/include)
+
+# A CompuServe B+ host: packets, acknowledgements, quoting and checks.
+tv_fuzz_target(xferproto_bplus SOURCES ${CMAKE_SOURCE_DIR}/standins/tvxferproto/fuzz/bplus_fuzz.cpp
+  LIBS tvxferproto tvasciixfer tvconnapi tvplatform)
+target_include_directories(fuzz_xferproto_bplus PRIVATE ${CMAKE_SOURCE_DIR}/standins/tvxferproto/include
+  ${CMAKE_SOURCE_DIR}/libs/asciixfer/include)

@@ -20,6 +20,12 @@ XFER_FILE_OPEN_ROUTINE FileOpen() { return gFileOpen; }
 std::string ReceiveFolder(XFER_PORT* port) {
     AFT_INSTANCE* h = Owner(port);
     if (!h) return {};
+    // A B+ receive leaves FileName as it was (another run's file): its
+    // folder is the B+ block's own.
+    if (h->Protocol == AFT_PROTO_BPLUS && h->Direction == 1) {
+        if (h->Bplus.RFile[0]) return std::string(h->Bplus.RFile, strnlen(h->Bplus.RFile, sizeof h->Bplus.RFile));
+        return std::string(h->Directory, strnlen(h->Directory, sizeof h->Directory));
+    }
     if (h->FileName && h->FileName[0]) return std::string(h->FileName, strnlen(h->FileName, AFT_FILENAME_SIZE));
     return std::string(h->Directory, strnlen(h->Directory, sizeof h->Directory));
 }
@@ -81,8 +87,6 @@ int32_t Options::ValueOf(int32_t code, int32_t fallback) const {
 }
 
 }  // namespace xferproto
-
-int CompuServeBPlusRespond(XFER_PORT*, int) { return 0; }
 
 void SetPortIdleFunctionPtr(XFER_PORT_IDLE_ROUTINE routine) { gPortIdle = routine; }
 

@@ -2,7 +2,10 @@
 // the connection commands follow the session layer's state machine.
 #include "commands.h"
 
+#include "aboutdlg.h"
 #include "exitdlg.h"
+#include "serialdlg.h"
+#include "tnfont.h"
 #include "mainfrm.h"
 #include "printer.h"
 #include "menuedit.h"
@@ -343,6 +346,9 @@ void CMainFrame::OnCommandRange(UINT nID) {
     case IDM_WAIT_FOR_CALL: TN_ListenForConnection(w); break;
     case IDM_STOP_WAITING: TN_StopListening(w); break;
     case IDM_SESSION_TITLE: EXIT_DoSessionTitle(this); break;
+    case IDM_PREF_ASYNC: PREFSRL_DoCommand(w); break;
+    case IDM_ABOUT: ABOUT_ShowAboutBox(w, 7, 0); break;
+    case IDM_FONTS: TNFONT_DoFontDialog(w); break;
     case IDM_SCRIPT_DEBUG: {
         DWORD mode = PORTING_GetInt(64) == 2 ? 0 : 2;
         PORTING_SetSetting(64, &mode);
@@ -386,6 +392,10 @@ void CMainFrame::OnCommandRange(UINT nID) {
         TNDEBUG_StartTrace(w, nullptr);
         TN_ApplyLogFlags(w);
         break;
+#ifdef TN_SESSION_LAYER
+    case IDM_SEND_FILE: TN_SendFile(w); break;
+    case IDM_RECEIVE_FILE: TN_ReceiveFile(w); break;
+#endif
     case IDM_LOG_PLAY:
         TNPLAYER_PlayLog(w);
         TN_ApplyLogFlags(w);

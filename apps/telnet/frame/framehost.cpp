@@ -3,6 +3,7 @@
 // map record and the file-name dialog of the configuration commands.
 #include "tnapp.h"
 
+#include "serialdlg.h"
 #include "session_calls.h"
 
 #include "tnhost.h"
@@ -27,6 +28,10 @@ public:
         if (pad != nullptr) ::BPGetConfiguration(pad, path, suffix, mode, shown);
     }
     void* KEYBOARD_MapRecord() override { return ::KEYBOARD_MapRecord(); }
+    // Written serial settings also become the modem library's defaults.
+    void PREFSRL_SaveDefaultSerialParams(HWND window, const TNSERIALBLOCK* serial) override {
+        ::PREFSRL_SaveDefaultSerialParams(window, serial);
+    }
     // The chosen file in `path`; ticking the dialog's icon box also makes a
     // program item that starts the program on that file.
     bool TNCFG_AskFileName(HWND window, char* path, int size) override {

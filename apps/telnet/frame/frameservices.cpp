@@ -1,6 +1,7 @@
 // The frame's side of the terminal view and the emulator: what the view
 // asks of the frame (bars, status panes, soft keys, layout), and what the
 // frame reads of the current emulator for its commands and idle work.
+#include "fontchoose.h"
 #include "mainfrm.h"
 #include "softkeys.h"
 #include "tnapp.h"
@@ -40,6 +41,7 @@ public:
     }
     void SetCursorPos(int column, int row) override { TVSTATUS_SetCursorPos(column, row); }
     void SetTerminalType(const char* text) override { TVSTATUS_SetTerminalType(text); }
+    int ChooseFont(TNFONT* font, HWND owner) override { return FILESPEC_ChooseFont(font, owner); }
     void EnableMenuItem(UINT command, int grey) override {
         if (CMainFrame* f = MAINFRM_GetFrame()) TN_EnableMenuItem(f->m_hWnd, command, grey);
     }

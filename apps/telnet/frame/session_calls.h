@@ -24,6 +24,7 @@
 #include "tnmainwnd.h"
 #include "tnreplay.h"
 #include "tnsessnames.h"
+#include "tnxfer.h"
 #else
 TV_INTERNAL int TN_BindSessionNameServer();
 TV_INTERNAL void TN_ReleaseSessionNameServer();

@@ -5,9 +5,11 @@
 #include "tnapp.h"
 
 #if __has_include("tnframe.h")
+#include "aboutdlg.h"
 #include "commands.h"
 #include "exitdlg.h"
 #include "filespec.h"
+#include "hostdlg.h"
 #include "logwnd.h"
 #include "scripts.h"
 #include "mainfrm.h"
@@ -55,6 +57,8 @@ public:
         return f != nullptr && f->m_pZephloCell != nullptr && *f->m_pZephloCell != 0 ? 1 : 0;
     }
     int EXIT_ConfirmDisconnect(HWND window) override { return ::EXIT_ConfirmDisconnect(window); }
+    int HOST_DoConnectDialog(HWND window) override { return ::HOST_DoConnectDialog(window); }
+    void ABOUT_ReportSystemInfo(HWND window, int trace) override { ::ABOUT_ReportSystemInfo(window, trace); }
     int MAINFRM_ConfirmDisconnect(HWND window) override { return ::MAINFRM_ConfirmDisconnect(window, 0); }
     void StopRecording(HWND) override {
         if (CMainFrame* f = MAINFRM_GetFrame()) f->StopRecording();

@@ -2,6 +2,8 @@
 // a connection moving while the user does nothing.
 #include "tnapp.h"
 
+#include "aboutdlg.h"
+
 #include "mainfrm.h"
 #include "resource.h"
 #include "session_calls.h"
@@ -178,7 +180,7 @@ BOOL CTnApp::OnIdle(LONG lCount) {
     return more || mine;
 }
 
-void CTnApp::OnAppAbout() {}
+void CTnApp::OnAppAbout() { ABOUT_ShowAboutBox(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, 7, 0); }
 
 int TN_OnIdle(LONG) {
     TNSESSION* session = TN_GetSession();

@@ -16,8 +16,10 @@
 
 namespace {
 
+// Either size below 512 is asked about; the replacements are 512 and 2048.
 constexpr int kLeastTransmit = 512;
-constexpr int kLeastReceive = 2048;
+constexpr int kLeastReceive = 512;
+constexpr int kDefaultReceive = 2048;
 
 bool FolderExists(const std::string& folder) {
     const DWORD a = ::GetFileAttributesA(folder.c_str());
@@ -38,7 +40,7 @@ bool MAINFRM_StoreBufferSizes(HWND window, int transmit, int receive, bool nvt) 
     }
     if (receive < kLeastReceive) {
         if (!AskIllegal(window)) return false;
-        receive = kLeastReceive;
+        receive = kDefaultReceive;
     }
     const DWORD tx = static_cast<DWORD>(transmit), rx = static_cast<DWORD>(receive);
     PORTING_SetSetting(52, &tx);

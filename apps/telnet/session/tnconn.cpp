@@ -18,6 +18,7 @@
 #include "tnserial.h"
 #include "tnsessnames.h"
 #include "tnstrings.h"
+#include "tnxfer.h"
 
 #include <platform/memory.h>
 #include <platform/strings.h>
@@ -421,6 +422,7 @@ int TN_CheckConnection(HWND window) {
         InsertSessionPopup(window, static_cast<int>(c->type));
         TN_SetConnectMenuItem(window, IDM_DISCONNECT, 100);
         TN_SetConnectMenuItem(window, IDM_DISCONNECT, 0);
+        TN_ArmTransferWatch(window);
         // Data that arrived while the connect was still pending waits in the
         // connection: read it now.
         if (Test(TNS_DATAWAITING)) PostMessageA(window, WM_TN_IDLEWORK, 0, 0);

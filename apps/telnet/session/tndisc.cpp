@@ -91,11 +91,14 @@ int TN_Disconnect(HWND window, int ask, int stay) {
     ClearFlags(TNS_DISCONNECTSCRIPT);
     TNEMU_StopAutoPrint();
     TN_TogglePrintMode(window, 0);
-    if (PORTING_GetInt(TNSET_HOSTXFERAVAIL) && s->transferWatch) {
-        s->transferWatch = 0;
+    // The watch's wait goes even while a transfer it started holds the
+    // watch off, so no wait outlives its connection.
+    if (TN_TransferWaitId()) {
         ATAPIWaitEnd(TN_TransferWaitId());
         ATAPITelnetDataUnregister(window, TN_TransferWaitId());
+        TN_TransferWaitId() = 0;
     }
+    s->transferWatch = 0;
 
     if (!Test(TNS_CONNECTED)) {
         if (answer == -1 && TN_EndSession(window)) DestroyWindow(window);

@@ -18,6 +18,7 @@
 #include "tnsession.h"
 #include "tnsessnames.h"
 #include "tnstrings.h"
+#include "tnxfer.h"
 
 #include <platform/strings.h>
 #include <platform/user.h>
@@ -298,6 +299,7 @@ int TN_EndSession(HWND window) {
     if (Test(TNS_CONNECTED)) TN_Disconnect(window, 0, 1);
     if (Test(TNS_TRACE)) TNDEBUG_TraceTagged("%s", Str(7862));
     TNOTHERS_SessionLog(window, 1, 0, nullptr, 0);
+    TN_UnbindTransferLibrary(window);
     PTRSDEFS_UnbindAll();
     TN_ReleaseZephlo();
     TN_DestroySessionMenus();

@@ -19,6 +19,7 @@
 #include "tnserial.h"
 #include "tnsession.h"
 #include "tnsessnames.h"
+#include "tnxfer.h"
 
 #include <platform/strings.h>
 #include <platform/user.h>
@@ -190,6 +191,8 @@ int TN_ReadHost(HWND window) {
     if (!c || !c->Read) return 0;
     if (!Test(TNS_CONNECTED) && !Test(TNS_CONNECTING)) return 0;
     if (Test(TNS_READING) || Test(TNS_PAUSED)) return 0;
+    // The transfer's engine reads the line itself meanwhile.
+    if (Test(TNS_TRANSFER)) return 0;
     SetFlags(TNS_READING);
     const int result = c->Read(window, c);
     if (result != 0 && result != -2) return 1;
@@ -237,6 +240,7 @@ int TN_OnIdleWork(HWND window) {
             TNOTHERS_SessionLog(window, 2, 0, reinterpret_cast<const char*>(r->data), static_cast<int>(r->fill));
         if (s->clientDataTap || s->transferWatch)
             ATAPIIncomingData(window, reinterpret_cast<const char*>(r->data), static_cast<int>(r->fill));
+        if (s->transferWatch) TN_CheckTransferWatch(window);
     }
     TN_FeedEmulator(window);
     TN_EndRead(window);

@@ -14,6 +14,7 @@
 #include "tnframe.h"
 #include "tnmainwnd.h"
 #include "tnsession.h"
+#include "tnxfer.h"
 #include "tnstrings.h"
 
 #include <platform/strings.h>
@@ -190,6 +191,7 @@ int Read(HWND window, TNCONNECTION* c) {
     }
     if (n == 0 && d->port->ops->Waiting(d->port) > 0) PostMessageA(window, WM_COMMNOTIFY, 0, TN_COMM_RECEIVE);
     r->fill = static_cast<DWORD>(n);
+    if (n > 0) TN_WatchLineForBPlus(window, d->port, r->data, n);
     if (n > 0 && Test(TNS_TRACE)) TNDEBUG_TraceData(1, r->data, n);
     return 1;
 }

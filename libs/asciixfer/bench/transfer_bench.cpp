@@ -1,6 +1,8 @@
 // A 50 MB Zmodem receive through the whole path (telnetd on loopback, the
 // connection library, the port, the bridge, rz) beside the same programs
 // talking straight to each other on a socket pair: what the path costs.
+// Ymodem and Xmodem, stop-and-wait, go the same path with the same file:
+// each block waits for its answer, so they show what a round trip costs.
 #include <tvasciixfer.h>
 
 #include <connapi/connapi.h>
@@ -25,7 +27,12 @@ void RunSzToRz(const std::string& from, const std::string& to);
 
 namespace {
 
-constexpr size_t kSize = 50 * 1024 * 1024;
+// BENCH_ASCIIXFER_MB makes the file smaller, for a quick look.
+const size_t kSize = [] {
+    const char* mb = std::getenv("BENCH_ASCIIXFER_MB");
+    const long n = mb ? std::atol(mb) : 0;
+    return static_cast<size_t>(n > 0 && n <= 50 ? n : 50) * 1024 * 1024;
+}();
 constexpr UINT kOwnerMsg = 1047;
 
 // A folder with out/big.bin (the host's file) and in/ (where it lands).
@@ -64,7 +71,13 @@ void Pump(int ms) {
     }
 }
 
-void ZmodemOverTelnetd(benchmark::State& state) {
+// The host's sender of big.bin and our protocol.
+struct Run {
+    const char* sender;
+    int protocol;
+};
+
+void OverTelnetd(benchmark::State& state, Run run) {
     HANDLE wsa = nullptr;
     CONNStartup(&wsa);
     WNDCLASSA wc{};
@@ -75,7 +88,7 @@ void ZmodemOverTelnetd(benchmark::State& state) {
     const std::string& f = Folder();
     std::string login = f + "/login.sh";
     std::ofstream(login) << "#!/bin/sh\nstty raw -echo\nhead -c 3 >/dev/null\ncd '" << f
-                         << "/out' && /usr/bin/sz -b -- big.bin; for i in 1 2 3 4 5 6; do sleep 0.5; printf OO; done\n";
+                         << "/out' && " << run.sender << " big.bin; for i in 1 2 3 4 5 6; do sleep 0.5; printf OO; done\n";
     chmod(login.c_str(), 0755);
     for (auto _ : state) {
         state.PauseTiming();
@@ -98,8 +111,10 @@ void ZmodemOverTelnetd(benchmark::State& state) {
         CONNWrite(id, "go\r", &n);
         AFT_INSTANCE* h = AFT_Create(nullptr);
         AFT_ReadConfig(h, (f + "/p.ini").c_str(), 1);
-        std::strcpy(h->Zmodem.RFile, (f + "/in").c_str());
-        h->RProtocol = AFT_PROTO_ZMODEM;
+        // Xmodem names the file it writes; the others a folder.
+        const bool named = run.protocol == AFT_PROTO_XMODEM || run.protocol == AFT_PROTO_XMODEM1K;
+        std::strcpy(h->Blocks[run.protocol]->RFile, (f + (named ? "/in/big.bin" : "/in")).c_str());
+        h->RProtocol = run.protocol;
         state.ResumeTiming();
         int result = AFT_ReceiveFiles(h, id);
         state.PauseTiming();
@@ -129,6 +144,19 @@ void SzToRzOnASocketPair(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ZmodemOverTelnetd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(OverTelnetd, zmodem, Run{"/usr/bin/sz -b --", AFT_PROTO_ZMODEM})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+// The host's sb sends 1 KB blocks only when told (-k); its own 128-byte
+// blocks take eight times the round trips.
+BENCHMARK_CAPTURE(OverTelnetd, ymodem, Run{"/usr/bin/sb -k -b --", AFT_PROTO_YMODEM})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(OverTelnetd, xmodem1k, Run{"/usr/bin/sx -b -k --", AFT_PROTO_XMODEM1K})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK(SzToRzOnASocketPair)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_MAIN();

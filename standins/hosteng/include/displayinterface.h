@@ -518,6 +518,14 @@ enum DisplaySlot : int {
     kSlotCount = 62,
 };
 
+// Commands the emulation window carries out when the host routes them to
+// it: the host's menu 128 ("&term3270", "&Connect", "&About") and the
+// Disconnect button the engine adds to the host's tool bar.
+constexpr UINT kCommandProgram = 32771;
+constexpr UINT kCommandConnect = 32772;
+constexpr UINT kCommandDisconnect = 32773;
+constexpr UINT kCommandAbout = 57664;
+
 }  // namespace hosteng
 
 // Exported by name from both engines.

@@ -1,6 +1,5 @@
 // Stand-ins for what the frame reaches beyond the session layer until those
-// pieces are in the tree: the internet-links library and the version
-// report.
+// pieces are in the tree: the internet-links library.
 // Drop each as its owner lands.
 #include "../tnapp.h"
 #include "../session_calls.h"
@@ -11,5 +10,4 @@ LRESULT TNAPP_OfferToZephlo(CWnd*, DWORD, UINT, WPARAM, LPARAM, BOOL* handled) {
     *handled = FALSE;
     return 0;
 }
-void TNAPP_ReportSystemInfo(HWND, HMODULE, LPARAM) {}
 void TNAPP_RetryWrite(HWND, TNSESSION*) {}

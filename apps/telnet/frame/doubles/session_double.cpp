@@ -115,4 +115,3 @@ TV_WEAK void TN_SendModemString(HWND) {}
 TV_WEAK void TNCFG_SaveConfiguration(HWND) {}
 TV_WEAK int TNCFG_SaveConfigurationAs(HWND, int) { return 0; }
 #endif
-TV_WEAK void TNCFG_DoOptions(HWND) {}

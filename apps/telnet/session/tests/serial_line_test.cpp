@@ -2,10 +2,12 @@
 // far end the test holds, and the modem simulator for the line's speed.
 #include "testframe.h"
 
+#include "aftbind.h"
 #include "tnconnlib.h"
 #include "tndebug.h"
 #include "tnstrings.h"
 
+#include <bplus_host.h>
 #include <modemsim.h>
 #include <tvasciiapi.h>
 #include <tvipc.h>
@@ -14,8 +16,12 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <random>
 #include <map>
 #include <memory>
 #include <thread>
@@ -38,6 +44,7 @@ public:
     LineEnd& operator=(const LineEnd&) = delete;
 
     const std::string& device() const { return device_; }
+    int fd() const { return fd_; }
     void Close() {
         if (fd_ >= 0) close(fd_);
         fd_ = -1;
@@ -177,6 +184,43 @@ TEST_F(SerialLine, DirectLineCarriesHostDataAndKeysThenReleasesThePort) {
     HANDLE h = CreateFileA("COM1", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(h, INVALID_HANDLE_VALUE);
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+}
+
+// A host on the line starts CompuServe B+: its ENQ is answered, its first
+// packet starts the receive (no dialog), and the file lands in the B+
+// receive folder.
+TEST_F(SerialLine, AHostStartingCompuServeBPlusIsAnsweredAndReceived) {
+    const std::string folder = tvtest::SandboxDir() + "/bplus-in";
+    mkdir(folder.c_str(), 0755);
+    UseConfigFile("BPLUS.CFG", ("[TELNET]\r\n[FileTransfer]\r\nBplusRFile=" + folder +
+                                "\r\nBPlusRHostInitiated=Yes\r\n").c_str());
+    SetInt(TNSET_HOSTXFERAVAIL, 1);
+    session->hostProtocols = 0x20;
+    ASSERT_EQ(Connect(), 1);
+    std::mt19937 rng(12);
+    std::string content(30000, '\0');
+    for (char& c : content) c = static_cast<char>(rng());
+    bplushost::Host host(line.fd());
+    bool ok = false;
+    std::atomic<bool> done{false};
+    std::thread far([&] {
+        ok = host.Download("from-line.bin", content);
+        done = true;
+    });
+    const bool finished = Pump([&] {
+        return done.load() && TN_SessionFlags(nullptr, TNSF_TEST, TNS_TRANSFER | TNS_HOSTXFER) == 0;
+    }, 60);
+    far.join();
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(ok) << host.problem;
+    EXPECT_TRUE(tvtest::ReadHostFile(folder + "/from-line.bin") == content) << "the file differs";
+    int receives = 0;
+    for (WPARAM c : TheFrameLog().commands) receives += c == 212;
+    EXPECT_EQ(receives, 1);
+    ASSERT_NE(session->transfer, nullptr);
+    EXPECT_EQ(session->transfer->handle->RProtocol, AFT_PROTO_BPLUS);
+    EXPECT_EQ(session->transfer->handle->Port, nullptr) << "the port stays the line's";
+    EXPECT_TRUE(Connected());
 }
 
 TEST_F(SerialLine, APortAlreadyHeldIsNamedInTheStatusBar) {

@@ -17,6 +17,7 @@
 #include "tnserial.h"
 #include "tnsession.h"
 #include "tnatapi.h"
+#include "tnxfer.h"
 
 #include <platform/internal/loop.h>
 #include <platform/testing/driver.h>
@@ -109,6 +110,7 @@ inline LRESULT CALLBACK TestFrameProc(HWND window, UINT msg, WPARAM wParam, LPAR
         return 0;
     case WM_USER + 200: return TN_OnClientRequest(window, wParam, lParam);
     case WM_USER + 300: return TN_OnAtapiRequest(window, wParam, lParam);
+    case WM_USER + 350: return TN_OnTransferRequest(window, wParam, lParam);
     case WM_CLOSE: ++TheFrameLog().closes; return 0;
     case WM_COMMAND:
         TheFrameLog().commands.push_back(LOWORD(wParam));
@@ -118,6 +120,8 @@ inline LRESULT CALLBACK TestFrameProc(HWND window, UINT msg, WPARAM wParam, LPAR
         case IDM_EXIT: ++TheFrameLog().exits; break;
         case IDM_STOP_LISTENING: TN_StopListening(window); break;
         case IDM_RUN_SCRIPT: ++TheFrameLog().runScripts; break;
+        case 211: TN_SendFile(window); break;     // Send File...
+        case 212: TN_ReceiveFile(window); break;  // Receive File...
         case IDM_SCRIPT_DONE: PostMessageA(window, WM_COMMAND, IDM_DISCONNECT, 0); break;
         default: break;
         }

@@ -1,0 +1,3 @@
+#pragma once
+#define IDB_ENGINE_CONNECT 3001
+#define IDB_ENGINE_DISCONNECT 3002

@@ -1,0 +1,97 @@
+// The client side of Telnet for block-mode hosts: TN3270 (RFC 1576), TN3270E
+// (RFC 2355) and TN5250 (RFC 1205/2877). Bytes from the host go in, whole
+// records (without the TN3270E header and IAC EOR) come out; records to the
+// host go in and leave escaped and framed. It knows nothing of sockets: the
+// caller sends what it is handed. Shared by the terminal engines and the
+// 3270 printer's data-stream library.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tnclient {
+
+namespace telnet {
+constexpr uint8_t IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240, EOR_MARK = 239;
+constexpr uint8_t BINARY = 0, TTYPE = 24, EOR = 25, NEW_ENVIRON = 39, TN3270E = 40;
+}  // namespace telnet
+
+// TN3270E sub-negotiation and header values.
+namespace tn3270e {
+constexpr uint8_t ASSOCIATE = 0, CONNECT = 1, DEVICE_TYPE = 2, FUNCTIONS = 3, IS = 4, REASON = 5, REJECT = 6,
+                  REQUEST = 7, SEND = 8;
+// Data types of the 5-byte header.
+constexpr uint8_t DT_3270_DATA = 0, DT_SCS_DATA = 1, DT_RESPONSE = 2, DT_BIND_IMAGE = 3, DT_UNBIND = 4,
+                  DT_NVT_DATA = 5, DT_REQUEST = 6, DT_SSCP_LU_DATA = 7, DT_PRINT_EOJ = 8;
+}  // namespace tn3270e
+
+struct Settings {
+    // TERMINAL-TYPE answer ("IBM-3278-2", "IBM-3179-2").
+    std::string terminalType;
+    // TN3270E: accepted when offered; the device type asked for
+    // ("IBM-3278-2-E") and the device name to CONNECT (empty: none).
+    bool tn3270e = false;
+    std::string deviceType;
+    std::string deviceName;
+    // TN5250: NEW-ENVIRON answered with USERVAR DEVNAME (when not empty).
+    bool newEnviron = false;
+    std::string devName;
+};
+
+class Client {
+public:
+    struct Callbacks {
+        std::function<void(std::string_view bytes)> send;        // to the host
+        std::function<void(std::string_view record)> record;     // a 3270/5250 record from the host
+        std::function<void(uint8_t dataType, std::string_view data)> other;  // TN3270E records of other types
+        std::function<void(const std::string& line)> log;        // negotiation steps, for the logs
+        std::function<void()> negotiated;                       // once the session can carry records
+    };
+
+    Client(Settings settings, Callbacks callbacks);
+
+    void Receive(const uint8_t* data, size_t length);
+    void Receive(std::string_view data) { Receive(reinterpret_cast<const uint8_t*>(data.data()), data.size()); }
+    // Frames one record (TN3270E header when bound, IAC doubled, IAC EOR).
+    void SendRecord(std::string_view record, uint8_t dataType = tn3270e::DT_3270_DATA);
+
+    // The longest record taken; a longer one is dropped whole (logged), so
+    // a host that never ends its record cannot use up the memory.
+    static constexpr size_t kMaxRecord = 1 << 20;
+
+    bool Tn3270eBound() const { return bound_; }
+    bool Negotiated() const { return negotiated_; }
+    const std::string& BoundDeviceType() const { return boundType_; }
+    const std::string& BoundDeviceName() const { return boundName_; }
+
+private:
+    enum class State { Data, Iac, Verb, Sb, SbIac };
+    void Option(uint8_t verb, uint8_t option);
+    void SubNegotiation(const std::string& sb);
+    void Tn3270eSub(const std::string& sb);
+    void NewEnvironSub(const std::string& sb);
+    void EndOfRecord();
+    void Append(uint8_t c);
+    void Reply(uint8_t verb, uint8_t option);
+    void Send(std::string_view bytes);
+    void Log(const std::string& line);
+    void CheckNegotiated();
+
+    Settings s_;
+    Callbacks cb_;
+    State state_ = State::Data;
+    uint8_t verb_ = 0;
+    std::string record_;
+    bool overlong_ = false;
+    std::string sb_;
+    bool bound_ = false;
+    bool tn3270eRefused_ = false;
+    bool negotiated_ = false;
+    bool binaryIn_ = false, binaryOut_ = false, eorIn_ = false, eorOut_ = false, ttypeSent_ = false;
+    std::string boundType_, boundName_;
+    uint16_t sequence_ = 0;
+};
+
+}  // namespace tnclient
