@@ -379,6 +379,44 @@ TEST_F(Graphics, ACopiedBlockSelectionOverThePlotIsABitmapOfItsCells) {
     EXPECT_GT(inked, 0);  // the diagonal crosses the cells
 }
 
+// Asked for a picture, the copy is a packed 32-bit DIB of the same cells
+// (rows bottom up), and no device bitmap.
+TEST_F(Graphics, ACopyAskedAsAPictureIsAPackedDibOfTheCells) {
+    Op(DOP_REGIS_ENTER, 0, 0);
+    Op(DOP_REGIS_DATA, 0, 0, "S(E)W(I15)P[0,0]V[799,479]");
+    emutest::SetIntSetting(24, 1);  // Block
+    const RECT cells{10, 3, 30, 12};
+    ASSERT_TRUE(OpenClipboard(Split().m_hWnd));
+    ASSERT_TRUE(EmptyClipboard());
+    TNCLPBRD_CopyGraphics(Split().m_hWnd, Context(), cells, TRUE);
+    ::InvalidateRect(View()->m_hWnd, nullptr, FALSE);
+    drive.Idle();
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_BITMAP));
+    HANDLE packed = GetClipboardData(CF_DIB);
+    ASSERT_NE(packed, nullptr);
+    const auto* head = static_cast<const BITMAPINFOHEADER*>(GlobalLock(packed));
+    ASSERT_NE(head, nullptr);
+    const int w = (cells.right - cells.left) * CW(), h = (cells.bottom - cells.top) * CH();
+    EXPECT_EQ(head->biWidth, w);
+    EXPECT_EQ(head->biHeight, h);
+    EXPECT_EQ(head->biBitCount, 32);
+    ASSERT_GE(GlobalSize(packed), sizeof(BITMAPINFOHEADER) + static_cast<size_t>(w) * h * 4);
+    const BYTE* bits = reinterpret_cast<const BYTE*>(head + 1);
+    int differ = 0, inked = 0;
+    for (int y = 0; y < h; y += 3)
+        for (int x = 0; x < w; x += 3) {
+            const BYTE* px = bits + (static_cast<size_t>(h - 1 - y) * w + x) * 4;
+            const COLORREF c = RGB(px[2], px[1], px[0]);
+            differ += c != Pixel(View(), cells.left * CW() + x, cells.top * CH() + y) ? 1 : 0;
+            inked += c == kTekInk ? 1 : 0;
+        }
+    GlobalUnlock(packed);
+    CloseClipboard();
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(inked, 0);
+}
+
 }  // namespace
 }  // namespace viewtest
 
