@@ -1,7 +1,7 @@
 // The internet-links library: the least its callers rely on. A links menu
 // is a popup of two links placed through the menu engine's callback,
-// commands are not handled, registrations are kept and every call is
-// logged.
+// offered messages are not handled, registrations are kept and every call
+// is logged.
 #include "tvzephlo.h"
 
 #include <platform/kernel.h>
@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-TV_MODULE_ORDINALS({103, "ZEPHLO_CreateMenu"}, {104, "ZEPHLO_FreeMenu"}, {111, "ZEPHLO_HandleCommand"},
+TV_MODULE_ORDINALS({103, "ZEPHLO_Create"}, {104, "ZEPHLO_Destroy"}, {111, "ZEPHLO_OfferMessage"},
                    {112, "ZEPHLO_UnregisterSession"}, {113, "ZEPHLO_RegisterSession"});
 
 namespace {
@@ -23,6 +23,8 @@ struct Registered {
 };
 
 std::map<DWORD, Registered> gSessions;
+int gOffers = 0;
+ZEPHLOOFFERHOOK gOfferHook = nullptr;
 DWORD gNextHandle = 1;
 std::string gLog;
 
@@ -64,7 +66,7 @@ UINT NextId(UINT id, UINT last) {
 
 }  // namespace
 
-DWORD WINAPI ZEPHLO_CreateMenu(tagZEPHLO_CREATESTRUCT* create) {
+DWORD WINAPI ZEPHLO_Create(const tagZEPHLO_CREATESTRUCT* create) {
     if (!create || create->cbSize != sizeof(tagZEPHLO_CREATESTRUCT) || !create->pfnMenu) {
         Log("103 refused");
         return 0;
@@ -114,7 +116,7 @@ DWORD WINAPI ZEPHLO_CreateMenu(tagZEPHLO_CREATESTRUCT* create) {
     return handle;
 }
 
-void WINAPI ZEPHLO_FreeMenu(DWORD handle) {
+void WINAPI ZEPHLO_Destroy(DWORD handle) {
     auto it = gMenus.find(handle);
     if (it != gMenus.end()) {
         const Made made = it->second;
@@ -135,8 +137,11 @@ HMENU WINAPI ZEPHLO_GetMenu(DWORD handle) {
     return it != gMenus.end() ? it->second.popup : nullptr;
 }
 
-int WINAPI ZEPHLO_HandleCommand(HWND, UINT command) {
-    Log("111 command=" + std::to_string(command));
+LRESULT WINAPI ZEPHLO_OfferMessage(DWORD handle, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                   BOOL* handled) {
+    ++gOffers;
+    if (handled) *handled = FALSE;
+    if (gOfferHook && handled) return gOfferHook(handle, window, message, wParam, lParam, handled);
     return 0;
 }
 
@@ -164,3 +169,15 @@ int WINAPI ZEPHLO_GetCallLog(char* buffer, int size) {
 }
 
 int WINAPI ZEPHLO_GetSessionCount(void) { return static_cast<int>(gSessions.size()); }
+
+int WINAPI ZEPHLO_GetOfferCount(void) { return gOffers; }
+
+void WINAPI ZEPHLO_SetOfferHook(ZEPHLOOFFERHOOK hook) { gOfferHook = hook; }
+
+void WINAPI ZEPHLO_ResetForTest(void) {
+    gSessions.clear();
+    gMenus.clear();
+    gOffers = 0;
+    gOfferHook = nullptr;
+    gLog.clear();
+}

@@ -5,7 +5,6 @@
 #include <platform/types.h>
 #include <platform/user.h>
 
-
 #ifndef TVZEPHLOAPI
 #define TVZEPHLOAPI TV_EXTERN_C TVAPI_EXPORT
 #endif
@@ -67,20 +66,23 @@ struct tagZEPHLO_CREATESTRUCT {
     DWORD dwUnused = 0;
 };
 
-
-// 103: makes the links menu the completed record describes, calling the
-// engine back to have its items placed: the Help menu (0x102), two links
-// appended to it, their stock kinds 0x101 and 0x107 (0x104), then either
-// "switched off" (0x105, flag 0x400: no menu) or a text-less popup inserted
-// at the record's parent and position (at the end of the frame's menu bar
-// without a parent) and announced (0x103). Answers the handle, 0 when the
-// record is refused. Command ids come from the record's range, never from
-// 10100-11099.
-TVZEPHLOAPI DWORD WINAPI ZEPHLO_CreateMenu(tagZEPHLO_CREATESTRUCT* create);
-// 104: frees the menu of a handle of 103.
-TVZEPHLOAPI void WINAPI ZEPHLO_FreeMenu(DWORD handle);
-// 111: a command of the links menu; 0 "not handled".
-TVZEPHLOAPI int WINAPI ZEPHLO_HandleCommand(HWND owner, UINT command);
+// 103: makes the links menu the engine's completed record describes,
+// calling the engine back to have its items placed: the Help menu (0x102),
+// two links appended to it, their stock kinds 0x101 and 0x107 (0x104), then
+// either "switched off" (0x105, flag 0x400: no menu) or a text-less popup
+// inserted at the record's parent and position (at the end of the frame's
+// menu bar without a parent) and announced (0x103). Answers the handle the
+// host keeps in its state word, 0 when the record is refused. Command ids
+// come from the record's range, never from 10100-11099.
+TVZEPHLOAPI DWORD WINAPI ZEPHLO_Create(const tagZEPHLO_CREATESTRUCT* create);
+// 104: takes the popup of a handle of 103 off the menu it was put in and
+// frees it.
+TVZEPHLOAPI void WINAPI ZEPHLO_Destroy(DWORD handle);
+// 111: a window message of the host's frame, offered before the frame sees
+// it; sets *handled when the library answered it (the result is then the
+// frame's answer). The stand-in answers nothing.
+TVZEPHLOAPI LRESULT WINAPI ZEPHLO_OfferMessage(DWORD handle, HWND window, UINT message, WPARAM wParam,
+                                               LPARAM lParam, BOOL* handled);
 // 112: unregisters a session of 113.
 TVZEPHLOAPI void WINAPI ZEPHLO_UnregisterSession(DWORD handle);
 // 113: registers a session, keeping its record; the handle, 0 on failure.
@@ -88,8 +90,18 @@ TVZEPHLOAPI DWORD WINAPI ZEPHLO_RegisterSession(const ZEPHLO_SESSION* record, co
                                                 const char* program);
 
 // What the stand-in was asked, one line per call ("113 kind=3/2 caption=...").
+// Offered messages are not logged one by one (a frame offers every message);
+// ZEPHLO_GetOfferCount counts them.
 TVZEPHLOAPI int WINAPI ZEPHLO_GetCallLog(char* buffer, int size);
 // The records kept, for tests.
 TVZEPHLOAPI int WINAPI ZEPHLO_GetSessionCount(void);
+TVZEPHLOAPI int WINAPI ZEPHLO_GetOfferCount(void);
 // The popup of a handle of 103 (null: none, or switched off), for tests.
 TVZEPHLOAPI HMENU WINAPI ZEPHLO_GetMenu(DWORD handle);
+// Tests: sees each offered message first and may answer it (sets *handled);
+// null removes it.
+typedef LRESULT(WINAPI* ZEPHLOOFFERHOOK)(DWORD handle, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                         BOOL* handled);
+TVZEPHLOAPI void WINAPI ZEPHLO_SetOfferHook(ZEPHLOOFFERHOOK hook);
+// Tests: forgets the log, the count and the records.
+TVZEPHLOAPI void WINAPI ZEPHLO_ResetForTest(void);
