@@ -53,6 +53,9 @@ struct State {
     std::map<HWND, DesktopWindow> windows;
     std::set<HWND> dirty;
     bool clipboardFromUs = false;
+    bool importing = false;
+    // The desktop connection belongs to the thread that started us.
+    DWORD thread = 0;
     std::string lastDesktopText;
 };
 
@@ -202,7 +205,25 @@ void ClipboardChanged() {
     State& s = S();
     if (!s.active || s.clipboardFromUs) return;
     std::string text;
-    if (!PlatformText(text)) return;
+    // The program's copy is the newest: no desktop text may come in
+    // while it is read.
+    const bool wasImporting = s.importing;
+    s.importing = true;
+    const bool isText = PlatformText(text);
+    s.importing = wasImporting;
+    if (!isText) {
+        // The program's newer non-text contents win over desktop text that
+        // was there before them: that text counts as seen.
+        if (GetCurrentThreadId() == s.thread && !wasImporting) {
+            s.importing = true;
+            if (char* old = SDL_GetClipboardText()) {
+                s.lastDesktopText = old;
+                SDL_free(old);
+            }
+            s.importing = false;
+        }
+        return;
+    }
     std::string utf8;
     for (size_t at = 0; at < text.size(); ++at) {
         const unsigned char c = static_cast<unsigned char>(text[at]);
@@ -247,15 +268,19 @@ std::uint32_t DecodeUtf8(const std::string& s, size_t& i) {
 }
 
 // Desktop text becomes the platform clipboard's when the desktop's changed
-// while we were not looking (checked when a window gains focus).
+// while we were not looking: checked when a window gains focus and before
+// the clipboard is opened or asked for text. While we own the selection
+// the desktop hands back what we gave it, which is already ours.
 void ImportClipboard() {
     State& s = S();
-    if (!SDL_HasClipboardText()) return;
+    if (!s.active || s.importing || GetCurrentThreadId() != s.thread) return;
+    s.importing = true;
     char* text = SDL_GetClipboardText();
+    s.importing = false;
     if (!text) return;
     std::string utf8 = text;
     SDL_free(text);
-    if (utf8 == s.lastDesktopText) return;
+    if (utf8.empty() || utf8 == s.lastDesktopText) return;
     s.lastDesktopText = utf8;
     std::string cp;
     for (size_t i = 0; i < utf8.size();) {
@@ -264,7 +289,10 @@ void ImportClipboard() {
         if (u == '\n' && (cp.empty() || cp.back() != '\r')) cp.push_back('\r');
         cp.push_back(static_cast<char>(b ? b : '?'));
     }
-    if (!OpenClipboard(nullptr)) return;
+    s.importing = true;
+    const bool opened = OpenClipboard(nullptr);
+    s.importing = false;
+    if (!opened) return;
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, cp.size() + 1);
     if (h) {
         char* p = static_cast<char*>(GlobalLock(h));
@@ -389,7 +417,7 @@ void HandleEvent(const SDL_Event& e) {
     }
 }
 
-const platform::user::ClipboardBridge kClipboard{&ClipboardChanged};
+const platform::user::ClipboardBridge kClipboard{&ClipboardChanged, &ImportClipboard};
 
 }  // namespace
 
@@ -408,6 +436,7 @@ bool Start() {
         Flush();
     });
     s.active = true;
+    s.thread = GetCurrentThreadId();
     SetSurfaceObserver(&OnSurfaceChanged);
     platform::user::SetClipboardBridge(&kClipboard);
     SDL_StartTextInput();

@@ -76,6 +76,20 @@ bool OpenedByMe() {
     return true;
 }
 
+// Lets the desktop's newer text in before the clipboard is read. Runs
+// outside the clipboard's lock (the bridge opens the clipboard itself) and
+// never while the clipboard is open: the one who opened it sees what it saw.
+void RefreshFromDesktop() {
+    void (*refresh)() = nullptr;
+    {
+        Locked lock;
+        auto& c = Board();
+        if (c.open || !c.bridge) return;
+        refresh = c.bridge->refresh;
+    }
+    if (refresh) refresh();
+}
+
 }  // namespace
 
 void ClipboardWindowDestroyed(HWND hwnd) {
@@ -102,6 +116,7 @@ std::vector<UINT> ClipboardFormats() {
 using namespace platform::user;
 
 BOOL OpenClipboard(HWND hWndNewOwner) {
+    RefreshFromDesktop();
     Locked lock;
     auto& c = Board();
     if (hWndNewOwner && !Need(hWndNewOwner)) return FALSE;
@@ -197,6 +212,7 @@ HANDLE GetClipboardData(UINT uFormat) {
 }
 
 BOOL IsClipboardFormatAvailable(UINT format) {
+    if (format == CF_TEXT || format == CF_OEMTEXT) RefreshFromDesktop();
     Locked lock;
     UINT other = TextCounterpart(format);
     for (auto& [f, h] : Board().formats)

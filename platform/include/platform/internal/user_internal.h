@@ -179,9 +179,11 @@ TV_INTERNAL bool DropFiles(HWND hwnd, const std::vector<std::string>& files, POI
 
 // ---- Clipboard bridge ------------------------------------------------------------------------
 // The presenter connects the desktop clipboard: after each CloseClipboard
-// that changed the contents, `changed` runs.
+// that changed the contents, `changed` runs; before the clipboard is opened
+// or asked whether it holds text, `refresh` may take newer desktop text in.
 struct ClipboardBridge {
     void (*changed)() = nullptr;
+    void (*refresh)() = nullptr;
 };
 TV_INTERNAL void SetClipboardBridge(const ClipboardBridge* bridge);
 // Formats currently on the clipboard, in the order they were set.
