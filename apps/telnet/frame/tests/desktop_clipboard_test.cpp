@@ -1,6 +1,6 @@
 // The program's clipboard on a desktop: a copy of the history and screen is
-// read back by another program (xclip), on a private Xvfb with the real
-// Telnet server.
+// read back by another program (xclip), and text xclip put there is pasted
+// into the shell, on a private Xvfb with the real Telnet server.
 #include "telnetprocess.h"
 
 #include "peers.h"
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr UINT kCopy = 220, kSelectBoth = 231;
+constexpr UINT kCopy = 220, kPaste = 221, kSelectBoth = 231;
 
 bool Installed(const char* program) {
     std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
@@ -69,6 +70,46 @@ TEST(TelnetDesktopClipboard, ACopyOfHistoryAndScreenReadsBackInOrderThenThePromp
     ASSERT_TRUE(remote.WaitForText(frame, "Password:")) << remote.Text(frame);
     line("secret");
     ASSERT_TRUE(remote.WaitForText(frame, "\n$")) << remote.Text(frame);
+
+    // 1300 characters another program put on the desktop's clipboard,
+    // pasted into `cat`: the file holds them whole, and the clipboard stays
+    // readable by other programs while the paste runs on.
+    const std::string file = tvtest::SandboxDir() + "/pasted.txt";
+    line("cat > " + file);
+    ASSERT_TRUE(remote.WaitForText(frame, "cat > " + file + "\n")) << remote.Text(frame);
+    ASSERT_TRUE(remote.WaitIdle());
+    std::string text;
+    for (int n = 0; text.size() < 1300; ++n) {
+        std::string row = "row " + std::to_string(n) + " of the paste abcdefghijklmnopqrstuvwxyz";
+        row.resize(std::min<size_t>(row.size(), 1300 - text.size() - 1));
+        text += row + "\n";
+    }
+    ASSERT_EQ(text.size(), 1300u);
+    tvtest::WriteHostFile(tvtest::SandboxDir() + "/topaste.txt", text);
+    ASSERT_EQ(std::system((env + "xclip -i -selection clipboard < " + tvtest::SandboxDir() + "/topaste.txt").c_str()), 0);
+    // xclip takes the selection from the background, a moment later.
+    for (int i = 0; i < 50 && Output(env + "xclip -o -selection clipboard") != text; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::PostMessageA(frame, WM_COMMAND, kPaste, 0);
+    EXPECT_EQ(Output(env + "xclip -o -selection clipboard"), text);
+    // Every row arrives, whole and in order. Each line end reaches the
+    // shell as two (CR and LF each make one), a matter of how line ends are
+    // sent, so the rows are compared without the empty lines.
+    auto rowsOf = [](const std::string& all) {
+        std::string out;
+        std::istringstream in(all);
+        for (std::string r; std::getline(in, r);)
+            if (!r.empty()) out += r + "\n";
+        return out;
+    };
+    std::string pasted;
+    for (int i = 0; i < 100 && rowsOf(pasted) != text; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        pasted = tvtest::ReadHostFile(file);
+    }
+    EXPECT_EQ(rowsOf(pasted), text) << remote.Text(frame);
+    std::system((env + "xdotool key ctrl+d").c_str());
+    ASSERT_TRUE(remote.WaitIdle());
 
     // seq's lines in history and screen, all selected and copied: the
     // clipboard ends with its last lines in order, then the prompt.
