@@ -8,7 +8,10 @@
 
 namespace dsnet {
 
-// A connected, non-blocking TCP socket to host:port; -1 when none.
+constexpr int kConnectTimeoutMs = 10000;
+
+// A connected, non-blocking TCP socket to host:port (each address tried for
+// at most kConnectTimeoutMs); -1 when none.
 int Connect(const std::string& host, const std::string& port);
 // Sends everything (waiting while the socket is full); false when it broke.
 bool SendAll(int fd, std::string_view bytes);
