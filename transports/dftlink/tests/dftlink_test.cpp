@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -430,8 +432,18 @@ TEST_F(DftLink, ModeC0PiecesStopAtTheFrameAreaEnd) {
     EXPECT_EQ(sb_->ltEvent, 0);
 }
 
+int ThreadCount() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n;
+}
+
 TEST_F(DftLink, CloseDeactivatesAndRoundsLeaveNothingBehind) {
-    for (int round = 0; round < 3; ++round) {
+    int threads = -1;  // after the first round: the floor starts helpers of its own once
+    for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         tvhwsim::Reset();
         Up();
@@ -448,7 +460,54 @@ TEST_F(DftLink, CloseDeactivatesAndRoundsLeaveNothingBehind) {
         FreeLibrary(double_);
         link_ = double_ = nullptr;
         entry_ = nullptr;
+        // The host thread ends just after its handle is signalled.
+        for (int i = 0; i < 100 && threads >= 0 && ThreadCount() != threads; ++i) Sleep(10);
+        if (threads < 0) {
+            Sleep(200);
+            threads = ThreadCount();
+        }
+        EXPECT_EQ(ThreadCount(), threads) << "the poll thread has ended";
     }
+}
+
+TEST_F(DftLink, OtherStartStatusIsOnlyReported) {
+    tvhwsim::LinkConfig config;
+    config.startStatus = 0x0300;
+    tvhwsim::Reset(config);
+    Up();
+    EXPECT_EQ(sb_->checkCode, 0x0300);
+    EXPECT_EQ(sb_->checkPresent, 1);
+    EXPECT_EQ(sb_->checkClass, 0x11);
+    tvhwsim::ClearLog();
+    Cmd(DL_CLOSE_IF_OPEN);
+    EXPECT_EQ(Of(Rec::Command).size(), 1u) << "still open: the close goes out";
+}
+
+TEST_F(DftLink, ModeC0FrameFlagPutsTheLastLtStatusFirst) {
+    tvhwsim::LinkConfig config;
+    config.mode = 0xC0;
+    tvhwsim::Reset(config);
+    Up();
+    tvhwsim::QueueLtStatus(3, 0xF2);
+    tvhwsim::QueueFrame(3, Bytes(6), 0x80);
+    tvhwsim::QueueFrame(3, Bytes(6), 0x00);
+    Settle();
+    ASSERT_EQ(Cmd(DL_READ), 2);
+    ASSERT_EQ(sb_->in.length, 7);
+    EXPECT_EQ(sb_->in.data[0], 0xF2);
+    EXPECT_EQ(sb_->in.frameFlag, 0x80);
+    EXPECT_TRUE(std::equal(sb_->in.data + 1, sb_->in.data + 7, Bytes(6).begin()));
+    ASSERT_EQ(Cmd(DL_READ), 2);
+    EXPECT_EQ(sb_->in.length, 6);
+}
+
+TEST_F(DftLink, AStuckBusyBitStillGetsTheAttention) {
+    Up();
+    tvhwsim::SetBusyStuck(true);
+    tvhwsim::ClearLog();
+    Cmd(DL_ACTIVATE_LT, 1);
+    EXPECT_EQ(Of(Rec::Command).size(), 1u) << "the attention went out after the wait";
+    tvhwsim::SetBusyStuck(false);
 }
 
 TEST_F(DftLink, WithoutTheSnaLayerTheLoadFails) {
