@@ -5,9 +5,16 @@
 namespace {
 thread_local int t_initCount = 0;
 thread_local int t_oleCount = 0;
+// Tests: the next initialisation on this thread fails with this result.
+thread_local HRESULT t_failNext = S_OK;
 }  // namespace
 
 STDAPI CoInitializeEx(LPVOID, DWORD dwCoInit) {
+    if (FAILED(t_failNext)) {
+        const HRESULT hr = t_failNext;
+        t_failNext = S_OK;
+        return hr;
+    }
     // A free-threaded apartment would need marshalling we do not have; a
     // first request of that kind gets an apartment all the same, as the
     // suite's code only ever makes and calls objects on the thread that
@@ -43,3 +50,5 @@ STDAPI_(void) OleUninitialize() {
 }
 
 TVCOM_API BOOL TvComIsInitialized() { return t_initCount > 0; }
+
+TVCOM_API void TvComFailNextInitialize(HRESULT hr) { t_failNext = hr; }

@@ -43,8 +43,9 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
     } else {
         bOk = CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, 0, pContext);
     }
+    if (!bOk) return FALSE;  // deleted itself, as in LoadFrame
     m_pCreateContext = nullptr;
-    return bOk;
+    return TRUE;
 }
 
 BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
@@ -62,10 +63,15 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
     m_pCreateContext = pContext;
     BOOL bOk = CreateEx(0, nullptr, strTitle, dwDefaultStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                         CW_USEDEFAULT, SafeHwnd(pParentWnd), hMenu, pContext);
+    // A frame whose creation failed has deleted itself (its window came and
+    // went): nothing of it may be touched then.
+    if (!bOk) {
+        if (hMenu != nullptr && ::IsMenu(hMenu)) ::DestroyMenu(hMenu);
+        return FALSE;
+    }
     m_pCreateContext = nullptr;
-    if (!bOk && hMenu != nullptr) ::DestroyMenu(hMenu);
-    if (bOk) m_hMenuDefault = hMenu;
-    return bOk;
+    m_hMenuDefault = hMenu;
+    return TRUE;
 }
 
 int CFrameWnd::OnCreate(LPCREATESTRUCT lpcs) {

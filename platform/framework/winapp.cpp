@@ -218,7 +218,12 @@ BOOL CWinThread::OnIdle(LONG lCount) {
     return lCount < 1;
 }
 
-int CWinThread::ExitInstance() { return static_cast<int>(m_msgCur.wParam); }
+int CWinThread::ExitInstance() {
+    // Wrappers made since the last idle time (a window's destruction often
+    // makes some) would otherwise outlive the thread.
+    AfxDeleteTempMaps();
+    return static_cast<int>(m_msgCur.wParam);
+}
 
 // ---- the application ------------------------------------------------------------
 

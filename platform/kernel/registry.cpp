@@ -311,6 +311,10 @@ LONG RegCloseKey(HKEY hKey) {
     return RemoveHandle(reinterpret_cast<HANDLE>(hKey)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
+void TvRegBeginBatch(void) { Hive::BeginBatch(); }
+
+BOOL TvRegEndBatch(void) { return Hive::EndBatch() ? TRUE : FALSE; }
+
 LONG RegFlushKey(HKEY hKey) {
     // Every change is on disk when its call returns.
     KeyRef ref;

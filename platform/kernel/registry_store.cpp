@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <vector>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -88,21 +89,23 @@ bool MakeDirs(const std::string& dir) {
 }
 
 // The hive file's advisory lock: a file beside it that is never replaced, so
-// that every writer locks the same inode.
-class FileLock {
-public:
-    explicit FileLock(const std::string& hivePath) {
-        if (!MakeDirs(ParentDir(hivePath))) return;
-        fd_ = open((hivePath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0) return;
-        while (flock(fd_, LOCK_EX) < 0) {
-            if (errno != EINTR) {
-                close(fd_);
-                fd_ = -1;
-                return;
-            }
+// that every writer locks the same inode. -1 when it cannot be had.
+int AcquireFileLock(const std::string& hivePath) {
+    if (!MakeDirs(ParentDir(hivePath))) return -1;
+    int fd = open((hivePath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    while (flock(fd, LOCK_EX) < 0) {
+        if (errno != EINTR) {
+            close(fd);
+            return -1;
         }
     }
+    return fd;
+}
+
+class FileLock {
+public:
+    explicit FileLock(const std::string& hivePath) : fd_(AcquireFileLock(hivePath)) {}
     ~FileLock() {
         if (fd_ >= 0) close(fd_);  // closing drops the lock
     }
@@ -113,6 +116,13 @@ public:
 private:
     int fd_ = -1;
 };
+
+// The batch of this thread: how deep it is nested and the hives it holds.
+struct Batch {
+    int depth = 0;
+    std::vector<Hive*> hives;
+};
+thread_local Batch t_batch;
 
 std::string HomeDir() {
     const char* home = std::getenv("HOME");
@@ -230,15 +240,36 @@ LONG Hive::SaveLocked() {
 }
 
 LONG Hive::Read(const std::function<LONG(const RegNode& root)>& read) {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     RefreshLocked();
     return read(root_);
 }
 
 LONG Hive::Write(const std::function<LONG(RegNode& root, bool& changed)>& change) {
+    if (t_batch.depth > 0) {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        if (!inBatch_) {
+            batchLockFd_ = AcquireFileLock(path_);
+            if (batchLockFd_ < 0) {
+                Report("registry: cannot lock " + path_ + ": " + std::strerror(errno));
+                return ERROR_REGISTRY_IO_FAILED;
+            }
+            // Held, with the file's lock, until the batch ends.
+            lock_.lock();
+            inBatch_ = true;
+            t_batch.hives.push_back(this);
+            RefreshLocked();
+        }
+        bool changed = false;
+        LONG rc = change(root_, changed);
+        // A failed change may have made the keys on its way; they are kept
+        // with the batch rather than dropping its earlier changes.
+        if (changed) batchDirty_ = true;
+        return rc;
+    }
     // The process's lock first, then the file's: threads of one process
     // queue on the first, processes on the second.
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     FileLock fileLock(path_);
     if (!fileLock.Held()) {
         Report("registry: cannot lock " + path_ + ": " + std::strerror(errno));
@@ -253,8 +284,35 @@ LONG Hive::Write(const std::function<LONG(RegNode& root, bool& changed)>& change
     return rc;
 }
 
+bool Hive::FinishBatchLocked() {
+    bool ok = true;
+    if (batchDirty_ && SaveLocked() != ERROR_SUCCESS) {
+        loaded_ = false;
+        ok = false;
+    }
+    close(batchLockFd_);
+    batchLockFd_ = -1;
+    inBatch_ = false;
+    batchDirty_ = false;
+    lock_.unlock();
+    return ok;
+}
+
+void Hive::BeginBatch() { ++t_batch.depth; }
+
+bool Hive::EndBatch() {
+    if (t_batch.depth == 0 || --t_batch.depth > 0) return true;
+    bool ok = true;
+    for (Hive* hive : t_batch.hives) {
+        std::lock_guard<std::recursive_mutex> guard(hive->lock_);
+        if (!hive->FinishBatchLocked()) ok = false;
+    }
+    t_batch.hives.clear();
+    return ok;
+}
+
 FILETIME Hive::LastWriteTime() {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     RefreshLocked();
     if (present_ && stamp_.mtimeNs) return FileTimeOfNs(stamp_.mtimeNs);
     timespec now;

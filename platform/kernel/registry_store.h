@@ -39,6 +39,14 @@ public:
     // so that the tree is read again.
     LONG Write(const std::function<LONG(RegNode& root, bool& changed)>& change);
 
+    // While this thread has a batch open (BeginBatch), Write keeps the hive
+    // and its file locked from the first change on and writes the file once,
+    // when the batch ends (EndBatch).
+    static void BeginBatch();
+    // Writes every hive the batch changed and unlocks them; false when one
+    // could not be written (its changes are then dropped from memory).
+    static bool EndBatch();
+
     // When the hive file was last written (the time of reading when it does
     // not exist).
     FILETIME LastWriteTime();
@@ -47,8 +55,13 @@ private:
     void RefreshLocked();
     LONG SaveLocked();
     bool KeepDamagedCopyLocked();
+    bool FinishBatchLocked();
 
-    std::mutex lock_;
+    // Recursive: a thread that holds it for a batch still reads and writes.
+    std::recursive_mutex lock_;
+    int batchLockFd_ = -1;   // the file lock a batch holds
+    bool inBatch_ = false;
+    bool batchDirty_ = false;
     std::string path_;
     RegNode root_;
     FileStamp stamp_;

@@ -1,6 +1,6 @@
-// The internet-links library: the least its callers rely on. A links menu
-// is an empty popup, commands are not handled, registrations are kept and
-// every call is logged.
+// The internet-links library: the least its callers rely on. An instance is
+// a handle and nothing more, offered messages are not handled,
+// registrations are kept and every call is logged.
 #include "tvzephlo.h"
 
 #include <platform/kernel.h>
@@ -8,9 +8,10 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 
-TV_MODULE_ORDINALS({103, "ZEPHLO_CreateMenu"}, {104, "ZEPHLO_FreeMenu"}, {111, "ZEPHLO_HandleCommand"},
+TV_MODULE_ORDINALS({103, "ZEPHLO_Create"}, {104, "ZEPHLO_Destroy"}, {111, "ZEPHLO_OfferMessage"},
                    {112, "ZEPHLO_UnregisterSession"}, {113, "ZEPHLO_RegisterSession"});
 
 namespace {
@@ -22,6 +23,9 @@ struct Registered {
 };
 
 std::map<DWORD, Registered> gSessions;
+std::set<DWORD> gInstances;
+int gOffers = 0;
+ZEPHLOOFFERHOOK gOfferHook = nullptr;
 DWORD gNextHandle = 1;
 std::string gLog;
 
@@ -33,20 +37,27 @@ void Log(const std::string& line) {
 
 }  // namespace
 
-HMENU WINAPI ZEPHLO_CreateMenu(HWND owner, ZEPHLOCALLBACK, DWORD* state) {
-    HMENU menu = CreatePopupMenu();
-    if (state) *state = menu ? 1 : 0;
-    Log("103 owner=" + std::to_string(static_cast<unsigned long>(reinterpret_cast<DWORD_PTR>(owner))));
-    return menu;
+DWORD WINAPI ZEPHLO_Create(const void* create) {
+    if (!create) {
+        Log("103 refused");
+        return 0;
+    }
+    const DWORD handle = gNextHandle++;
+    gInstances.insert(handle);
+    Log("103 handle=" + std::to_string(handle));
+    return handle;
 }
 
-void WINAPI ZEPHLO_FreeMenu(HMENU menu) {
-    if (menu && IsMenu(menu)) DestroyMenu(menu);
-    Log("104");
+void WINAPI ZEPHLO_Destroy(DWORD handle) {
+    gInstances.erase(handle);
+    Log("104 handle=" + std::to_string(handle));
 }
 
-int WINAPI ZEPHLO_HandleCommand(HWND, UINT command) {
-    Log("111 command=" + std::to_string(command));
+LRESULT WINAPI ZEPHLO_OfferMessage(DWORD handle, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                   BOOL* handled) {
+    ++gOffers;
+    if (handled) *handled = FALSE;
+    if (gOfferHook && handled) return gOfferHook(handle, window, message, wParam, lParam, handled);
     return 0;
 }
 
@@ -74,3 +85,15 @@ int WINAPI ZEPHLO_GetCallLog(char* buffer, int size) {
 }
 
 int WINAPI ZEPHLO_GetSessionCount(void) { return static_cast<int>(gSessions.size()); }
+
+int WINAPI ZEPHLO_GetOfferCount(void) { return gOffers; }
+
+void WINAPI ZEPHLO_SetOfferHook(ZEPHLOOFFERHOOK hook) { gOfferHook = hook; }
+
+void WINAPI ZEPHLO_ResetForTest(void) {
+    gSessions.clear();
+    gInstances.clear();
+    gOffers = 0;
+    gOfferHook = nullptr;
+    gLog.clear();
+}

@@ -103,8 +103,7 @@ CTermPrinterBase::CTermPrinterBase(CEmulator* owner) : m_pOwner(owner) {
     m_face = SettingText(65);
     if (m_face.empty()) m_face = "Courier New";
     m_charSet = CharSetFromName(SettingText(66));
-    m_linesSetting = Setting(57);
-    if (m_linesSetting <= 0 || m_linesSetting > 200) m_linesSetting = 66;
+    ReadLinesSetting();
     m_pd.lStructSize = sizeof m_pd;
     m_pd.hwndOwner = MainWindow();
 }
@@ -346,8 +345,7 @@ BOOL CTermPrinterBase::BeginJob(int mode, int* jobKind) {
 }
 
 int CTermPrinterBase::StartJob(int copies) {
-    m_linesSetting = Setting(57);
-    if (m_linesSetting <= 0 || m_linesSetting > 200) m_linesSetting = 66;
+    ReadLinesSetting();
     const std::string name = LoadText(7800, "Telnet");
     if (!IsRaw()) {
         DOCINFOA info{};
@@ -436,7 +434,15 @@ void CTermPrinterBase::PreparePrintFonts() {
     CreatePrintFonts();
 }
 
+void CTermPrinterBase::ReadLinesSetting() {
+    m_linesSetting = Setting(57);
+    if (m_linesSetting <= 0 || m_linesSetting > 200) m_linesSetting = 66;
+}
+
 void CTermPrinterBase::FitFontSize() {
+    // The fonts are made before the document starts: they fit this job's
+    // lines per page, not the last job's.
+    ReadLinesSetting();
     m_fittedHeight = m_fittedWidth = 0;
     const int pageWidth = ::GetDeviceCaps(m_hDC, HORZRES);
     const int pageHeight = ::GetDeviceCaps(m_hDC, VERTRES);

@@ -93,6 +93,8 @@ public:
     int LinesPerPage() const { return m_linesPerPage; }
     int CurrentLine() const { return m_currentLine; }
     const std::string& DeviceName() const { return m_device; }
+    // The font of a print font slot, none when the slot has no font.
+    HFONT PrintFont(int slot) const { return slot >= 0 && slot < PRINTFONT_SLOTS ? m_fonts[slot] : nullptr; }
 
     // A printer text "device,driver,port" that names a printer the spooler
     // knows; the message box of a failure when asked.
@@ -157,6 +159,8 @@ private:
     void LoadTabStops();
     void LoadPageTabStops(int page);
     void PreparePrintFonts();
+    // Lines per page from setting 57, 66 when out of range.
+    void ReadLinesSetting();
     void FitFontSize();
     void CreatePrintFonts();
     void DeletePrintFonts();
@@ -244,6 +248,9 @@ TV_INTERNAL HWND& TNPRINT_AbortBox();
 TV_INTERNAL bool& TNPRINT_AbortFlag();
 // The current emulator's printer object, none without an emulator.
 TV_INTERNAL CTermPrinterBase* TNPRINT_CurrentPrinter();
+// The graphics engine's print request: non-zero prints the graphics area
+// (or the screen), zero runs the print command.
+void GFX_OnPrintRequest(int request);
 // The printer commands of the main frame: 207 print screen, 208 print
 // setup, 209 auto print, 210 printer controller, 284 printer settings.
 // Non-zero when the command is one of them.

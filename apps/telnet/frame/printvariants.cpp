@@ -68,6 +68,9 @@ void CVtGraphicsPrinter::PrintLineCounted(int page, int row, int firstColumn, in
                                           int copyNumber, WORD* pageNumber, int atColumn, int advance) {
     TVREGCONTEXT* context = GraphicsContext();
     if (context != nullptr && context->sixelImage != nullptr && !IsRaw() && m_hDC != nullptr) {
+        // Row -1 is the cursor's row, for the images as for the text.
+        if (row < 0 && m_pOwner != nullptr && m_pOwner->m_pPageSet != nullptr)
+            row = m_pOwner->m_pPageSet->Page(page)->m_cursor.row;
         StartPageIfNone();
         if (SIXEL_PrintImages(m_hDC, m_pageWidth, m_pageHeight, context, firstColumn, endColumn, row, 1) != 0) return;
     }

@@ -67,6 +67,11 @@ int TNEMU_PrinterBusy() {
     return g_pCurrentEmulator->Printer()->IsBusy() ? 1 : 0;
 }
 
+int TNEMU_PrinterJobKind() {
+    if (!g_pCurrentEmulator || !g_pCurrentEmulator->Printer()) return -1;
+    return g_pCurrentEmulator->Printer()->GetJobKind();
+}
+
 std::string TNEMU_ScreenText() {
     CEmulator* e = g_pCurrentEmulator;
     if (!e || !e->Page() || !e->Ring()) return {};

@@ -26,6 +26,8 @@ TV_INTERNAL void TNEMU_EndPrintJob();
 TV_INTERNAL void TNEMU_StopAutoPrint();
 // Nonzero while the emulator's printer is busy with a job.
 TV_INTERNAL int TNEMU_PrinterBusy();
+// The kind of the emulator printer's job, -1 without one.
+TV_INTERNAL int TNEMU_PrinterJobKind();
 
 // Every row of the current page, trailing blanks removed, one line each.
 TV_INTERNAL std::string TNEMU_ScreenText();

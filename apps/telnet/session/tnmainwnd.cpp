@@ -115,6 +115,11 @@ void TN_UpdateStatusMessage(HWND window) {
     char text[400] = "";
     if (Test(TNS_PAUSED)) {
         lstrcpynA(text, Str(7700), sizeof text);
+    } else if (Test(TNS_PRINTREDIRECT)) {
+        // Auto print shows the data too; printer-controller mode takes it all.
+        const int kind = TNEMU_PrinterJobKind();
+        if (kind == 12) lstrcpynA(text, Str(7701), sizeof text);
+        if (kind == 11) lstrcpynA(text, Str(7702), sizeof text);
     } else if (Test(TNS_CAPTURETEXT) || Test(TNS_CAPTUREALL)) {
         wsprintfA(text, Str(7703), TNOTHERS_GetCaptureFileName());
     } else if (Test(TNS_TRACE)) {

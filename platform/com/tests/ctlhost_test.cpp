@@ -25,19 +25,6 @@ public:
     HostProcess() : ProgramProcess(TVCTLHOST_PROGRAM) {}
 };
 
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) {
-            out.append(buffer, n);
-        }
-        ::pclose(p);
-    }
-    return out;
-}
-
 // The control's window: the frame's child of the control's size.
 const platform::testing::RemoteProgram::Window* ControlOf(
     const std::vector<platform::testing::RemoteProgram::Window>& windows, HWND frame) {
@@ -121,26 +108,16 @@ TEST(TvCtlHost, OnXvfbTheShotIsTheProgramsOwnPicture) {
     ASSERT_NE(nullptr, control);
     EXPECT_EQ(260, control->rect.right - control->rect.left);
 
-    const std::string env = "DISPLAY=" + x.Display() + " ";
-    std::string id;
-    for (int i = 0; i < 100 && id.empty(); ++i) {
-        std::istringstream ids(Output(env + "xdotool search --onlyvisible --pid " + std::to_string(host.Pid())));
-        ids >> id;
-        if (id.empty()) {
-            ::usleep(50000);
-        }
-    }
+    const std::string id = tvtest::DesktopWindowOf(x.Display(), host.Pid());
     ASSERT_FALSE(id.empty()) << "no X window of the program";
     ::usleep(300000);
     ASSERT_TRUE(host.Remote().WaitIdle());
     const std::string dir = tvtest::SandboxDir();
     const std::string own = dir + "/own.png", shot = dir + "/shot.png";
     ASSERT_TRUE(host.Remote().Png(frame, own, false));
-    ASSERT_EQ(0, std::system((env + "import -window " + id + " " + shot).c_str()));
-    const std::string differing = Output("compare -metric AE " + own + " " + shot + " null: 2>&1");
-    EXPECT_EQ(0, std::atoi(differing.c_str())) << differing;
+    EXPECT_EQ(0, tvtest::ShotDifference(x.Display(), id, own, shot));
     // The control's face is in the shot: its back colour where it stands.
-    const std::string pixel = Output("convert " + shot + " -format '%[pixel:p{" +
+    const std::string pixel = tvtest::CommandOutput("convert " + shot + " -format '%[pixel:p{" +
                                      std::to_string(16 + 8 + 40) + "," + std::to_string(16 + 30 + 60) + "}]' info:");
     EXPECT_NE(std::string::npos, pixel.find("(64,128,192)")) << pixel;
     if (const char* keep = std::getenv("TV_SCREENSHOT_DIR")) {

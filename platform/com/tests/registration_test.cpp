@@ -209,6 +209,13 @@ TEST(ComApartment, CallsNeedAnApartment) {
     CoUninitialize();
     CoUninitialize();
     EXPECT_FALSE(TvComIsInitialized());
+    // The test hook fails the next call only, and counts nothing for it.
+    TvComFailNextInitialize(E_OUTOFMEMORY);
+    EXPECT_EQ(E_OUTOFMEMORY, CoInitialize(nullptr));
+    EXPECT_FALSE(TvComIsInitialized());
+    EXPECT_EQ(S_OK, CoInitialize(nullptr));
+    CoUninitialize();
+    EXPECT_FALSE(TvComIsInitialized());
 }
 
 TEST_F(Apartment, TheCategoryManagerWritesBothCategoryKeys) {

@@ -277,3 +277,31 @@ TEST(DocViewStart, TheFirstFrameTakesTheProgramsShowState) {
     app.m_pMainWnd->DestroyWindow();
     drive.Idle();
 }
+
+// A frame that refuses its creation: the template gives no frame and no
+// document, and nothing touches the frame that deleted itself.
+class CRefusingFrame : public CFrameWnd {
+    DECLARE_DYNCREATE(CRefusingFrame)
+public:
+    int OnCreate(LPCREATESTRUCT) { return -1; }
+    DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CRefusingFrame, CFrameWnd)
+BEGIN_MESSAGE_MAP(CRefusingFrame, CFrameWnd)
+    ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST(DocViewStart, AFrameThatRefusesCreationGivesNoDocumentAndNoWindow) {
+    platform::testing::Driver drive;
+    CWinApp app("Refused");
+    auto* pTemplate = new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CSketchDoc), RUNTIME_CLASS(CRefusingFrame),
+                                             RUNTIME_CLASS(CSketchView));
+    app.AddDocTemplate(pTemplate);
+    EXPECT_EQ(pTemplate->OpenDocumentFile(nullptr), nullptr);
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    EXPECT_EQ(::FindWindowA(nullptr, nullptr), nullptr);
+    // Created by hand, the same: FALSE, and the object is gone.
+    auto* pFrame = new CRefusingFrame;
+    EXPECT_FALSE(pFrame->Create(nullptr, "Refused"));
+    drive.Idle();
+}

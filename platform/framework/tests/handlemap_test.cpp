@@ -72,6 +72,15 @@ TEST_F(HandleMap, IdleTimeDeletesTheWrappersOfEveryMap) {
     EXPECT_EQ(Wrapper::destroyed, 4);
 }
 
+TEST_F(HandleMap, TheApplicationsExitDeletesTheWrappersMadeSinceTheLastIdleTime) {
+    WrapperMap map(&Clear);
+    map.FromHandle(&a, &Make);
+    CWinApp app("HandleMapExit");
+    app.ExitInstance();
+    EXPECT_EQ(Wrapper::destroyed, 1);
+    EXPECT_EQ(Wrapper::destroyedHoldingHandle, 0);
+}
+
 TEST_F(HandleMap, AMapGoneIsNoLongerCleared) {
     {
         WrapperMap gone(&Clear);

@@ -93,6 +93,14 @@ WINBASEAPI LONG RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, L
                                  LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
                                  LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime);
 
+// A batch of changes (docs/registry.md): between TvRegBeginBatch and the
+// matching TvRegEndBatch the changes this thread makes are applied under
+// the hives' locks, held from the first change on, and each changed hive
+// file is written once, at the end. Batches nest; the outermost end writes.
+// TvRegEndBatch is FALSE when a hive could not be written.
+PLATFORMAPI void TvRegBeginBatch(void);
+PLATFORMAPI BOOL TvRegEndBatch(void);
+
 #define RegOpenKey RegOpenKeyA
 #define RegOpenKeyEx RegOpenKeyExA
 #define RegCreateKey RegCreateKeyA

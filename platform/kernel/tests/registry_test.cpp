@@ -6,6 +6,8 @@
 
 #include <tvtest/sandbox.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -759,3 +761,36 @@ TEST_F(Registry, FolderFollowsTheEnvironment) {
 }
 
 }  // namespace
+
+TEST_F(Registry, BatchWritesEachHiveOnceAtItsEnd) {
+    HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\Batch");
+    TvRegBeginBatch();
+    TvRegBeginBatch();
+    for (int i = 0; i < 100; ++i) {
+        const std::string name = "v" + std::to_string(i);
+        ASSERT_EQ(Set(key, name.c_str(), REG_SZ, std::string("x\0", 2)), ERROR_SUCCESS);
+    }
+    HKEY user = Create(HKEY_CURRENT_USER, "Software\\Batched");
+    EXPECT_TRUE(TvRegEndBatch());
+    EXPECT_EQ(tvtest::ReadHostFile(dir_ + "/machine.reg").find("v99"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/user.reg"));
+    EXPECT_EQ(Get(key, "v99").first, ERROR_SUCCESS);
+
+    // Other threads wait for the batch.
+    std::atomic<bool> opened{false};
+    std::thread other([&] {
+        HKEY k = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Batch", 0, KEY_READ, &k) == ERROR_SUCCESS) RegCloseKey(k);
+        opened = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(TvRegEndBatch());
+    other.join();
+    EXPECT_TRUE(opened);
+    EXPECT_NE(tvtest::ReadHostFile(dir_ + "/machine.reg").find("\"v99\"=sz \"x\""), std::string::npos);
+    EXPECT_NE(tvtest::ReadHostFile(dir_ + "/user.reg").find("[Software\\Batched]"), std::string::npos);
+    EXPECT_TRUE(TvRegEndBatch()) << "an end without a batch does nothing";
+    RegCloseKey(user);
+    RegCloseKey(key);
+}

@@ -25,16 +25,17 @@ struct ZEPHLO_SESSION {
 #pragma pack(pop)
 static_assert(sizeof(ZEPHLO_SESSION) == 188);
 
-// The links menu's owner calls back with these when the user picks a link.
-typedef void(WINAPI* ZEPHLOCALLBACK)(HWND owner, UINT command, const char* url);
-
-// 103: makes the links menu for `owner`, answers the popup (null on failure)
-// and stores the menu's state word (1 active) where `state` points.
-TVZEPHLOAPI HMENU WINAPI ZEPHLO_CreateMenu(HWND owner, ZEPHLOCALLBACK callback, DWORD* state);
-// 104: frees a menu of 103.
-TVZEPHLOAPI void WINAPI ZEPHLO_FreeMenu(HMENU menu);
-// 111: a command of the links menu; 0 "not handled".
-TVZEPHLOAPI int WINAPI ZEPHLO_HandleCommand(HWND owner, UINT command);
+// 103: makes the links instance from the host's create record (the custom
+// menu's `tagZEPHLO_CREATESTRUCT`, read here only as "given"); the handle
+// the host keeps in its state word, 0 when no record was given.
+TVZEPHLOAPI DWORD WINAPI ZEPHLO_Create(const void* create);
+// 104: closes an instance of 103.
+TVZEPHLOAPI void WINAPI ZEPHLO_Destroy(DWORD handle);
+// 111: a window message of the host's frame, offered before the frame sees
+// it; sets *handled when the library answered it (the result is then the
+// frame's answer). The stand-in answers nothing.
+TVZEPHLOAPI LRESULT WINAPI ZEPHLO_OfferMessage(DWORD handle, HWND window, UINT message, WPARAM wParam,
+                                               LPARAM lParam, BOOL* handled);
 // 112: unregisters a session of 113.
 TVZEPHLOAPI void WINAPI ZEPHLO_UnregisterSession(DWORD handle);
 // 113: registers a session, keeping its record; the handle, 0 on failure.
@@ -42,6 +43,16 @@ TVZEPHLOAPI DWORD WINAPI ZEPHLO_RegisterSession(const ZEPHLO_SESSION* record, co
                                                 const char* program);
 
 // What the stand-in was asked, one line per call ("113 kind=3/2 caption=...").
+// Offered messages are not logged one by one (a frame offers every message);
+// ZEPHLO_GetOfferCount counts them.
 TVZEPHLOAPI int WINAPI ZEPHLO_GetCallLog(char* buffer, int size);
 // The records kept, for tests.
 TVZEPHLOAPI int WINAPI ZEPHLO_GetSessionCount(void);
+TVZEPHLOAPI int WINAPI ZEPHLO_GetOfferCount(void);
+// Tests: sees each offered message first and may answer it (sets *handled);
+// null removes it.
+typedef LRESULT(WINAPI* ZEPHLOOFFERHOOK)(DWORD handle, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                         BOOL* handled);
+TVZEPHLOAPI void WINAPI ZEPHLO_SetOfferHook(ZEPHLOOFFERHOOK hook);
+// Tests: forgets the log, the count and the records.
+TVZEPHLOAPI void WINAPI ZEPHLO_ResetForTest(void);

@@ -25,18 +25,6 @@ bool Installed(const char* program) {
     return std::system(command.c_str()) == 0;
 }
 
-// What a command prints.
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
 TEST(TelnetDesktop, FrameIsARealWindowWhoseShotEqualsItsOwnPixels) {
     for (const char* tool : {"Xvfb", "xdotool", "import", "compare"}) {
         if (!Installed(tool)) GTEST_SKIP() << tool << " is not installed";
@@ -50,14 +38,9 @@ TEST(TelnetDesktop, FrameIsARealWindowWhoseShotEqualsItsOwnPixels) {
     ASSERT_TRUE(telnet.Remote().WaitIdle());
 
     const std::string env = "DISPLAY=" + x.Display() + " ";
-    std::string id;
-    for (int i = 0; i < 100 && id.empty(); ++i) {
-        std::istringstream ids(Output(env + "xdotool search --onlyvisible --pid " + std::to_string(telnet.Pid())));
-        ids >> id;
-        if (id.empty()) ::usleep(50000);
-    }
+    const std::string id = tvtest::DesktopWindowOf(x.Display(), telnet.Pid());
     ASSERT_FALSE(id.empty()) << "no X window of the program";
-    const std::string geometry = Output(env + "xdotool getwindowgeometry " + id);
+    const std::string geometry = tvtest::CommandOutput(env + "xdotool getwindowgeometry " + id);
     EXPECT_NE(geometry.find("Position: 128,96"), std::string::npos) << geometry;
     EXPECT_NE(geometry.find("Geometry: 768x576"), std::string::npos) << geometry;
 
@@ -67,9 +50,7 @@ TEST(TelnetDesktop, FrameIsARealWindowWhoseShotEqualsItsOwnPixels) {
     const std::string dir = tvtest::SandboxDir();
     const std::string own = dir + "/own.png", shot = dir + "/shot.png";
     ASSERT_TRUE(telnet.Remote().Png(frame, own, false));
-    ASSERT_EQ(std::system((env + "import -window " + id + " " + shot).c_str()), 0);
-    const std::string differing = Output("compare -metric AE " + own + " " + shot + " null: 2>&1");
-    EXPECT_EQ(std::atoi(differing.c_str()), 0) << differing;
+    EXPECT_EQ(tvtest::ShotDifference(x.Display(), id, own, shot), 0);
     if (const char* keep = std::getenv("TV_SCREENSHOT_DIR")) {
         std::system(("cp " + shot + " " + std::string(keep) + "/telnet-desktop.png").c_str());
     }
@@ -116,11 +97,7 @@ TEST(TelnetDesktop, XdotoolTypingLogsInAndTheRowsShowTheShell) {
 
     // The X server's shot of the window is the program's own picture, and
     // that picture's cells are the rows.
-    std::string id;
-    {
-        std::istringstream ids(Output(env + "xdotool search --onlyvisible --pid " + std::to_string(telnet.Pid())));
-        ids >> id;
-    }
+    const std::string id = tvtest::DesktopWindowOf(x.Display(), telnet.Pid());
     ASSERT_FALSE(id.empty()) << "no X window of the program";
     ASSERT_TRUE(remote.WaitIdle());
     const std::string dir = tvtest::SandboxDir();
@@ -128,9 +105,7 @@ TEST(TelnetDesktop, XdotoolTypingLogsInAndTheRowsShowTheShell) {
     ASSERT_TRUE(remote.Png(frame, own, false));
     ASSERT_TRUE(remote.Png(frame, client, true));
     const std::string shown = remote.Text(frame);
-    ASSERT_EQ(std::system((env + "import -window " + id + " " + shot).c_str()), 0);
-    const std::string differing = Output("compare -metric AE " + own + " " + shot + " null: 2>&1");
-    EXPECT_EQ(std::atoi(differing.c_str()), 0) << differing;
+    EXPECT_EQ(tvtest::ShotDifference(x.Display(), id, own, shot), 0);
     tntest::Picture picture;
     ASSERT_TRUE(tntest::ReadPng(client, &picture));
     tntest::TerminalText text;

@@ -220,6 +220,9 @@ STDAPI OleInitialize(LPVOID pvReserved);
 STDAPI_(void) OleUninitialize();
 // Our own: whether the calling thread is in an apartment.
 TVCOM_API BOOL TvComIsInitialized();
+// Tests: the calling thread's next CoInitialize(Ex) fails with `hr` (a
+// failure code), as when the system cannot make an apartment.
+TVCOM_API void TvComFailNextInitialize(HRESULT hr);
 
 // The class object of a class registered with InprocServer32: the module is
 // loaded once (kept until CoFreeUnusedLibraries finds its DllCanUnloadNow

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 namespace tvtest {
@@ -25,6 +27,39 @@ inline std::string FindProgram(const char* name) {
         start = end + 1;
     }
     return "";
+}
+
+// What a shell command prints on its standard output.
+inline std::string CommandOutput(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+// The X window id (as xdotool prints it) of a visible window of process
+// `pid` on `display`, waiting up to five seconds; "" when there is none.
+inline std::string DesktopWindowOf(const std::string& display, pid_t pid) {
+    const std::string command = "DISPLAY=" + display + " xdotool search --onlyvisible --pid " + std::to_string(pid);
+    std::string id;
+    for (int i = 0; i < 100 && id.empty(); ++i) {
+        std::istringstream ids(CommandOutput(command));
+        ids >> id;
+        if (id.empty()) ::usleep(50000);
+    }
+    return id;
+}
+
+// The X server's shot of window `id` (written to `shot`) against the PNG
+// `own`: the number of differing pixels, -1 when the shot failed.
+inline int ShotDifference(const std::string& display, const std::string& id, const std::string& own,
+                          const std::string& shot) {
+    if (std::system(("DISPLAY=" + display + " import -window " + id + " " + shot).c_str()) != 0) return -1;
+    return std::atoi(CommandOutput("compare -metric AE " + own + " " + shot + " null: 2>&1").c_str());
 }
 
 class Xvfb {

@@ -1,0 +1,8 @@
+# Support-wizard definitions come from installers' ini files and from the
+# registry, which anyone can edit.
+tv_fuzz_target(helpdesk_definition SOURCES ${CMAKE_SOURCE_DIR}/libs/helpdesk/fuzz/definition_fuzz.cpp
+               LIBS tvhelpdesk tvframework)
+tv_fuzz_target(helpdesk_list SOURCES ${CMAKE_SOURCE_DIR}/libs/helpdesk/fuzz/list_fuzz.cpp
+               LIBS tvhelpdesk tvframework)
+target_include_directories(fuzz_helpdesk_list PRIVATE ${CMAKE_SOURCE_DIR}/libs/helpdesk)
+target_include_directories(fuzz_helpdesk_definition PRIVATE ${CMAKE_SOURCE_DIR}/libs/helpdesk)
