@@ -115,7 +115,7 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start,
     return handle;
 }
 
-[[noreturn]] void ExitThread(DWORD code) {
+void ExitThread(DWORD code) {
     if (t_current) t_current->pendingExit.store(code);
     // Unwinds the thread's stack, so EndOfThread signals the handle.
     pthread_exit(nullptr);

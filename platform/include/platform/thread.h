@@ -23,7 +23,7 @@ WINBASEAPI HANDLE CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T 
                                LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter, DWORD dwCreationFlags,
                                LPDWORD lpThreadId);
 // Ends the calling thread, which must have been made by CreateThread.
-WINBASEAPI [[noreturn]] void ExitThread(DWORD dwExitCode);
+WINBASEAPI void ExitThread(DWORD dwExitCode) __attribute__((noreturn));
 // STILL_ACTIVE (259) while the thread runs.
 WINBASEAPI BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
 // The priority is kept as a value; every thread keeps normal scheduling.

@@ -1,9 +1,6 @@
 // The coax data link against the simulated adapter: this test plays the SNA
 // layer (DLEntry's caller, Do_Int's receiver through the double).
-#include "tvdftlink.h"
-#include "tvhwsim.h"
-
-#include "kernel/hostpath.h"
+#include "linkup.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +14,6 @@
 
 namespace {
 
-using Entry = WORD (*)(DWORD, DWORD, void*, DWORD);
 using Rec = tvhwsim::Rec;
 
 constexpr DWORD kBase = 0x2D0;
@@ -33,47 +29,24 @@ protected:
     void SetUp() override { tvhwsim::Reset(); }
 
     void Load() {
-        double_ = LoadLibraryA(platform::kernel::WindowsPath(TV_DFT_DOUBLE).c_str());
-        ASSERT_NE(double_, nullptr) << GetLastError();
-        link_ = LoadLibraryA("TVDFTLINK.DLL");
-        ASSERT_NE(link_, nullptr) << GetLastError();
-        entry_ = reinterpret_cast<Entry>(GetProcAddress(link_, "DLEntry"));
-        ASSERT_NE(entry_, nullptr);
-        take_ = reinterpret_cast<int (*)(int*, int)>(GetProcAddress(double_, "DoubleTakeCalls"));
-        auto set = reinterpret_cast<void (*)(unsigned char*)>(GetProcAddress(double_, "DoubleSetStatus"));
-        ASSERT_TRUE(take_ && set);
-        Cmd(DL_GET_STATUS_BLOCK, 0, &sb_);
-        Cmd(DL_GET_TRACE_BLOCK, 0, &tb_);
-        std::memset(sb_, 0, sizeof *sb_);
-        sb_->newsLt = 0xFF;
-        set(&sb_->status);
+        ASSERT_TRUE(dfttest::Load(&link_, TV_DFT_DOUBLE)) << GetLastError();
+        entry_ = link_.entry;
+        take_ = link_.take;
+        sb_ = link_.sb;
+        tb_ = link_.tb;
     }
 
     // Open and start with the given LT configuration words; waits for the
     // link to be up when the adapter brings it up.
-    void Up(std::vector<WORD> words = {1, 0, 0, 2, 0}, DWORD base = kBase) {
+    void Up(const WORD (&words)[5] = {1, 0, 0, 2, 0}) {
         Load();
-        DL_OPEN_PARMS p{};
-        p.ioBase = static_cast<WORD>(base);
-        p.segment = 0xCE00;
-        for (int i = 0; i < 5; ++i) p.ltConfig[i] = words[i];
-        ASSERT_EQ(Cmd(DL_OPEN, 0, &p), 0);
-        Cmd(DL_SET_BUFFERS);
-        Cmd(DL_RESET_RING);
-        Cmd(DL_CLOSE_IF_OPEN);
-        Cmd(DL_START);
+        ASSERT_EQ(dfttest::OpenAndStart(link_, words), 0);
         Settle();
     }
 
-    void TearDown() override {
-        if (entry_) Cmd(DL_CLOSE);
-        if (link_) FreeLibrary(link_);
-        if (double_) FreeLibrary(double_);
-    }
+    void TearDown() override { dfttest::Unload(&link_); }
 
-    WORD Cmd(int code, DWORD value = 0, void* pointer = nullptr) {
-        return entry_(static_cast<DWORD>(code), value, pointer, 0);
-    }
+    WORD Cmd(int code, DWORD value = 0, void* pointer = nullptr) { return link_.Cmd(code, value, pointer); }
 
     // Until the adapter has nothing left to post and the pass that took the
     // last of it has ended (a command waits for the link lock).
@@ -122,8 +95,8 @@ protected:
         b.full = 1;
     }
 
-    HMODULE double_ = nullptr, link_ = nullptr;
-    Entry entry_ = nullptr;
+    dfttest::Link link_;
+    dfttest::Entry entry_ = nullptr;
     int (*take_)(int*, int) = nullptr;
     DL_STATUS_BLOCK* sb_ = nullptr;
     DL_TRACE_BLOCK* tb_ = nullptr;
@@ -456,10 +429,7 @@ TEST_F(DftLink, CloseDeactivatesAndRoundsLeaveNothingBehind) {
         ASSERT_GE(outs.size(), 2u);
         EXPECT_EQ(outs.back().value, 0x82);
         EXPECT_FALSE(tvhwsim::Mapped());
-        FreeLibrary(link_);
-        FreeLibrary(double_);
-        link_ = double_ = nullptr;
-        entry_ = nullptr;
+        dfttest::Unload(&link_);
         // The host thread ends just after its handle is signalled.
         for (int i = 0; i < 100 && threads >= 0 && ThreadCount() != threads; ++i) Sleep(10);
         if (threads < 0) {
