@@ -2,9 +2,9 @@
 # repaints and the blink timer (apps/telnet/view/bench).
 add_executable(bench_view ${CMAKE_SOURCE_DIR}/apps/telnet/view/bench/view_bench.cpp)
 tv_warnings(bench_view)
-target_link_libraries(bench_view PRIVATE tvview tvemulation_doubles)
+target_link_libraries(bench_view PRIVATE tvview tvemulation_neighbour_doubles)
 add_dependencies(bench_view tvfonts tvdbl)
 
 # Sixel bands drawn and scrolled; the CPU side of a 512 KB paste.
 tv_benchmark(view_sixel_paste SOURCES ${CMAKE_SOURCE_DIR}/apps/telnet/view/bench/sixel_paste_bench.cpp
-             LIBS tvview tvemulation_doubles)
+             LIBS tvview tvemulation_neighbour_doubles)

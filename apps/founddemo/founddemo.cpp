@@ -64,6 +64,10 @@ BEGIN_MESSAGE_MAP(CDemoFrame, CTVFrameWnd)
     ON_WM_CREATE()
     ON_WM_CLOSE()
     ON_WM_SIZE()
+    ON_COMMAND(ID_NET_CONNECT, OnNetConnect)
+    ON_COMMAND(ID_NET_LISTEN, OnNetListen)
+    ON_COMMAND(ID_VIEW_HIDE_FILES, OnViewHideFiles)
+    ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
 int CDemoFrame::OnCreate(LPCREATESTRUCT lpcs) {
@@ -79,6 +83,7 @@ int CDemoFrame::OnCreate(LPCREATESTRUCT lpcs) {
     if (!m_state.Create("STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT, CRect(0, 0, 10, 10), this, AFX_IDW_PANE_FIRST)) {
         return -1;
     }
+    if (!CreatePanes()) return -1;
     RecalcLayout();
     return 0;
 }
@@ -139,6 +144,7 @@ BOOL CFoundDemoApp::InitInstance() {
     s.colors.Create(kDisplay, "Colors", 1);
     s.placement.Create("Frame", "Placement", 1);
     s.hosts.Create("Hosts", "Recent", 1);
+    s.treeFolder.Create("Tree", "Folder", 1);
     AddHostsFromCommandLine();
 
     auto* frame = new CDemoFrame;

@@ -11,6 +11,8 @@
 
 #include <barctl/tvbarctl.h>
 
+#include "panes.h"
+
 #include <memory>
 #include <vector>
 
@@ -49,22 +51,36 @@ struct CDemoSettings {
     TraitColors colors;
     TraitWindowPlacement placement;
     CHostList hosts;
+    TraitString treeFolder;
 };
 
 class CDemoFrame : public CTVFrameWnd {
     DECLARE_DYNCREATE(CDemoFrame)
 public:
     void ShowState();
+    void RecalcLayout(BOOL bNotify = TRUE) override;
 
 protected:
     int OnCreate(LPCREATESTRUCT lpcs);
     void OnClose();
     void OnSize(UINT nType, int cx, int cy);
+    void OnNetConnect();
+    void OnNetListen();
+    void OnViewHideFiles();
+    BOOL CreatePanes();
+    void OnSetFocus(CWnd* oldWnd);
     DECLARE_MESSAGE_MAP()
 
     CTVToolBar m_toolBar;
     CTVStatusBar m_statusBar;
     CStatic m_state;
+    // The tree of a folder under the settings line, the busy mark at the
+    // status bar's right end, and the connections (windows of their own,
+    // gone with the frame).
+    CFolderTree m_tree;
+    CTVAnimator* m_busy = nullptr;
+    CLoggedConnection* m_connection = nullptr;
+    CLoggedServer* m_server = nullptr;
 };
 
 class CFoundDemoApp : public CTVWinApp {

@@ -1,11 +1,10 @@
 // String ids of tvfoundation's own string table.
 #pragma once
 
-#define IDS_FOUND_SOCKET_INIT 6
-#define IDS_FOUND_TCP_WINDOW 7
-#define IDS_FOUND_CONNECT_FAILED 8
-#define IDS_FOUND_LISTEN_FAILED 9
-#define IDS_FOUND_ACCEPT_FAILED 10
+#include "include/foundation/foundation_strings.h"
 #define IDS_FOUND_SAVE_CHANGES 14
 // 1000 + a file exception's cause (1 to 14).
 #define IDS_FOUND_FILE_ERROR_BASE 1000
+// The animator's own frames (four 32 x 32 bitmaps, 16 colours).
+#define IDB_FOUND_BUSY_FIRST 108
+#define IDB_FOUND_BUSY_COUNT 4

@@ -241,7 +241,13 @@ void CChangeIconDlg::OnHScroll(UINT nSBCode, UINT nPos, HWND hScrollBar) {
 void CChangeIconDlg::OnBrowse() {
     char szCurrent[MAX_PATH] = {};
     ::GetCurrentDirectoryA(sizeof szCurrent, szCurrent);
-    if (::TV_GetDirectoryEx(m_hWnd, m_szDirectory, m_szDirectory, sizeof m_szDirectory, 0) == 0) return;
+    const BOOL bChosen = ::TV_GetDirectoryEx(m_hWnd, m_szDirectory, m_szDirectory, sizeof m_szDirectory, 0) != 0;
+    // The chooser moves the process into the folders it shows, also when it
+    // is cancelled: a cancelled Browse must leave everything as it was.
+    if (!bChosen) {
+        ::SetCurrentDirectoryA(szCurrent);
+        return;
+    }
     SetDlgItemText(IDC_CI_DIRECTORY, m_szDirectory);
     FillStrip();
     m_nSelected = -1;

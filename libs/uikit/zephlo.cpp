@@ -218,11 +218,18 @@ void CCustMenu::UninitZephlo(BOOL bForgetPath, BOOL bRemovedByUser) {
 }
 
 void CCustMenu::UpdateZephloPath(const int* pPath, int nDepth, BOOL bInserted) {
-    if (pPath == nullptr || m_nZephloDepth < 1 || nDepth <= 0 || m_nZephloDepth < nDepth) return;
-    for (int i = 0; i < nDepth - 1; ++i)
-        if (m_zephloPath[i] != pPath[i]) return;
-    int& stored = m_zephloPath[nDepth - 1];
-    if (stored >= pPath[nDepth - 1] && pPath[nDepth - 1] >= 0) stored += bInserted ? 1 : -1;
+    if (pPath == nullptr || nDepth <= 0) return;
+    auto follow = [&](int* pStored, int nStoredDepth) {
+        if (nStoredDepth < 1 || nStoredDepth < nDepth) return;
+        for (int i = 0; i < nDepth - 1; ++i)
+            if (pStored[i] != pPath[i]) return;
+        int& stored = pStored[nDepth - 1];
+        if (stored >= pPath[nDepth - 1] && pPath[nDepth - 1] >= 0) stored += bInserted ? 1 : -1;
+    };
+    // Where the library's menu stands in the window menu moves with the
+    // same edit; taken down from a stale place, another popup would go.
+    if (m_bZephloActive) follow(m_zephloActivePath, m_nZephloActiveDepth);
+    follow(m_zephloPath, m_nZephloDepth);
 }
 
 void CCustMenu::PathToString(CString& strOut, const int* pPath, int nDepth) {

@@ -56,6 +56,15 @@ bool ParseSigned(const CString& text, LONGLONG minVal, LONGLONG maxVal, LONGLONG
     return true;
 }
 
+// A number's text, read into a buffer of fixed size without asking for the
+// length first: some controls (the numeric box) pass their text on but not
+// its length. 64 characters hold any number with blanks around it.
+CString NumberText(HWND hWnd) {
+    char text[64] = "";
+    ::GetWindowTextA(hWnd, text, sizeof text);
+    return text;
+}
+
 template <class T>
 void ExchangeInteger(CDataExchange* pDX, int nIDC, T& value, LONGLONG minVal, LONGLONG maxVal, LPCSTR lpszFormat) {
     if (pDX->Failed()) return;
@@ -63,7 +72,7 @@ void ExchangeInteger(CDataExchange* pDX, int nIDC, T& value, LONGLONG minVal, LO
     if (hWndCtrl == nullptr) return;
     if (pDX->m_bSaveAndValidate) {
         LONGLONG v = 0;
-        if (!ParseSigned(WindowText(hWndCtrl), minVal, maxVal, v)) {
+        if (!ParseSigned(NumberText(hWndCtrl), minVal, maxVal, v)) {
             FailWith(pDX, minVal < 0 ? "Please enter an integer." : "Please enter a positive integer.");
             return;
         }

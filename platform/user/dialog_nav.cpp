@@ -42,6 +42,17 @@ int IndexOf(const std::vector<HWND>& v, HWND c) {
     return -1;
 }
 
+// The control that holds `c`: the focus is often a window inside a control
+// (the edit field of a combo box or of a numeric box), which is in no tab
+// order of its own; its place is that of the control around it.
+int IndexOfHolder(const std::vector<HWND>& v, HWND dlg, HWND c) {
+    for (; c && c != dlg; c = GetParent(c)) {
+        const int i = IndexOf(v, c);
+        if (i >= 0) return i;
+    }
+    return -1;
+}
+
 bool HasText(HWND c) {
     LRESULT code = SendMessageA(c, WM_GETDLGCODE, 0, 0);
     if (code & (DLGC_WANTCHARS | DLGC_HASSETSEL)) return false;
@@ -55,7 +66,7 @@ bool HandleMnemonic(HWND dlg, char ch) {
     std::vector<HWND> v = Controls(dlg);
     if (v.empty()) return false;
     HWND focus = GetFocus();
-    int start = IndexOf(v, focus);
+    int start = IndexOfHolder(v, dlg, focus);
     int n = static_cast<int>(v.size());
     for (int k = 1; k <= n; ++k) {
         HWND c = v[static_cast<std::size_t>((start + k + n) % n)];
@@ -111,7 +122,7 @@ HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
     std::vector<HWND> v = Controls(hDlg);
     int n = static_cast<int>(v.size());
     if (!n) return nullptr;
-    int i = hCtl ? IndexOf(v, hCtl) : -1;
+    int i = hCtl ? IndexOfHolder(v, hDlg, hCtl) : -1;
     if (i < 0) i = bPrevious ? 0 : n - 1;
     for (int k = 1; k <= n; ++k) {
         int j = bPrevious ? (i - k + 2 * n) % n : (i + k) % n;
@@ -126,7 +137,7 @@ HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
     std::vector<HWND> v = Controls(hDlg);
     int n = static_cast<int>(v.size());
     if (!n) return nullptr;
-    int i = hCtl ? IndexOf(v, hCtl) : 0;
+    int i = hCtl ? IndexOfHolder(v, hDlg, hCtl) : 0;
     if (i < 0) return nullptr;
     int s = i;
     while (s > 0 && !(StyleOf(v[static_cast<std::size_t>(s)]) & WS_GROUP)) --s;

@@ -164,6 +164,10 @@ BOOL MessageBeep(UINT uType) {
     return TRUE;
 }
 
+BOOL Ctl3dRegister(HINSTANCE) { return TRUE; }
+BOOL Ctl3dAutoSubclass(HINSTANCE) { return TRUE; }
+BOOL Ctl3dUnregister(HINSTANCE) { return TRUE; }
+
 BOOL WinHelpA(HWND hWndMain, LPCSTR lpszHelp, UINT uCommand, ULONG_PTR dwData) {
     std::lock_guard lk(Recs().mu);
     Recs().help.push_back({hWndMain, lpszHelp ? lpszHelp : "", uCommand, dwData});

@@ -1,6 +1,7 @@
-// The internet-links library: the least its callers rely on. An instance is
-// a handle and nothing more, offered messages are not handled,
-// registrations are kept and every call is logged.
+// The internet-links library: the least its callers rely on. A links menu
+// is a popup of two links placed through the menu engine's callback,
+// offered messages are not handled, registrations are kept and every call
+// is logged.
 #include "tvzephlo.h"
 
 #include <platform/kernel.h>
@@ -8,7 +9,6 @@
 
 #include <cstring>
 #include <map>
-#include <set>
 #include <string>
 
 TV_MODULE_ORDINALS({103, "ZEPHLO_Create"}, {104, "ZEPHLO_Destroy"}, {111, "ZEPHLO_OfferMessage"},
@@ -23,7 +23,6 @@ struct Registered {
 };
 
 std::map<DWORD, Registered> gSessions;
-std::set<DWORD> gInstances;
 int gOffers = 0;
 ZEPHLOOFFERHOOK gOfferHook = nullptr;
 DWORD gNextHandle = 1;
@@ -37,20 +36,105 @@ void Log(const std::string& line) {
 
 }  // namespace
 
-DWORD WINAPI ZEPHLO_Create(const void* create) {
-    if (!create) {
+namespace {
+
+// The two links every menu offers: their texts and stock kinds.
+struct Link {
+    const char* text;
+    UINT kind;
+};
+constexpr Link kLinks[] = {{"Links &Home Page", 0x101}, {"Links &Support", 0x107}};
+
+// Ids the library never takes: another part of the family owns them.
+constexpr UINT kReservedFirst = 10100;
+constexpr UINT kReservedLast = 11099;
+
+// A menu of 103: its popup (null: switched off) and the menu it was put in.
+struct Made {
+    HMENU popup;
+    HMENU parent;
+};
+std::map<DWORD, Made> gMenus;
+DWORD gNextMenu = 1;
+
+// The next usable id at or after `id` within the record's range; 0 when
+// the range is used up.
+UINT NextId(UINT id, UINT last) {
+    if (id >= kReservedFirst && id <= kReservedLast) id = kReservedLast + 1;
+    return id != 0 && id <= last ? id : 0;
+}
+
+}  // namespace
+
+DWORD WINAPI ZEPHLO_Create(const tagZEPHLO_CREATESTRUCT* create) {
+    if (!create || create->cbSize != sizeof(tagZEPHLO_CREATESTRUCT) || !create->pfnMenu) {
         Log("103 refused");
         return 0;
     }
-    const DWORD handle = gNextHandle++;
-    gInstances.insert(handle);
-    Log("103 handle=" + std::to_string(handle));
+    UINT ids[2] = {};
+    UINT next = create->nFirstID;
+    for (UINT& id : ids) {
+        id = NextId(next, create->nLastID);
+        if (id == 0) {
+            Log("103 refused: no command ids left");
+            return 0;
+        }
+        next = id + 1;
+    }
+    const ZEPHLOMENUPROC engine = create->pfnMenu;
+    HMENU help = reinterpret_cast<HMENU>(engine(ZEPHLO_MSG_HELPMENU, nullptr, 0, 0, 0, nullptr));
+    for (int i = 0; i < 2; ++i) engine(ZEPHLO_MSG_APPEND, help, -1, MF_STRING, ids[i], kLinks[i].text);
+    for (int i = 0; i < 2; ++i) engine(ZEPHLO_MSG_STOCK, nullptr, 0, kLinks[i].kind, ids[i], nullptr);
+    HMENU popup = nullptr;
+    HMENU parent = nullptr;
+    if (create->dwFlags & ZEPHLO_FLAG_REMOVED) {
+        engine(ZEPHLO_MSG_SWITCHEDOFF, nullptr, 0, 0, 0, nullptr);
+    } else {
+        popup = CreatePopupMenu();
+        for (int i = 0; i < 2; ++i) AppendMenuA(popup, MF_STRING, ids[i], kLinks[i].text);
+        parent = create->hParentMenu ? create->hParentMenu : GetMenu(create->hFrame);
+        BOOL placed = FALSE;
+        if (parent && create->hParentMenu)
+            placed = InsertMenuA(parent, static_cast<UINT>(create->nPosition), MF_BYPOSITION | MF_POPUP,
+                                 reinterpret_cast<UINT_PTR>(popup), "");
+        else if (parent)
+            placed = AppendMenuA(parent, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "");
+        if (!placed) {
+            // Nowhere to show it: the engine is not told of a menu it
+            // cannot find.
+            DestroyMenu(popup);
+            popup = nullptr;
+        } else {
+            engine(ZEPHLO_MSG_ANNOUNCED, nullptr, 0, 0, 0, nullptr);
+        }
+    }
+    const DWORD handle = gNextMenu++;
+    gMenus[handle] = Made{popup, popup ? parent : nullptr};
+    Log("103 flags=" + std::to_string(create->dwFlags) + " position=" + std::to_string(create->nPosition) +
+        " ids=" + std::to_string(ids[0]) + "," + std::to_string(ids[1]) + " handle=" + std::to_string(handle) +
+        (popup ? "" : " no menu"));
     return handle;
 }
 
 void WINAPI ZEPHLO_Destroy(DWORD handle) {
-    gInstances.erase(handle);
+    auto it = gMenus.find(handle);
+    if (it != gMenus.end()) {
+        const Made made = it->second;
+        gMenus.erase(it);
+        // Off the menu it was put in first (a host may free it while its
+        // bar still shows it), so that menu never holds a freed popup.
+        if (made.popup && made.parent && IsMenu(made.parent)) {
+            for (int i = GetMenuItemCount(made.parent) - 1; i >= 0; --i)
+                if (GetSubMenu(made.parent, i) == made.popup) RemoveMenu(made.parent, static_cast<UINT>(i), MF_BYPOSITION);
+        }
+        if (made.popup && IsMenu(made.popup)) DestroyMenu(made.popup);
+    }
     Log("104 handle=" + std::to_string(handle));
+}
+
+HMENU WINAPI ZEPHLO_GetMenu(DWORD handle) {
+    auto it = gMenus.find(handle);
+    return it != gMenus.end() ? it->second.popup : nullptr;
 }
 
 LRESULT WINAPI ZEPHLO_OfferMessage(DWORD handle, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
@@ -92,7 +176,7 @@ void WINAPI ZEPHLO_SetOfferHook(ZEPHLOOFFERHOOK hook) { gOfferHook = hook; }
 
 void WINAPI ZEPHLO_ResetForTest(void) {
     gSessions.clear();
-    gInstances.clear();
+    gMenus.clear();
     gOffers = 0;
     gOfferHook = nullptr;
     gLog.clear();

@@ -26,17 +26,6 @@ std::string InstallProgram() {
     return dir;
 }
 
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
 struct Shown {
     RECT frame{};
     std::string title;
@@ -124,12 +113,12 @@ TEST(FoundDemo, OnTheDesktopTheXWindowHasTheStoredGeometry) {
     const std::string env = "DISPLAY=" + x.Display() + " ";
     std::string id;
     for (int i = 0; i < 100 && id.empty(); ++i) {
-        std::istringstream ids(Output(env + "xdotool search --onlyvisible --pid " + std::to_string(demo.Pid())));
+        std::istringstream ids(tvtest::CommandOutput(env + "xdotool search --onlyvisible --pid " + std::to_string(demo.Pid())));
         ids >> id;
         if (id.empty()) ::usleep(50000);
     }
     ASSERT_FALSE(id.empty()) << "no X window of the program";
-    const std::string geometry = Output(env + "xdotool getwindowgeometry " + id);
+    const std::string geometry = tvtest::CommandOutput(env + "xdotool getwindowgeometry " + id);
     EXPECT_NE(geometry.find("Position: 60,50"), std::string::npos) << geometry;
     EXPECT_NE(geometry.find("Geometry: 640x480"), std::string::npos) << geometry;
     if (const char* keep = std::getenv("TV_SCREENSHOT_DIR")) {

@@ -3,10 +3,14 @@
 #include "resource.h"
 #include "tnapp.h"
 
+#include "preferio.h"
+#include "tnstrings.h"
+
 #include <framework/afxwin.h>
 #include <platform/win32.h>
 #include <tvcore32.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -81,3 +85,28 @@ void DLG_Enable(HWND dialog, int id, bool on) {
 }
 
 HINSTANCE DLG_Module(HWND) { return AfxGetResourceHandle(); }
+
+void DLG_SetProfileColumns(HWND list) {
+    if (list == nullptr) return;
+    // The list's message that sets every column's width (the last one then
+    // takes the rest of the list).
+    constexpr UINT kSetColumnWidths = 1127;
+    HDC dc = ::GetDC(list);
+    if (dc == nullptr) return;
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(::SendMessageA(list, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font != nullptr ? ::SelectObject(dc, font) : nullptr;
+    int widest = 0;
+    for (UINT id : {TNSTR_TYPE_TELNET, TNSTR_TYPE_ASYNC}) {
+        char name[40] = "";
+        const int length = PREFERIO_LoadAppString(id, name, sizeof name);
+        SIZE size{};
+        if (length > 0 && ::GetTextExtentPoint32A(dc, name, length, &size)) widest = std::max(widest, static_cast<int>(size.cx));
+    }
+    if (old != nullptr) ::SelectObject(dc, old);
+    ::ReleaseDC(list, dc);
+    RECT client{};
+    ::GetClientRect(list, &client);
+    int widths[2] = {widest + 9, 0};
+    widths[1] = std::max(0, static_cast<int>(client.right - client.left) - widths[0]);
+    ::SendMessageA(list, kSetColumnWidths, 2, reinterpret_cast<LPARAM>(widths));
+}

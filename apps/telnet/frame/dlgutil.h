@@ -23,5 +23,8 @@ TV_INTERNAL int DLG_ComboSelectText(HWND dialog, int id, const char* text);
 TV_INTERNAL bool DLG_IsChecked(HWND dialog, int id);
 TV_INTERNAL void DLG_Check(HWND dialog, int id, bool on);
 TV_INTERNAL void DLG_Enable(HWND dialog, int id, bool on);
+// The profile lists' two columns: the type as wide as the wider of
+// "Telnet" and "Async" in the list's font and 9 pixels, the name the rest.
+TV_INTERNAL void DLG_SetProfileColumns(HWND list);
 // The module whose resources the dialogs come from.
 TV_INTERNAL HINSTANCE DLG_Module(HWND owner);

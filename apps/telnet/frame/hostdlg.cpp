@@ -8,6 +8,7 @@
 #include "preferio.h"
 #include "ptrsdefs.h"
 #include "serialdlg.h"
+#include "tnconn.h"
 #include "tnhost.h"
 #include "tnsettings.h"
 
@@ -179,6 +180,7 @@ void InitFrame(HWND dialog) {
     g.type = static_cast<int>(PORTING_GetInt(TNSET_CONNECTIONTYPE));
     for (int type : {kTelnet, kRlogin, kAsync})
         if (g.pageOf[type] >= 0) FillEmulations(type);
+    DLG_SetProfileColumns(ProfileList());
     ALIAS_FillProfileList(ProfileList());
     ClearSelection();
 
@@ -352,6 +354,11 @@ bool Store(HWND dialog) {
     }
     PORTING_SetSetting(TNSET_DIALBLOCK, &g.dial);
     PORTING_SetSetting(TNSET_SERIALBLOCK, &g.serial);
+    // A running recording notes the profile the connection comes from (no
+    // name: from none).
+    const std::string where = type == kAsync ? std::string(g.dial.number)
+                                             : DLG_GetText(dialog, Id(type, IDC_CON_HOST), 255);
+    TN_SetDialogProfile(g.profile.name, where.c_str(), g.profile.user, emulation.c_str());
     return true;
 }
 

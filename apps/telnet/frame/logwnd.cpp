@@ -3,6 +3,8 @@
 
 #include "tnapp.h"
 
+#include "ptrsdefs.h"
+
 #include <platform/win32.h>
 
 #include <cstdarg>
@@ -250,4 +252,9 @@ INT_PTR CALLBACK LogWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     }
     default: return FALSE;
     }
+}
+
+INT_PTR TN_PortOpenMSWin32(int port, DWORD speed, char parity, int dataBits, int stopBits) {
+    if (gXferProto.PortOpenMSWin32 == nullptr) return -1;
+    return gXferProto.PortOpenMSWin32(port, speed, parity, dataBits, stopBits);
 }

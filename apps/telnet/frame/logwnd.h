@@ -36,6 +36,10 @@ TV_INTERNAL void LOG_Printf(HWND window, const char* format, ...);
 // Adds text only while output is on.
 TV_INTERNAL void LOG_PrintfIfOn(HWND window, const char* format, ...);
 TV_INTERNAL INT_PTR CALLBACK LogWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Opens a serial port through the serial library bound when the session
+// loaded it: its answer unchanged, -1 (a general port error) while it is not
+// bound.
+TV_INTERNAL INT_PTR TN_PortOpenMSWin32(int port, DWORD speed, char parity, int dataBits, int stopBits);
 // The text kept once `added` is appended to `text`: under LOG_BUFFER_SIZE
 // characters, the oldest dropped first (whole lines while there are lines
 // to drop, else bytes).

@@ -197,7 +197,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
     m_pSoftKeyBar = nullptr;
     m_bAutoMenuEnable = FALSE;
     HINSTANCE instance = TNAPP_GetInstance();
-    gCustMenu.InitZephlo(TRUE, m_pZephloCell, nullptr);
+    MAINFRM_InitZephloMenu(m_pZephloCell, m_hWnd);
     CMT_SetCfgSectionName("Telnet");
     CMT_SetAppInstance(instance, IDS_APPNAME);
 

@@ -150,6 +150,8 @@ private:
 
 // The custom menu engine, one per process.
 TV_INTERNAL CCustMenu& MAINFRM_CustMenu();
+// Binds the links library and gives the menu engine the frame's create record.
+TV_INTERNAL void MAINFRM_InitZephloMenu(DWORD* cell, HWND frame);
 // Saves the menu and lets the engine go; after the frame is destroyed.
 TV_INTERNAL void MAINFRM_ReleaseCustMenu();
 // The frame's creation rectangle from section "Window" of the configuration

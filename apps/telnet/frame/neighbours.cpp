@@ -12,6 +12,7 @@
 
 #include <platform/strings.h>
 #include <platform/gdi.h>
+#include <platform/locale.h>
 #include <platform/user.h>
 
 #include <cstring>
@@ -31,8 +32,11 @@ namespace {
 
 TV_WEAK void PORTING_GetSetting(int id, void* dst) { PORTING_GetSetting(static_cast<UINT>(id), dst); }
 TV_WEAK void PORTING_SetSetting(int id, const void* src) { PORTING_SetSetting(static_cast<UINT>(id), src); }
+// The user's language, as the session layer's own answers it: a Japanese
+// system gets its Japanese dialogs.
 TV_WEAK void PORTING_GetLanguageAbbrev(char* buffer, int size) {
-    if (size > 0) lstrcpynA(buffer, "ENU", size);
+    if (!buffer || size <= 0) return;
+    if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SABBREVLANGNAME, buffer, size) <= 0) lstrcpynA(buffer, "ENU", size);
 }
 TV_WEAK void PREFERIO_ReadOptionBits() {}
 TV_WEAK DWORD PREFERIO_GetOptionWord(const TNSETTINGSBLOCK*) { return PORTING_GetInt(5); }

@@ -150,32 +150,11 @@ END_MESSAGE_MAP()
 
 CBufferSizeDlg::CBufferSizeDlg(CWnd* parent) : CDialog(IDD_BUFFER_SIZE, parent) {}
 
-namespace {
-// The numeric box answers WM_GETTEXT but not WM_GETTEXTLENGTH, which the
-// class library's integer exchange asks first; its text is read here.
-void ExchangeNumber(CDataExchange* pDX, int id, int& value) {
-    if (pDX->Failed()) return;
-    if (!pDX->m_bSaveAndValidate) {
-        DLG_SetNumber(pDX->m_pDlgWnd->m_hWnd, id, value);
-        return;
-    }
-    pDX->PrepareEditCtrl(id);
-    bool ok = false;
-    const long n = DLG_GetNumber(pDX->m_pDlgWnd->m_hWnd, id, &ok);
-    if (!ok || n < INT32_MIN || n > INT32_MAX) {
-        AfxMessageBox("Please enter an integer.", MB_ICONEXCLAMATION);
-        pDX->Fail();
-        return;
-    }
-    value = static_cast<int>(n);
-}
-}  // namespace
-
 void CBufferSizeDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
-    ExchangeNumber(pDX, IDC_BUF_RX, m_nRxSize);
+    DDX_Text(pDX, IDC_BUF_RX, m_nRxSize);
     DDV_MinMaxInt(pDX, m_nRxSize, 1, 2048);
-    ExchangeNumber(pDX, IDC_BUF_TX, m_nTxSize);
+    DDX_Text(pDX, IDC_BUF_TX, m_nTxSize);
     DDV_MinMaxInt(pDX, m_nTxSize, 1, 2048);
     DDX_Check(pDX, IDC_BUF_NVT, m_bNvt);
 }

@@ -74,8 +74,15 @@ std::string ALIAS_IconArguments(const char* configFile, int type, const char* de
 }
 
 bool ALIAS_ProfileExists(const char* name, int type) {
+    // Reading a serial profile fills the profile blocks, which hold the
+    // line the page is about to be written with: keep them.
+    const TNSERIALBLOCK serial = *ALIAS_ProfileSerialBlock();
+    const TNDIALBLOCK dial = *ALIAS_ProfileDialBlock();
     ALIAS_PROFILE record{};
-    return ALIAS_ReadProfile(name, &record, type) != 0;
+    const bool exists = ALIAS_ReadProfile(name, &record, type) != 0;
+    *ALIAS_ProfileSerialBlock() = serial;
+    *ALIAS_ProfileDialBlock() = dial;
+    return exists;
 }
 
 int ALIAS_WriteEntry(HWND window, int type, const char* name, const ALIAS_PROFILE* record) {

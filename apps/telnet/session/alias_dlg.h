@@ -71,5 +71,6 @@ constexpr int IDC_PROFILE_LOGOUTSCRIPT = 189;
 constexpr int IDC_PROFILE_LOGINBROWSE = 164;
 constexpr int IDC_PROFILE_LOGOUTBROWSE = 190;
 constexpr int IDC_PROFILE_DIAL = 223;
+constexpr int IDC_PROFILE_MORE = 224;
 constexpr int IDC_PROFILE_LOCALUSER = 227;
 constexpr int IDC_PROFILE_REMOTEUSER = 229;

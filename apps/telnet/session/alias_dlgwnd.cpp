@@ -10,6 +10,7 @@
 #include "tvcode.h"
 
 #include <platform/win32.h>
+#include <tvcore32.h>
 #include <tvtoolbox.h>
 
 #include <cstdio>
@@ -23,6 +24,7 @@ struct DialogState {
     bool loaded = false;
     bool filling = false;
     int pageOf[5] = {0, 0, 0, 0, 0};
+    std::string dialNumber;  // the dial field's text when its list last dropped down
 };
 
 DialogState gState;
@@ -49,6 +51,30 @@ void SetText(HWND control, const char* text) {
 
 HWND List(HWND dialog) { return ::GetDlgItem(dialog, IDC_PROFILE_LIST); }
 
+// The dialog's copies of the line and dial blocks: what a serial profile is
+// written with, and what "M&ore..." edits.
+TNSERIALBLOCK& SerialCopy() { return *ALIAS_ProfileSerialBlock(); }
+TNDIALBLOCK& DialCopy() { return *ALIAS_ProfileDialBlock(); }
+
+void CopyLineSettings() {
+    PORTING_GetSetting(TNSET_SERIALBLOCK, &SerialCopy());
+    PORTING_GetSetting(TNSET_DIALBLOCK, &DialCopy());
+}
+
+// The serial page's dial list: the two words that are no number, at most 50
+// characters typed.
+void FillDialList(HWND dialog) {
+    HWND combo = Ctl(dialog, IDC_PROFILE_DIAL, ALIAS_SERIAL);
+    if (combo == nullptr) return;
+    ::SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+    for (UINT id : {TNSTR_DIAL_DIRECT, TNSTR_DIAL_ANSWER}) {
+        char word[40] = "";
+        PREFERIO_LoadAppString(id, word, sizeof word);
+        ::SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(word));
+    }
+    ::SendMessageA(combo, CB_LIMITTEXT, 50, 0);
+}
+
 std::string TypeName(int type) {
     const UINT id = type == ALIAS_SERIAL ? TNSTR_TYPE_ASYNC : type == ALIAS_RLOGIN ? TNSTR_TYPE_RLOGIN
                                                                                    : TNSTR_TYPE_TELNET;
@@ -72,7 +98,7 @@ int FindRow(HWND dialog, const char* name, int type) {
 void Select(HWND dialog, int row) { ::SendMessageA(List(dialog), LB_SETCURSEL, static_cast<WPARAM>(row), 0); }
 
 void RefillList(HWND dialog) {
-    ::SendMessageA(List(dialog), LB_RESETCONTENT, 0, 0);
+    TN_Host().TVLBEmpty(List(dialog));
     ALIAS_FillProfileList(List(dialog));
 }
 
@@ -84,6 +110,11 @@ void UpdateButtons(HWND dialog) {
     ::EnableWindow(::GetDlgItem(dialog, IDC_PROFILE_ICON), selected);
     ::EnableWindow(::GetDlgItem(dialog, IDC_PROFILE_ADD), described);
     ::EnableWindow(::GetDlgItem(dialog, IDC_PROFILE_NEW), described);
+}
+
+// The port fields are numeric boxes of 0 to 65535 in steps of 1.
+void SetPortRange(HWND dialog, int type) {
+    if (HWND port = Ctl(dialog, IDC_PROFILE_PORT, type)) ::SendMessageA(port, NBM_SETRANGE, 1, MAKELONG(0, 65535));
 }
 
 void FillEmulations(HWND dialog, int type) {
@@ -120,6 +151,7 @@ void FillPage(HWND dialog, const ALIAS_PROFILE& r) {
         SetText(Ctl(dialog, IDC_PROFILE_PORT), std::to_string(r.port).c_str());
     }
     if (t == ALIAS_TELNET) SetText(Ctl(dialog, IDC_PROFILE_REPLY), r.replyAs);
+    if (t == ALIAS_SERIAL) SetText(Ctl(dialog, IDC_PROFILE_DIAL), DialCopy().number);
     if (t != ALIAS_RLOGIN) {
         SetText(Ctl(dialog, IDC_PROFILE_USER), r.user);
         const std::string plain = r.password[0] != '\0' ? tv_code(1, r.password) : "";
@@ -149,6 +181,7 @@ ALIAS_PROFILE ReadPage(HWND dialog) {
         r.port = std::atoi(TextOf(Ctl(dialog, IDC_PROFILE_PORT)).c_str());
     }
     if (t == ALIAS_TELNET) take(IDC_PROFILE_REPLY, r.replyAs, sizeof r.replyAs);
+    if (t == ALIAS_SERIAL) take(IDC_PROFILE_DIAL, DialCopy().number, sizeof DialCopy().number);
     if (t != ALIAS_RLOGIN) {
         take(IDC_PROFILE_USER, r.user, sizeof r.user);
         take(IDC_PROFILE_PASSWORD, r.password, sizeof r.password);
@@ -173,6 +206,7 @@ void ClearPage(HWND dialog) {
         lstrcpynA(r.host, host != nullptr ? host : "", sizeof r.host);
         PREFERIO_LoadEmulationName(nullptr, r.emulation, r.replyAs, sizeof r.replyAs);
     }
+    if (gState.type == ALIAS_SERIAL) CopyLineSettings();
     FillPage(dialog, r);
     gState.changed = false;
     gState.loaded = false;
@@ -230,6 +264,8 @@ void OnFrameCommand(HWND dialog, int id, int code) {
         UpdateButtons(dialog);
         return;
     case IDC_PROFILE_ADD: {
+        // A new serial profile starts from the program's own line settings.
+        if (!gState.loaded) PORTING_GetSetting(TNSET_SERIALBLOCK, &SerialCopy());
         const ALIAS_PROFILE page = ReadPage(dialog);
         if (page.name[0] == '\0') return;
         if (ALIAS_AddProfile(dialog, gState.type, &page) == ALIAS_WRITTEN) {
@@ -313,15 +349,48 @@ void OnPageCommand(HWND dialog, int type, int id, int code) {
         return;
     }
     case TVTABN_SETACTIVE:
+        // A line never set up takes the modem library's defaults, or the
+        // user is asked to set one up.
+        if (type == ALIAS_SERIAL && PORTING_GetInt(TNSET_SERIALSET) == 0 &&
+            !TN_Host().PREFSRL_LoadDefaultSerialParams(dialog)) {
+            TN_Host().PREFSRL_DetectSerialPort(dialog);
+        }
         gState.type = type;
         UpdateButtons(dialog);
         return;
+    case IDC_PROFILE_MORE:
+        if (code != BN_CLICKED) return;
+        // A loaded profile's own line settings, otherwise the program's.
+        if (TN_Host().PREFSRL_DoAsyncSettings(dialog, 1, gState.loaded ? &SerialCopy() : nullptr,
+                                              gState.loaded ? &DialCopy() : nullptr) == IDOK) {
+            gState.changed = true;
+            const DWORD one = 1;
+            PORTING_SetSetting(TNSET_SERIALSET, &one);
+            Select(dialog, -1);
+            UpdateButtons(dialog);
+        }
+        return;
+    case IDC_PROFILE_DIAL:
+        if (code == CBN_DROPDOWN) {
+            gState.dialNumber = TextOf(Ctl(dialog, IDC_PROFILE_DIAL, type));
+            return;
+        }
+        if (code == CBN_SELCHANGE && !gState.dialNumber.empty()) {
+            HWND combo = Ctl(dialog, IDC_PROFILE_DIAL, type);
+            if (::SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                               reinterpret_cast<LPARAM>(gState.dialNumber.c_str())) == CB_ERR) {
+                ::SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(gState.dialNumber.c_str()));
+            }
+        }
+        break;
     case TVTABN_KILLACTIVE: Select(dialog, -1); return;
     default: break;
     }
     if (id == IDC_PROFILE_LOGINPROMPT || id == IDC_PROFILE_PASSWORDPROMPT) EnableLoginFields(dialog, type);
     if (gState.filling) return;
-    const bool edited = code == EN_CHANGE || code == CBN_SELCHANGE || code == CBN_EDITCHANGE;
+    // The numeric port box tells of each update with code 0.
+    const bool edited = code == EN_CHANGE || code == CBN_SELCHANGE || code == CBN_EDITCHANGE ||
+                        (id == IDC_PROFILE_PORT && code == 0);
     if (!edited) return;
     if (id == IDC_PROFILE_DESCRIPTION) {
         const std::string name = TextOf(Ctl(dialog, IDC_PROFILE_DESCRIPTION));
@@ -342,8 +411,9 @@ void OnPageCommand(HWND dialog, int type, int id, int code) {
 INT_PTR CALLBACK FrameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG: {
-        const DWORD stops = 40;
-        ::SendMessageA(List(dialog), LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stops));
+        CopyLineSettings();
+        FillDialList(dialog);
+        TN_Host().TVLBSetProfileColumns(List(dialog));
         RefillList(dialog);
         Select(dialog, -1);
         // Every page starts with its type's defaults.
@@ -352,6 +422,7 @@ INT_PTR CALLBACK FrameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
             if (gState.pageOf[type] <= 0) continue;
             gState.type = type;
             if (::SendMessageA(Ctl(dialog, IDC_PROFILE_EMULATION), CB_GETCOUNT, 0, 0) <= 0) FillEmulations(dialog, type);
+            if (type != ALIAS_SERIAL) SetPortRange(dialog, type);
             ClearPage(dialog);
         }
         gState.type = shown;

@@ -28,6 +28,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <string>
 
 namespace {
 
@@ -374,14 +375,35 @@ int TN_Connect(HWND window, LPARAM value) {
     return 1;
 }
 
+namespace {
+// The profile the Connect dialog connected with, until the connect it was for.
+struct DialogProfile {
+    bool pending = false;
+    std::string profile, host, user, emulation;
+} gDialogProfile;
+}  // namespace
+
+void TN_SetDialogProfile(const char* profile, const char* host, const char* user, const char* emulation) {
+    gDialogProfile = DialogProfile();
+    if (profile == nullptr || profile[0] == '\0') return;
+    gDialogProfile = {true, profile, host != nullptr ? host : "", user != nullptr ? user : "",
+                      emulation != nullptr ? emulation : ""};
+}
+
 void TN_OnConnected(HWND window) {
     gConnectTime = static_cast<DWORD>(std::time(nullptr));
     TNSESSION* s = Session();
     TNCONNECTION* c = Connection();
+    const DialogProfile fromDialog = gDialogProfile;
+    gDialogProfile = DialogProfile();
     if (s && c && s->recording && gRecorder.REC_WriteCONNTelnet &&
         (c->type == TNCT_TELNET || c->type == TNCT_RLOGIN)) {
         gRecorder.REC_WriteCONNTelnet(s->recorder, PORTING_SettingText(TNSET_HOST),
                                       static_cast<int>(PORTING_GetInt(TNSET_PORT)));
+        if (fromDialog.pending && gRecorder.REC_WriteAlias) {
+            gRecorder.REC_WriteAlias(s->recorder, fromDialog.profile.c_str(), fromDialog.host.c_str(),
+                                     fromDialog.user.c_str(), fromDialog.emulation.c_str());
+        }
     }
     TN_CheckConnection(window);
 }

@@ -117,6 +117,10 @@ TV_INTERNAL void TN_HeapFree(void* block);
 TV_INTERNAL int TN_Connect(HWND window, LPARAM value);
 TV_INTERNAL LRESULT TN_OnConnectionMessage(HWND window, WPARAM event, LPARAM value);
 TV_INTERNAL void TN_OnConnected(HWND window);
+// The Connect dialog's word that the next connection comes from the profile
+// chosen in it (null or empty `profile`: from no profile). Taken once, at the
+// next completed connect, which writes it into a running recording.
+TV_INTERNAL void TN_SetDialogProfile(const char* profile, const char* host, const char* user, const char* emulation);
 TV_INTERNAL int TN_CheckConnection(HWND window);
 TV_INTERNAL void TN_ConnectFailed(HWND window);
 TV_INTERNAL void TN_Hangup(HWND window);

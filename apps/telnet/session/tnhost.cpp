@@ -198,6 +198,18 @@ void* TnHost::KEYBOARD_MapRecord() { return nullptr; }
 
 void TnHost::PREFSRL_SaveDefaultSerialParams(HWND, const TNSERIALBLOCK*) {}
 
+int TnHost::PREFSRL_DoAsyncSettings(HWND, int, TNSERIALBLOCK*, TNDIALBLOCK*) { return 0; }
+
+int TnHost::PREFSRL_LoadDefaultSerialParams(HWND) { return 0; }
+
+int TnHost::PREFSRL_DetectSerialPort(HWND) { return 0; }
+
+void TnHost::TVLBEmpty(HWND list) {
+    if (list != nullptr) SendMessageA(list, LB_RESETCONTENT, 0, 0);
+}
+
+void TnHost::TVLBSetProfileColumns(HWND) {}
+
 void TnHost::TVLBAddString(HWND, int, int, const char*) {}
 
 int TnHost::TVLBRowCount(HWND) { return 0; }

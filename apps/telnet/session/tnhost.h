@@ -64,8 +64,18 @@ public:
 
     // The frame's serial settings code.
     virtual void PREFSRL_SaveDefaultSerialParams(HWND window, const TNSERIALBLOCK* serial);
+    // The serial settings dialog on `serial` and `dial` (mode 1, a profile's
+    // blocks) or, with null blocks, on the settings; IDOK or 0.
+    virtual int PREFSRL_DoAsyncSettings(HWND window, int mode, TNSERIALBLOCK* serial, TNDIALBLOCK* dial);
+    // The modem library's default line parameters into setting 101 (nonzero
+    // when there were any), and the question that sets a port up.
+    virtual int PREFSRL_LoadDefaultSerialParams(HWND window);
+    virtual int PREFSRL_DetectSerialPort(HWND window);
 
     // The profile list of the connection dialogs.
+    virtual void TVLBEmpty(HWND list);
+    // Two columns: the type as wide as its wider name, the name the rest.
+    virtual void TVLBSetProfileColumns(HWND list);
     virtual void TVLBAddString(HWND list, int row, int column, const char* text);
     virtual int TVLBRowCount(HWND list);
     virtual void TVLBResort(HWND list, int column);

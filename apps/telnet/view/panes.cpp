@@ -144,8 +144,8 @@ void CPane::DrawSoftGlyphs(HDC dc, int x, int y, const char* text, int count, WO
 void CPane::DrawRun(HDC dc, int x, int y, const char* text, int count, int kind, WORD attr) {
     // Soft-font glyphs come from the emulator's downloaded set; without one
     // loaded such a run draws nothing.
-    if (((attr & ATTR_FONT_MASK) >> ATTR_FONT_SHIFT) == 3) {
-        if (kind == LINESIZE_SINGLE) DrawSoftGlyphs(dc, x, y, text, count, attr);
+    if (((attr & ATTR_FONT_MASK) >> ATTR_FONT_SHIFT) == 3 && kind == LINESIZE_SINGLE) {
+        DrawSoftGlyphs(dc, x, y, text, count, attr);
         return;
     }
     if (kind != LINESIZE_SINGLE) {
@@ -181,7 +181,13 @@ void CPane::DrawSizedLineText(HDC dc, int x, int y, const char* text, int count,
     // Drawn at the row's own origin, so the stretched row is exactly the
     // single-size row scaled.
     const std::vector<INT> advances = CellAdvances(count);
-    ExtTextOutA(mem, 0, 0, ETO_OPAQUE, &all, run.data(), static_cast<UINT>(count), advances.data());
+    if (((attr & ATTR_FONT_MASK) >> ATTR_FONT_SHIFT) == 3) {
+        // Soft-font glyphs are sized with the row like any text.
+        ExtTextOutA(mem, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
+        DrawSoftGlyphs(mem, 0, 0, text, count, attr);
+    } else {
+        ExtTextOutA(mem, 0, 0, ETO_OPAQUE, &all, run.data(), static_cast<UINT>(count), advances.data());
+    }
     struct Stretch {
         int dx, dw, sy, sh;
     };

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -304,10 +305,34 @@ void TNCLPBRD_CopyGraphics(HWND window, TVREGCONTEXT* context, const RECT& cells
     if (oldPalette) ::SelectPalette(mem, oldPalette, FALSE);
     ::SelectObject(mem, oldBitmap);
     ::DeleteDC(mem);
-    // The clipboard owns the bitmap from here. CF_DIB is not made: the
-    // command path asks for CF_BITMAP.
-    (void)dib;
-    if (!::SetClipboardData(CF_BITMAP, bitmap)) ::DeleteObject(bitmap);
+    if (dib) {
+        // A packed picture: the header, then the rows bottom up at 32 bits.
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        const SIZE_T bits = static_cast<SIZE_T>(width) * static_cast<SIZE_T>(height) * 4;
+        info.bmiHeader.biSizeImage = static_cast<DWORD>(bits);
+        HGLOBAL packed = ::GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + bits);
+        auto* p = packed ? static_cast<BYTE*>(::GlobalLock(packed)) : nullptr;
+        bool made = false;
+        if (p) {
+            std::memcpy(p, &info.bmiHeader, sizeof(BITMAPINFOHEADER));
+            HDC dc = ::GetDC(nullptr);
+            made = ::GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), p + sizeof(BITMAPINFOHEADER), &info,
+                               DIB_RGB_COLORS) == height;
+            ::ReleaseDC(nullptr, dc);
+            ::GlobalUnlock(packed);
+        }
+        ::DeleteObject(bitmap);
+        if (packed && (!made || !::SetClipboardData(CF_DIB, packed))) ::GlobalFree(packed);
+    } else if (!::SetClipboardData(CF_BITMAP, bitmap)) {
+        // The clipboard owns the bitmap once it took it.
+        ::DeleteObject(bitmap);
+    }
     ::CloseClipboard();
     if (window) ::SetFocus(window);
 }

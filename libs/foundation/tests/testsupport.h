@@ -6,6 +6,7 @@
 #include <foundation/trait.h>
 
 #include <tvtest/sandbox.h>
+#include <tvtest/xvfb.h>
 
 #include <cstdio>
 #include <string>
@@ -21,17 +22,6 @@ inline std::string HostPath(const std::string& windows) {
     return tvtest::DriveC() + rest;
 }
 
-inline std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
 // The value as configparser reads it ('=' the only delimiter, keys as
 // written); "<none>" when the file lacks it.
 inline std::string Ini(const std::string& windowsPath, const std::string& section, const std::string& key) {
@@ -41,7 +31,7 @@ inline std::string Ini(const std::string& windowsPath, const std::string& sectio
         "c.optionxform=str\n"
         "c.read(sys.argv[1])\n"
         "print(c.get(sys.argv[2],sys.argv[3],fallback='<none>'),end='')\n";
-    return Shell("python3 -c \"" + script + "\" '" + HostPath(windowsPath) + "' '" + section + "' '" + key + "'");
+    return tvtest::CommandOutput("python3 -c \"" + script + "\" '" + HostPath(windowsPath) + "' '" + section + "' '" + key + "'");
 }
 
 // The value as the profile calls read it; "<none>" when absent.

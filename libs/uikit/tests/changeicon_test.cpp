@@ -160,6 +160,62 @@ TEST_F(ChangeIconTest, DefaultThenOkGivesNoFileAndTheFlag) {
     EXPECT_TRUE(dlg.m_bDefaultChosen);
 }
 
+// Browse through the directory chooser: a cancelled chooser changes
+// nothing; a chosen folder with fewer files restarts the strip at its first
+// entry, drops the selection, keeps the process's current folder and is
+// remembered even after Cancel.
+TEST_F(ChangeIconTest, BrowseToAFolderWithFewerFilesRestartsTheStrip) {
+    Icons(10);
+    constexpr const char* kFewer = "C:\\TVTEST\\FEWER";
+    ::CreateDirectoryA(kFewer, nullptr);
+    for (int i = 0; i < 2; ++i) WriteBmp(std::string(kFewer) + "\\f" + std::to_string(i) + ".bmp", 16, 15);
+    char before[MAX_PATH] = {};
+    ::GetCurrentDirectoryA(sizeof before, before);
+    auto chooser = [] { return ::FindWindowA(nullptr, "Directory"); };
+    auto browse = [&](HWND h, const char* answer) {
+        drive.Later(100, [chooser, answer] {
+            HWND d = chooser();
+            ASSERT_NE(d, nullptr);
+            if (answer == nullptr) {
+                ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                return;
+            }
+            ::SetWindowTextA(::GetDlgItem(d, 1153), answer);
+            ::SetFocus(::GetDlgItem(d, IDOK));
+            ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+        ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(1041, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(h, 1041)));
+    };
+    {
+        CChangeIconDlg dlg(&frame);
+        Run(dlg, [&](CChangeIconDlg& d, HWND h) {
+            Scroll(h, SB_LINERIGHT);
+            Scroll(h, SB_LINERIGHT);
+            ASSERT_EQ(d.m_nFirstVisible, 2);
+            d.m_nSelected = 3;
+            browse(h, nullptr);
+            char now[MAX_PATH] = {};
+            ::GetCurrentDirectoryA(sizeof now, now);
+            EXPECT_STREQ(now, before);
+            EXPECT_EQ(d.m_entries.size(), 10u);
+            EXPECT_EQ(d.m_nFirstVisible, 2);
+            EXPECT_EQ(d.m_nSelected, 3);
+            browse(h, kFewer);
+            char sz[300] = {};
+            ::GetDlgItemTextA(h, 1043, sz, sizeof sz);
+            EXPECT_STRCASEEQ(sz, kFewer);
+            EXPECT_EQ(d.m_entries.size(), 2u);
+            EXPECT_EQ(d.m_nFirstVisible, 0);
+            EXPECT_EQ(d.m_nSelected, -1);
+            EXPECT_FALSE(ScrollShown(h));
+            ::GetCurrentDirectoryA(sizeof now, now);
+            EXPECT_STREQ(now, before);
+            ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
+        });
+    }
+    EXPECT_STRCASEEQ(Profile(kMnu, "Icon Directory").c_str(), kFewer);
+}
+
 TEST_F(ChangeIconTest, WithoutAStoredFolderTheConfigurationFolderIsUsedAndRemembered) {
     WriteProfile(kMnu, "Icon Directory", nullptr);
     {

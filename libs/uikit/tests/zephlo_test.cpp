@@ -308,6 +308,105 @@ TEST_F(ZephloTest, StoredPlaceFollowsEditsBeforeIt) {
     engine->m_zephloPath[0] = saved;
 }
 
+// The same cases with the links library the program loads (tvzephlo),
+// bound by ordinal as the frame binds it.
+class ZephloLibraryTest : public ZephloTest {
+protected:
+    using Create = DWORD(WINAPI*)(tagZEPHLO_CREATESTRUCT*);
+    using Destroy = void(WINAPI*)(DWORD);
+    using GetMenuOf = HMENU(WINAPI*)(DWORD);
+    HMODULE hLib = nullptr;
+    GetMenuOf getMenu = nullptr;
+
+    void SetUp() override {
+        ZephloTest::SetUp();
+        hLib = ::LoadLibraryA("tvzephlo.dll");
+        ASSERT_NE(hLib, nullptr);
+        uikit::ZephloLibrary lib;
+        lib.pfnCreate = reinterpret_cast<Create>(::GetProcAddress(hLib, MAKEINTRESOURCE(103)));
+        lib.pfnDestroy = reinterpret_cast<Destroy>(::GetProcAddress(hLib, MAKEINTRESOURCE(104)));
+        getMenu = reinterpret_cast<GetMenuOf>(::GetProcAddress(hLib, "ZEPHLO_GetMenu"));
+        ASSERT_NE(lib.pfnCreate, nullptr);
+        ASSERT_NE(lib.pfnDestroy, nullptr);
+        ASSERT_NE(getMenu, nullptr);
+        uikit::SetZephloLibrary(lib);
+    }
+    void TearDown() override {
+        ZephloTest::TearDown();
+        if (hLib != nullptr) ::FreeLibrary(hLib);
+    }
+};
+
+TEST_F(ZephloLibraryTest, LinksMenuAppearsKeepsItsPlaceAndGoesAway) {
+    LinksAtFiveOfSeven();
+    ASSERT_NE(state, 0u);
+    HMENU hLinks = getMenu(state);
+    ASSERT_NE(hLinks, nullptr);
+    HMENU hBar = ::GetMenu(frame.m_hWnd);
+    EXPECT_EQ(::GetSubMenu(hBar, 5), hLinks);
+    EXPECT_EQ(At(hBar, 5), ">");
+    EXPECT_EQ(At(hBar, 6), ">&F");
+    EXPECT_EQ(At(hLinks, 0), "Links &Home Page#10000");
+    EXPECT_NE(At(engine->m_menuCurrent.m_hMenu, 5).find("_Zephlo!#32798"), std::string::npos);
+    // Its two links in Help, mirrored into the current copy, and their
+    // stock rows.
+    EXPECT_NE(Window().find("  Links &Home Page #10000\n  Links &Support #10001\n"), std::string::npos) << Window();
+    EXPECT_NE(Current().find("_Links &Support #10001"), std::string::npos) << Current();
+    ASSERT_NE(StockLinks(FALSE), nullptr);
+    EXPECT_EQ(StockLinks(FALSE)->GetID(1), 10000u);
+    EXPECT_EQ(StockLinks(FALSE)->GetID(0), 10001u);
+
+    // An insertion before it moves it; the stored place follows and is saved.
+    HMENU hPopup = ::CreatePopupMenu();
+    ::AppendMenuA(hPopup, MF_STRING, 700, "X");
+    int at3[] = {3};
+    ASSERT_GE(engine->AddPopupMenu(hPopup, "&New", at3, 1, FALSE, TRUE), 0);
+    ::DestroyMenu(hPopup);
+    EXPECT_EQ(::GetSubMenu(hBar, 6), hLinks);
+    ASSERT_TRUE(engine->SaveMenu(nullptr));
+    EXPECT_EQ(RawProfileLine("Zephlo! path"), "6 ");
+    EXPECT_EQ(RawProfileLine("Zephlo! init"), "1");
+
+    // Taken down as the host does: off the bar, its popup freed.
+    const DWORD handle = state;
+    engine->UninitZephlo(FALSE, FALSE);
+    EXPECT_EQ(state, 0u);
+    EXPECT_EQ(getMenu(handle), nullptr);
+    EXPECT_FALSE(::IsMenu(hLinks));
+    EXPECT_EQ(At(hBar, 5), ">&E");
+    EXPECT_EQ(At(hBar, 6), ">&F");
+
+    // A new start from the profile puts it back at 6.
+    engine.reset();
+    BindLinks(TRUE);
+    EXPECT_TRUE(restored);
+    ASSERT_NE(state, 0u);
+    EXPECT_EQ(::GetSubMenu(::GetMenu(frame.m_hWnd), 6), getMenu(state));
+}
+
+TEST_F(ZephloLibraryTest, SwitchedOffMakesNoMenuAndIdsSkipTheReservedRange) {
+    Bind(FALSE);
+    ASSERT_TRUE(engine->SaveMenu(nullptr));
+    engine.reset();
+    WriteProfile(kMnu, "Zephlo! init", "0");
+    create.nFirstID = 10099;
+    BindLinks(TRUE);
+    ASSERT_NE(state, 0u);
+    EXPECT_EQ(getMenu(state), nullptr);
+    EXPECT_TRUE(engine->m_bZephloRemoved);
+    EXPECT_EQ(Current().find("Zephlo!"), std::string::npos);
+    EXPECT_EQ(Window().find(">\n"), std::string::npos) << Window();
+    // The Help links still come, the second after 10100-11099.
+    EXPECT_NE(Window().find("Links &Home Page #10099\n  Links &Support #11100\n"), std::string::npos) << Window();
+
+    // A range too small for two links is refused: no handle, no menu.
+    engine->UninitZephlo(FALSE, FALSE);
+    engine.reset();
+    create.nFirstID = 20000;
+    BindLinks(TRUE);
+    EXPECT_EQ(state, 0u);
+}
+
 TEST(ZephloPath, TextForm) {
     CString str;
     int five[] = {5};

@@ -382,6 +382,7 @@ private:
             {"double", 5},     {"CURRENCY", 6},     {"DATE", 7},      {"BSTR", 8},      {"SCODE", 10},
             {"boolean", 11},   {"VARIANT_BOOL", 11}, {"BOOL", 11},    {"VARIANT", 12},  {"BYTE", 17},
             {"unsigned char", 17}, {"OLE_COLOR", 3}, {"OLE_HANDLE", 3}, {"HRESULT", 25},
+            {"OLE_XPOS_PIXELS", 3}, {"OLE_YPOS_PIXELS", 3}, {"OLE_XSIZE_PIXELS", 3}, {"OLE_YSIZE_PIXELS", 3},
         };
         static const std::map<std::string, std::uint16_t> pointers = {
             {"IDispatch", 9}, {"IUnknown", 13}, {"IFontDisp", 9}, {"IPictureDisp", 9},

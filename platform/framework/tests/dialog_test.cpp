@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 constexpr UINT IDD_ORDER = 2000;
@@ -240,4 +241,45 @@ TEST(Dialog, TheApplicationsDialogColoursPaintTheDialogAndItsLabels) {
     dlg.DestroyWindow();
     app.ExitInstance();
     CWnd::DeleteTempMap();
+}
+
+namespace {
+// A field that passes its text on but answers its length with 0, as the
+// common library's numeric box does.
+LRESULT CALLBACK NoLengthFieldProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_GETTEXTLENGTH) return 0;
+    if (msg == WM_GETTEXT) {
+        const char digits[] = "2048";
+        const int n = static_cast<int>(wParam) - 1 < 4 ? static_cast<int>(wParam) - 1 : 4;
+        if (n < 0) return 0;
+        std::memcpy(reinterpret_cast<char*>(lParam), digits, static_cast<size_t>(n));
+        reinterpret_cast<char*>(lParam)[n] = '\0';
+        return n;
+    }
+    return ::DefWindowProcA(hWnd, msg, wParam, lParam);
+}
+}  // namespace
+
+TEST(Dialog, IntegerExchangeReadsAFieldThatGivesNoTextLength) {
+    platform::testing::Driver drive;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = NoLengthFieldProc;
+    wc.hInstance = ::GetModuleHandleA(nullptr);
+    wc.lpszClassName = "DdxNoLengthField";
+    ::RegisterClassA(&wc);
+    HWND parent = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 100, 50, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    HWND field = ::CreateWindowExA(0, "DdxNoLengthField", "", WS_CHILD | WS_VISIBLE, 0, 0, 60, 20, parent,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_COUNT)), nullptr, nullptr);
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(::GetWindowTextLengthA(field), 0);
+    CWnd wnd;
+    wnd.Attach(parent);
+    CDataExchange dx(&wnd, TRUE);
+    int value = 0;
+    DDX_Text(&dx, IDC_COUNT, value);
+    EXPECT_FALSE(dx.Failed());
+    EXPECT_EQ(value, 2048);
+    wnd.Detach();
+    ::DestroyWindow(parent);
 }

@@ -541,6 +541,11 @@ WINUSERAPI BOOL ChangeClipboardChain(HWND hWndRemove, HWND hWndNewNext);
 WINUSERAPI int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 WINUSERAPI int MessageBoxExA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType, WORD wLanguageId);
 WINUSERAPI BOOL MessageBeep(UINT uType);
+// The 3-D controls library of the older shell: every control already draws
+// in 3-D here, so registering with it does nothing.
+WINUSERAPI BOOL Ctl3dRegister(HINSTANCE instance);
+WINUSERAPI BOOL Ctl3dAutoSubclass(HINSTANCE instance);
+WINUSERAPI BOOL Ctl3dUnregister(HINSTANCE instance);
 #define MessageBox MessageBoxA
 #define MessageBoxEx MessageBoxExA
 

@@ -416,3 +416,28 @@ TEST_F(Dialogs, TheMouseReachesAModalDialogOpenedFromAnotherOne) {
     EXPECT_EQ(NestedState().innerResult, IDOK) << "the click ended the inner dialog, not the outer";
     EXPECT_TRUE(IsWindowEnabled(owner));
 }
+
+// The focus inside a control (the edit field of a drop-down combo box) has
+// the control's place in the tab order, so Tab goes on from there.
+TEST_F(Dialogs, TabFromInsideAComboBoxGoesToTheControlAfterIt) {
+    HWND dlg = Open();
+    HWND before = GetDlgItem(dlg, IDC_NAME);
+    HWND combo = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN, 0, 0, 80, 60,
+                                 dlg, reinterpret_cast<HMENU>(static_cast<INT_PTR>(3001)), nullptr, nullptr);
+    HWND after = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 30, 80, 12, dlg,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(3002)), nullptr, nullptr);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(after, nullptr);
+    // In the tab order right after the name field.
+    SetWindowPos(combo, before, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(after, combo, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    HWND inner = GetWindow(combo, GW_CHILD);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(GetNextDlgTabItem(dlg, inner, FALSE), after);
+    EXPECT_EQ(GetNextDlgTabItem(dlg, inner, TRUE), before);
+    SetFocus(inner);
+    drive.Key(VK_TAB);
+    EXPECT_EQ(GetFocus(), after);
+    drive.KeyWith(VK_SHIFT, VK_TAB);
+    EXPECT_EQ(GetFocus() == combo || GetParent(GetFocus()) == combo, true);
+}

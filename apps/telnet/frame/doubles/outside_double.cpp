@@ -10,5 +10,4 @@ LRESULT TNAPP_OfferToZephlo(CWnd*, DWORD, UINT, WPARAM, LPARAM, BOOL* handled) {
     *handled = FALSE;
     return 0;
 }
-void TNAPP_ReleaseZephlo(DWORD) {}
 void TNAPP_RetryWrite(HWND, TNSESSION*) {}

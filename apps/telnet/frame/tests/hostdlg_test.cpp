@@ -7,6 +7,7 @@
 
 #include <tvtoolbox.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -230,4 +231,55 @@ TEST(ConnectDialogEndToEnd, TypedHostConnectsToTheRealServer) {
     ASSERT_TRUE(remote.WaitForText(frame, "login:")) << remote.Text(frame);
 }
 
+}  // namespace
+
+namespace {
+// Tab from the host field walks the page's fields: emulation, then port.
+TEST_F(ConnectDialogTest, TabFromTheHostFieldReachesTheEmulationAndThePort) {
+    std::vector<int> walked, expected;
+    Run([&](HWND dlg) {
+        expected = {Telnet(dlg, IDC_CON_EMULATE), Telnet(dlg, IDC_CON_PORT)};
+        drive.SetPreTranslate([dlg](MSG& m) { return ::IsDialogMessageA(dlg, &m) != FALSE; });
+        ::SetFocus(::GetDlgItem(dlg, Telnet(dlg, IDC_CON_HOST)));
+        for (int i = 0; i < 2; ++i) {
+            drive.Key(VK_TAB);
+            // The numeric box hands the focus to its own edit field.
+            HWND focus = ::GetFocus();
+            if (::GetParent(focus) != dlg) focus = ::GetParent(focus);
+            walked.push_back(::GetDlgCtrlID(focus));
+        }
+        drive.SetPreTranslate(nullptr);
+        Press(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(walked, expected);
+}
+}  // namespace
+
+namespace {
+// The profile list's type column fits the wider type name and 9 pixels; the
+// name column takes the rest.
+TEST_F(ConnectDialogTest, TheProfileListsTypeColumnFitsTheWiderTypeName) {
+    int widths[2] = {-1, -1};
+    int widest = 0, client = 0;
+    Run([&](HWND dlg) {
+        HWND list = ::GetDlgItem(dlg, IDC_CON_PROFILES);
+        ::SendMessageA(list, 1126, 2, reinterpret_cast<LPARAM>(widths));  // the column widths
+        HDC dc = ::GetDC(list);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageA(list, WM_GETFONT, 0, 0)));
+        for (const char* name : {"Telnet", "Async"}) {
+            SIZE size{};
+            ::GetTextExtentPoint32A(dc, name, static_cast<int>(std::strlen(name)), &size);
+            widest = std::max(widest, static_cast<int>(size.cx));
+        }
+        ::SelectObject(dc, old);
+        ::ReleaseDC(list, dc);
+        RECT rc{};
+        ::GetClientRect(list, &rc);
+        client = rc.right - rc.left;
+        Press(dlg, IDCANCEL);
+    });
+    ASSERT_GT(widest, 0);
+    EXPECT_EQ(widths[0], widest + 9);
+    EXPECT_EQ(widths[0] + widths[1], client);
+}
 }  // namespace

@@ -2,6 +2,7 @@
 // and the typed keys it takes.
 #include "../logwnd.h"
 #include "../tnapp.h"
+#include "ptrsdefs.h"
 
 #include <platform/testing/driver.h>
 #include <platform/win32.h>
@@ -133,3 +134,32 @@ TEST_F(LogWindow, TypedLettersChangeNothingAndEnterBreaksTheLine) {
 }
 
 }  // namespace
+
+namespace {
+struct PortCall {
+    int port = -1;
+    DWORD speed = 0;
+    char parity = 0;
+    int dataBits = 0, stopBits = 0;
+} gPortCall;
+INT_PTR RecordingPortOpen(int port, DWORD speed, char parity, int dataBits, int stopBits) {
+    gPortCall = {port, speed, parity, dataBits, stopBits};
+    return -25;
+}
+}  // namespace
+
+// The program's port opening passes its five values to the bound serial
+// library and gives back its answer; unbound it is a port error, not a call.
+TEST(PortOpen, ForwardsToTheBoundSerialLibraryAndAnswersAnErrorWithoutIt) {
+    const auto bound = gXferProto.PortOpenMSWin32;
+    gXferProto.PortOpenMSWin32 = nullptr;
+    EXPECT_EQ(TN_PortOpenMSWin32(1, 9600, 'N', 8, 1), -1);
+    gXferProto.PortOpenMSWin32 = RecordingPortOpen;
+    EXPECT_EQ(TN_PortOpenMSWin32(2, 115200, 'E', 7, 2), -25);
+    gXferProto.PortOpenMSWin32 = bound;
+    EXPECT_EQ(gPortCall.port, 2);
+    EXPECT_EQ(gPortCall.speed, 115200u);
+    EXPECT_EQ(gPortCall.parity, 'E');
+    EXPECT_EQ(gPortCall.dataBits, 7);
+    EXPECT_EQ(gPortCall.stopBits, 2);
+}

@@ -97,6 +97,38 @@ TEST_F(PreferencesTest, OkStoresTheControlsAndFull8BitSurvivesTheCopy) {
     EXPECT_STREQ(PORTING_SettingText(TNSET_ANSWERBACK), "hello");
 }
 
+// On a Japanese double-byte system the dialog is the one with the host
+// encoding and the half-width katakana choice, which only the JIS
+// encodings offer.
+TEST_F(PreferencesTest, OnAJapaneseSystemTheEncodingAndKanaChoicesAreStored) {
+    setenv("TARVIC_LOCALE", "JPN", 1);
+    setenv("TARVIC_SYSTEM_LOCALE", "JPN", 1);
+    const BYTE shiftJis = 0;
+    PORTING_SetSetting(TNSET_HOSTENCODING, &shiftJis);
+    const DWORD sevenBit = 0;
+    PORTING_SetSetting(TNSET_JISSENDING, &sevenBit);
+    bool kanaAtStart = true, kanaWithJis = false;
+    int encodings = 0;
+    const int r = Run([&](HWND dlg) {
+        HWND encoding = ::GetDlgItem(dlg, IDC_PRF_ENCODING);
+        ASSERT_NE(encoding, nullptr) << "the Japanese template";
+        encodings = static_cast<int>(::SendMessageA(encoding, CB_GETCOUNT, 0, 0));
+        kanaAtStart = ::IsWindowEnabled(::GetDlgItem(dlg, IDC_PRF_KANA8)) != 0;
+        SelectCombo(dlg, IDC_PRF_ENCODING, "JIS X 0208-1983");
+        kanaWithJis = ::IsWindowEnabled(::GetDlgItem(dlg, IDC_PRF_KANA8)) != 0;
+        ::CheckRadioButton(dlg, IDC_PRF_KANA7, IDC_PRF_KANA8, IDC_PRF_KANA8);
+        Press(dlg, IDOK);
+    });
+    unsetenv("TARVIC_LOCALE");
+    unsetenv("TARVIC_SYSTEM_LOCALE");
+    EXPECT_NE(r, 0);
+    EXPECT_EQ(encodings, IDS_ENCODING_LAST - IDS_ENCODING_FIRST + 1);
+    EXPECT_FALSE(kanaAtStart);
+    EXPECT_TRUE(kanaWithJis);
+    EXPECT_EQ(PORTING_GetInt(TNSET_HOSTENCODING), 2u);
+    EXPECT_EQ(PORTING_GetInt(TNSET_JISSENDING), 1u);
+}
+
 TEST_F(PreferencesTest, CancelLeavesEverySetting) {
     TNSETTINGS before{};
     PORTING_GetSettingsSnapshot(&before);

@@ -7,11 +7,15 @@
 #include "framefixture.h"
 
 #include "alias_dlg.h"
+#include "../dlgres.h"
+#include "porting.h"
+#include "tnsettings.h"
 
 #include <platform/testing/driver.h>
 #include <platform/commdlg.h>
 #include <platform/win32.h>
 #include <tvtest/sandbox.h>
+#include <tvctrls.h>
 #include <tvtoolbox.h>
 
 #include <gtest/gtest.h>
@@ -61,15 +65,26 @@ protected:
 TEST_F(ProfileDialog, ATelnetProfileIsAddedListedChangedAndDeleted) {
     std::string listed, added, changed, deleted;
     int rowsAfterDelete = -1;
+    std::string listClass;
+    int widths[2] = {0, 0}, client = 0;
     Run([&](HWND dialog) {
+        HWND profiles = ::GetDlgItem(dialog, IDC_PROFILE_LIST);
+        char cls[32] = "";
+        ::GetClassNameA(profiles, cls, sizeof cls);
+        listClass = cls;
+        ::SendMessageA(profiles, 1126, 2, reinterpret_cast<LPARAM>(widths));  // the column widths
+        RECT rc{};
+        ::GetClientRect(profiles, &rc);
+        client = rc.right - rc.left;
         Type(dialog, IDC_PROFILE_DESCRIPTION, "home");
         Type(dialog, IDC_PROFILE_HOST, "first.example");
         Press(dialog, IDC_PROFILE_ADD);
         added = Value("home");
         HWND list = ::GetDlgItem(dialog, IDC_PROFILE_LIST);
-        char row[256] = "";
-        ::SendMessageA(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(row));
-        listed = row;
+        char type[256] = "", name[256] = "";
+        ::TVLBGetCellData(list, 0, 0, type);
+        ::TVLBGetCellData(list, 0, 1, name);
+        listed = std::string(type) + "\t" + name;
         // Picking the row shows the profile; a new host and Modify.
         ::SendMessageA(list, LB_SETCURSEL, 0, 0);
         ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_PROFILE_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
@@ -88,6 +103,9 @@ TEST_F(ProfileDialog, ATelnetProfileIsAddedListedChangedAndDeleted) {
     EXPECT_EQ(changed.substr(0, 17), "second.example,23");
     EXPECT_EQ(deleted, "");
     EXPECT_EQ(rowsAfterDelete, 0);
+    EXPECT_EQ(listClass, "TVListBox");
+    EXPECT_GT(widths[0], 9) << "the type column fits a type name";
+    EXPECT_EQ(widths[0] + widths[1], client);
 }
 
 TEST_F(ProfileDialog, UserAndPasswordFieldsFollowTheirPrompts) {
@@ -132,6 +150,29 @@ TEST_F(ProfileDialog, TheLoginScriptButtonPutsTheChosenFileInItsField) {
     EXPECT_EQ(field, "C:\\login.scr");
 }
 
+// The port is a numeric box of 0 to 65535: a larger number is pulled back,
+// and the number shown is the one written.
+TEST_F(ProfileDialog, ThePortIsANumericBoxWhoseNumberIsWritten) {
+    std::string portClass, pulledBack;
+    Run([&](HWND dialog) {
+        HWND port = Page(dialog, IDC_PROFILE_PORT);
+        char cls[32] = "";
+        ::GetClassNameA(port, cls, sizeof cls);
+        portClass = cls;
+        drive.AnswerMessageBoxesWith(IDOK);
+        ::SetWindowTextA(port, "70000");
+        pulledBack = platform::testing::WindowText(::GetWindow(port, GW_CHILD));
+        Type(dialog, IDC_PROFILE_DESCRIPTION, "far");
+        Type(dialog, IDC_PROFILE_HOST, "far.example");
+        ::SetWindowTextA(port, "2424");
+        Press(dialog, IDC_PROFILE_ADD);
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(portClass, "TVNUMBOXClass");
+    EXPECT_EQ(pulledBack, "65535");
+    EXPECT_EQ(Value("far").substr(0, 17), "far.example,2424,");
+}
+
 TEST_F(ProfileDialog, AnEqualsSignInTheDescriptionIsRefused) {
     Run([&](HWND dialog) {
         Type(dialog, IDC_PROFILE_DESCRIPTION, "a=b");
@@ -142,6 +183,65 @@ TEST_F(ProfileDialog, AnEqualsSignInTheDescriptionIsRefused) {
     bool told = false;
     for (const auto& box : drive.MessageBoxes()) told = told || box.text == "Illegal character '=' !";
     EXPECT_TRUE(told);
+}
+
+// The Async page: its dial list, and "M&ore..." on a loaded profile edits
+// that profile's line, not the program's.
+TEST_F(ProfileDialog, TheAsyncPageDialsAndItsMoreButtonEditsTheProfilesLine) {
+    tvtest::WriteHostFile(tvtest::DriveC() + "/PROF.CFG",
+                          "[TELNET]\r\n[Serial_Hosts]\r\nline=VT100\r\n[#SERIAL#line]\r\nCom=3\r\nBaud=1152\r\n"
+                          "Dial=<Direct>\r\n");
+    const DWORD async = 2, set = 1;
+    PORTING_SetSetting(TNSET_CONNECTIONTYPE, &async);
+    PORTING_SetSetting(TNSET_SERIALSET, &set);
+    TNSERIALBLOCK program{};
+    PORTING_GetSetting(TNSET_SERIALBLOCK, &program);
+    std::vector<std::string> words;
+    std::string shownDial;
+    int portShown = -1;
+    bool listKept = true;
+    Run([&](HWND dialog) {
+        auto serial = [dialog](int id) {
+            return ::GetDlgItem(dialog, TV_TabGetID(dialog, static_cast<WORD>(id), MAKEINTRESOURCE(IDD_PROFILE_SERIAL)));
+        };
+        HWND dial = serial(IDC_PROFILE_DIAL);
+        for (int i = 0; i < static_cast<int>(::SendMessageA(dial, CB_GETCOUNT, 0, 0)); ++i) {
+            char word[64] = "";
+            ::SendMessageA(dial, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(word));
+            words.push_back(word);
+        }
+        HWND list = ::GetDlgItem(dialog, IDC_PROFILE_LIST);
+        ::SendMessageA(list, LB_SETCURSEL, 0, 0);
+        ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_PROFILE_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        shownDial = platform::testing::WindowText(dial);
+        ::SetWindowTextA(dial, "5551234");
+        ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(dial), CBN_EDITCHANGE), reinterpret_cast<LPARAM>(dial));
+        drive.Later(20, [&] {
+            HWND settings = ::FindWindowA(nullptr, "Asynchronous Communications Settings");
+            ASSERT_NE(settings, nullptr);
+            portShown = static_cast<int>(::SendDlgItemMessageA(settings, IDC_SRL_PORT, CB_GETCURSEL, 0, 0));
+            ::SendDlgItemMessageA(settings, IDC_SRL_PORT, CB_SETCURSEL, 3, 0);
+            ::SendMessageA(settings, WM_COMMAND, IDOK, 0);
+        });
+        HWND more = serial(IDC_PROFILE_MORE);
+        ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(more), BN_CLICKED), reinterpret_cast<LPARAM>(more));
+        listKept = ::SendMessageA(list, LB_GETCURSEL, 0, 0) >= 0;
+        ::SendMessageA(list, LB_SETCURSEL, 0, 0);
+        Press(dialog, IDC_PROFILE_MODIFY);
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(words, (std::vector<std::string>{"<Direct>", "<Answer>"}));
+    EXPECT_EQ(shownDial, "<Direct>");
+    EXPECT_EQ(portShown, 2) << "the profile's COM3";
+    EXPECT_FALSE(listKept) << "an edited line drops the list's selection";
+    char value[64] = "";
+    ::GetPrivateProfileStringA("#SERIAL#line", "Com", "", value, sizeof value, "C:\\PROF.CFG");
+    EXPECT_STREQ(value, "4");
+    ::GetPrivateProfileStringA("#SERIAL#line", "Dial", "", value, sizeof value, "C:\\PROF.CFG");
+    EXPECT_STREQ(value, "5551234");
+    TNSERIALBLOCK after{};
+    PORTING_GetSetting(TNSET_SERIALBLOCK, &after);
+    EXPECT_EQ(after.port, program.port) << "the program's own line is left alone";
 }
 
 }  // namespace

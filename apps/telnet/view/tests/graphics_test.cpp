@@ -1,10 +1,10 @@
 // The graphics pane through display operations 48-55 and 32, with the
 // drawing engine behind it: ReGIS ink read back from the view's pixels,
 // Tektronix corners, the status texts and menu command 280, graphics that
-// stay until the shown height has scrolled, the resize question.
+// stay until the shown height has scrolled, the resize question. The engine
+// is the real one (tvgraphics); the emulation's recorder is not linked here.
 #include "view_fixture.h"
 
-#include "doubles/graphics_double.h"
 #include "graphicspane.h"
 #include "panes.h"
 
@@ -114,21 +114,30 @@ TEST_F(Graphics, LeavingKeepsGraphicsUntilTheShownHeightHasScrolled) {
     EXPECT_EQ(GFX_ScrolledLines(), 0);
 }
 
-// The Tektronix drawing calls of this program are the emulation's recording
-// doubles (the engine's own are checked in tvgraphics_tests); the pane shows
-// whatever the engine's page holds.
-TEST_F(Graphics, TektronixGraphShowsTheEnginesPageToItsCorners) {
+// Tektronix lines in both address widths, drawn by the engine the program
+// links, end in the page's top right corner from its bottom left.
+TEST_F(Graphics, TektronixGraphShowsTheEnginesLinesToTheirCorners) {
     Op(DOP_TEK_GRAPH, 1);
     ASSERT_NE(Pane(), nullptr);
     EXPECT_EQ(frameServices.terminalTypes.back(), "401X/Graph");
     EXPECT_EQ(frameServices.menuItems.back().y, 1);
     EXPECT_NE(Context()->initialised, 0);
     EXPECT_EQ(Pane()->Mode(), GFXMODE_GRAPHICS);
-    TVREG_HandleNextString(Context(), "W(I15)P[0,479]V[799,0]");
-    ::InvalidateRect(View()->m_hWnd, nullptr, FALSE);
-    drive.Idle();
-    EXPECT_EQ(Pixel(View(), Width() - 1, 0), kTekInk);
-    EXPECT_EQ(Pixel(View(), 0, Height() - 1), kTekInk);
+    struct Case {
+        int right, top, wide;
+    };
+    for (const Case c : {Case{1023, 767, 0}, Case{4095, 3071, 1}}) {
+        TVREG_Erase(Context());
+        ::InvalidateRect(View()->m_hWnd, nullptr, FALSE);
+        drive.Idle();
+        ASSERT_NE(Pixel(View(), Width() - 1, 0), kTekInk);
+        TVREG_DrawLine(Context(), 0, 0, c.right, c.top, c.wide);
+        ::InvalidateRect(View()->m_hWnd, nullptr, FALSE);
+        drive.Idle();
+        EXPECT_EQ(Pixel(View(), Width() - 1, 0), kTekInk) << c.right;
+        EXPECT_EQ(Pixel(View(), 0, Height() - 1), kTekInk) << c.right;
+        EXPECT_NE(Pixel(View(), 0, 0), kTekInk) << c.right;
+    }
     Op(DOP_TEK_ALPHA, 1);
     EXPECT_EQ(frameServices.terminalTypes.back(), "401X");
     EXPECT_TRUE(Context()->flags & TVREGF_TEK_ALPHA);
@@ -180,13 +189,14 @@ TEST_F(Graphics, ATallEraseClearsTheGraphicsAShortOneDoesNot) {
     DISPLAYOP op;
     op.code = DOP_ERASE_RECT;
     op.left = 0, op.top = 20, op.right = 80, op.bottom = 22;
-    emutest::ResetGraphics();
     Split().Dispatch(&op);
-    EXPECT_EQ(emutest::GraphicsCallCount("Erase"), 0);
+    drive.Idle();
+    EXPECT_EQ(Pixel(View(), p.x, p.y), kRegisInk);
     op.top = 0, op.bottom = 24;
     Split().Dispatch(&op);
-    // The engine's erase here is the emulation's recording double.
-    EXPECT_EQ(emutest::GraphicsCallCount("Erase"), 1);
+    ::InvalidateRect(View()->m_hWnd, nullptr, FALSE);
+    drive.Idle();
+    EXPECT_NE(Pixel(View(), p.x, p.y), kRegisInk);
 }
 
 }  // namespace
@@ -367,6 +377,44 @@ TEST_F(Graphics, ACopiedBlockSelectionOverThePlotIsABitmapOfItsCells) {
     CloseClipboard();
     EXPECT_EQ(differ, 0);
     EXPECT_GT(inked, 0);  // the diagonal crosses the cells
+}
+
+// Asked for a picture, the copy is a packed 32-bit DIB of the same cells
+// (rows bottom up), and no device bitmap.
+TEST_F(Graphics, ACopyAskedAsAPictureIsAPackedDibOfTheCells) {
+    Op(DOP_REGIS_ENTER, 0, 0);
+    Op(DOP_REGIS_DATA, 0, 0, "S(E)W(I15)P[0,0]V[799,479]");
+    emutest::SetIntSetting(24, 1);  // Block
+    const RECT cells{10, 3, 30, 12};
+    ASSERT_TRUE(OpenClipboard(Split().m_hWnd));
+    ASSERT_TRUE(EmptyClipboard());
+    TNCLPBRD_CopyGraphics(Split().m_hWnd, Context(), cells, TRUE);
+    ::InvalidateRect(View()->m_hWnd, nullptr, FALSE);
+    drive.Idle();
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_BITMAP));
+    HANDLE packed = GetClipboardData(CF_DIB);
+    ASSERT_NE(packed, nullptr);
+    const auto* head = static_cast<const BITMAPINFOHEADER*>(GlobalLock(packed));
+    ASSERT_NE(head, nullptr);
+    const int w = (cells.right - cells.left) * CW(), h = (cells.bottom - cells.top) * CH();
+    EXPECT_EQ(head->biWidth, w);
+    EXPECT_EQ(head->biHeight, h);
+    EXPECT_EQ(head->biBitCount, 32);
+    ASSERT_GE(GlobalSize(packed), sizeof(BITMAPINFOHEADER) + static_cast<size_t>(w) * h * 4);
+    const BYTE* bits = reinterpret_cast<const BYTE*>(head + 1);
+    int differ = 0, inked = 0;
+    for (int y = 0; y < h; y += 3)
+        for (int x = 0; x < w; x += 3) {
+            const BYTE* px = bits + (static_cast<size_t>(h - 1 - y) * w + x) * 4;
+            const COLORREF c = RGB(px[2], px[1], px[0]);
+            differ += c != Pixel(View(), cells.left * CW() + x, cells.top * CH() + y) ? 1 : 0;
+            inked += c == kTekInk ? 1 : 0;
+        }
+    GlobalUnlock(packed);
+    CloseClipboard();
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(inked, 0);
 }
 
 }  // namespace

@@ -137,6 +137,18 @@ TEST_F(SoftFont, LoadedGlyphsAreDrawnInTheirCellsAndNotAt132Columns) {
     drive.Idle();
     EXPECT_EQ(CellBackground(View(), 0, 0), CellBackground(View(), 5, 0));
     emulator->Modes(0) &= ~MODE_DECCOLM;
+
+    // On a double-width row each glyph fills two cells: B's inked top and
+    // blank lower half span both.
+    Feed("\r\x1b#6\x1b( @AB\x1b(B");
+    drive.Idle();
+    for (int cell : {2, 3}) {
+        const std::string wide = CellInk(View(), cell, 0);
+        EXPECT_GE(Inked(wide, 0, std::max(1, h / 10), w), w * std::max(1, h / 10) * 9 / 10) << cell << wide;
+        EXPECT_EQ(Inked(wide, h / 2, h, w), 0) << cell << wide;
+    }
+    for (int cell : {0, 1}) EXPECT_EQ(CellBackground(View(), cell, 0), CellBackground(View(), 0, 0)) << cell;
+    EXPECT_NE(CellBackground(View(), 0, 0), CellBackground(View(), 6, 0));
 }
 
 }  // namespace

@@ -1,51 +1,13 @@
-// The internet-links menu as the engine hosts it: the create record the
-// hosts fill, the engine's callback that the links library calls while it
+// The internet-links menu as the engine hosts it: the engine's callback that the links library calls while it
 // builds its menu, the binding of that library and the stock links table.
 #pragma once
 
 #include <framework/afxwin.h>
 
+// The create record, the messages and flags: the links library's own.
+#include <tvzephlo.h>
+
 struct _tagTButtonInfo;
-
-// Messages of the links library to the engine.
-inline constexpr UINT ZEPHLO_MSG_INSERT = 0x100;
-inline constexpr UINT ZEPHLO_MSG_APPEND = 0x101;
-inline constexpr UINT ZEPHLO_MSG_HELPMENU = 0x102;
-inline constexpr UINT ZEPHLO_MSG_ANNOUNCED = 0x103;
-inline constexpr UINT ZEPHLO_MSG_STOCK = 0x104;
-inline constexpr UINT ZEPHLO_MSG_SWITCHEDOFF = 0x105;
-
-// Flags the engine gives the library: where the menu goes, the fixed part,
-// and "switched off by the user".
-inline constexpr DWORD ZEPHLO_FLAG_AT_END = 1;
-inline constexpr DWORD ZEPHLO_FLAG_AT_PATH = 4;
-inline constexpr DWORD ZEPHLO_FLAG_FIXED = 0x2A0;
-inline constexpr DWORD ZEPHLO_FLAG_REMOVED = 0x400;
-
-// The engine's callback: message, menu, position, flags, command id or popup
-// handle, text. 0x102 answers a menu handle, the others a count or flag.
-using ZEPHLOMENUPROC = INT_PTR(WINAPI*)(UINT nMsg, HMENU hMenu, int nPos, UINT nFlags, UINT_PTR nIDOrPopup,
-                                        LPCSTR lpszText);
-// The host's callback: copies a session text into a buffer.
-using ZEPHLOHOSTPROC = int(WINAPI*)(LPSTR lpszBuffer, int cchBuffer);
-
-// The create record, by field (pointers at their full width: the library
-// and its hosts are all built here).
-struct tagZEPHLO_CREATESTRUCT {
-    WORD cbSize = sizeof(tagZEPHLO_CREATESTRUCT);
-    WORD wUnused = 0;
-    HINSTANCE hModule = nullptr;
-    LPCSTR lpszAppName = nullptr;
-    HWND hFrame = nullptr;
-    HMENU hParentMenu = nullptr;  // set by the engine
-    int nPosition = 0;            // set by the engine
-    UINT nFirstID = 0;
-    UINT nLastID = 0;
-    DWORD dwFlags = 0;
-    ZEPHLOHOSTPROC pfnHost = nullptr;
-    ZEPHLOMENUPROC pfnMenu = nullptr;  // set by the engine
-    DWORD dwUnused = 0;
-};
 
 AFX_EXT_CLASS INT_PTR WINAPI ZephloMenuCallback(UINT nMsg, HMENU hMenu, int nPos, UINT nFlags, UINT_PTR nIDOrPopup,
                                                 LPCSTR lpszText);

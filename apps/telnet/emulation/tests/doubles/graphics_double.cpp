@@ -39,15 +39,16 @@ void Log(const char* format, ...) {
     g_calls.emplace_back(line);
 }
 
-TVREGPOINT Answer(int x, int y) {
-    g_cursor = g_answerSet ? g_answer : TVREGPOINT{x, y};
-    g_answerSet = false;
-    return g_cursor;
-}
-
 // A sixel image state the double hands out: any non-null pointer.
 int g_imageState = 0;
 }  // namespace
+
+#ifdef EMUTEST_ENGINE_RECORDER
+// The engine's recorder is its own file: this reference links it wherever
+// these doubles are.
+extern const int emutestEngineRecorder;
+[[maybe_unused]] __attribute__((used)) static const int* const kEngineRecorder = &emutestEngineRecorder;
+#endif
 
 namespace emutest {
 void ResetGraphics() {
@@ -76,37 +77,15 @@ void SetNextAnswer(int x, int y) {
     g_answerSet = true;
     g_answer = {x, y};
 }
+void LogGraphicsCall(const std::string& line) { g_calls.push_back(line); }
+TVREGPOINT NextAnswer(int x, int y) {
+    g_cursor = g_answerSet ? g_answer : TVREGPOINT{x, y};
+    g_answerSet = false;
+    return g_cursor;
+}
+const TVREGPOINT& LastAnswer() { return g_cursor; }
+const int (*StandardColors())[3] { return kColors; }
 }  // namespace emutest
-
-// The engine.
-TVREGPOINT WINAPI TVREG_DrawLine(TVREGCONTEXT*, int x0, int y0, int x1, int y1, int wide) {
-    Log("DrawLine %d,%d-%d,%d wide=%d", x0, y0, x1, y1, wide);
-    return Answer(x1, y1);
-}
-TVREGPOINT WINAPI TVREG_DrawPoint(TVREGCONTEXT*, int x, int y, int wide) {
-    Log("DrawPoint %d,%d wide=%d", x, y, wide);
-    return Answer(x, y);
-}
-TVREGPOINT WINAPI TVREG_Set4010CurPos(TVREGCONTEXT*, int x, int y, int wide) {
-    Log("Set4010CurPos %d,%d wide=%d", x, y, wide);
-    return Answer(x, y);
-}
-TVREGPOINT WINAPI TVREG_Get4010CurPos(TVREGCONTEXT*, int) { return g_cursor; }
-void WINAPI TVREG_SetLinePattern(TVREGCONTEXT*, int pattern) { Log("SetLinePattern %c", pattern); }
-void WINAPI TVREG_SetWritingMode(TVREGCONTEXT*, int mode) { Log("SetWritingMode %c", mode); }
-void WINAPI TVREG_OutCursor(TVREGCONTEXT*, int code) { Log("OutCursor %d", code); }
-void WINAPI TVREG_Erase(TVREGCONTEXT*) { Log("Erase"); }
-void WINAPI TVREG_ClearPage(TVREGCONTEXT*) { Log("ClearPage"); }
-void WINAPI TVREG_SetSmooth(TVREGCONTEXT*, int smooth) { Log("SetSmooth %d", smooth); }
-void WINAPI TVREG_SetNrc(TVREGCONTEXT*, int national, int set) { Log("SetNrc %d %d", national, set); }
-const int (*WINAPI TVREG_GetColorTable(void))[3] { return kColors; }
-void WINAPI TVREG_ResetToDefault(TVREGCONTEXT*) { Log("ResetToDefault"); }
-void WINAPI TVREG_ClearRect(TVREGCONTEXT*, int left, int top, int right, int bottom) {
-    Log("ClearRect %d,%d-%d,%d", left, top, right, bottom);
-}
-void WINAPI TVREG_ClearParserBuf(TVREGCONTEXT*) { Log("ClearParserBuf"); }
-void WINAPI TVREG_Reset(TVREGCONTEXT*, int full) { Log("Reset %d", full); }
-void WINAPI TVREG_UpdateColors(TVREGCONTEXT*) { Log("UpdateColors"); }
 
 // The view's sixel drawing.
 EMUTEST_VIEW_DOUBLE int SIXEL_BeginImage(TVREGCONTEXT* context) {

@@ -1,5 +1,6 @@
 // Recording doubles of the VT340's graphics side: the engine's TVREG_*
-// entries (a call log, one 4010 cursor, 16 colours), the view's sixel
+// entries (a call log, one 4010 cursor, 16 colours; in doubles/engine, a
+// library of their own), the view's sixel
 // drawing, the graphics palette, the menu command state, the beep and the
 // graphics printer.
 #pragma once
@@ -32,5 +33,13 @@ std::string& TerminalType();
 // The engine's position answers: a set one replaces the next answer of
 // DrawLine, DrawPoint and Set4010CurPos (none: the point asked for).
 void SetNextAnswer(int x, int y);
+
+// For the engine's recorder (doubles/engine), which only programs without
+// the real engine link: a call line, the next position answer, the last
+// one, the 16 colours.
+void LogGraphicsCall(const std::string& line);
+TVREGPOINT NextAnswer(int x, int y);
+const TVREGPOINT& LastAnswer();
+const int (*StandardColors())[3];
 
 }  // namespace emutest

@@ -1,0 +1,75 @@
+// The demonstration program's tree of a folder, its busy mark, and its
+// connections whose data goes to the log window.
+#pragma once
+
+#include <foundation/animator.h>
+#include <foundation/connection.h>
+#include <foundation/hiertree.h>
+
+// A folder or a file of the tree, by its full Windows path.
+class CFolderItem : public CTVHierTreeItem {
+public:
+    CFolderItem(CTVHierTree* tree, const char* name, const CString& path, BOOL folder, BOOL hideLeaves)
+        : CTVHierTreeItem(tree, name, folder, nullptr, nullptr, hideLeaves), m_path(path) {}
+    const CString& Path() const { return m_path; }
+
+private:
+    CString m_path;
+};
+
+// Loads a folder's entries when it is first selected: the loading is posted
+// to itself, so the busy mark shows while it runs.
+class CFolderTree : public CTVHierTree {
+public:
+    void ShowFolder(const CString& path, BOOL hideFiles);
+    void SetBusyMark(CTVAnimator* mark) { m_busy = mark; }
+    BOOL HidesFiles() const { return m_hideFiles; }
+    const CString& Folder() const { return m_folder; }
+
+    void OnInitialUpdate(CTVHierTreeItem* item) override;
+    LRESULT OnLoadFolder(WPARAM, LPARAM item);
+    LRESULT OnTestText(WPARAM, LPARAM answer);
+
+protected:
+    CTVAnimator* m_busy = nullptr;
+    CString m_folder;
+    BOOL m_hideFiles = FALSE;
+    DECLARE_MESSAGE_MAP()
+};
+
+// A connection whose received data is written to the log.
+class CLoggedConnection : public CTVConnection {
+public:
+    using CTVConnection::CTVConnection;
+
+protected:
+    LRESULT OnEventConnect() override;
+    LRESULT OnEventDisconnect() override;
+    LRESULT OnEventRead() override;
+};
+
+// A server whose callers' data is written to the log.
+class CLoggedServer : public CTVConnectionServer {
+public:
+    using CTVConnectionServer::CTVConnectionServer;
+
+protected:
+    LRESULT OnEventAccepted() override;
+    LRESULT OnEventRead() override;
+    LRESULT OnEventDisconnect() override;
+};
+
+// Host and port of Connect, or the port of Listen.
+class CNetDialog : public CDialog {
+public:
+    CNetDialog(UINT id, CWnd* parent) : CDialog(id, parent) {}
+    CString m_host = "127.0.0.1";
+    int m_port = 23;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+};
+
+// The queued packets of a connection as log lines.
+void LogPackets(CTVConnection* connection);

@@ -1,0 +1,129 @@
+// The 3270 printer program's process-wide state and its operations.
+#pragma once
+
+#include <tvds3270.h>
+#include <tvsessnames.h>
+
+#include <platform/win32.h>
+
+#include <cstdint>
+#include <string>
+
+#include "resource.h"
+
+// The print settings, reset as a whole by PRT_DefaultConfig.
+struct PRT_SETTINGS {
+    uint32_t pagesPrinted;
+    PRT_PAGEBUFFER* pageBuffer;       // survives every reset
+    HGLOBAL devNames;                 // device-names record of the chosen printer
+    HGLOBAL pageBufferHandle;         // survives every reset
+    uint32_t spooled;
+    uint32_t onlineInfo;
+    uint32_t sound;
+    int32_t fontHeight;
+    uint32_t fontPointSize;
+    uint32_t fontWeight;
+    int16_t fontKind;                 // 0 printer fonts, 1 monospaced, 2 all
+    uint32_t adjustFontToPage;
+    int16_t newLine;                  // 0 CR, 1 LF, 2 CR/LF, 3 ignored
+    int16_t onPrintError;             // 0 ignore, 1 retry, 2 manual resume
+    int16_t maxPresPos;
+    int16_t maxPresLine;
+    int16_t headerLength;
+    int16_t trailerLength;
+    uint16_t timeout;
+    uint32_t inputInHex;
+    uint32_t eightLpi, condensed, wordWrapAtMpp, upperCaseOnly, hostOverrides, sendFfAtEndOfJob;
+    int32_t marginsCharsDefault[4];
+    int32_t marginsCharsMono[4];
+    int32_t marginsMeasure[4];
+    char printFile[256];
+    uint8_t header[16];
+    uint8_t trailer[16];
+    char fontText[256];               // the "Font" key as read, until the font choice owns it
+};
+
+extern HINSTANCE g_instance;
+extern HWND g_frame;
+extern HWND g_mainDlg;
+extern PRT_SESSION* g_session;
+extern PRT_SETTINGS g_settings;
+extern PRT_CONNSETTINGS g_connCopy;   // the connection block as start-up left it
+extern PRT_CONNSETTINGS g_connWork;   // working copy of the connection dialogs
+extern char g_title[21];
+extern int g_newShell;
+extern int g_win95;
+extern int g_quitting;
+
+// A string of the program's table ("" when the id has none).
+std::string PRT_String(UINT id);
+// Copies text into a field of `size` bytes, cut to size - 1.
+void PRT_CopyField(char* field, size_t size, const char* text);
+template <size_t N> void PRT_SetField(char (&field)[N], const char* text) { PRT_CopyField(field, N, text); }
+
+// Windows version as major * 256 + minor; a test hook sets others.
+unsigned PRT_WindowsVersion();
+void PRT_SetWindowsVersionForTest(unsigned majorMinor, int platformId);
+std::string PRT_PrinterKey();
+
+// Start-up and command line.
+int PRT_WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdLine, int show);
+int PRT_ParseCmdLine(const char* text, PRT_CMDARGS* args);
+void PRT_UpdateTitle(HWND window);
+int PRT_BindSessionNames();
+int PRT_RegisterShortName();
+void PRT_ReleaseSessionNames();
+// Tests put a session-name service of their own in place.
+void PRT_SetSessionNamesForTest(PFN_SNS_DllSetSession setSession, SNS_HANDLE handle);
+int PRT_AttachTransport(int firstTime);
+int PRT_AskForeignConfig(UINT stringId);
+int PRT_ErrorBox(UINT stringId, HWND owner);
+PRT_SESSION* PRT_AllocSession();
+void PRT_FreeSession();
+// The parsed command line kept for PRT_ApplyCommandLine (connection type 255: none).
+struct PRT_CMDCONN {
+    int type = 255;
+    std::string host;
+    int port = 0;
+    std::string device;
+    int lu = -1;
+    std::string ntLu;
+    std::string profile;
+    int minimised = 0;
+};
+extern PRT_CMDCONN g_cmdConn;
+
+// Configuration file.
+void PRT_DefaultConfig();
+int PRT_LoadConfig();
+int PRT_SaveConfig(const char* path);
+int PRT_LoadConnConfig(const char* section, PRT_CONNSETTINGS* block, int profileMode);
+int PRT_SaveConnConfig(const char* section, const PRT_CONNSETTINGS* block, const char* path, int password);
+int PRT_LoadOldConnConfig(const char* section);
+int PRT_ConvertOldProfiles(const char* path);
+int PRT_ConnTypeFromProfile(const char* section);
+uint16_t PRT_ParseHex16(const char* text);
+int PRT_HexToBytes(const char* text, uint8_t* out, int nibbles);
+void PRT_BytesToHex(char* out, const uint8_t* bytes, int nibbles);
+std::string PRT_StorePassword(const char* plain);
+std::string PRT_ReadPassword(const char* stored);
+
+// Connection settings.
+void PRT_ResetConnSettings(PRT_CONNSETTINGS* block);
+int PRT_ChooseConnType(HWND owner);
+int PRT_AskConnType(HWND owner, int exitFlag);
+int PRT_SwitchConnType(HWND dialog, int newType, int oldType);
+int PRT_GetCoaxParams(PRT_CONNSETTINGS* block);
+int PRT_SetCoaxParams(PRT_CONNSETTINGS* block);
+void PRT_ApplyCommandLine();
+int PRT_AboutBox(HWND owner);
+int PRT_AboutNames(char names[16][32]);
+int PRT_Reattach();
+
+// Interim bodies of later parts.
+void PRT_LoadProfile(const char* name);
+void PRT_SetupCodePage();
+void PRT_CloseJob();
+
+extern "C" LRESULT CALLBACK FrameWndProc(HWND, UINT, WPARAM, LPARAM);
+extern "C" INT_PTR CALLBACK EmuWndProc(HWND, UINT, WPARAM, LPARAM);
