@@ -90,6 +90,34 @@ TEST(Tvds3270, PrinterNegotiatesReceivesScsWholeAndAnswersIt) {
     }
 }
 
+// A record longer than the print area comes over several updates, each
+// handed on once the program has taken the last.
+TEST(Tvds3270, SixtyFourKilobytesOfEveryByteArriveWholeOverSeveralUpdates) {
+    std::string items;
+    for (int i = 0; i < 256; ++i) items += AllBytes();
+    hosttest::TnHost host;
+    ASSERT_TRUE(host.Start(TNHOST, "3287", "bind\nscs " + items + "\nresponse\n", {"--once"}));
+    auto s = Session(host.Port(), "PRT1");
+    ASSERT_EQ(DSOpenConn(s.get()), 1);
+    std::string got;
+    int pieces = 0;
+    ASSERT_TRUE(UpdateUntil(s.get(), [&] {
+        if (s->printDataReady) {
+            EXPECT_LE(s->printDataLength, sizeof s->printArea);
+            got.append(reinterpret_cast<char*>(s->printData), s->printDataLength);
+            s->printDataReady = 0;
+            ++pieces;
+        }
+        return got.size() >= 65536;
+    }));
+    ASSERT_EQ(got.size(), 65536u);
+    for (size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(static_cast<uint8_t>(got[i]), i % 256) << i;
+    EXPECT_GE(pieces, 4);
+    EXPECT_TRUE(WaitLog(host, "response positive 0001"));
+    DSCloseConn(s.get());
+}
+
 TEST(Tvds3270, HostThatRefusesTheDeviceOrIsNotThereLeavesTheSessionUnbound) {
     // Nobody listens: the open fails.
     auto s = Session(1, "PRT1");
