@@ -63,7 +63,7 @@ TEST(Tvds3270, PrinterNegotiatesReceivesScsWholeAndAnswersIt) {
     for (const Case& c : {Case{1, "response positive 0001"}, Case{8, "response negative 0001 01"}}) {
         SCOPED_TRACE(c.answer);
         hosttest::TnHost host;
-        ASSERT_TRUE(host.Start(TNHOST, "3287", "bind\nscs 2B D2 03 " + AllBytes() + " \"PAGE 1\" 0D 25 0C\nresponse\n",
+        ASSERT_TRUE(host.Start(TNHOST, "3287", "bind\nscs 2B D2 03 " + AllBytes() + " \"PAGE 1\" 0D 25 0C\nresponse\nexpect 00\n",
                                {"--once"}));
         auto s = Session(host.Port(), "PRT1");
         s->printerStatus = c.printerStatus;
@@ -85,6 +85,13 @@ TEST(Tvds3270, PrinterNegotiatesReceivesScsWholeAndAnswersIt) {
         EXPECT_EQ(std::string(reinterpret_cast<char*>(s->printData), s->printDataLength), want);
 
         EXPECT_TRUE(WaitLog(host, c.answer)) << host.LogPath();
+        if (c.printerStatus == 8) {
+            // The operator clears the printer: the host hears ERR-COND-CLEARED.
+            s->printerStatus = 1;
+            DSSetPrinterStatus(s.get());
+            EXPECT_TRUE(WaitLog(host, "header 06 00 00 00 00"));
+            EXPECT_TRUE(WaitLog(host, "expect ok"));
+        }
         EXPECT_EQ(DSCloseConn(s.get()), 1);
         EXPECT_EQ(s->bound, 0);
     }
