@@ -173,11 +173,17 @@ void Client::Tn3270eSub(const std::string& sb) {
     if (sb.size() >= 2 && sb[0] == SEND && sb[1] == DEVICE_TYPE) {
         std::string body = {static_cast<char>(DEVICE_TYPE), static_cast<char>(REQUEST)};
         body += s_.deviceType;
+        std::string how;
         if (!s_.deviceName.empty()) {
             body.push_back(static_cast<char>(CONNECT));
             body += s_.deviceName;
+            how = " CONNECT " + s_.deviceName;
+        } else if (!s_.associateName.empty()) {
+            body.push_back(static_cast<char>(ASSOCIATE));
+            body += s_.associateName;
+            how = " ASSOCIATE " + s_.associateName;
         }
-        Log("sent DEVICE-TYPE REQUEST " + s_.deviceType + (s_.deviceName.empty() ? "" : " CONNECT " + s_.deviceName));
+        Log("sent DEVICE-TYPE REQUEST " + s_.deviceType + how);
         sendSb(body);
     } else if (sb.size() >= 2 && sb[0] == DEVICE_TYPE && sb[1] == IS) {
         std::string rest = sb.substr(2);

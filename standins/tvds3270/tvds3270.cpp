@@ -183,6 +183,9 @@ int OpenTerm3270(PRT_SESSION* s) {
     settings.tn3270e = cs.useTn3270e != 0;
     settings.deviceType = "IBM-3287-1";
     settings.deviceName = device;
+    char associate[sizeof cs.associateName + 1] = "";
+    std::memcpy(associate, cs.associateName, sizeof cs.associateName);
+    settings.associateName = associate;
     using namespace tnclient::tn3270e;
     settings.functions = {static_cast<char>(FN_BIND_IMAGE), static_cast<char>(FN_DATA_STREAM_CTL),
                           static_cast<char>(FN_RESPONSES), static_cast<char>(FN_SCS_CTL_CODES)};

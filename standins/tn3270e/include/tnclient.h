@@ -40,6 +40,9 @@ struct Settings {
     bool tn3270e = false;
     std::string deviceType;
     std::string deviceName;
+    // A printer may instead ASSOCIATE with a terminal's device name (used
+    // when deviceName is empty).
+    std::string associateName;
     // TN3270E functions asked for (FN_ codes, e.g. a printer's BIND-IMAGE,
     // DATA-STREAM-CTL, RESPONSES, SCS-CTL-CODES); empty: none.
     std::string functions;

@@ -125,6 +125,19 @@ TEST(Tvds3270, SixtyFourKilobytesOfEveryByteArriveWholeOverSeveralUpdates) {
     DSCloseConn(s.get());
 }
 
+// Without a device name the printer ASSOCIATEs with the terminal's.
+TEST(Tvds3270, AssociateNameIsAskedForWhenNoDeviceIsNamed) {
+    hosttest::TnHost host;
+    ASSERT_TRUE(host.Start(TNHOST, "3287", "bind\n", {"--once"}));
+    auto s = Session(host.Port(), "");
+    std::snprintf(s->connSettings.associateName, sizeof s->connSettings.associateName, "TERM7");
+    ASSERT_EQ(DSOpenConn(s.get()), 1);
+    ASSERT_TRUE(UpdateUntil(s.get(), [&] { return s->bound != 0; }));
+    EXPECT_TRUE(host.LogHas("DEVICE-TYPE IBM-3287-1 ASSOCIATE TERM7"));
+    EXPECT_TRUE(host.LogHas("agreed FUNCTIONS 00 01 02 03"));
+    DSCloseConn(s.get());
+}
+
 TEST(Tvds3270, HostThatRefusesTheDeviceOrIsNotThereLeavesTheSessionUnbound) {
     // Nobody listens: the open fails.
     auto s = Session(1, "PRT1");
