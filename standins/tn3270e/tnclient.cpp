@@ -23,6 +23,17 @@ std::string OptionText(uint8_t option) {
     return name ? name : std::to_string(option);
 }
 
+std::string FunctionText(const std::string& functions) {
+    static const char* const names[] = {"BIND-IMAGE", "DATA-STREAM-CTL", "RESPONSES", "SCS-CTL-CODES", "SYSREQ"};
+    std::string out;
+    for (char f : functions) {
+        const auto code = static_cast<uint8_t>(f);
+        out += " ";
+        out += code < 5 ? names[code] : std::to_string(code);
+    }
+    return out;
+}
+
 const char* VerbName(uint8_t verb) {
     switch (verb) {
     case DO: return "DO";
@@ -162,11 +173,17 @@ void Client::Tn3270eSub(const std::string& sb) {
     if (sb.size() >= 2 && sb[0] == SEND && sb[1] == DEVICE_TYPE) {
         std::string body = {static_cast<char>(DEVICE_TYPE), static_cast<char>(REQUEST)};
         body += s_.deviceType;
+        std::string how;
         if (!s_.deviceName.empty()) {
             body.push_back(static_cast<char>(CONNECT));
             body += s_.deviceName;
+            how = " CONNECT " + s_.deviceName;
+        } else if (!s_.associateName.empty()) {
+            body.push_back(static_cast<char>(ASSOCIATE));
+            body += s_.associateName;
+            how = " ASSOCIATE " + s_.associateName;
         }
-        Log("sent DEVICE-TYPE REQUEST " + s_.deviceType + (s_.deviceName.empty() ? "" : " CONNECT " + s_.deviceName));
+        Log("sent DEVICE-TYPE REQUEST " + s_.deviceType + how);
         sendSb(body);
     } else if (sb.size() >= 2 && sb[0] == DEVICE_TYPE && sb[1] == IS) {
         std::string rest = sb.substr(2);
@@ -174,9 +191,9 @@ void Client::Tn3270eSub(const std::string& sb) {
         boundType_ = rest.substr(0, connect);
         boundName_ = connect == std::string::npos ? "" : rest.substr(connect + 1);
         Log("received DEVICE-TYPE IS " + boundType_ + (boundName_.empty() ? "" : " CONNECT " + boundName_));
-        // No functions asked for: plain 3270 data behind the header.
-        Log("sent FUNCTIONS REQUEST");
-        sendSb(std::string{static_cast<char>(FUNCTIONS), static_cast<char>(REQUEST)});
+        // Without functions asked for: plain 3270 data behind the header.
+        Log("sent FUNCTIONS REQUEST" + FunctionText(s_.functions));
+        sendSb(std::string{static_cast<char>(FUNCTIONS), static_cast<char>(REQUEST)} + s_.functions);
     } else if (sb.size() >= 2 && sb[0] == DEVICE_TYPE && sb[1] == REJECT) {
         // The host will not have this device: go on as plain TN3270.
         Log("received DEVICE-TYPE REJECT");
@@ -184,13 +201,22 @@ void Client::Tn3270eSub(const std::string& sb) {
         bound_ = false;
         Reply(WONT, TN3270E);
     } else if (sb.size() >= 2 && sb[0] == FUNCTIONS && sb[1] == REQUEST) {
-        // The host proposes functions: take none of them, as asked.
-        Log("received FUNCTIONS REQUEST; sent FUNCTIONS IS");
-        sendSb(std::string{static_cast<char>(FUNCTIONS), static_cast<char>(IS)});
+        // The host proposes functions: take those of them that were asked
+        // for (a host may only narrow the list), none when none were.
+        std::string agreed;
+        for (char f : sb.substr(2))
+            if (s_.functions.find(f) != std::string::npos && agreed.find(f) == std::string::npos) agreed.push_back(f);
+        agreed_ = agreed;
+        Log("received FUNCTIONS REQUEST; sent FUNCTIONS IS" + FunctionText(agreed));
+        sendSb(std::string{static_cast<char>(FUNCTIONS), static_cast<char>(IS)} + agreed);
         bound_ = true;
         CheckNegotiated();
     } else if (sb.size() >= 2 && sb[0] == FUNCTIONS && sb[1] == IS) {
-        Log("received FUNCTIONS IS");
+        std::string agreed;
+        for (char f : sb.substr(2))
+            if (s_.functions.find(f) != std::string::npos && agreed.find(f) == std::string::npos) agreed.push_back(f);
+        agreed_ = agreed;
+        Log("received FUNCTIONS IS" + FunctionText(agreed));
         bound_ = true;
         CheckNegotiated();
     }
@@ -240,6 +266,7 @@ void Client::EndOfRecord() {
         if (rec.size() < 5) return;  // no room for the header: not a record
         const uint8_t type = static_cast<uint8_t>(rec[0]);
         std::string_view data(rec.data() + 5, rec.size() - 5);
+        if (header_) header_(reinterpret_cast<const uint8_t*>(rec.data()), data);
         if (type == tn3270e::DT_3270_DATA) {
             if (cb_.record) cb_.record(data);
         } else if (cb_.other) {
@@ -265,6 +292,24 @@ void Client::SendRecord(std::string_view record, uint8_t dataType) {
         put(static_cast<char>(sequence_ & 0xFF));
         ++sequence_;
     }
+    for (char c : record) put(c);
+    out.push_back(static_cast<char>(IAC));
+    out.push_back(static_cast<char>(EOR_MARK));
+    Send(out);
+}
+
+void Client::SendHeaderRecord(uint8_t dataType, uint8_t requestFlag, uint8_t responseFlag, uint16_t sequence,
+                              std::string_view record) {
+    std::string out;
+    out.reserve(record.size() + 16);
+    auto put = [&out](char c) {
+        out.push_back(c);
+        if (static_cast<uint8_t>(c) == IAC) out.push_back(c);
+    };
+    const char header[5] = {static_cast<char>(dataType), static_cast<char>(requestFlag),
+                            static_cast<char>(responseFlag), static_cast<char>(sequence >> 8),
+                            static_cast<char>(sequence & 0xFF)};
+    for (char c : header) put(c);
     for (char c : record) put(c);
     out.push_back(static_cast<char>(IAC));
     out.push_back(static_cast<char>(EOR_MARK));

@@ -53,6 +53,9 @@ WINBASEAPI DWORD GetCurrentThreadId(void);
 #if __has_include(<platform/locale.h>)
 #include <platform/locale.h>
 #endif
+#if __has_include(<platform/thread.h>)
+#include <platform/thread.h>
+#endif
 #if __has_include(<platform/process.h>)
 #include <platform/process.h>
 #endif

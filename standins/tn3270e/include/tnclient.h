@@ -23,6 +23,11 @@ namespace tn3270e {
 constexpr uint8_t ASSOCIATE = 0, CONNECT = 1, DEVICE_TYPE = 2, FUNCTIONS = 3, IS = 4, REASON = 5, REJECT = 6,
                   REQUEST = 7, SEND = 8;
 // Data types of the 5-byte header.
+// FUNCTIONS codes.
+constexpr uint8_t FN_BIND_IMAGE = 0, FN_DATA_STREAM_CTL = 1, FN_RESPONSES = 2, FN_SCS_CTL_CODES = 3, FN_SYSREQ = 4;
+// Response flags of the header (host requests) and of a RESPONSE record.
+constexpr uint8_t RF_NO_RESPONSE = 0, RF_ERROR_RESPONSE = 1, RF_ALWAYS_RESPONSE = 2;
+constexpr uint8_t RF_POSITIVE_RESPONSE = 0, RF_NEGATIVE_RESPONSE = 1;
 constexpr uint8_t DT_3270_DATA = 0, DT_SCS_DATA = 1, DT_RESPONSE = 2, DT_BIND_IMAGE = 3, DT_UNBIND = 4,
                   DT_NVT_DATA = 5, DT_REQUEST = 6, DT_SSCP_LU_DATA = 7, DT_PRINT_EOJ = 8;
 }  // namespace tn3270e
@@ -35,6 +40,12 @@ struct Settings {
     bool tn3270e = false;
     std::string deviceType;
     std::string deviceName;
+    // A printer may instead ASSOCIATE with a terminal's device name (used
+    // when deviceName is empty).
+    std::string associateName;
+    // TN3270E functions asked for (FN_ codes, e.g. a printer's BIND-IMAGE,
+    // DATA-STREAM-CTL, RESPONSES, SCS-CTL-CODES); empty: none.
+    std::string functions;
     // TN5250: NEW-ENVIRON answered with USERVAR DEVNAME (when not empty).
     bool newEnviron = false;
     std::string devName;
@@ -52,10 +63,22 @@ public:
 
     Client(Settings settings, Callbacks callbacks);
 
+    // Every TN3270E record with its 5-byte header, before `record` or
+    // `other` sees its data (a printer answers requests from it).
+    using HeaderCallback = std::function<void(const uint8_t* header, std::string_view data)>;
+    void SetHeaderCallback(HeaderCallback callback) { header_ = std::move(callback); }
+
     void Receive(const uint8_t* data, size_t length);
     void Receive(std::string_view data) { Receive(reinterpret_cast<const uint8_t*>(data.data()), data.size()); }
     // Frames one record (TN3270E header when bound, IAC doubled, IAC EOR).
     void SendRecord(std::string_view record, uint8_t dataType = tn3270e::DT_3270_DATA);
+    // Frames one record behind a header of the caller's (a RESPONSE carries
+    // the sequence number of the request it answers).
+    void SendHeaderRecord(uint8_t dataType, uint8_t requestFlag, uint8_t responseFlag, uint16_t sequence,
+                          std::string_view record);
+    // The functions the host agreed to.
+    const std::string& AgreedFunctions() const { return agreed_; }
+    bool HasFunction(uint8_t function) const { return agreed_.find(static_cast<char>(function)) != std::string::npos; }
 
     // The longest record taken; a longer one is dropped whole (logged), so
     // a host that never ends its record cannot use up the memory.
@@ -92,6 +115,8 @@ private:
     bool binaryIn_ = false, binaryOut_ = false, eorIn_ = false, eorOut_ = false, ttypeSent_ = false;
     std::string boundType_, boundName_;
     uint16_t sequence_ = 0;
+    std::string agreed_;
+    HeaderCallback header_;
 };
 
 }  // namespace tnclient

@@ -131,3 +131,41 @@ TEST(TnClient, BrokenInputIsDroppedNotFatal) {
 }
 
 }  // namespace
+
+namespace {
+
+// A printer asks for its functions; the host may narrow the list with a
+// counter-proposal, and only functions asked for are ever taken.
+TEST(TnClient, PrinterFunctionsAreAskedForAndNarrowedByTheHost) {
+    using namespace tnclient::tn3270e;
+    tnclient::Settings s;
+    s.tn3270e = true;
+    s.deviceType = "IBM-3287-1";
+    s.deviceName = "PRT1";
+    s.functions = B({FN_BIND_IMAGE, FN_DATA_STREAM_CTL, FN_RESPONSES, FN_SCS_CTL_CODES});
+    Harness h(s);
+    h.client.Receive(B({IAC, DO, TN3270E}));
+    h.client.Receive(B({IAC, SB, TN3270E, 8, 2, IAC, SE}));
+    h.Take();
+    h.client.Receive(B({IAC, SB, TN3270E, 2, 4}) + "IBM-3287-1" + B({1}) + "PRT1" + B({IAC, SE}));
+    EXPECT_EQ(h.Take(), B({IAC, SB, TN3270E, 3, 7, 0, 1, 2, 3, IAC, SE}));
+    // Counter-proposal with one unknown function (SYSREQ) left out.
+    h.client.Receive(B({IAC, SB, TN3270E, 3, 7, 0, 2, 3, 4, IAC, SE}));
+    EXPECT_EQ(h.Take(), B({IAC, SB, TN3270E, 3, 4, 0, 2, 3, IAC, SE}));
+    EXPECT_TRUE(h.client.HasFunction(FN_RESPONSES));
+    EXPECT_FALSE(h.client.HasFunction(FN_DATA_STREAM_CTL));
+    EXPECT_FALSE(h.client.HasFunction(FN_SYSREQ));
+
+    // The header reaches the caller; an SCS record goes to `other`.
+    std::string header;
+    tnclient::Settings s2 = s;
+    Harness h2(s2);
+    h2.client.Receive(B({IAC, DO, TN3270E, IAC, SB, TN3270E, 2, 4}) + "IBM-3287-1" + B({IAC, SE}));
+    h2.client.Receive(B({IAC, SB, TN3270E, 3, 4, 0, 1, 2, 3, IAC, SE}));
+    EXPECT_EQ(h2.client.AgreedFunctions(), B({0, 1, 2, 3}));
+    h2.Take();
+    h2.client.SendHeaderRecord(DT_RESPONSE, 0, RF_POSITIVE_RESPONSE, 0x01FF, B({0}));
+    EXPECT_EQ(h2.Take(), B({2, 0, 0, 1, IAC, IAC, 0, IAC, EOR_MARK}));
+}
+
+}  // namespace
