@@ -204,6 +204,12 @@ void* const kStaticLoad = reinterpret_cast<void*>(1);
 
 void ExitDetachOne();
 
+// Set once the process has begun detaching its modules at exit. From then on
+// threads end without telling the modules, as a terminating process's
+// threads do: a module's detach routine that waits for its own thread would
+// otherwise wait for ever on the loader lock the exit holds.
+std::atomic<bool> g_exiting{false};
+
 // Runs a module's attach routine; loaderMu held, tableMu not.
 bool Attach(Loader& l, std::uintptr_t token, TV_MODULE_ENTRY_PROC entry, void* reserved) {
     if (entry && !entry(AsHandle(token), DLL_PROCESS_ATTACH, reserved)) return false;
@@ -231,6 +237,7 @@ void Detach(Loader& l, std::uintptr_t token, TV_MODULE_ENTRY_PROC entry, void* r
 }
 
 void ExitDetachOne() {
+    g_exiting = true;
     Loader& l = L();
     std::lock_guard<std::recursive_mutex> lock(l.loaderMu);
     std::uintptr_t token = 0;
@@ -369,6 +376,7 @@ std::optional<rsrc::BlobView> FindResourceBlob(const void* address) {
 namespace {
 
 void NotifyThreads(DWORD reason) {
+    if (g_exiting) return;
     Loader& l = L();
     std::lock_guard<std::recursive_mutex> lock(l.loaderMu);
     std::vector<std::pair<std::uintptr_t, TV_MODULE_ENTRY_PROC>> calls;

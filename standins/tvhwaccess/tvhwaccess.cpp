@@ -85,7 +85,7 @@ void PostNext(Adapter& a) {
             w[p + 2] = e.flag;
             w[p + 3] = 0;
             const std::size_t n = std::min(e.data.size(), TVHW_WINDOW_SIZE - (p + 4));
-            std::memcpy(w + p + 4, e.data.data(), n);
+            if (n != 0) std::memcpy(w + p + 4, e.data.data(), n);
         }
     }
     for (auto [at, v] : e.pokes) {
