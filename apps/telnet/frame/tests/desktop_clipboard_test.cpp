@@ -22,25 +22,9 @@ namespace {
 
 constexpr UINT kCopy = 220, kPaste = 221, kSelectBoth = 231;
 
-bool Installed(const char* program) {
-    std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
 TEST(TelnetDesktopClipboard, ACopyOfHistoryAndScreenReadsBackInOrderThenThePrompt) {
     for (const char* tool : {"Xvfb", "xdotool", "xclip"}) {
-        if (!Installed(tool)) GTEST_SKIP() << tool << " is not installed";
+        if (tvtest::FindProgram(tool).empty()) GTEST_SKIP() << tool << " is not installed";
     }
 #ifdef TN_SESSION_STANDIN
     GTEST_SKIP() << "the session layer's connection is a stand-in in this build";
@@ -88,10 +72,10 @@ TEST(TelnetDesktopClipboard, ACopyOfHistoryAndScreenReadsBackInOrderThenThePromp
     tvtest::WriteHostFile(tvtest::SandboxDir() + "/topaste.txt", text);
     ASSERT_EQ(std::system((env + "xclip -i -selection clipboard < " + tvtest::SandboxDir() + "/topaste.txt").c_str()), 0);
     // xclip takes the selection from the background, a moment later.
-    for (int i = 0; i < 50 && Output(env + "xclip -o -selection clipboard") != text; ++i)
+    for (int i = 0; i < 50 && tvtest::CommandOutput(env + "xclip -o -selection clipboard") != text; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ::PostMessageA(frame, WM_COMMAND, kPaste, 0);
-    EXPECT_EQ(Output(env + "xclip -o -selection clipboard"), text);
+    EXPECT_EQ(tvtest::CommandOutput(env + "xclip -o -selection clipboard"), text);
     // Every row arrives, whole and in order. Each line end reaches the
     // shell as two (CR and LF each make one), a matter of how line ends are
     // sent, so the rows are compared without the empty lines.
@@ -121,7 +105,7 @@ TEST(TelnetDesktopClipboard, ACopyOfHistoryAndScreenReadsBackInOrderThenThePromp
     ASSERT_TRUE(remote.WaitIdle());
     std::string copied;
     for (int i = 0; i < 50 && copied.find("3000") == std::string::npos; ++i) {
-        copied = Output(env + "xclip -o -selection clipboard");
+        copied = tvtest::CommandOutput(env + "xclip -o -selection clipboard");
         if (copied.find("3000") == std::string::npos) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     // The numbers from the history into the screen run on without a gap or
