@@ -383,6 +383,7 @@ SHORT comm_SNA(DWORD code, DWORD a, DWORD b, DWORD c, DWORD d, DWORD e, ULONG_PT
         return 0;
     case SNA_STOP_TIMERS:
         KillTimers(l);
+        l.timersRunning = false;
         l.window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(b));
         return 0;
     case SNA_RESET: return ResetLink(l, a == 1 ? 1 : 0);
