@@ -301,3 +301,66 @@ TEST_F(Llc, UnitsArriveInPiecesAndOverlongOnesAreDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Llc, HandOffsRepostsAndTimers) {
+    Start();
+    auto doInt = reinterpret_cast<int (*)(int)>(GetProcAddress(c_.library, MAKEINTRESOURCE(4)));
+    ASSERT_NE(doInt, nullptr);
+    unsigned char* sb = tvllcsim::StatusBlock();
+    c_.answer = false;
+    drive_.Idle();
+    c_.posts4106 = c_.posts4107 = 0;
+
+    // Bits 6 and 5: only 4107, bit 5 kept.
+    sb[0] = 0x60;
+    doInt(1);
+    drive_.Idle();
+    EXPECT_EQ(c_.posts4107, 1);
+    EXPECT_EQ(c_.posts4106, 0);
+    EXPECT_EQ(c_.posts4100, 0);
+    EXPECT_EQ(sb[0], 0x20);
+    doInt(1);
+    drive_.Idle();
+    EXPECT_EQ(c_.posts4100, 1);
+    EXPECT_EQ(sb[0], 0x00);
+
+    // Posts failing at the queue's quota are counted and posted by later ticks.
+    for (int i = 0; i < 20000 && PostMessageA(c_.window, WM_USER + 1, 0, 0); ++i) {
+    }
+    for (int i = 0; i < 3; ++i) doInt(1);
+    drive_.Idle();
+    EXPECT_EQ(c_.posts4106, 0);
+    for (int tick = 1; tick <= 4; ++tick) {
+        drive_.Advance(55);
+        EXPECT_EQ(c_.posts4106, std::min(tick, 3)) << tick;
+    }
+
+    // A check report is reported once.
+    tvsnacoresim::Clear();
+    sb[2364] = 501 & 0xFF;
+    sb[2365] = 501 >> 8;
+    sb[2367] = 0x11;
+    sb[2366] = 1;
+    drive_.Advance(120);
+    auto checks = Reports(SNACORE_CHECK);
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_EQ(checks[0].session, 501u);
+    EXPECT_EQ(checks[0].a, 0x11u);
+    EXPECT_EQ(sb[2366], 0);
+
+    // A close answering -1: a hundred tries, then 23108.
+    tvllcsim::SetResult(26130, -1);
+    tvsnacoresim::Clear();
+    EXPECT_EQ(c_.Call(SNA_RESET, 1), 0);
+    int closes = 0;
+    for (int code : tvllcsim::Commands()) closes += code == 26130;
+    EXPECT_EQ(closes, 100);
+    auto failed = Reports(SNACORE_LINK_FAILED);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].a, 225u);
+    EXPECT_EQ(c_.Call(SNA_INBOUND_PUMP, 1), 0) << "stopped";
+}
+
+}  // namespace
