@@ -122,7 +122,7 @@ WORD Read(Llc& l) {
     in[2] = 1;
     const WORD len = static_cast<WORD>(n);
     std::memcpy(in + 3, &len, 2);
-    std::memcpy(in + 5, u.piu.data() + l.done, n);
+    if (n) std::memcpy(in + 5, u.piu.data() + l.done, n);
     l.done += n;
     if (l.done < u.piu.size()) return 1;
     l.units.pop_front();
