@@ -364,3 +364,55 @@ TEST_F(Llc, HandOffsRepostsAndTimers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Llc, AUnitWhileTheOutboundBufferIsFullWaitsForTheNextPump) {
+    Bound();
+    unsigned char* sb = tvllcsim::StatusBlock();
+    sb[237 + 2] = 1;  // the data link has not taken the last unit
+    c_.answer = false;
+    tvllcsim::QueueUnit(kLu, Piu(0x2C, kLu, kHost, 7, 0x03, 0x80, 0x00, {0x7D}));
+    drive_.Idle();
+    c_.posts4106 = 0;
+    c_.Call(SNA_INBOUND_PUMP, 1);
+    EXPECT_TRUE(Reports(SNACORE_FMD).empty());
+    drive_.Idle();
+    EXPECT_EQ(c_.posts4106, 1) << "posted again";
+    c_.Call(SNA_INBOUND_PUMP, 1);
+    EXPECT_TRUE(Reports(SNACORE_FMD).empty()) << "still full";
+    sb[237 + 2] = 0;
+    c_.Call(SNA_INBOUND_PUMP, 1);
+    ASSERT_EQ(Reports(SNACORE_FMD).size(), 1u) << "kept, not lost";
+    auto sent = tvllcsim::TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Tail(sent[0], 7), (Bytes{0x83, 0x80, 0x00}));
+}
+
+TEST_F(Llc, AKindOneSessionKeepsItsRepliesUntilReleased) {
+    const Bytes cfg = snatest::Config(1, 1);
+    ASSERT_EQ(c_.Call(SNA_CONFIGURE, 0, static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(c_.window)), 1, 0, 0,
+                      cfg.data()),
+              1);
+    ASSERT_EQ(c_.Call(SNA_START_LINK, 1), 1);
+    One(0, Piu(0x2D, 0, 0, 1, 0x6B, 0x80, 0, {0x11, 0x01, 0x01}));
+    One(kLu, Piu(0x2D, kLu, 0, 1, 0x6B, 0x80, 0, {0x0D, 0x01, 0x01}));
+    Bytes r = One(kLu, Piu(0x2D, kLu, kHost, 1, 0x6B, 0x80, 0, kBindRu));
+    EXPECT_EQ(r[8], 0x90) << "LU type 2 does not fit a kind-1 session";
+    One(kLu, Piu(0x2D, kLu, kHost, 2, 0x6B, 0x80, 0, {0xA0}));
+    // Data asking a definite response: the reply is kept, nothing sent.
+    EXPECT_TRUE(Host(kLu, Piu(0x2C, kLu, kHost, 1, 0x03, 0x80, 0x00, {0xF1, 0xC3})).empty());
+    EXPECT_TRUE(Host(kLu, Piu(0x2C, kLu, kHost, 2, 0x03, 0x80, 0x00, {0xF1, 0xC3})).empty());
+    EXPECT_EQ(c_.Call(SNA_RELEASE, 0, 0, 1), 0);
+    auto sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Tail(sent[0], 1), (Bytes{0x2C, 0, kHost, kLu, 0, 1, 0x83, 0x80, 0x00}));
+    EXPECT_EQ(c_.Call(SNA_RELEASE, 0, 0, 1), 0);
+    sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0][6], 2) << "the second kept reply";
+    EXPECT_EQ(c_.Call(SNA_RELEASE, 0, 0, 1), 0);
+    EXPECT_TRUE(Sent().empty()) << "none kept any more";
+}
+
+}  // namespace
