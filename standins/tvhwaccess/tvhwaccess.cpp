@@ -115,8 +115,9 @@ void TakeOutboundFrame(Adapter& a) {
     if (a.window[p + 2] != 0xC0 || len < 4 || p + len > kFrameEnd) return;
     std::vector<std::uint8_t> frame(a.window + p, a.window + p + len);
     if (a.host >= 0) {
-        std::vector<std::uint8_t> unit = {a.rtsLt};
-        unit.insert(unit.end(), frame.begin() + 4, frame.end());
+        std::vector<std::uint8_t> unit(frame.size() - 3);
+        unit[0] = a.rtsLt;
+        std::memcpy(unit.data() + 1, frame.data() + 4, frame.size() - 4);
         snawire::Send(a.host, snawire::kFrame, unit);
     }
     Note(a, {tvhwsim::Rec::FrameOut, 0, 0, std::move(frame)});

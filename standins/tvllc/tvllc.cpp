@@ -135,9 +135,9 @@ void SendUnit(Llc& l) {
     WORD len;
     std::memcpy(&len, out + 3, 2);
     const std::size_t n = std::min<std::size_t>(len, 267);
-    std::vector<std::uint8_t> unit;
-    unit.push_back(out[0]);
-    unit.insert(unit.end(), out + 5, out + 5 + n);
+    std::vector<std::uint8_t> unit(n + 1);
+    unit[0] = out[0];
+    std::memcpy(unit.data() + 1, out + 5, n);
     out[2] = 0;
     if (l.fd >= 0) snawire::Send(l.fd, snawire::kFrame, unit);
     if (l.sent.size() < 100000) l.sent.push_back(std::move(unit));

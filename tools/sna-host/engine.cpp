@@ -226,25 +226,27 @@ void Pcap::Write(bool fromHost, std::uint8_t address, const std::uint8_t* piu, s
     if (!f_) return;
     // 802.3 carries at most 1500 bytes after its length field.
     n = std::min<std::size_t>(n, 1497);
-    std::vector<std::uint8_t> frame;
+    // Destination, source, 802.3 length, LLC (DSAP, SSAP, UI), the PIU,
+    // padded to the 60-byte minimum.
+    std::uint8_t frame[14 + 3 + 1497] = {};
     const std::uint8_t host[6] = {0x02, 0, 0, 0, 0, 0x01};
     const std::uint8_t terminal[6] = {0x02, 0, 0, 0, 0x01, address};
-    frame.insert(frame.end(), fromHost ? terminal : host, (fromHost ? terminal : host) + 6);
-    frame.insert(frame.end(), fromHost ? host : terminal, (fromHost ? host : terminal) + 6);
+    std::memcpy(frame, fromHost ? terminal : host, 6);
+    std::memcpy(frame + 6, fromHost ? host : terminal, 6);
     const std::size_t llc = n + 3;
-    frame.push_back(static_cast<std::uint8_t>(llc >> 8));
-    frame.push_back(static_cast<std::uint8_t>(llc));
-    frame.push_back(0x04);  // DSAP
-    frame.push_back(0x04);  // SSAP
-    frame.push_back(0x03);  // UI
-    frame.insert(frame.end(), piu, piu + n);
-    while (frame.size() < 60) frame.push_back(0);
+    frame[12] = static_cast<std::uint8_t>(llc >> 8);
+    frame[13] = static_cast<std::uint8_t>(llc);
+    frame[14] = 0x04;
+    frame[15] = 0x04;
+    frame[16] = 0x03;
+    if (n) std::memcpy(frame + 17, piu, n);
+    const std::size_t length = std::max<std::size_t>(17 + n, 60);
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const auto us = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
     const std::uint32_t rec[4] = {static_cast<std::uint32_t>(us / 1000000), static_cast<std::uint32_t>(us % 1000000),
-                                  static_cast<std::uint32_t>(frame.size()), static_cast<std::uint32_t>(frame.size())};
+                                  static_cast<std::uint32_t>(length), static_cast<std::uint32_t>(length)};
     std::fwrite(rec, sizeof rec, 1, f_);
-    std::fwrite(frame.data(), frame.size(), 1, f_);
+    std::fwrite(frame, length, 1, f_);
     ++frames_;
 }
 
@@ -271,9 +273,11 @@ Outcome Run(const std::vector<Step>& steps, int fd, Pcap* pcap, int timeoutMs) {
         }
         switch (s.kind) {
         case Step::Send: {
-            std::vector<std::uint8_t> out = {s.address, s.flag};
             const auto piu = Bytes(s);
-            out.insert(out.end(), piu.begin(), piu.end());
+            std::vector<std::uint8_t> out(piu.size() + 2);
+            out[0] = s.address;
+            out[1] = s.flag;
+            std::memcpy(out.data() + 2, piu.data(), piu.size());
             if (!snawire::Send(fd, snawire::kFrame, out)) return fail(s, "the link has gone");
             if (pcap) pcap->Write(true, s.address, piu.data(), piu.size());
             ++o.sent;

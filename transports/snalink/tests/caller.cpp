@@ -72,8 +72,11 @@ Bytes Config(int type, int kind, WORD frameSize, bool piuTrace, bool lowLevel) {
 
 Bytes Piu(std::uint8_t th0, std::uint8_t daf, std::uint8_t oaf, WORD seq, std::uint8_t rh0, std::uint8_t rh1,
           std::uint8_t rh2, const Bytes& ru) {
-    Bytes p = {th0, 0, daf, oaf, static_cast<std::uint8_t>(seq >> 8), static_cast<std::uint8_t>(seq), rh0, rh1, rh2};
-    p.insert(p.end(), ru.begin(), ru.end());
+    const std::uint8_t head[9] = {th0, 0, daf, oaf, static_cast<std::uint8_t>(seq >> 8), static_cast<std::uint8_t>(seq),
+                                  rh0, rh1, rh2};
+    Bytes p(9 + ru.size());
+    std::memcpy(p.data(), head, 9);
+    if (!ru.empty()) std::memcpy(p.data() + 9, ru.data(), ru.size());
     return p;
 }
 
