@@ -202,7 +202,7 @@ void Response(Link& l, int type, Session* s, const Unit& u) {
     }
     s->direction = 3;
     if (u.rh()[2] & EBI) s->bracket = 0;
-    if ((s->bind[6] & 0x3F) && (u.rh()[1] & PI)) s->pacingCount = 0;
+    if ((s->bind[6] & ~0x10) && (u.rh()[1] & PI)) s->pacingCount = 0;
 }
 
 void QueueShutc(Link& l, int session) { QueueAction(l, session, 7, 0, 0, 0, 0); }

@@ -74,6 +74,40 @@ constexpr char kActivate[] =
     "expect 02 2D00 0002 0001 EB8000 0D020100 85 *\n";
 constexpr char kBind[] = "send 02 2D00 0201 0001 6B8000 3101 0303 B190 3080 0001 8585 0000 02 0000000000\n";
 
+TEST_F(Coax, AKindZeroSessionByteForByte) {
+    std::string script = std::string("link up 00 00 02 03 FF 05 06\n") + kActivate + kBind +
+                         "expect 02 2D00 0102 0001 EF9000 08350009 31\n"
+                         "wait 400\n" +
+                         kBind +
+                         "expect 02 2D00 0102 0001 EB8000 31\n"
+                         "send 02 2D00 0201 0002 6B8000 A0\n"
+                         "expect 02 2D00 0102 0002 EB8000 A0\n"
+                         "send 02 2800 0201 0001 038000 F5C1\n"
+                         "send 02 2000 0201 0002 112233\n"
+                         "send 02 2400 0201 0003 44\n"
+                         "expect 02 2C00 0102 0003 838000\n"
+                         "send 02 2C00 0201 0004 4B8000 70\n"
+                         "expect 02 2C00 0102 0004 CF9000 084C0000\n"
+                         "send 02 2C00 0201 0005 038000 7D\n"
+                         "expect 02 2C00 0102 0005 838000\n"
+                         "send 02 2D00 0201 0003 6B8000 3201\n"
+                         "expect 02 2D00 0102 0003 EB8000 32\n"
+                         "send 02 2D00 0200 0002 6B8000 0E\n"
+                         "expect 02 2D00 0002 0002 EB8000 0E\n";
+    tvsnacoresim::SetBindRefusal(9);
+    Start(script);
+    ASSERT_TRUE(Pump([] { return !snatest::Reports(SNACORE_BIND_CHECK).empty(); }));
+    tvsnacoresim::SetBindRefusal(0);
+    ASSERT_TRUE(HostDone());
+    EXPECT_TRUE(outcome_.ok) << outcome_.error;
+    auto fmd = snatest::Reports(SNACORE_FMD);
+    ASSERT_EQ(fmd.size(), 4u);
+    EXPECT_EQ(fmd[0].a, 256u);
+    EXPECT_EQ(fmd[1].a, 256u);
+    EXPECT_EQ(fmd[2].a, 259u);
+    EXPECT_EQ(snatest::Reports(SNACORE_UNBIND).size(), 1u);
+}
+
 TEST_F(Coax, BindOnAKindOneSessionAndAnLtStatusSendsTheAid) {
     std::string script = std::string("link up 00 00 02 03 FF 05 06\n") + kActivate + kBind +
                          "expect 02 2D00 0102 0001 EB9000 31\n"
