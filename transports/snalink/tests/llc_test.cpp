@@ -164,6 +164,25 @@ TEST_F(Llc, ActivationBindAndDataFlowAnswerAsASecondaryLu) {
     EXPECT_TRUE(Host(kLu, Piu(0x2C, kLu, kHost, 1, 0x83, 0x80, 0x00)).empty());
     EXPECT_TRUE(Reports(SNACORE_FMD).empty());
 
+    // The PIU trace: each unit in and out as its record, until switched off.
+    tvsnacoresim::Clear();
+    const Bytes chase = Piu(0x2C, kLu, kHost, 6, 0x4B, 0x80, 0, {0x84});
+    r = One(kLu, chase);
+    std::vector<tvsnacoresim::Call> traces;
+    for (auto& call : tvsnacoresim::Calls()) {
+        if (call.trace) traces.push_back(call);
+    }
+    ASSERT_EQ(traces.size(), 2u);
+    EXPECT_EQ(traces[0].code, SNACORE_TRACE_IN);
+    EXPECT_EQ(traces[0].c, chase.size() + 5);
+    EXPECT_EQ(Tail(traces[0].bytes, 5), chase);
+    EXPECT_EQ(traces[1].code, SNACORE_TRACE_OUT);
+    EXPECT_EQ(Tail(traces[1].bytes, 5), Tail(r, 1));
+    EXPECT_EQ(c_.Call(SNA_PIU_TRACE, 0, 0, 0), 0);
+    tvsnacoresim::Clear();
+    One(kLu, chase);
+    for (auto& call : tvsnacoresim::Calls()) EXPECT_FALSE(call.trace);
+
     // UNBIND, then DACTLU.
     r = One(kLu, Piu(0x2D, kLu, kHost, 3, 0x6B, 0x80, 0, {0x32, 0x01}));
     EXPECT_EQ(Tail(r, 7), (Bytes{0xEB, 0x80, 0x00, 0x32}));
@@ -413,6 +432,27 @@ TEST_F(Llc, AKindOneSessionKeepsItsRepliesUntilReleased) {
     EXPECT_EQ(sent[0][6], 2) << "the second kept reply";
     EXPECT_EQ(c_.Call(SNA_RELEASE, 0, 0, 1), 0);
     EXPECT_TRUE(Sent().empty()) << "none kept any more";
+}
+
+}  // namespace
+
+#include "tvtest/sandbox.h"
+
+namespace {
+
+TEST_F(Llc, TheCoreRecordsEveryCallInTheFileItsIniNames) {
+    const std::string file = tvtest::SandboxDir() + "/core.log";
+    ASSERT_TRUE(WritePrivateProfileStringA("Record", "File", file.c_str(), "TVSNACORE.INI"));
+    tvsnacoresim::Reset();
+    Start();
+    One(0, Piu(0x2D, 0, 0, 1, 0x6B, 0x80, 0, {0x11, 0x01, 0x01}));
+    One(kLu, Piu(0x2D, kLu, 0, 1, 0x6B, 0x80, 0, {0x0D, 0x01, 0x01}));
+    const std::string text = tvtest::ReadHostFile(file);
+    // A report, and the ACTLU reply's trace: its record header, then the unit.
+    EXPECT_NE(text.find("R 23124 0 1 1 0 \n"), std::string::npos) << text;
+    EXPECT_NE(text.find("T 21536 0 30 02000119002D0000020001EB80000D020100850000000C06030001000000\n"),
+              std::string::npos)
+        << text;
 }
 
 }  // namespace
