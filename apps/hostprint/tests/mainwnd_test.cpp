@@ -4,9 +4,11 @@
 // connection-manager client is a window of the test.
 #include "hostprint.h"
 
+#include <tnhostproc.h>
 #include <tvsuphook.h>
 #include <tvtest/sandbox.h>
 
+#include <platform/commdlg.h>
 #include <platform/testing/driver.h>
 
 #include <gtest/gtest.h>
@@ -137,6 +139,7 @@ struct Panel : ::testing::Test {
         gDuringFormat = nullptr;
         drive.AnswerMessageBoxes(nullptr);
         if (g_session) {
+            DSCloseConn(g_session);
             PRT_ClosePrintJob(1);
             PRT_ReleasePrintBuffer();
         }
@@ -635,6 +638,111 @@ TEST_F(Panel, TheViewsAndTheStatusBarSetTheHeight) {
     RECT bar;
     GetWindowRect(PRT_StatusBar(), &bar);
     EXPECT_EQ(PRT_StatusBarHeight(), bar.bottom - bar.top - 1);
+}
+
+}  // namespace
+
+namespace {
+
+HWND FileDialog(const char* title) { return FindWindowA(nullptr, title); }
+
+void ChooseFile(const char* title, const char* name, bool createIcon = false) {
+    HWND d = FileDialog(title);
+    ASSERT_NE(d, nullptr) << title;
+    SetDlgItemTextA(d, edt1, name);
+    if (createIcon) CheckDlgButton(d, chx1, BST_CHECKED);
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+std::string DesktopEntryWith(const std::string& needle) {
+    std::string list = tvtest::SandboxDir() + "/entries.txt";
+    std::system(("grep -rl -- 'hostprint' '" + tvtest::SandboxDir() + "' --include='*.desktop' > '" + list +
+                 "' 2>/dev/null")
+                    .c_str());
+    std::string files = tvtest::ReadHostFile(list);
+    size_t start = 0;
+    while (start < files.size()) {
+        size_t end = files.find('\n', start);
+        std::string file = files.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string text = tvtest::ReadHostFile(file);
+        if (text.find(needle) != std::string::npos) return text;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return "";
+}
+
+TEST_F(Panel, SaveAsWithAnIconGivesACommandLineThatNamesThePathWhole) {
+    CreateDirectoryA("C:\\My Printers", nullptr);
+    const char* chosen = "C:\\My Printers\\host-1.cfg";
+    std::string command;
+    drive.Later(100, [&] { ChooseFile("Save Configuration File As...", chosen, true); });
+    drive.Later(400, [&] {
+        HWND item = FindWindowA(nullptr, "Save as Icon");
+        ASSERT_NE(item, nullptr);
+        char text[400] = "";
+        GetDlgItemTextA(item, 103, text, sizeof text);
+        command = text;
+        SendMessageA(item, WM_COMMAND, IDOK, 0);
+    });
+    s->modified = 1;
+    Command(CMD_SAVE_AS);
+    drive.Until([&] { return !command.empty(); }, 2000);
+    EXPECT_STRCASEEQ(s->configPath, chosen);
+    EXPECT_EQ(s->modified, 0);
+    ASSERT_NE(command.find(" -i -f \""), std::string::npos) << command;
+    EXPECT_FALSE(DesktopEntryWith("host-1.cfg").empty());
+    // The printer's own parser reads the icon's arguments back whole.
+    std::string arguments = command.substr(command.find(" -i -f ") + 1);
+    s->configPath[0] = '\0';
+    PRT_CMDARGS args;
+    ASSERT_EQ(PRT_ParseCmdLine(arguments.c_str(), &args), 1);
+    EXPECT_STRCASEEQ(s->configPath, chosen);
+}
+
+TEST_F(Panel, OpeningAnotherProductsFileAsksFirstAndNoKeepsThePath) {
+    CreateDirectoryA("C:\\HP", nullptr);
+    WritePrivateProfileStringA("Version", "Product", "OTHERPROD", "C:\\HP\\OTHER.CFG");
+    PRT_SetField(s->configPath, "C:\\HP\\MINE.CFG");
+    WritePrivateProfileStringA("Version", "Product", "HOSTPRINT", "C:\\HP\\MINE.CFG");
+    drive.AnswerMessageBoxesWith(IDNO);
+    drive.Later(100, [] { ChooseFile("Open Configuration File", "C:\\HP\\OTHER.CFG"); });
+    Command(CMD_OPEN);
+    drive.Idle();
+    auto boxes = drive.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Configuration file doesn't belong to HOSTPRINT.\nDo you want to continue ?");
+    EXPECT_STREQ(s->configPath, "C:\\HP\\MINE.CFG");
+}
+
+TEST_F(Panel, ATimeoutOfZeroLoadedByOpenBecomesThirty) {
+    CreateDirectoryA("C:\\HP", nullptr);
+    WritePrivateProfileStringA("Version", "Product", "HOSTPRINT", "C:\\HP\\ZERO.CFG");
+    WritePrivateProfileStringA("Version", "Id", "470", "C:\\HP\\ZERO.CFG");
+    WritePrivateProfileStringA("Terminal", "Timeout", "0", "C:\\HP\\ZERO.CFG");
+    drive.Later(100, [] { ChooseFile("Open Configuration File", "C:\\HP\\ZERO.CFG"); });
+    Command(CMD_OPEN);
+    EXPECT_STRCASEEQ(s->configPath, "C:\\HP\\ZERO.CFG");
+    EXPECT_EQ(g_settings.timeout, 30);
+}
+
+TEST_F(Panel, WhileConnectingCloseAndExitAreGreyedAndCloseIsRefused) {
+    hosttest::TnHost host;
+    ASSERT_TRUE(host.Start(TNHOST, "3287", "wait 5000\n", {"--once"}));
+    s->connSettings.port = static_cast<uint16_t>(host.Port());
+    PRT_SetField(s->connSettings.deviceName, "PRT1");
+    Attach();
+    gCmgr.clear();
+    Command(CMD_CONNECT);
+    EXPECT_TRUE(Greyed(CMD_CONNECT));
+    EXPECT_TRUE(Greyed(CMD_EXIT));
+    EXPECT_TRUE(GetMenuState(GetSystemMenu(dlg, FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
+    ASSERT_FALSE(gCmgr.empty());
+    EXPECT_EQ(gCmgr[0].wParam, 1u);
+    EXPECT_EQ(gCmgr[0].atom, "CMGR:#3270 Printer## 127.0.0.1#IBM3287# #");
+    SendMessageA(dlg, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(dlg));
+    DSCloseConn(s);
 }
 
 }  // namespace
