@@ -106,9 +106,14 @@ bool WaitLine(const std::string& path, const std::string& prefix, std::string* f
     return false;
 }
 
+// The program with the coax adapter double beside it, which it finds before
+// the simulated adapter of the build (that one keeps its adapter in memory
+// that an unload leaves behind, which the program's leak check would report).
 std::string InstallProgram() {
     const std::string dir = tvtest::DriveC() + "/HPRINT";
-    std::system(("mkdir -p '" + dir + "' && cp '" HOSTPRINT_PROGRAM "' '" + dir + "/hostprint'").c_str());
+    std::system(("mkdir -p '" + dir + "' && cp '" HOSTPRINT_PROGRAM "' '" + dir + "/hostprint' && cp '" +
+                 std::string(HOSTPRINT_TEST_DIR) + "/libtvhwaccess.so' '" + dir + "/'")
+                    .c_str());
     return dir;
 }
 
