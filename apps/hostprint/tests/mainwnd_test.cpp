@@ -6,6 +6,7 @@
 
 #include <tnhostproc.h>
 #include <tvsuphook.h>
+#include <tvtest/reference.h>
 #include <tvtest/sandbox.h>
 
 #include <platform/commdlg.h>
@@ -743,6 +744,47 @@ TEST_F(Panel, WhileConnectingCloseAndExitAreGreyedAndCloseIsRefused) {
     SendMessageA(dlg, WM_CLOSE, 0, 0);
     EXPECT_TRUE(IsWindow(dlg));
     DSCloseConn(s);
+}
+
+}  // namespace
+
+namespace {
+
+// One character a pixel for the colours the panel draws with, '?' for others.
+std::string Picture(HWND hwnd) {
+    struct Entry {
+        uint32_t rgb;
+        char c;
+    };
+    static constexpr Entry kPalette[] = {{0xC0C0C0, '.'}, {0xFFFFFF, 'W'}, {0x000000, 'K'}, {0x808080, '8'},
+                                         {0xA0A0A0, 'g'}, {0x404040, 'k'}, {0x00C800, 'G'}, {0xDFDFDF, 'w'}};
+    platform::Surface shot = platform::testing::CapturePixels(hwnd, true);
+    std::string out;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            uint32_t rgb = shot.pixels[static_cast<size_t>(y * shot.stride + x)] & 0xFFFFFF;
+            char c = '?';
+            for (const Entry& e : kPalette)
+                if (e.rgb == rgb) c = e.c;
+            out.push_back(c);
+        }
+        out.push_back('\n');
+    }
+    return out;
+}
+
+TEST_F(Panel, BothViewsLookAsTheirReferences) {
+    s->statusBarShown = 1;
+    Bind(1, 512);
+    PRT_SetStatusText("Ready");
+    for (int online : {0, 1}) {
+        SCOPED_TRACE(online);
+        g_settings.onlineInfo = static_cast<uint32_t>(online);
+        SetDlgItemTextA(dlg, IDC_BASE, PRT_String(online ? 2850 : 2851).c_str());
+        Command(CMD_LAYOUT);
+        drive.Idle();
+        tvtest::ExpectReference(HOSTPRINT_REFERENCE_DIR, online ? "panel_advanced" : "panel_base", Picture(dlg));
+    }
 }
 
 }  // namespace
