@@ -6,6 +6,7 @@
 #include <tnhostproc.h>
 #include <tvtest/program.h>
 #include <tvtest/sandbox.h>
+#include <tvtest/xvfb.h>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,53 @@ TEST(HostPrintSession, ConnectsPrintsTellsTheManagerAndClosesOnItsRequest) {
     EXPECT_TRUE(WaitLine(log, "close 1"));
     EXPECT_TRUE(WaitLine(log, "state 4"));
     EXPECT_EQ(hosttest::WaitPeer(helper, 10000), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HostPrintDesktop, TheDialogKeepsItsSizeAndEscapeIsCancel) {
+    for (const char* tool : {"Xvfb", "xdotool"}) {
+        if (tvtest::FindProgram(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+    }
+    tvtest::Xvfb x;
+    ASSERT_TRUE(x.Start(tvtest::FindProgram("Xvfb")));
+    tvtest::ProgramProcess program(InstallProgram() + "/hostprint");
+    ASSERT_TRUE(program.Start({}, x.Display()));
+    HWND dialog = program.Remote().WaitForMainWindow();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(program.Remote().WaitIdle());
+    RECT rect{};
+    for (const auto& w : program.Remote().ListWindows())
+        if (w.hwnd == dialog) rect = w.rect;
+    const std::string size = std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top);
+
+    const std::string env = "DISPLAY=" + x.Display() + " ";
+    const std::string id = tvtest::DesktopWindowOf(x.Display(), program.Pid());
+    ASSERT_FALSE(id.empty()) << "no X window of the program";
+    std::string geometry = tvtest::CommandOutput(env + "xdotool getwindowgeometry " + id);
+    EXPECT_NE(geometry.find("Geometry: " + size), std::string::npos) << geometry << " want " << size;
+    ASSERT_EQ(std::system((env + "xdotool windowsize " + id + " 600 500").c_str()), 0);
+    ::usleep(300000);
+    ASSERT_TRUE(program.Remote().WaitIdle());
+    // The panel refuses the new size: its window stays as it was. (The
+    // presenter leaves the desktop window at the size it was given.)
+    RECT after{};
+    for (const auto& w : program.Remote().ListWindows())
+        if (w.hwnd == dialog) after = w.rect;
+    EXPECT_EQ(after.right - after.left, rect.right - rect.left);
+    EXPECT_EQ(after.bottom - after.top, rect.bottom - rect.top);
+
+    // Escape is the Cancel button, which does not close the panel.
+    const std::string at = std::to_string(rect.left + 20) + " " + std::to_string(rect.top + 40);
+    ASSERT_EQ(std::system((env + "xdotool mousemove " + at).c_str()), 0);
+    ASSERT_EQ(std::system((env + "xdotool key Escape").c_str()), 0);
+    ::usleep(300000);
+    ASSERT_TRUE(program.Remote().WaitIdle());
+    EXPECT_EQ(program.WaitExit(200), -1);
+    ASSERT_TRUE(PostMessageA(dialog, WM_CLOSE, 0, 0));
+    EXPECT_EQ(program.WaitExit(), 0);
 }
 
 }  // namespace
