@@ -506,7 +506,31 @@ TEST_F(Panel, AModifiedCloseAsksAndCancelKeepsItOpen) {
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, c.text);
         EXPECT_TRUE(IsWindow(dlg));
+        if (c.path[0]) {
+            EXPECT_EQ(GetFileAttributesA(c.path), INVALID_FILE_ATTRIBUTES) << "a refused close writes nothing";
+        }
     }
+}
+
+TEST_F(Panel, AClosingPanelWritesItsMarksWindowAndFontIntoItsFile) {
+    CreateDirectoryA("C:\\HP", nullptr);
+    PRT_SetField(s->configPath, "C:\\HP\\CLOSE.CFG");
+    PRT_SetField(g_settings.fontText, "Courier,4294967280,0,0,0,1,0,400,0,0");
+    SendMessageA(dlg, WM_CLOSE, 0, 0);
+    drive.Idle();
+    EXPECT_FALSE(IsWindow(dlg));
+    char text[128] = "";
+    GetPrivateProfileStringA("Version", "Id", "", text, sizeof text, "C:\\HP\\CLOSE.CFG");
+    EXPECT_STREQ(text, "470");
+    GetPrivateProfileStringA("Version", "Product", "", text, sizeof text, "C:\\HP\\CLOSE.CFG");
+    EXPECT_STREQ(text, "HOSTPRINT");
+    GetPrivateProfileStringA("Terminal", "WINDOW", "", text, sizeof text, "C:\\HP\\CLOSE.CFG");
+    int x, y, w, h;
+    ASSERT_EQ(std::sscanf(text, "%d %d %d %d", &x, &y, &w, &h), 4) << text;
+    EXPECT_GT(w, 0);
+    EXPECT_GT(h, 0);
+    GetPrivateProfileStringA("Terminal", "Font", "", text, sizeof text, "C:\\HP\\CLOSE.CFG");
+    EXPECT_STREQ(text, "Courier,4294967280,0,0,0,1,0,400,0,0");
 }
 
 TEST_F(Panel, EscapeActsAsTheCancelButton) {
