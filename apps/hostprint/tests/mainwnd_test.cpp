@@ -812,3 +812,32 @@ TEST_F(Panel, BothViewsLookAsTheirReferences) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Panel, HelpOpensTheContentsAndIsToldToQuitAtClose) {
+    size_t before = platform::user::RecordedHelpRequests().size();
+    Command(CMD_HELP);
+    auto help = platform::user::RecordedHelpRequests();
+    ASSERT_EQ(help.size(), before + 1);
+    EXPECT_STRCASEEQ(help.back().file.c_str(), "HOSTPRINT.HLP");
+    EXPECT_EQ(help.back().command, static_cast<UINT>(HELP_FINDER));
+    SendMessageA(dlg, WM_CLOSE, 0, 0);
+    drive.Idle();
+    help = platform::user::RecordedHelpRequests();
+    ASSERT_EQ(help.size(), before + 2);
+    EXPECT_EQ(help.back().command, static_cast<UINT>(HELP_QUIT));
+}
+
+TEST_F(Panel, ARestoreFromTheIconLaysOutAndRunsAnUpdate) {
+    Bind();
+    SendMessageA(dlg, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_EQ(s->minimised, 1u);
+    int updates = CountIn(DsLog(), "DSGetUpdate");
+    SendMessageA(dlg, WM_SYSCOMMAND, SC_RESTORE, 0);
+    drive.Idle();
+    EXPECT_EQ(s->minimised, 0u);
+    EXPECT_EQ(CountIn(DsLog(), "DSGetUpdate"), updates + 1);
+}
+
+}  // namespace
