@@ -431,7 +431,7 @@ void Creation(HWND dlg) {
     PRT_LoadStatusIcons();
     if (g_newShell) SendMessageA(dlg, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(PRT_StatusIcon(0)));
     DSSetTermHandle(g_session, dlg);
-    g_session->minimised = IsIconic(dlg) ? 1 : g_session->minimised;
+    g_session->minimised = IsIconic(dlg) ? 1 : 0;
     PRT_CreateStatusBar(dlg);
     g_main = PRT_MAINSTATE{};
     PRT_ShowHostStatus(dlg);
