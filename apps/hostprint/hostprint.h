@@ -191,5 +191,6 @@ void PRT_ConnectAtStart(HWND dialog);
 // The support-hook library's entry (ordinal 104): handle, command, path.
 typedef int(WINAPI* PFN_SUPHOOK)(DWORD handle, UINT command, const char* path);
 
-extern "C" LRESULT CALLBACK FrameWndProc(HWND, UINT, WPARAM, LPARAM);
-extern "C" INT_PTR CALLBACK EmuWndProc(HWND, UINT, WPARAM, LPARAM);
+// The two window procedures, exported by name from the program.
+extern "C" TVAPI_EXPORT LRESULT CALLBACK FrameWndProc(HWND, UINT, WPARAM, LPARAM);
+extern "C" TVAPI_EXPORT INT_PTR CALLBACK EmuWndProc(HWND, UINT, WPARAM, LPARAM);
