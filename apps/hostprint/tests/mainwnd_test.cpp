@@ -841,3 +841,28 @@ TEST_F(Panel, ARestoreFromTheIconLaysOutAndRunsAnUpdate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Panel, ATimeoutOfOneLoadedByOpenWhileHeldRefreshesEverySecond) {
+    CreateDirectoryA("C:\\HP", nullptr);
+    WritePrivateProfileStringA("Version", "Product", "HOSTPRINT", "C:\\HP\\ONE.CFG");
+    WritePrivateProfileStringA("Version", "Id", "470", "C:\\HP\\ONE.CFG");
+    WritePrivateProfileStringA("Terminal", "Timeout", "1", "C:\\HP\\ONE.CFG");
+    Bind();
+    Command(IDC_HOLD);
+    drive.Later(100, [] { ChooseFile("Open Configuration File", "C:\\HP\\ONE.CFG"); });
+    Command(CMD_OPEN);
+    ASSERT_EQ(g_settings.timeout, 1);
+    drive.Advance(1000);  // the first tick after an update starts the idle count
+    for (int second = 0; second < 3; ++second) {
+        g_main.cancelMark = 4;
+        EnableWindow(GetDlgItem(dlg, IDC_FF), FALSE);
+        drive.Advance(1000);
+        EXPECT_EQ(g_main.cancelMark, 0);
+        EXPECT_TRUE(Enabled(IDC_FF));
+        EXPECT_EQ(Text(IDC_HOLD), "&Release");
+    }
+}
+
+}  // namespace
