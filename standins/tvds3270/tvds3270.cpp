@@ -394,18 +394,9 @@ bool EndpointOf(const PRT_SESSION* s, Endpoint& e) {
     return true;
 }
 
-int Open(PRT_SESSION* s) {
-    Endpoint e;
-    if (!EndpointOf(s, e)) {
-        LogLine(std::string("no endpoint for ") + TypeSection(s->connSettings.connType));
-        return 0;
-    }
-    const int fd = dsnet::Connect(e.host, e.port);
-    if (fd < 0) {
-        LogLine("cannot connect to " + e.host + " " + e.port);
-        return 0;
-    }
-
+// A connection over `fd` (-1: none, for bytes fed by a test) speaking as
+// the endpoint says.
+Connection* MakeConnection(PRT_SESSION* s, int fd, const Endpoint& e) {
     auto c = std::make_unique<Connection>();
     Connection* conn = c.get();
     conn->session = s;
@@ -453,8 +444,23 @@ int Open(PRT_SESSION* s) {
         r.errorOnly = flag == RF_ERROR_RESPONSE;
         r.sequence = static_cast<uint16_t>((header[3] << 8) | header[4]);
     });
-    conn->watcher = std::thread(Watch, conn);
+    if (fd >= 0) conn->watcher = std::thread(Watch, conn);
     gConnections[s] = std::move(c);
+    return conn;
+}
+
+int Open(PRT_SESSION* s) {
+    Endpoint e;
+    if (!EndpointOf(s, e)) {
+        LogLine(std::string("no endpoint for ") + TypeSection(s->connSettings.connType));
+        return 0;
+    }
+    const int fd = dsnet::Connect(e.host, e.port);
+    if (fd < 0) {
+        LogLine("cannot connect to " + e.host + " " + e.port);
+        return 0;
+    }
+    MakeConnection(s, fd, e);
     return 1;
 }
 
@@ -464,45 +470,54 @@ const char* ReasonText(int reason) {
     return reason >= 0 && reason < 8 ? names[reason] : "no reason";
 }
 
-// Reads what the host has sent and runs it through the byte machine.
-void Pump(PRT_SESSION* s) {
-    auto it = gConnections.find(s);
-    if (it == gConnections.end()) return;
-    Connection& c = *it->second;
-    c.posted = false;
-    char buffer[16384];
-    for (;;) {
-        const long n = dsnet::Receive(c.fd, buffer, sizeof buffer);
-        if (n > 0) {
-            c.client->Receive(reinterpret_cast<const uint8_t*>(buffer), static_cast<size_t>(n));
-            const int reason = c.client->RejectReason();
-            if (reason >= 0) {
-                // The host will not have this printer: no session comes.
-                s->statusCode = static_cast<uint16_t>(DS_STATUS_DEVICE_REJECTED + (reason & 0xFF));
-                s->bound = 0;
-                s->bindChanged = 1;
-                PostStatus(std::string("Device rejected by the host: ") + ReasonText(reason));
-                gConnections.erase(it);
-                return;
-            }
-            continue;
-        }
-        if (n == 0) break;
-        // The host went: the session is over.
-        LogLine("host closed the connection");
-        if (s->bound) OnUnbind(c);
-        s->closeReason = 1;
-        gConnections.erase(it);
-        return;
-    }
+// Runs bytes from the host through the byte machine; false when they
+// ended the connection (it is gone then).
+bool Run(Connection& c, const uint8_t* data, size_t length) {
+    PRT_SESSION* s = c.session;
+    c.client->Receive(data, length);
+    const int reason = c.client->RejectReason();
+    if (reason < 0) return true;
+    // The host will not have this printer: no session comes.
+    s->statusCode = static_cast<uint16_t>(DS_STATUS_DEVICE_REJECTED + (reason & 0xFF));
+    s->bound = 0;
+    s->bindChanged = 1;
+    PostStatus(std::string("Device rejected by the host: ") + ReasonText(reason));
+    gConnections.erase(s);
+    return false;
+}
+
+// The end of an update: data for the program, unless it is setting up its
+// print buffer in this one (the data comes with the next).
+void Finish(Connection& c) {
     if (c.setupPending) {
-        // The program sets up its print buffer in this update; the data
-        // comes with the next.
         c.setupPending = false;
         if (!c.pending.empty()) PostUpdate(c);
         return;
     }
     Deliver(c);
+}
+
+// Reads what the host has sent and runs it.
+void Pump(PRT_SESSION* s) {
+    Connection* c = Find(s);
+    if (!c) return;
+    c->posted = false;
+    uint8_t buffer[16384];
+    for (;;) {
+        const long n = dsnet::Receive(c->fd, reinterpret_cast<char*>(buffer), sizeof buffer);
+        if (n > 0) {
+            if (!Run(*c, buffer, static_cast<size_t>(n))) return;
+            continue;
+        }
+        if (n == 0) break;
+        // The host went: the session is over.
+        LogLine("host closed the connection");
+        if (s->bound) OnUnbind(*c);
+        s->closeReason = 1;
+        gConnections.erase(s);
+        return;
+    }
+    Finish(*c);
 }
 
 }  // namespace
@@ -675,6 +690,22 @@ TVDS3270API int DSConnSpecial(PRT_CONNSETTINGS* settings, void* request) {
         return 1;
     }
     return 0;
+}
+
+// Tests and fuzzing: host bytes run as if they had come over a TN3270E
+// connection (one without a socket is made on first use), then the update.
+TVDS3270API int DSFeedHostBytes(PRT_SESSION* s, const uint8_t* data, int length) {
+    if (!s || length < 0 || (length > 0 && !data)) return 0;
+    Connection* c = Find(s);
+    if (!c) {
+        Endpoint e;
+        e.tn3270e = s->connSettings.useTn3270e != 0;
+        e.device = FieldText(s->connSettings.deviceName);
+        c = MakeConnection(s, -1, e);
+    }
+    if (length > 0 && !Run(*c, data, static_cast<size_t>(length))) return 1;
+    Finish(*c);
+    return 1;
 }
 
 // What the library was asked, one line per call.

@@ -313,5 +313,9 @@ TVDS3270API int DSSetTransTable(PRT_SESSION* session, const uint8_t* internalToP
                                 int);
 TVDS3270API int DSOpenLog(PRT_SESSION* session, int kind);
 TVDS3270API int DSConnSpecial(PRT_CONNSETTINGS* settings, void* request);
+// Tests and fuzzing: runs host bytes as if a connection without a socket
+// (made on first use, its device `deviceName`) had received them, then
+// finishes the update as DSGetUpdate does.
+TVDS3270API int DSFeedHostBytes(PRT_SESSION* session, const uint8_t* data, int length);
 // The stand-in's record of the calls it was given, one line each.
 TVDS3270API int DSGetCallLog(char* buffer, int size);
