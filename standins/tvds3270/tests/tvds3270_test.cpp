@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -474,6 +477,72 @@ TEST(Tvds3270, ConnectionRecordsComeFromTheFile) {
 
     cs.connType = 0;
     EXPECT_EQ(DSConnSpecial(&cs, tic), 0);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Debian's own Telnet decoder reads the printer session off the loopback
+// wire: the TN3270E negotiation and every data type both sides sent. It
+// needs root (or capture rights) and tshark; without them the test skips.
+TEST(Tvds3270, TsharkDecodesTheLoopbackPrinterSession) {
+    if (geteuid() != 0 || !hosttest::OnPath("tshark")) GTEST_SKIP() << "needs root and tshark";
+    hosttest::TnHost host;
+    ASSERT_TRUE(host.Start(TNHOST, "3287",
+                           "bind lu3\nscs C8 C9 0D 25\nresponse\nlu3 F5 08 \"X\"\nresponse\neoj\nunbind\n", {"--once"}));
+    const std::string base = "/tmp/tvds3270-tshark-" + std::to_string(getpid());
+    const std::string capture = base + ".pcap", status = base + ".status", decoded = base + ".txt";
+    const std::string port = std::to_string(host.Port());
+    pid_t tshark = hosttest::SpawnPeer({"tshark", "-i", "lo", "-f", "tcp port " + port, "-w", capture}, status);
+    bool capturing = false;
+    for (int i = 0; i < 250 && !capturing; ++i) {
+        capturing = ReadFile(status).find("Capturing on") != std::string::npos;
+        if (!capturing) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!capturing) {
+        hosttest::StopPeer(tshark);
+        GTEST_SKIP() << "cannot capture on lo: " << ReadFile(status);
+    }
+    // tshark says so before its capture filter is in place.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+
+    auto s = Session(host.Port(), "PRT1");
+    ASSERT_EQ(DSOpenConn(s.get()), 1);
+    ASSERT_TRUE(UpdateUntil(s.get(), [&] {
+        if (s->printDataReady) {
+            s->printDataReady = 0;
+            DSSetPrinterStatus(s.get());
+        }
+        return s->endOfJob != 0 && s->bound == 0;
+    }));
+    ASSERT_TRUE(WaitLog(host, "response positive 0002"));
+    DSSendPrinterKey(s.get(), DS_KEY_PA1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    DSCloseConn(s.get());
+    kill(tshark, SIGINT);
+    EXPECT_EQ(hosttest::WaitPeer(tshark, 10000), 0) << ReadFile(status);
+    hosttest::StopPeer(tshark);
+
+    pid_t reader = hosttest::SpawnPeer({"tshark", "-r", capture, "-d", "tcp.port==" + port + ",telnet", "-V"}, decoded);
+    ASSERT_EQ(hosttest::WaitPeer(reader, 30000), 0);
+    const std::string text = ReadFile(decoded);
+    // As this tshark names them (PRINT-EOJ it knows only by its number).
+    for (const char* want : {"Do TN3270E", "Will TN3270E", "Suboption: SEND (8)", "Request: IBM-3287-1\\001PRT1",
+                             "Suboption: FUNCTIONS (3)", "Data Type: BIND_IMAGE (0x03)", "Data Type: SCS_DATA (0x01)",
+                             "Response Flag: Always-Response (0x02)", "Data Type: RESPONSE (0x02)",
+                             "Response Flag: Positive-Response (0x00)", "Data Type: 3270_DATA (0x00)",
+                             "Command Code: Erase/Write (0xf5)", "WCC Start Printer: True", "Data Type: Unknown (0x08)",
+                             "Data Type: UNBIND (0x04)", "Attention Identification: PA1 key (0x6c)"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << " not decoded; see " << decoded;
+    if (!::testing::Test::HasFailure()) {
+        std::remove(capture.c_str());
+        std::remove(status.c_str());
+        std::remove(decoded.c_str());
+    }
 }
 
 }  // namespace
