@@ -123,6 +123,7 @@ struct Connection {
     // learnt from printData; null until known.
     uint8_t* lu1Base = nullptr;
     Request current;
+    bool everBound = false;
     uint16_t lastStatus = 1;
     std::thread watcher;
     std::atomic<bool> stop{false};
@@ -272,6 +273,7 @@ void Lu3Size(Connection& c, std::string_view bind) {
 
 void Bound(Connection& c, uint8_t luType) {
     PRT_SESSION* s = c.session;
+    c.everBound = true;
     s->bound = 1;
     s->bindChanged = 1;
     s->printState = 3;
@@ -449,15 +451,25 @@ Connection* MakeConnection(PRT_SESSION* s, int fd, const Endpoint& e) {
     return conn;
 }
 
+// A connection that never came to a session ends in an update, so that the
+// program leaves its "connecting" state.
+void Failed(PRT_SESSION* s, uint16_t status, const std::string& text) {
+    s->statusCode = status;
+    s->bound = 0;
+    s->bindChanged = 1;
+    PostStatus(text);
+    if (gWindow) PostMessageA(gWindow, WM_DS_UPDATE, 0, 0);
+}
+
 int Open(PRT_SESSION* s) {
     Endpoint e;
     if (!EndpointOf(s, e)) {
-        LogLine(std::string("no endpoint for ") + TypeSection(s->connSettings.connType));
+        Failed(s, DS_STATUS_CONNECT_FAILED, std::string("No endpoint for ") + TypeSection(s->connSettings.connType));
         return 0;
     }
     const int fd = dsnet::Connect(e.host, e.port);
     if (fd < 0) {
-        LogLine("cannot connect to " + e.host + " " + e.port);
+        Failed(s, DS_STATUS_CONNECT_FAILED, "Cannot connect to " + e.host + " " + e.port);
         return 0;
     }
     MakeConnection(s, fd, e);
@@ -513,6 +525,7 @@ void Pump(PRT_SESSION* s) {
         // The host went: the session is over.
         LogLine("host closed the connection");
         if (s->bound) OnUnbind(*c);
+        else if (!c->everBound) Failed(s, DS_STATUS_HOST_CLOSED, "The host closed the connection");
         s->closeReason = 1;
         gConnections.erase(s);
         return;

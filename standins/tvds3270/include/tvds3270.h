@@ -271,6 +271,11 @@ constexpr size_t kLu3AttributeOffset = 3566;
 // statusCode after the host refused the device: this plus the REASON code
 // of its DEVICE-TYPE REJECT (3 INV-NAME, 4 INV-DEVICE-TYPE ...).
 #define DS_STATUS_DEVICE_REJECTED 720
+// statusCode when the host could not be reached, and when it ended the
+// connection before any session was bound (both come as an update whose
+// bind state changed).
+#define DS_STATUS_CONNECT_FAILED 710
+#define DS_STATUS_HOST_CLOSED 711
 
 // The NT SNA server's LU list of DSConnSpecial (type 3): the caller may set
 // `capacity` to the entries it has room for (0: DS_NTSNA_MAX_ENTRIES).

@@ -120,10 +120,14 @@ TEST(Tvds3270, PrinterNegotiatesReceivesScsWholeAndAnswersAfterPrinting) {
 // A record longer than the print area comes over several updates, each
 // handed on once the program has said how the last printed.
 TEST(Tvds3270, SixtyFourKilobytesOfEveryByteArriveWholeOverSeveralUpdates) {
-    std::string items;
-    for (int i = 0; i < 256; ++i) items += AllBytes();
+    // The host sends it from a file.
+    const std::string file = "/tmp/tvds3270-64k-" + std::to_string(getpid());
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (int i = 0; i < 65536; ++i) out.put(static_cast<char>(i % 256));
+    }
     hosttest::TnHost host;
-    ASSERT_TRUE(host.Start(TNHOST, "3287", "bind\nscs " + items + "\nresponse\n", {"--once"}));
+    ASSERT_TRUE(host.Start(TNHOST, "3287", "bind\nscs <" + file + "\nresponse\n", {"--once"}));
     auto s = Session(host.Port(), "PRT1");
     ASSERT_EQ(DSOpenConn(s.get()), 1);
     std::string got;
@@ -145,6 +149,7 @@ TEST(Tvds3270, SixtyFourKilobytesOfEveryByteArriveWholeOverSeveralUpdates) {
     EXPECT_GE(pieces, 4);
     EXPECT_TRUE(WaitLog(host, "response positive 0001"));
     DSCloseConn(s.get());
+    std::remove(file.c_str());
 }
 
 // The program's own LU type 1 buffer (4 x the RU size): data goes in after
@@ -322,10 +327,24 @@ TEST(Tvds3270, PaKeysOnTn3270eGoAs3270DataRecords) {
 }
 
 TEST(Tvds3270, HostThatRefusesTheDeviceOrIsNotThereLeavesTheSessionUnbound) {
-    // Nobody listens: the open fails.
+    // Nobody listens: the open fails, and says so as a change of the bind
+    // state, so that the program stops connecting.
     auto s = Session(1, "PRT1");
     EXPECT_EQ(DSOpenConn(s.get()), 0);
     EXPECT_EQ(s->bound, 0);
+    EXPECT_EQ(s->bindChanged, 1);
+    EXPECT_EQ(s->statusCode, DS_STATUS_CONNECT_FAILED);
+
+    // The host goes before any bind: the same, with its own code.
+    {
+        hosttest::TnHost host;
+        ASSERT_TRUE(host.Start(TNHOST, "3287", "close\n", {"--once"}));
+        auto t = Session(host.Port(), "PRT2");
+        ASSERT_EQ(DSOpenConn(t.get()), 1);
+        ASSERT_TRUE(UpdateUntil(t.get(), [&] { return t->closeReason == 1; }));
+        EXPECT_EQ(t->bindChanged, 1);
+        EXPECT_EQ(t->statusCode, DS_STATUS_HOST_CLOSED);
+    }
 
     // The host goes after the bind: the session ends unbound.
     {
