@@ -128,12 +128,20 @@ struct Connection {
     std::thread watcher;
     std::atomic<bool> stop{false};
     std::atomic<bool> posted{false};
-    HWND window = nullptr;
+    std::atomic<HWND> window{nullptr};
+
+    // Connecting happens on the watcher's thread; the caller's takes the
+    // socket over once it is done.
+    bool connecting = false;
+    std::string host, port;
+    std::atomic<bool> connectDone{false};
+    int connectResult = -1;
 
     ~Connection() {
         stop = true;
         if (watcher.joinable()) watcher.join();
         dsnet::Close(fd);
+        if (fd < 0) dsnet::Close(connectResult);
     }
 };
 
@@ -149,7 +157,8 @@ void SendAll(Connection& c, std::string_view bytes) {
 }
 
 void PostUpdate(Connection& c) {
-    if (c.window && !c.posted.exchange(true)) PostMessageA(c.window, WM_DS_UPDATE, 0, 0);
+    HWND window = c.window.load();
+    if (window && !c.posted.exchange(true)) PostMessageA(window, WM_DS_UPDATE, 0, 0);
 }
 
 // A status-bar text for the program, in a global atom it deletes.
@@ -352,15 +361,20 @@ void OnNegotiated(Connection& c) {
     }
 }
 
-// Tells the program's window when the host has sent something; one message
-// until the program asks for the update.
+// Connects, then tells the program's window when the host has sent
+// something; one message until the program asks for the update.
 void Watch(Connection* c) {
+    const int fd = dsnet::Connect(c->host, c->port, &c->stop);
+    c->connectResult = fd;
+    c->connectDone.store(true);
+    PostUpdate(*c);
+    if (fd < 0) return;
     while (!c->stop) {
         if (c->posted) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             continue;
         }
-        if (dsnet::Readable(c->fd, 100)) PostUpdate(*c);
+        if (dsnet::Readable(fd, 100)) PostUpdate(*c);
     }
 }
 
@@ -396,13 +410,15 @@ bool EndpointOf(const PRT_SESSION* s, Endpoint& e) {
     return true;
 }
 
-// A connection over `fd` (-1: none, for bytes fed by a test) speaking as
-// the endpoint says.
-Connection* MakeConnection(PRT_SESSION* s, int fd, const Endpoint& e) {
+// A connection to the endpoint (connect: made in the background), or one
+// without a socket for bytes fed by a test.
+Connection* MakeConnection(PRT_SESSION* s, bool connect, const Endpoint& e) {
     auto c = std::make_unique<Connection>();
     Connection* conn = c.get();
     conn->session = s;
-    conn->fd = fd;
+    conn->connecting = connect;
+    conn->host = e.host;
+    conn->port = e.port;
     conn->window = gWindow;
     conn->lastStatus = s->printerStatus;
     auto table = gTables.find(s);
@@ -446,33 +462,30 @@ Connection* MakeConnection(PRT_SESSION* s, int fd, const Endpoint& e) {
         r.errorOnly = flag == RF_ERROR_RESPONSE;
         r.sequence = static_cast<uint16_t>((header[3] << 8) | header[4]);
     });
-    if (fd >= 0) conn->watcher = std::thread(Watch, conn);
+    if (connect) conn->watcher = std::thread(Watch, conn);
     gConnections[s] = std::move(c);
     return conn;
 }
 
 // A connection that never came to a session ends in an update, so that the
 // program leaves its "connecting" state.
-void Failed(PRT_SESSION* s, uint16_t status, const std::string& text) {
+// Outside an update the program is told to ask for one.
+void Failed(PRT_SESSION* s, uint16_t status, const std::string& text, bool inUpdate) {
     s->statusCode = status;
     s->bound = 0;
     s->bindChanged = 1;
     PostStatus(text);
-    if (gWindow) PostMessageA(gWindow, WM_DS_UPDATE, 0, 0);
+    if (!inUpdate && gWindow) PostMessageA(gWindow, WM_DS_UPDATE, 0, 0);
 }
 
 int Open(PRT_SESSION* s) {
     Endpoint e;
     if (!EndpointOf(s, e)) {
-        Failed(s, DS_STATUS_CONNECT_FAILED, std::string("No endpoint for ") + TypeSection(s->connSettings.connType));
+        Failed(s, DS_STATUS_CONNECT_FAILED, std::string("No endpoint for ") + TypeSection(s->connSettings.connType),
+               false);
         return 0;
     }
-    const int fd = dsnet::Connect(e.host, e.port);
-    if (fd < 0) {
-        Failed(s, DS_STATUS_CONNECT_FAILED, "Cannot connect to " + e.host + " " + e.port);
-        return 0;
-    }
-    MakeConnection(s, fd, e);
+    MakeConnection(s, true, e);
     return 1;
 }
 
@@ -514,6 +527,16 @@ void Pump(PRT_SESSION* s) {
     Connection* c = Find(s);
     if (!c) return;
     c->posted = false;
+    if (c->connecting) {
+        if (!c->connectDone.load()) return;
+        c->connecting = false;
+        if (c->connectResult < 0) {
+            Failed(s, DS_STATUS_CONNECT_FAILED, "Cannot connect to " + c->host + " " + c->port, true);
+            gConnections.erase(s);
+            return;
+        }
+        c->fd = c->connectResult;
+    }
     uint8_t buffer[16384];
     for (;;) {
         const long n = dsnet::Receive(c->fd, reinterpret_cast<char*>(buffer), sizeof buffer);
@@ -525,7 +548,7 @@ void Pump(PRT_SESSION* s) {
         // The host went: the session is over.
         LogLine("host closed the connection");
         if (s->bound) OnUnbind(*c);
-        else if (!c->everBound) Failed(s, DS_STATUS_HOST_CLOSED, "The host closed the connection");
+        else if (!c->everBound) Failed(s, DS_STATUS_HOST_CLOSED, "The host closed the connection", true);
         s->closeReason = 1;
         gConnections.erase(s);
         return;
@@ -714,7 +737,7 @@ TVDS3270API int DSFeedHostBytes(PRT_SESSION* s, const uint8_t* data, int length)
         Endpoint e;
         e.tn3270e = s->connSettings.useTn3270e != 0;
         e.device = FieldText(s->connSettings.deviceName);
-        c = MakeConnection(s, -1, e);
+        c = MakeConnection(s, false, e);
     }
     if (length > 0 && !Run(*c, data, static_cast<size_t>(length))) return 1;
     Finish(*c);

@@ -330,7 +330,8 @@ TEST(Tvds3270, HostThatRefusesTheDeviceOrIsNotThereLeavesTheSessionUnbound) {
     // Nobody listens: the open fails, and says so as a change of the bind
     // state, so that the program stops connecting.
     auto s = Session(1, "PRT1");
-    EXPECT_EQ(DSOpenConn(s.get()), 0);
+    EXPECT_EQ(DSOpenConn(s.get()), 1) << "connecting goes on in the background";
+    ASSERT_TRUE(UpdateUntil(s.get(), [&] { return s->statusCode != 0; }));
     EXPECT_EQ(s->bound, 0);
     EXPECT_EQ(s->bindChanged, 1);
     EXPECT_EQ(s->statusCode, DS_STATUS_CONNECT_FAILED);
