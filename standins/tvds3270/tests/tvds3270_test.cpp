@@ -189,6 +189,41 @@ TEST(Tvds3270, ScsFillsTheProgramsBufferAfterTheCarriedBytes) {
     DSCloseConn(s.get());
 }
 
+// BIND-IMAGE: the LU type from byte 14, the RU size (at least 256) from
+// byte 11, an LU type 3 buffer's sizes and model from bytes 20-24.
+TEST(Tvds3270, BindsGiveTheLuTypeRuSizeAndBufferShape) {
+    struct Case {
+        const char* bind;
+        int luType;
+        uint32_t ruSize;
+        int rows, columns, model;
+    };
+    const Case cases[] = {
+        {"31 01 03 03 A1 A1 30 80 00 01 86 86 00 00 01", 1, 512, 0, 0, 0},
+        {"31 01 03 03 A1 A1 30 80 00 01 11 11 00 00 01", 1, 256, 0, 0, 0},
+        {"31 01 03 03 B1 90 30 80 00 01 85 85 00 00 03 00 00 00 00 00 18 50 1B 84 7F 00", 3, 256, 24, 80, 3},
+        {"31 01 03 03 B1 90 30 80 00 01 85 85 00 00 03 00 00 00 00 00 20 50 20 50 7E 00", 3, 256, 32, 80, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bind);
+        hosttest::TnHost host;
+        ASSERT_TRUE(host.Start(TNHOST, "3287", std::string("bind ") + c.bind + "\n", {"--once"}));
+        auto s = Session(host.Port(), "PRT1");
+        ASSERT_EQ(DSOpenConn(s.get()), 1);
+        ASSERT_TRUE(UpdateUntil(s.get(), [&] { return s->bound != 0; }));
+        EXPECT_EQ(s->connSettings.luType, c.luType);
+        EXPECT_EQ(s->connSettings.lu1BufferSize, c.ruSize);
+        EXPECT_EQ(s->bindChanged, 1);
+        EXPECT_EQ(s->printStateChanged, 1);
+        if (c.luType == 3) {
+            EXPECT_EQ(s->lu3Rows, c.rows);
+            EXPECT_EQ(s->lu3Columns, c.columns);
+            EXPECT_EQ(s->lu3Model, c.model);
+        }
+        DSCloseConn(s.get());
+    }
+}
+
 // An LU type 3 session: a write with "start print" hands over the buffer
 // image, its attributes, its length and the WCC.
 TEST(Tvds3270, EraseWriteWithStartPrintHandsOverTheBufferImage) {
