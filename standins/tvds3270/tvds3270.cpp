@@ -194,11 +194,12 @@ uint8_t* ScsTarget(Connection& c, size_t& room) {
         room = static_cast<size_t>(area + sizeof s->printArea - at);
         return at;
     }
-    if (at == nullptr) {
+    const size_t size = 4 * static_cast<size_t>(s->connSettings.lu1BufferSize);
+    if (at == nullptr || size == 0) {
+        // No buffer of the program's (or no size known for it): the area.
         room = sizeof s->printArea;
         return area;
     }
-    const size_t size = 4 * static_cast<size_t>(s->connSettings.lu1BufferSize);
     if (c.lu1Base == nullptr || at < c.lu1Base || at >= c.lu1Base + size) c.lu1Base = at;
     room = static_cast<size_t>(c.lu1Base + size - at);
     if (room == 0) {
@@ -309,7 +310,7 @@ void OnUnbind(Connection& c) {
     s->printState = 0;
     s->printStateChanged = 1;
     c.pending.clear();
-    c.awaitingStatus = false;
+    c.awaitingStatus = c.answerAfterStatus = c.intervention = false;
     c.lu1Base = nullptr;
     LogLine("unbound");
 }
