@@ -552,16 +552,24 @@ TEST(Tvds3270, TsharkDecodesTheLoopbackPrinterSession) {
     const std::string base = "/tmp/tvds3270-tshark-" + std::to_string(getpid());
     const std::string capture = base + ".pcap", status = base + ".status", decoded = base + ".txt";
     const std::string port = std::to_string(host.Port());
-    pid_t tshark = hosttest::SpawnPeer({"tshark", "-i", "lo", "-f", "tcp port " + port, "-w", capture}, status);
+    // Stopped as tshark wants (SIGINT: it ends its capture helper too), also
+    // when the test ends early.
+    struct Capture {
+        pid_t pid;
+        ~Capture() {
+            if (pid <= 0) return;
+            kill(pid, SIGINT);
+            hosttest::WaitPeer(pid, 10000);
+            hosttest::StopPeer(pid);
+        }
+    } running{hosttest::SpawnPeer({"tshark", "-i", "lo", "-f", "tcp port " + port, "-w", capture}, status)};
+    pid_t& tshark = running.pid;
     bool capturing = false;
     for (int i = 0; i < 250 && !capturing; ++i) {
         capturing = ReadFile(status).find("Capturing on") != std::string::npos;
         if (!capturing) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    if (!capturing) {
-        hosttest::StopPeer(tshark);
-        GTEST_SKIP() << "cannot capture on lo: " << ReadFile(status);
-    }
+    if (!capturing) GTEST_SKIP() << "cannot capture on lo: " << ReadFile(status);
     // tshark says so before its capture filter is in place.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 
