@@ -29,10 +29,18 @@ std::string gLog;
 HWND gWindow = nullptr;
 std::map<PRT_SESSION*, std::array<uint8_t, 256>> gTables;
 
+// The log file DSOpenLog opened (every line from then on), or none.
+HANDLE gLogFile = INVALID_HANDLE_VALUE;
+
 void LogLine(const std::string& line) {
     gLog += line + "\n";
     if (gLog.size() > 65536) gLog.erase(0, gLog.size() - 65536);
     OutputDebugStringA(("tvds3270: " + line).c_str());
+    if (gLogFile != INVALID_HANDLE_VALUE) {
+        const std::string text = line + "\r\n";
+        DWORD written = 0;
+        WriteFile(gLogFile, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    }
 }
 
 void Log(const char* call, const PRT_SESSION* s) {
@@ -667,9 +675,17 @@ TVDS3270API int DSSetTransTable(PRT_SESSION* s, const uint8_t* internalToPc, con
     return 1;
 }
 
+// The library's log: TVDS3270.LOG in the Windows folder, appended to.
 TVDS3270API int DSOpenLog(PRT_SESSION* s, int) {
+    if (gLogFile == INVALID_HANDLE_VALUE) {
+        std::string path = IniPath();
+        path.replace(path.size() - 3, 3, "LOG");
+        gLogFile = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (gLogFile != INVALID_HANDLE_VALUE) SetFilePointer(gLogFile, 0, nullptr, FILE_END);
+    }
     Log("DSOpenLog", s);
-    return 1;
+    return gLogFile != INVALID_HANDLE_VALUE ? 1 : 0;
 }
 
 // The records the connection dialogs ask for, from the library's file:

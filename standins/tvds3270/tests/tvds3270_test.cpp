@@ -477,6 +477,24 @@ TEST(Tvds3270, SimulatedTypesAttachAsTheFileSaysAndReachItsEndpoint) {
     EXPECT_EQ(DSOpenConn(s.get()), 0);
 }
 
+// The Log command's file: what the library does from then on.
+TEST(Tvds3270, OpenLogWritesTheCallsToItsFile) {
+    auto s = Session(0, "");
+    DSGetUpdate(s.get());
+    ASSERT_EQ(DSOpenLog(s.get(), 8), 1);
+    DSAttach(s.get());
+    char win[MAX_PATH] = "";
+    GetWindowsDirectoryA(win, sizeof win);
+    HANDLE f = CreateFileA((std::string(win) + "\\TVDS3270.LOG").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    char text[256] = "";
+    DWORD got = 0;
+    ReadFile(f, text, sizeof text - 1, &got, nullptr);
+    CloseHandle(f);
+    EXPECT_EQ(std::string(text, got), "DSOpenLog type=0\r\nDSAttach type=0\r\n");
+}
+
 TEST(Tvds3270, ConnectionRecordsComeFromTheFile) {
     const std::string ini = IniFile().c_str();
     auto put = [&](const char* section, const char* key, const char* value) {
