@@ -226,8 +226,10 @@ void CTN32AtxCtrl::Disconnect(BOOL freeResources) {
     if (!NeedEngine()) {
         return;
     }
-    m_display->DisconnectHost(freeResources);
+    // Told before the engine is asked: the engine tells of its own states
+    // (disconnecting, disconnected) from inside DisconnectHost.
     SetState(1);
+    m_display->DisconnectHost(freeResources);
 }
 
 void CTN32AtxCtrl::DoConnectionDlg() {

@@ -1,0 +1,135 @@
+// The control against real peers on loopback: tools/tnhost for the
+// connection (from a profile, and through a term3270 started by
+// LaunchEXE).
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "hostctl_fixture.h"
+#include "tnhostproc.h"
+
+using namespace hostctltest;
+
+namespace {
+
+class Connected : public HostCtl {
+protected:
+    void SetUp() override {
+        HostCtl::SetUp();
+        ASSERT_TRUE(host.Start(TNHOST, "3270", "")) << "tnhost did not start";
+    }
+    void TearDown() override {
+        // A term3270 this test started goes with it.
+        for (pid_t pid : Children("term3270")) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        HostCtl::TearDown();
+    }
+    void UseProfileConfiguration() {
+        SetInstallPath("C:\\TARVIC");
+        CreateDirectoryA("C:\\TARVIC", nullptr);
+        const std::string port = std::to_string(host.Port());
+        WriteFileText("C:\\TARVIC\\demo.cfg",
+                      "; WWW_VERSION(1)\r\n[Connection]\r\nType=0\r\n"
+                      "[Profiles]\r\nCount=2\r\nProfile1=HOSTA\r\nProfile2=HOSTB\r\n"
+                      "[Profile HOSTA]\r\nType=0\r\nHost=127.0.0.1\r\nPort=" + port +
+                          "\r\nTN3270E=1\r\nDeviceName=LUA1\r\n"
+                          "[Profile HOSTB]\r\nType=0\r\nHost=127.0.0.2\r\n");
+    }
+    // The states told by ConnectionStatus, in order.
+    std::vector<std::string> States() const {
+        std::vector<std::string> out;
+        for (const std::string& e : container->eventLog)
+            if (e.rfind("1(", 0) == 0) out.push_back(e.substr(2, e.size() - 3));
+        return out;
+    }
+    // The processes of this test named `name`.
+    static std::vector<pid_t> Children(const std::string& name) {
+        std::vector<pid_t> out;
+        DIR* proc = opendir("/proc");
+        if (proc == nullptr) return out;
+        while (dirent* d = readdir(proc)) {
+            const pid_t pid = std::atoi(d->d_name);
+            if (pid <= 0) continue;
+            std::ifstream stat(std::string("/proc/") + d->d_name + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            const size_t open = line.find('('), close = line.rfind(')');
+            if (open == std::string::npos || close == std::string::npos) continue;
+            const std::string comm = line.substr(open + 1, close - open - 1);
+            int ppid = 0;
+            char state = 0;
+            std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid);
+            if (comm == name && ppid == getpid()) out.push_back(pid);
+        }
+        closedir(proc);
+        return out;
+    }
+
+    platform::testing::Driver drive;
+    hosttest::TnHost host;
+};
+
+}  // namespace
+
+TEST_F(Connected, AProfileConnectsAndEachStateIsToldOnce) {
+    UseProfileConfiguration();
+    StartRunMode();
+    ASSERT_EQ(S_OK, container->Advise(DIID__DtvhostctlEvents));
+    IDispatch* profiles = Object("Profiles");
+    EXPECT_EQ(0, GetLong(profiles, "Count"));
+    ASSERT_EQ(S_OK, Call("CFGFileLoad", {Str("demo.cfg")}).hr);
+    EXPECT_EQ(2, GetLong(profiles, "Count"));
+    profiles->Release();
+    ASSERT_EQ(S_OK, Call("InitConnectionFromProfile", {Str("HOSTA")}).hr);
+    ASSERT_EQ(S_OK, Call("Connect").hr);
+    ASSERT_TRUE(Pump(drive, [&] { return !States().empty() && States().back() == "3"; })) << host.LogPath();
+    EXPECT_EQ((std::vector<std::string>{"2", "3"}), States());
+    EXPECT_TRUE(host.LogHas("DEVICE-TYPE IBM-3278-2-E CONNECT LUA1")) << host.LogPath();
+    IDispatch* status = Object("Status");
+    EXPECT_EQ(3, GetLong(status, "ConnectionStatus"));
+    status->Release();
+    // While connected nothing may change the connection or start a copy.
+    ExpectRaises(Call("Connect"), 1006, "Operation not allowed if not Disconnected");
+    ExpectRaises(Call("InitConnection", {Long(1)}), 1006, "Operation not allowed if not Disconnected");
+    ExpectRaises(Call("LaunchEXE"), 1006, "Operation not allowed if not Disconnected");
+    Outcome off = Call("Disconnect", {Bool(false)});
+    ASSERT_EQ(S_OK, off.hr) << off.scode << " " << off.text;
+    ASSERT_TRUE(Pump(drive, [&] { return States().back() == "0"; }));
+    EXPECT_EQ((std::vector<std::string>{"2", "3", "1", "0"}), States());
+    EXPECT_EQ(S_OK, Call("Disconnect", {Bool(false)}).hr);
+    EXPECT_EQ(4u, States().size());
+}
+
+// The copy started for the connection runs embedded from a configuration
+// in a temporary folder whose name holds a blank.
+TEST_F(Connected, LaunchEXEStartsTerm3270ForTheConnection) {
+    char folder[] = "/tmp/hostctl launch XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    const char* old = getenv("TMPDIR");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("TMPDIR", folder, 1);
+    StartRunMode();
+    ExpectRaises(Call("LaunchEXE"), 1003, "Uninitialized Connection Object");
+    ASSERT_EQ(S_OK, Call("InitConnection", {Long(1)}).hr);
+    IDispatch* conn = Object("CurrentConnection");
+    ASSERT_EQ(S_OK, Put(conn, "HostName", Str("127.0.0.1")).hr);
+    ASSERT_EQ(S_OK, Put(conn, "Port", Long(host.Port())).hr);
+    conn->Release();
+    ASSERT_EQ(S_OK, Call("LaunchEXE").hr);
+    const bool reached = Pump(drive, [&] { return !host.LogAfter("negotiated").empty(); }, 30);
+    if (old != nullptr) {
+        setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+    EXPECT_TRUE(reached) << host.LogPath();
+    EXPECT_EQ(1u, Children("term3270").size());
+    std::string cleanup = std::string("rm -rf '") + folder + "'";
+    EXPECT_EQ(0, std::system(cleanup.c_str()));
+}
