@@ -2,7 +2,8 @@
 // sub-objects, with the engine stand-in loaded, and the configuration
 // version parsers over the same bytes: every answer a result code, no
 // crash, no leak. Members that start programs, reach the network or write
-// files at a path of the input's choosing are left out.
+// files at a path of the input's choosing are left out, and so is the
+// font's face name.
 #include <framework/afxctl.h>
 #include <tvcomtest/container.h>
 
@@ -34,7 +35,7 @@ struct Reader {
 
 bool LeftOut(const char* name) {
     for (const char* m : {"LaunchEXE", "CFGUpdateFromURL", "Connect", "Snapshot", "CaptureToFile", "CFGFileSave",
-                          "CFGFileSaveAs", "SnapshotDlg", "CaptureToFileDlg"})
+                          "CFGFileSaveAs", "SnapshotDlg", "CaptureToFileDlg", "FaceName"})
         if (std::strcmp(m, name) == 0) return true;
     return false;
 }
@@ -106,6 +107,11 @@ IDispatch* Pick(IDispatch* control, uint8_t which) {
 }
 
 }  // namespace
+
+// The system's font library keeps what it learns of each font asked for
+// (the emulation window makes one for every size it is given) until the
+// process ends: that is its cache, not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {

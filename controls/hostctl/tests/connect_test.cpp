@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "hostctl_fixture.h"
@@ -130,6 +131,15 @@ TEST_F(Connected, LaunchEXEStartsTerm3270ForTheConnection) {
     }
     EXPECT_TRUE(reached) << host.LogPath();
     EXPECT_EQ(1u, Children("term3270").size());
+    // The configuration it was given names the host: it is the user's alone.
+    int configurations = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        ++configurations;
+        EXPECT_EQ(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                  entry.status().permissions() & std::filesystem::perms::all)
+            << entry.path();
+    }
+    EXPECT_EQ(1, configurations);
     std::string cleanup = std::string("rm -rf '") + folder + "'";
     EXPECT_EQ(0, std::system(cleanup.c_str()));
 }
