@@ -441,6 +441,20 @@ TEST_F(HostCtl, ThePageAndTheControlAreMadeByTheirRegisteredNames) {
     std::string title;
     for (LPOLESTR p = info.pszTitle; p != nullptr && *p != 0; ++p) title += static_cast<char>(*p);
     EXPECT_EQ("General", title);
+    // Dialog 100's size, as the page will show it.
+    HMODULE module = LoadLibraryA("tvhostctl.ocx");
+    HWND holder = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    HWND dialog = CreateDialogParamA(module, MAKEINTRESOURCE(100), holder,
+                                     [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    ASSERT_NE(nullptr, dialog);
+    RECT r{};
+    GetWindowRect(dialog, &r);
+    EXPECT_EQ(r.right - r.left, info.size.cx);
+    EXPECT_EQ(r.bottom - r.top, info.size.cy);
+    EXPECT_GT(info.size.cx, 250);
+    DestroyWindow(dialog);
+    DestroyWindow(holder);
+    FreeLibrary(module);
     CoTaskMemFree(info.pszTitle);
     CoTaskMemFree(info.pszDocString);
     CoTaskMemFree(info.pszHelpFile);
