@@ -110,11 +110,29 @@ TEST_F(Connected, AProfileConnectsAndEachStateIsToldOnce) {
 // The copy started for the connection runs embedded from a configuration
 // in a temporary folder whose name holds a blank.
 TEST_F(Connected, LaunchEXEStartsTerm3270ForTheConnection) {
-    char folder[] = "/tmp/hostctl launch XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(folder));
-    const char* old = getenv("TMPDIR");
-    const std::string saved = old != nullptr ? old : "";
-    setenv("TMPDIR", folder, 1);
+    // The temporary folder, and TMPDIR pointing at it, for this test only.
+    struct TempFolder {
+        char path[32] = "/tmp/hostctl launch XXXXXX";
+        std::string saved;
+        bool had = false;
+        TempFolder() {
+            if (mkdtemp(path) == nullptr) path[0] = '\0';
+            const char* old = getenv("TMPDIR");
+            had = old != nullptr;
+            saved = had ? old : "";
+            setenv("TMPDIR", path, 1);
+        }
+        ~TempFolder() {
+            if (had) {
+                setenv("TMPDIR", saved.c_str(), 1);
+            } else {
+                unsetenv("TMPDIR");
+            }
+            std::error_code ignored;
+            if (path[0] != '\0') std::filesystem::remove_all(path, ignored);
+        }
+    } temp;
+    ASSERT_NE('\0', temp.path[0]);
     StartRunMode();
     ExpectRaises(Call("LaunchEXE"), 1003, "Uninitialized Connection Object");
     ASSERT_EQ(S_OK, Call("InitConnection", {Long(1)}).hr);
@@ -123,23 +141,15 @@ TEST_F(Connected, LaunchEXEStartsTerm3270ForTheConnection) {
     ASSERT_EQ(S_OK, Put(conn, "Port", Long(host.Port())).hr);
     conn->Release();
     ASSERT_EQ(S_OK, Call("LaunchEXE").hr);
-    const bool reached = Pump(drive, [&] { return !host.LogAfter("negotiated").empty(); }, 30);
-    if (old != nullptr) {
-        setenv("TMPDIR", saved.c_str(), 1);
-    } else {
-        unsetenv("TMPDIR");
-    }
-    EXPECT_TRUE(reached) << host.LogPath();
+    EXPECT_TRUE(Pump(drive, [&] { return !host.LogAfter("negotiated").empty(); }, 30)) << host.LogPath();
     EXPECT_EQ(1u, Children("term3270").size());
     // The configuration it was given names the host: it is the user's alone.
     int configurations = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    for (const auto& entry : std::filesystem::directory_iterator(temp.path)) {
         ++configurations;
         EXPECT_EQ(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                   entry.status().permissions() & std::filesystem::perms::all)
             << entry.path();
     }
     EXPECT_EQ(1, configurations);
-    std::string cleanup = std::string("rm -rf '") + folder + "'";
-    EXPECT_EQ(0, std::system(cleanup.c_str()));
 }
