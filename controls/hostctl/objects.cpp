@@ -29,8 +29,10 @@ void CHostCtlCollection::Clear(bool orphan) {
 LPDISPATCH CHostCtlCollection::Item(const VARIANT& index) {
     CHostCtlItem* found = nullptr;
     if (index.vt == VT_BSTR) {
-        std::vector<char> name(SysStringLen(index.bstrVal) * 2 + 2);
-        TvBstrToA(index.bstrVal, name.data(), static_cast<int>(name.size()));
+        std::vector<char> name(SysStringLen(index.bstrVal) * 2 + 2, '\0');
+        if (index.bstrVal != nullptr) {
+            TvBstrToA(index.bstrVal, name.data(), static_cast<int>(name.size()));
+        }
         for (CHostCtlItem* item : m_items) {
             if (item->ItemName() == name.data()) {
                 found = item;

@@ -280,6 +280,11 @@ TEST_F(Objects, ColoursAreFoundByNameOrPlaceAndAppliedToTheEngine) {
     EXPECT_EQ(6, GetLong(colors, "Count"));
     ExpectRaises(CallOn(colors, "Item", {Str("Nope")}), 1008, "Can not find item");
     ExpectRaises(CallOn(colors, "Item", {Long(6)}), 1008, "Can not find item");
+    VARIANT noName;
+    VariantInit(&noName);
+    noName.vt = VT_BSTR;
+    noName.bstrVal = nullptr;
+    ExpectRaises(CallOn(colors, "Item", {noName}), 1008, "Can not find item");
     IDispatch* first = CallOn(colors, "Item", {Long(0)}).result.pdispVal;
     EXPECT_EQ("Normal", GetText(first, "Name"));
     IDispatch* input = CallOn(colors, "Item", {Str("Input")}).result.pdispVal;
