@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -192,8 +193,19 @@ HINTERNET InternetOpenUrlA(HINTERNET hInternet, LPCSTR lpszUrl, LPCSTR lpszHeade
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Received);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, f);
     if (!s->agent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, s->agent.c_str());
+    std::string noProxy;
     if (s->accessType == INTERNET_OPEN_TYPE_DIRECT) {
         curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
+    } else if (s->accessType == INTERNET_OPEN_TYPE_PRECONFIG) {
+        // The environment's proxy, never for this machine itself.
+        noProxy = "localhost,127.0.0.1,::1";
+        for (const char* name : {"no_proxy", "NO_PROXY"}) {
+            if (const char* more = std::getenv(name); more != nullptr && *more != '\0') {
+                noProxy = noProxy + "," + more;
+                break;
+            }
+        }
+        curl_easy_setopt(e, CURLOPT_NOPROXY, noProxy.c_str());
     } else if (s->accessType == INTERNET_OPEN_TYPE_PROXY) {
         curl_easy_setopt(e, CURLOPT_PROXY, s->proxy.c_str());
         if (!s->bypass.empty()) curl_easy_setopt(e, CURLOPT_NOPROXY, s->bypass.c_str());

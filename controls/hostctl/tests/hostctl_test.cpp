@@ -37,6 +37,34 @@ TEST_F(HostCtl, DesignModeLoadsNoEngineAndMembersNeedingItRaise1004) {
         ExpectRaises(Call(member), 1004, "Internal Error");
     }
     ExpectRaises(Call("cfgfileload", {Str("demo.cfg")}), 1004, "Internal Error");
+    // The sub-objects that reach the engine say so too; the rest answer.
+    struct Member {
+        const char* object;
+        const char* name;
+        WORD flags;
+    };
+    const Member members[] = {{"TerminalPref", "ShowNulls", DISPATCH_PROPERTYGET},
+                              {"ClipBoard", "CopyStyle", DISPATCH_PROPERTYGET},
+                              {"ClipBoard", "SelectAll", DISPATCH_METHOD},
+                              {"FileTransfer", "SendDlg", DISPATCH_METHOD},
+                              {"FileTransfer", "SetupDlg", DISPATCH_METHOD}};
+    for (const Member& m : members) {
+        SCOPED_TRACE(m.name);
+        IDispatch* object = Object(m.object);
+        ExpectRaises(CallOn(object, m.name, {}, m.flags), 1004, "Internal Error");
+        object->Release();
+    }
+    IDispatch* pref = Object("TerminalPref");
+    IDispatch* font = Get(pref, "Font").result.pdispVal;
+    ExpectRaises(Get(font, "Height"), 1004, "Internal Error");
+    font->Release();
+    pref->Release();
+    IDispatch* profiles = Object("Profiles");
+    EXPECT_EQ(0, GetLong(profiles, "Count"));
+    profiles->Release();
+    IDispatch* status = Object("Status");
+    EXPECT_EQ(1004, GetLong(status, "LastErrorCode"));
+    status->Release();
 }
 
 TEST_F(HostCtl, RunModeLoadsTheEngineAndRefusesNamesWithDrivesOrFolders) {
