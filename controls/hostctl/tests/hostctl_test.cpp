@@ -5,7 +5,14 @@
 #include <platform/testing/driver.h>
 #include <tvcomtest/container.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <tvtest/sandbox.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,6 +210,7 @@ TEST_F(HostCtl, ARefusedEngineInterfaceIsToldAndNoWindowIsMade) {
     for (const auto& box : driver.MessageBoxes()) told = told || box.text == "Can not create emulation window.";
     EXPECT_TRUE(told) << driver.MessageBoxes().front().text;
     ExpectRaises(Call("Print"), 1004, "Internal Error");
+    if (!HasFailure()) tvtest::WriteHostFile(tvtest::SandboxDir() + "/noengine/checked", "1");
 }
 
 // A file the snapshot or capture test could make is made only to find out:
@@ -504,4 +512,55 @@ TEST_F(HostCtl, ClosingTheWindowAsksFirst) {
     drive.AnswerMessageBoxesWith(IDYES);
     SendMessageA(control, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(control));
+}
+
+namespace {
+
+constexpr const char* kNoEngineVariable = "HOSTCTL_TEST_NO_ENGINE";
+
+}  // namespace
+
+// Without the engine beside the suite's libraries the control says which
+// library it could not load, and makes no window. This test copies the
+// program and the libraries it needs, the engine left out, and runs the
+// check below from that copy.
+TEST_F(HostCtl, AMissingEngineIsToldAndNoWindowIsMade) {
+    namespace fs = std::filesystem;
+    char self[PATH_MAX] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const fs::path bin = fs::path(self).parent_path();
+    const fs::path copy = fs::path(tvtest::SandboxDir()) / "noengine";
+    fs::create_directories(copy);
+    for (const char* file : {"hostctl_tests", "libtvplatform.so", "libtvframework.so", "libtvcom.so", "libtvhostctl.so"})
+        fs::copy_file(bin / file, copy / file, fs::copy_options::overwrite_existing);
+    ASSERT_FALSE(fs::exists(copy / "libtv3270eng.so"));
+    const std::string program = (copy / "hostctl_tests").string();
+    const std::string marker = std::string(kNoEngineVariable) + "=1";
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    env.push_back(marker);
+    std::vector<char*> envp;
+    for (std::string& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string filter = "--gtest_filter=HostCtl.TheControlWithoutItsEngine";
+    char* argv[] = {const_cast<char*>(program.c_str()), filter.data(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(0, posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()));
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the copy's check failed";
+    EXPECT_TRUE(fs::exists(copy / "checked")) << "the copy ran no check";
+}
+
+TEST_F(HostCtl, TheControlWithoutItsEngine) {
+    if (getenv(kNoEngineVariable) == nullptr) GTEST_SKIP() << "runs from the copy made by AMissingEngineIsTold...";
+    platform::testing::Driver driver;
+    ASSERT_EQ(S_OK, container->Create(kProgId));
+    EXPECT_NE(S_OK, container->Activate(RECT{0, 0, 320, 200}));
+    EXPECT_EQ(nullptr, container->ControlWindow());
+    EXPECT_EQ(nullptr, GetModuleHandleA("tv3270eng.dll"));
+    ASSERT_FALSE(driver.MessageBoxes().empty());
+    EXPECT_EQ("Can not load : tv3270eng.dll .", driver.MessageBoxes().front().text);
+    ExpectRaises(Call("Print"), 1004, "Internal Error");
+    if (!HasFailure()) tvtest::WriteHostFile(tvtest::SandboxDir() + "/noengine/checked", "1");
 }
