@@ -99,10 +99,15 @@ TEST_F(Connected, AProfileConnectsAndEachStateIsToldOnce) {
     ExpectRaises(Call("Connect"), 1006, "Operation not allowed if not Disconnected");
     ExpectRaises(Call("InitConnection", {Long(1)}), 1006, "Operation not allowed if not Disconnected");
     ExpectRaises(Call("LaunchEXE"), 1006, "Operation not allowed if not Disconnected");
+    // A change not yet stored is undone by the next state the engine tells.
+    IDispatch* conn = Object("CurrentConnection");
+    ASSERT_EQ(S_OK, Put(conn, "HostName", Str("elsewhere")).hr);
     Outcome off = Call("Disconnect", {Bool(false)});
     ASSERT_EQ(S_OK, off.hr) << off.scode << " " << off.text;
     ASSERT_TRUE(Pump(drive, [&] { return States().back() == "0"; }));
     EXPECT_EQ((std::vector<std::string>{"2", "3", "1", "0"}), States());
+    EXPECT_EQ("127.0.0.1", GetText(conn, "HostName"));
+    conn->Release();
     EXPECT_EQ(S_OK, Call("Disconnect", {Bool(false)}).hr);
     EXPECT_EQ(4u, States().size());
 }
