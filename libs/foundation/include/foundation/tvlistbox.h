@@ -1,0 +1,213 @@
+// CTVListBox: an owner-drawn list box of rows of typed cells in up to 20
+// columns, with a column header painted in its caption bar (resize, move,
+// sort by a title, flip the direction on the arrow box), search by the
+// sort column, and the rows' user-data words reached through the usual
+// LB_GETITEMDATA/LB_SETITEMDATA.
+//
+// The control bar library (tvctrls) has a list box of the same class name;
+// it lives in a namespace of its own and is not exported, so a program may
+// hold both.
+#pragma once
+
+#include <framework/afxwin.h>
+
+// What the list box tells its parent (wParam: the list box's window), only
+// with LBS_NOTIFY. Below WM_USER, as the family's programs expect.
+#define WM_TVLB_COLWIDTHS 1001   // lParam: the int widths by logical column
+#define WM_TVLB_COLORDER 1002    // lParam: the int logical column by display position
+#define WM_TVLB_COLSELECTED 1003 // lParam: the sort column
+#define WM_TVLB_ARROWSTATE 1004  // lParam: 1 ascending, 0 descending
+
+// Cell kinds.
+#define TVLB_EMPTY 0
+#define TVLB_TEXT 1
+#define TVLB_ICON 2
+#define TVLB_INTEGER 3
+#define TVLB_LONG 4
+
+struct IStorage;
+class COleDataSource;
+class COleDataObject;
+
+class AFX_EXT_CLASS CTVLBCell : public CObject {
+public:
+    static constexpr int kTextSize = 260;
+
+    CTVLBCell();
+    // The text follows SetText's grammar; cut at 259 characters.
+    explicit CTVLBCell(LPCSTR text, COLORREF color = 0);
+    CTVLBCell(const CTVLBCell& other);
+    ~CTVLBCell() override = default;
+
+    // The cell buffer of the clipboard and drag data: kind, the value's
+    // first four bytes twice, colour, display text, value string.
+    virtual int GetDataSize() const;
+    // Writes GetDataSize() bytes; answers how many.
+    virtual int SerializeToBuffer(BYTE* buffer) const;
+    // Reads a buffer of `size` bytes (which may come from another
+    // program): FALSE, and the cell unchanged, for one under 16 bytes or
+    // whose strings are not terminated inside it; texts cut at 259.
+    virtual BOOL DeserializeFromBuffer(const BYTE* buffer, int size);
+    virtual void Draw(CDC* pDC, BOOL useOwnColor, const RECT& rect, UINT action, UINT state);
+    virtual BOOL operator==(const CTVLBCell& other) const;
+    virtual BOOL operator<(const CTVLBCell& other) const;
+    virtual BOOL operator>(const CTVLBCell& other) const;
+    virtual CTVLBCell& operator=(const CTVLBCell& other);
+
+    UINT GetType() const { return m_nType; }
+    CString GetText() const { return m_szText; }
+    // "%d42" an integer 42 shown "42", "%l" a long, "%s" a text, "%i" an
+    // icon resource name; another "%x" changes nothing; anything else is a
+    // text cell of the whole text.
+    void SetText(LPCSTR text);
+    COLORREF GetColorRef() const { return m_crColor; }
+    void SetColorRef(COLORREF color) { m_crColor = color; }
+    // The number of kinds 3 and 4; the value string of kinds 1 and 2.
+    LONG GetNumber() const;
+    CString GetValue() const;
+
+protected:
+    UINT m_nType = TVLB_EMPTY;
+    char m_szText[kTextSize] = {};
+    COLORREF m_crColor = 0;
+    BYTE m_value[kTextSize] = {};
+};
+
+class CTVLBRow;
+class CTVLBDropSource;
+class CTVLBDropTarget;
+class CTVLBPrintHolder;
+
+class AFX_EXT_CLASS CTVListBox : public CListBox {
+    DECLARE_DYNCREATE(CTVListBox)
+public:
+    static constexpr int kMaxColumns = 20;
+
+    CTVListBox();
+    ~CTVListBox() override;
+
+    // A "LISTBOX" window with the title as its text: a title with tabs
+    // names the columns (multi-column mode), any title gives the caption
+    // bar the header lives in.
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id, LPCSTR title);
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) override { return Create(style, rect, parent, id, ""); }
+
+    // The cell goes into (row, column): an existing row, or a new row of
+    // empty cells added to the list. The row index, or -1 (nothing
+    // changed) for a column outside the list's or a negative row.
+    int AddCell(int row, int column, const CTVLBCell& cell);
+    int AddString(LPCSTR text, int row, int column, COLORREF color);
+    // The text split at tabs over the columns; the last part fills the rest.
+    int AddString(LPCSTR text, int row, COLORREF color);
+    // Null for a row or column outside the list.
+    CTVLBCell* GetCell(int row, int column);
+    CString GetString(int row, int column);
+    int GetColumnCount() const { return m_nColumns; }
+    // Re-sorts a list with LBS_SORT by the logical column.
+    void SortByCol(int column);
+
+    // Column geometry (arrays of GetColumnCount() entries).
+    void GetColumnWidth(int* widths) const;
+    void SetColumnWidth(const int* widths);
+    void GetColumnSort(int* order) const;
+    // Takes only a permutation of the columns; another order changes nothing.
+    BOOL SetColumnSort(const int* order);
+    void SetArrowState(int state) { m_nArrowState = state; }
+    int GetArrowState() const { return m_nArrowState; }
+    int GetSortColumn() const { return m_nSortColumn; }
+    void EnableColumnSwap(int enable) { m_bColumnSwap = enable; }
+    void EnableColumnResizing(int index, int enable);
+    void EnableColumnMoving(int index, int enable);
+    // Left and right client x of a logical column.
+    CRect GetColumnPos(int column) const;
+
+    virtual void OnColumnsWidthChanged();
+    virtual void OnColumnsSortChanged();
+    virtual void OnArrowStateChanged();
+    virtual void OnColumnsSelected(int column);
+    // Called on every mouse move in the list: starts a drag of the
+    // selected rows when drag and drop is enabled; the drop effect, 0 when
+    // no drag ran (the default mouse handling then runs).
+    virtual DWORD DoDragDrop(UINT nFlags, CPoint point);
+
+    void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
+    void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) override;
+    int CompareItem(LPCOMPAREITEMSTRUCT lpCompareItemStruct) override;
+    void DeleteItem(LPDELETEITEMSTRUCT lpDeleteItemStruct) override;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+protected:
+    int AddRow(CTVLBRow* row);
+    int InsertRow(int index, CTVLBRow* row);
+    CTVLBRow* GetRow(int index);
+    DWORD Style() const { return GetStyle(); }
+    BOOL MultiColumn() const { return (GetStyle() & LBS_USETABSTOPS) != 0; }
+
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnDestroy();
+    LRESULT OnSetFont(WPARAM wParam, LPARAM lParam);
+    LRESULT OnGetItemData(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetItemData(WPARAM wParam, LPARAM lParam);
+    LRESULT OnFindString(WPARAM wParam, LPARAM lParam);
+    LRESULT OnFindStringExact(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSelectString(WPARAM wParam, LPARAM lParam);
+    LRESULT OnGetText(WPARAM wParam, LPARAM lParam);
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    // The header.
+    LRESULT OnSetTabStops(WPARAM wParam, LPARAM lParam);
+    void OnSize(UINT nType, int cx, int cy);
+    void OnNcPaint();
+    void OnNcMouseMove(UINT nHitTest, CPoint point);
+    void OnNcLButtonDown(UINT nHitTest, CPoint point);
+    void OnNcLButtonDblClk(UINT nHitTest, CPoint point);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    DECLARE_MESSAGE_MAP()
+
+    // Drag and drop, print (see their own files).
+    BOOL m_bDragDrop = FALSE;
+    CTVLBDropSource* m_pDropSource = nullptr;
+    CTVLBDropTarget* m_pDropTarget = nullptr;
+    HCURSOR m_hDragCursors[4] = {};
+    int m_nGhostRow = -1;
+    CTVLBPrintHolder* m_pPrintHolder = nullptr;
+
+    int m_nColumns = 1;
+    CString m_strTitles[kMaxColumns];
+    int m_nColOrder[kMaxColumns] = {};
+    int m_nColWidth[kMaxColumns] = {};
+    int m_colPos[kMaxColumns][2] = {};
+    int m_bColResizable[kMaxColumns] = {};
+    int m_bColMovable[kMaxColumns] = {};
+    int m_nSortColumn = 0;
+    int m_bColumnSwap = 1;
+    BOOL m_bResizing = FALSE;
+    BOOL m_bMoving = FALSE;
+    int m_nTrackX = 0;
+    int m_nGrabOffset = 0;
+    int m_nTrackColumn = 0;
+    int m_nMinX = 0;
+    int m_nArrowState = 1;
+    HICON m_hUpArrow = nullptr;
+    HICON m_hDownArrow = nullptr;
+    HCURSOR m_hResizeCursor = nullptr;
+    HCURSOR m_hMoveCursor = nullptr;
+    int m_nLastWidth = 0;
+    CFont* m_pHeaderFont = nullptr;
+    CBrush m_highlightBrush;
+    BOOL m_bOwnRows = TRUE;
+    BOOL m_bRawItemData = FALSE;
+
+private:
+    void RebuildPositions();
+    int ClientWidth() const;
+    // Header geometry in window coordinates; x of a screen point in header
+    // coordinates.
+    CRect CaptionRect() const;
+    int HeaderX(CPoint screen) const;
+    int CellHeight();
+    void DrawResizeLine(int x);
+    void DrawMoveRect(int x);
+    void InvalidateAll();
+};
