@@ -78,6 +78,7 @@ protected:
     // status bar's right end, and the connections (windows of their own,
     // gone with the frame).
     CFolderTree m_tree;
+    CFileList m_files;
     CTVAnimator* m_busy = nullptr;
     CLoggedConnection* m_connection = nullptr;
     CLoggedServer* m_server = nullptr;

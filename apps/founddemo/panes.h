@@ -5,6 +5,7 @@
 #include <foundation/animator.h>
 #include <foundation/connection.h>
 #include <foundation/hiertree.h>
+#include <foundation/tvlistbox.h>
 
 // A folder or a file of the tree, by its full Windows path.
 class CFolderItem : public CTVHierTreeItem {
@@ -17,12 +18,26 @@ private:
     CString m_path;
 };
 
+// The files of a folder: name, size and kind, sorted by a column.
+class CFileList : public CTVListBox {
+public:
+    void ShowFolder(const CString& path);
+    const CString& Folder() const { return m_folder; }
+    LRESULT OnTestText(WPARAM, LPARAM answer);
+
+protected:
+    CString m_folder;
+    DECLARE_MESSAGE_MAP()
+};
+
 // Loads a folder's entries when it is first selected: the loading is posted
 // to itself, so the busy mark shows while it runs.
 class CFolderTree : public CTVHierTree {
 public:
     void ShowFolder(const CString& path, BOOL hideFiles);
     void SetBusyMark(CTVAnimator* mark) { m_busy = mark; }
+    // The list that shows the files of each folder loaded.
+    void SetFileList(CFileList* list) { m_files = list; }
     BOOL HidesFiles() const { return m_hideFiles; }
     const CString& Folder() const { return m_folder; }
 
@@ -32,6 +47,7 @@ public:
 
 protected:
     CTVAnimator* m_busy = nullptr;
+    CFileList* m_files = nullptr;
     CString m_folder;
     BOOL m_hideFiles = FALSE;
     DECLARE_MESSAGE_MAP()

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -64,6 +65,18 @@ TEST(FoundDemoPanes, TreeOfAFolderAndALineToTheListeningPort) {
               "  + alpha\n"
               "  + beta\n"
               "    note.txt\n");
+    // The list pane shows the files of the folder loaded last.
+    HWND files = nullptr;
+    for (const auto& w : remote.ListWindows()) {
+        if (w.parent == frame && strcasecmp(w.className.c_str(), "ListBox") == 0) files = w.hwnd;
+    }
+    ASSERT_NE(files, nullptr);
+    EXPECT_TRUE(remote.WaitForText(files, "note.txt"));
+    EXPECT_EQ(remote.Text(files),
+              "alpha\t0\tFolder\n"
+              "beta\t0\tFolder\n"
+              "note.txt\t7\tTXT file\n");
+
     // Down twice selects alpha (loaded on the way), Enter opens it.
     for (UINT vk : {VK_DOWN, VK_DOWN}) {
         ASSERT_TRUE(remote.KeyPress(vk));
@@ -72,6 +85,7 @@ TEST(FoundDemoPanes, TreeOfAFolderAndALineToTheListeningPort) {
     ASSERT_TRUE(remote.KeyPress(VK_RETURN));
     ASSERT_TRUE(remote.WaitIdle());
     EXPECT_NE(remote.Text(tree).find("  - alpha\n    + ..\n      inner.txt\n"), std::string::npos) << remote.Text(tree);
+    EXPECT_EQ(remote.Text(files), "inner.txt\t7\tTXT file\n");
 
     ::PostMessageA(frame, WM_COMMAND, ID_VIEW_HIDE_FILES, 0);
     ASSERT_TRUE(remote.WaitIdle());
