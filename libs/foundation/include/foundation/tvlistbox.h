@@ -49,6 +49,11 @@ public:
     // whose strings are not terminated inside it; texts cut at 259.
     virtual BOOL DeserializeFromBuffer(const BYTE* buffer, int size);
     virtual void Draw(CDC* pDC, BOOL useOwnColor, const RECT& rect, UINT action, UINT state);
+    // The 376-byte "Cell%d" stream of a row storage: kind, display text
+    // area, the value's first 100 bytes, its number twice, colour. Reading
+    // ends both texts inside their areas, whatever the file holds.
+    virtual HRESULT SerializeToStorage(IStorage* storage, LPCSTR name);
+    virtual HRESULT DeserializeFromStorage(IStorage* storage, LPCSTR name);
     virtual BOOL operator==(const CTVLBCell& other) const;
     virtual BOOL operator<(const CTVLBCell& other) const;
     virtual BOOL operator>(const CTVLBCell& other) const;
@@ -105,6 +110,15 @@ public:
     int GetColumnCount() const { return m_nColumns; }
     // Re-sorts a list with LBS_SORT by the logical column.
     void SortByCol(int column);
+
+    // The rows into (or from) the storage `storageName` of a compound
+    // file, which other lists of as many columns read. 1 on success; `code`
+    // has the storage code that decided the outcome (0 when a file of
+    // another column count is refused, which leaves the list as it was).
+    BOOL Save(LPCSTR fileName, LPCSTR storageName, LONG& code);
+    BOOL Load(LPCSTR fileName, LPCSTR storageName, LONG& code);
+    // An element name in the 64 UTF-16 characters of `buffer`.
+    static void ConvertStringToWChar(LPCSTR text, WCHAR* buffer);
 
     // Column geometry (arrays of GetColumnCount() entries).
     void GetColumnWidth(int* widths) const;
