@@ -67,6 +67,8 @@ protected:
     void OnNetConnect();
     void OnNetListen();
     void OnViewHideFiles();
+    void OnListSave();
+    void OnListLoad();
     BOOL CreatePanes();
     void OnSetFocus(CWnd* oldWnd);
     DECLARE_MESSAGE_MAP()

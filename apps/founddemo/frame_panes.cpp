@@ -124,3 +124,29 @@ void CDemoFrame::OnNetListen() {
         App().LogWrite(text, nullptr);
     }
 }
+
+// The list's rows in FILES.STG beside the program, storage "Files"; a
+// failure is told in the log with the storage's code.
+namespace {
+
+CString ListFile() { return ProgramFolder() + "\\FILES.STG"; }
+
+void TellListResult(const char* what, BOOL ok, LONG code) {
+    if (ok) return;
+    CString text;
+    text.Format("%s failed (code 0x%08X)", what, static_cast<unsigned>(code));
+    App().LogOpen();
+    App().LogWrite(text, nullptr);
+}
+
+}  // namespace
+
+void CDemoFrame::OnListSave() {
+    LONG code = 0;
+    TellListResult("Save List", m_files.Save(ListFile(), "Files", code), code);
+}
+
+void CDemoFrame::OnListLoad() {
+    LONG code = 0;
+    TellListResult("Load List", m_files.Load(ListFile(), "Files", code), code);
+}

@@ -3,6 +3,7 @@
 // a line sent by socat to the port it listens on shown in its log window.
 #include <tvtest/program.h>
 #include <tvtest/sandbox.h>
+#include <tvtest/xvfb.h>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@ namespace {
 
 constexpr UINT ID_NET_LISTEN = 32778;
 constexpr UINT ID_VIEW_HIDE_FILES = 32779;
+constexpr UINT ID_LIST_SAVE = 32780;
+constexpr UINT ID_LIST_LOAD = 32781;
 
 std::string InstallWithTree() {
     const std::string dir = tvtest::DriveC() + "/TREEDEMO";
@@ -77,6 +80,15 @@ TEST(FoundDemoPanes, TreeOfAFolderAndALineToTheListeningPort) {
               "beta\t0\tFolder\n"
               "note.txt\t7\tTXT file\n");
 
+    ::PostMessageA(frame, WM_COMMAND, ID_LIST_SAVE, 0);
+    ASSERT_TRUE(remote.WaitIdle());
+    if (std::system("/usr/bin/python3 -c 'import olefile' 2>/dev/null") == 0) {
+        EXPECT_EQ(tvtest::CommandOutput("/usr/bin/python3 -c \"import olefile,sys\no=olefile.OleFileIO(sys.argv[1])\n"
+                                        "print(o.get_size('Files/ROW2/Cell0'), o.openstream('Files/ROW2/Cell0').read()[4:12])\" '" +
+                                        dir + "/FILES.STG'"),
+                  "376 b'note.txt'\n");
+    }
+
     // Down twice selects alpha (loaded on the way), Enter opens it.
     for (UINT vk : {VK_DOWN, VK_DOWN}) {
         ASSERT_TRUE(remote.KeyPress(vk));
@@ -86,6 +98,13 @@ TEST(FoundDemoPanes, TreeOfAFolderAndALineToTheListeningPort) {
     ASSERT_TRUE(remote.WaitIdle());
     EXPECT_NE(remote.Text(tree).find("  - alpha\n    + ..\n      inner.txt\n"), std::string::npos) << remote.Text(tree);
     EXPECT_EQ(remote.Text(files), "inner.txt\t7\tTXT file\n");
+    // Load List brings back the rows saved from the first folder.
+    ::PostMessageA(frame, WM_COMMAND, ID_LIST_LOAD, 0);
+    ASSERT_TRUE(remote.WaitIdle());
+    EXPECT_EQ(remote.Text(files),
+              "alpha\t0\tFolder\n"
+              "beta\t0\tFolder\n"
+              "note.txt\t7\tTXT file\n");
 
     ::PostMessageA(frame, WM_COMMAND, ID_VIEW_HIDE_FILES, 0);
     ASSERT_TRUE(remote.WaitIdle());
