@@ -290,6 +290,7 @@ void CTVListBox::OnDestroy() {
     if (m_hMoveCursor) ::DestroyCursor(m_hMoveCursor);
     m_hUpArrow = m_hDownArrow = nullptr;
     m_hResizeCursor = m_hMoveCursor = nullptr;
+    DestroyDragDrop();
     Default();
 }
 
@@ -485,9 +486,6 @@ void CTVListBox::OnLButtonDown(UINT nFlags, CPoint point) {
     Default();
 }
 
-void CTVListBox::OnKeyDown(UINT, UINT, UINT) { Default(); }
-
-DWORD CTVListBox::DoDragDrop(UINT, CPoint) { return 0; }
 
 // ---- search ----------------------------------------------------------------------
 

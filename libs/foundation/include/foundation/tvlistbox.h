@@ -139,10 +139,34 @@ public:
     virtual void OnColumnsSortChanged();
     virtual void OnArrowStateChanged();
     virtual void OnColumnsSelected(int column);
-    // Called on every mouse move in the list: starts a drag of the
-    // selected rows when drag and drop is enabled; the drop effect, 0 when
-    // no drag ran (the default mouse handling then runs).
+    // Drag and drop and the clipboard: the list box decides when a drag
+    // starts, shows the drag cursors and a drop marker, deletes the rows a
+    // move took; the data come from a derived class (CacheSelectedRows,
+    // OnDrop, OnDataPaste), which may use the cells' buffer format.
+    // 0 when the drop target could not be registered (drags still start).
+    BOOL EnableDragAndDrop();
+    // Called on every mouse move in the list: a drag of the selected rows
+    // when drag and drop is enabled and the left button is down inside the
+    // list; the drop effect, 0 when no drag ran (the default mouse
+    // handling then runs).
     virtual DWORD DoDragDrop(UINT nFlags, CPoint point);
+    // Copy with Ctrl held, else move; drag-over moves the drop marker.
+    virtual DWORD OnDragEnter(COleDataObject* dataObject, DWORD keyState, CPoint point);
+    virtual DWORD OnDragOver(COleDataObject* dataObject, DWORD keyState, CPoint point);
+    // Removes the marker and answers TRUE; takes no data.
+    virtual BOOL OnDrop(COleDataObject* dataObject, DWORD dropEffect, CPoint point);
+    virtual void OnDragLeave();
+    virtual HRESULT GiveFeedback(DWORD dropEffect);
+    // The rows put into the source; none in the base class.
+    virtual int CacheSelectedRows(COleDataSource* dataSource, BOOL forDrag);
+    virtual void DeleteSelectedRows();
+    virtual void OnEndDragDrop(DWORD dropEffect);
+    virtual BOOL OnDataPaste(COleDataObject* dataObject);
+    void CopyToClipboard();
+    void CutToClipboard();
+    BOOL PasteFromClipboard();
+    // The row the drop marker is on, -1 without one.
+    int GetGhostRow() const { return m_nGhostRow; }
 
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
     void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) override;
@@ -214,6 +238,10 @@ protected:
     BOOL m_bRawItemData = FALSE;
 
 private:
+    int RowAt(CPoint point);
+    void MoveMarker(CPoint point);
+    void DrawMarker(int row);
+    void DestroyDragDrop();
     void RebuildPositions();
     int ClientWidth() const;
     // Header geometry in window coordinates; x of a screen point in header
