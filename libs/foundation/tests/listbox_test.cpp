@@ -355,3 +355,35 @@ TEST_F(ListBox, HeaderAndRowsAsDrawn) {
 }
 
 }  // namespace
+
+// The control library's list box of the same class name lives beside this
+// one in a process: each window keeps its own object and rows.
+#include <tvctrls.h>
+
+namespace {
+
+TEST(ListBoxBesideTheControlLibrarys, BothInOneProcess) {
+    platform::testing::Driver drive;
+    foundtest::HostWindow host(500, 300);
+    HWND other = ::CreateWindowExA(0, "TVListBox", "A\tB",
+                                   WS_CHILD | WS_VISIBLE | WS_CAPTION | LBS_OWNERDRAWFIXED | LBS_SORT | LBS_USETABSTOPS, 0, 0,
+                                   200, 150, host.m_hWnd, reinterpret_cast<HMENU>(7), nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(TVLBAddString(other, 0, 1, "theirs"), 0);
+    CTVListBox mine;
+    ASSERT_TRUE(mine.Create(WS_VISIBLE, CRect(250, 0, 450, 150), &host, 8, "A\tB"));
+    mine.AddString("mine\tours", 0, 0);
+    drive.Idle();
+    CWnd* theirs = CWnd::FromHandlePermanent(other);
+    EXPECT_TRUE(theirs == nullptr || !theirs->IsKindOf(RUNTIME_CLASS(CTVListBox)));
+    EXPECT_EQ(CWnd::FromHandlePermanent(mine.m_hWnd), &mine);
+    char buffer[32] = "";
+    TVLBGetCellData(other, 0, 1, buffer);
+    EXPECT_STREQ(buffer, "theirs");
+    EXPECT_EQ(mine.GetString(0, 1), "ours");
+    ::DestroyWindow(other);
+    mine.DestroyWindow();
+    foundtest::DeleteTempMaps();
+}
+
+}  // namespace
