@@ -68,6 +68,7 @@ protected:
     void OnNetListen();
     void OnViewHideFiles();
     void OnListSave();
+    void OnViewTrade() { CTradeWindow::Open(); }
     void OnListLoad();
     BOOL CreatePanes();
     void OnSetFocus(CWnd* oldWnd);

@@ -24,7 +24,7 @@ CString KindOf(const WIN32_FIND_DATAA& data) {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CFileList, CTVListBox)
+BEGIN_MESSAGE_MAP(CShownList, CTVListBox)
     ON_REGISTERED_MESSAGE(gTestText, OnTestText)
 END_MESSAGE_MAP()
 
@@ -50,7 +50,7 @@ void CFileList::ShowFolder(const CString& path) {
 }
 
 // The rows as the test driver reads them: one line a row, cells by tabs.
-LRESULT CFileList::OnTestText(WPARAM, LPARAM lParam) {
+LRESULT CShownList::OnTestText(WPARAM, LPARAM lParam) {
     auto* answer = reinterpret_cast<platform::testing::RemoteTextAnswer*>(lParam);
     std::string text;
     for (int i = 0; i < GetCount(); ++i) {

@@ -18,15 +18,56 @@ private:
     CString m_path;
 };
 
-// The files of a folder: name, size and kind, sorted by a column.
-class CFileList : public CTVListBox {
+// A list box that gives its rows to the test driver (a line a row, cells
+// by tabs).
+class CShownList : public CTVListBox {
 public:
-    void ShowFolder(const CString& path);
-    const CString& Folder() const { return m_folder; }
     LRESULT OnTestText(WPARAM, LPARAM answer);
 
 protected:
+    DECLARE_MESSAGE_MAP()
+};
+
+// The files of a folder: name, size and kind, sorted by a column.
+class CFileList : public CShownList {
+public:
+    void ShowFolder(const CString& path);
+    const CString& Folder() const { return m_folder; }
+
+protected:
     CString m_folder;
+};
+
+// A list whose selected rows go to another such list by dragging, and to
+// any program through the clipboard (as text, and as cells for these
+// lists); Tab gives the focus to its partner.
+class CRowList : public CShownList {
+public:
+    void SetPartner(CRowList* partner) { m_partner = partner; }
+    int CacheSelectedRows(COleDataSource* source, BOOL forDrag) override;
+    void DeleteSelectedRows() override;
+    BOOL OnDrop(COleDataObject* data, DWORD effect, CPoint point) override;
+    BOOL OnDataPaste(COleDataObject* data) override;
+
+protected:
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    BOOL TakeRows(COleDataObject* data);
+    CRowList* m_partner = nullptr;
+    DECLARE_MESSAGE_MAP()
+};
+
+// Two lists trading rows.
+class CTradeWindow : public CWnd {
+public:
+    static CTradeWindow* Open();
+    void PostNcDestroy() override { delete this; }
+
+protected:
+    int OnCreate(LPCREATESTRUCT lpcs);
+    void OnSize(UINT nType, int cx, int cy);
+    void OnSetFocus(CWnd* oldWnd);
+    CRowList m_left;
+    CRowList m_right;
     DECLARE_MESSAGE_MAP()
 };
 
