@@ -295,19 +295,23 @@ void CTVListBox::OnDestroy() {
 }
 
 int CTVListBox::CellHeight() {
+    // Measured once a font: every row of a long list asks.
+    if (m_nCellHeight > 0) return m_nCellHeight;
     CClientDC dc(this);
     HFONT font = GetFontHandle();
     HGDIOBJ old = font ? dc.SelectObject(font) : nullptr;
     TEXTMETRICA tm = {};
     dc.GetTextMetrics(&tm);
     if (old) dc.SelectObject(old);
-    return std::max<int>(1, tm.tmHeight + tm.tmExternalLeading);
+    m_nCellHeight = std::max<int>(1, tm.tmHeight + tm.tmExternalLeading);
+    return m_nCellHeight;
 }
 
 void CTVListBox::MeasureItem(LPMEASUREITEMSTRUCT lpmis) { lpmis->itemHeight = static_cast<UINT>(CellHeight()); }
 
 LRESULT CTVListBox::OnSetFont(WPARAM, LPARAM) {
     Default();
+    m_nCellHeight = 0;
     SetItemHeight(0, static_cast<UINT>(CellHeight()));
     return 0;
 }

@@ -238,6 +238,7 @@ protected:
     BOOL m_bRawItemData = FALSE;
 
 private:
+    int m_nCellHeight = 0;  // of the list's font, 0 until measured
     int RowAt(CPoint point);
     void MoveMarker(CPoint point);
     void DrawMarker(int row);
