@@ -70,6 +70,7 @@ protected:
     void OnListSave();
     void OnViewTrade() { CTradeWindow::Open(); }
     void OnListLoad();
+    void OnListPrint() { m_files.Print("Files of " + m_files.Folder()); }
     BOOL CreatePanes();
     void OnSetFocus(CWnd* oldWnd);
     DECLARE_MESSAGE_MAP()

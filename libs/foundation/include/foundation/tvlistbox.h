@@ -26,6 +26,7 @@
 #define TVLB_LONG 4
 
 struct IStorage;
+struct CPrintInfo;
 class COleDataSource;
 class COleDataObject;
 
@@ -117,6 +118,12 @@ public:
     // another column count is refused, which leaves the list as it was).
     BOOL Save(LPCSTR fileName, LPCSTR storageName, LONG& code);
     BOOL Load(LPCSTR fileName, LPCSTR storageName, LONG& code);
+    // Prints the rows as a table (a boxed header of the text and number
+    // columns' titles, one band a row, texts wrapped in their columns and
+    // continued on the next page) through the framework's print loop, on
+    // the printer the print dialog gives (the default one, without asking,
+    // with defaultPrinter).
+    void Print(LPCSTR title, BOOL defaultPrinter = FALSE);
     // An element name in the 64 UTF-16 characters of `buffer`.
     static void ConvertStringToWChar(LPCSTR text, WCHAR* buffer);
 
@@ -238,6 +245,16 @@ protected:
     BOOL m_bRawItemData = FALSE;
 
 private:
+    friend class CTVLBPrintHolder;
+    void CalcPrintingDimentions(CDC* pDC, CPrintInfo* pInfo);
+    int CalcMaxStringWidth(CDC* pDC, int column);
+    int CalcMaxLongWidth(CDC* pDC, int column);
+    void PrintPage(CDC* pDC, CPrintInfo* pInfo);
+    int PrintHeader(CDC* pDC, CPrintInfo* pInfo);
+    int PrintCurRow(CDC* pDC, CPrintInfo* pInfo, int firstLine);
+    int PrintRemainder(CDC* pDC, CPrintInfo* pInfo);
+    void CheckStopCondition(CPrintInfo* pInfo);
+
     int m_nCellHeight = 0;  // of the list's font, 0 until measured
     int RowAt(CPoint point);
     void MoveMarker(CPoint point);
