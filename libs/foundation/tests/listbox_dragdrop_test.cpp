@@ -24,7 +24,8 @@ const CLIPFORMAT kRowsFormat = static_cast<CLIPFORMAT>(::RegisterClipboardFormat
 class TradingList : public CTVListBox {
 public:
     std::vector<std::string> log;
-    int OnDragOverCalls = 0;
+    // Move one, move several, copy one, copy several.
+    HCURSOR DragCursor(int i) const { return m_hDragCursors[i]; }
 
     int CacheSelectedRows(COleDataSource* source, BOOL forDrag) override {
         std::vector<BYTE> bytes;
@@ -169,11 +170,13 @@ TEST_F(DragDrop, AMovedDragDeletesTheRowsAndClearsTheSelection) {
     a.SetSel(0, TRUE);
     a.SetSel(2, TRUE);
     int ghostMid = -2;
+    HCURSOR shown = nullptr;
     drive.Press(a.m_hWnd, RowPoint(a, 2));
     EXPECT_EQ(a.GetSelCount(), 2);  // a press on the selection keeps it
     drive.Later(10, [&] {
         drive.MoveTo(b.m_hWnd, CPoint(30, 5));
         ghostMid = b.GetGhostRow();
+        shown = ::GetCursor();
         drive.MoveTo(b.m_hWnd, CPoint(30, 150));
         drive.Release(b.m_hWnd, CPoint(30, 150));
     });
@@ -185,6 +188,8 @@ TEST_F(DragDrop, AMovedDragDeletesTheRowsAndClearsTheSelection) {
     EXPECT_EQ(Rows(b), (std::vector<std::string>{"one|1", "three|3"}));
     EXPECT_EQ(b.log, std::vector<std::string>{"drop 2"});
     EXPECT_EQ(ghostMid, -1);  // an empty list: no row under the pointer
+    ASSERT_NE(a.DragCursor(1), nullptr);
+    EXPECT_EQ(shown, a.DragCursor(1));  // several rows moved
     EXPECT_EQ(b.GetGhostRow(), -1);
     EXPECT_EQ(::GetCapture(), nullptr);
 }
@@ -193,16 +198,21 @@ TEST_F(DragDrop, CtrlCopiesAndEscCancels) {
     ASSERT_TRUE(a.EnableDragAndDrop());
     ASSERT_TRUE(b.EnableDragAndDrop());
     a.SetSel(1, TRUE);
+    HCURSOR moving = nullptr, copying = nullptr;
     drive.Press(a.m_hWnd, RowPoint(a, 1));
     drive.Later(10, [&] {
         drive.MoveTo(b.m_hWnd, CPoint(30, 50));
+        moving = ::GetCursor();
         drive.KeyDown(VK_CONTROL);
+        copying = ::GetCursor();
         drive.Release(b.m_hWnd, CPoint(30, 50));
         drive.KeyUp(VK_CONTROL);
     });
     drive.MoveTo(a.m_hWnd, RowPoint(a, 1) + CPoint(0, 3));
     drive.Idle();
     EXPECT_EQ(a.log, (std::vector<std::string>{"cache 1 drag", "end 1"}));
+    EXPECT_EQ(moving, a.DragCursor(0));
+    EXPECT_EQ(copying, a.DragCursor(2));
     EXPECT_EQ(a.GetCount(), 3);
     EXPECT_EQ(Rows(b), std::vector<std::string>{"two|2"});
 
