@@ -79,6 +79,9 @@ TEST(FoundDemoPanes, TreeOfAFolderAndALineToTheListeningPort) {
               "alpha\t0\tFolder\n"
               "beta\t0\tFolder\n"
               "note.txt\t7\tTXT file\n");
+    if (const char* keep = std::getenv("TV_SCREENSHOT_DIR")) {
+        remote.Png(frame, std::string(keep) + "/founddemo-list.png", false);
+    }
 
     ::PostMessageA(frame, WM_COMMAND, ID_LIST_SAVE, 0);
     ASSERT_TRUE(remote.WaitIdle());
