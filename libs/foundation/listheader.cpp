@@ -79,6 +79,8 @@ LRESULT CTVListBox::OnSetTabStops(WPARAM wParam, LPARAM lParam) {
     }
     CWnd::DefWindowProc(LB_SETTABSTOPS, static_cast<WPARAM>(m_nColumns), reinterpret_cast<LPARAM>(m_nColWidth));
     RebuildPositions();
+    // The header's dividers follow the columns.
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
     return 1;
 }
 

@@ -352,6 +352,13 @@ TEST_F(ListBox, HeaderAndRowsAsDrawn) {
     list.SetCurSel(1);
     drive.Idle();
     tvtest::ExpectReference(TV_FOUNDATION_REFERENCE_DIR, "listbox_header_rows", Picture(list.m_hWnd));
+    // A divider dragged: the tracking line (shadow and highlight, XORed)
+    // stands at the pointer, the divider's old place is clear again.
+    drive.Press(list.m_hWnd, Header(71));
+    drive.MoveTo(list.m_hWnd, Header(40));
+    tvtest::ExpectReference(TV_FOUNDATION_REFERENCE_DIR, "listbox_header_resizing", Picture(list.m_hWnd));
+    drive.Release(list.m_hWnd, Header(40));
+    EXPECT_EQ(Widths(), (std::vector<int>{40, 80}));
 }
 
 }  // namespace
