@@ -249,6 +249,20 @@ TEST_F(ListBox, ResizingTheListScalesTheColumns) {
     EXPECT_EQ(Widths(), (std::vector<int>{5, 12, 13}));
 }
 
+TEST_F(ListBox, WithoutTabStopsNoColumnOperationsHappen) {
+    Make("Only");  // a caption, no tab stops
+    const int w[] = {80};
+    list.SetColumnWidth(w);
+    EXPECT_EQ(Widths(), std::vector<int>{0});
+    EXPECT_EQ(list.GetColumnPos(0), CRect(0, 0, 0, 0));
+    EXPECT_EQ(list.SendMessage(LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(w)), 0);
+    list.AddString("hidden", 0, 0);
+    drive.Press(list.m_hWnd, Header(40));
+    drive.Release(list.m_hWnd, Header(60));
+    EXPECT_EQ(Widths(), std::vector<int>{0});
+    EXPECT_EQ(::GetCapture(), nullptr);
+}
+
 TEST_F(ListBox, OneColumnGetsTheWholeWidthAtItsFirstSize) {
     ASSERT_TRUE(list.Create(WS_VISIBLE | LBS_USETABSTOPS, CRect(0, 0, 200, 100), &host, kListId, "Only"));
     CRect client;
