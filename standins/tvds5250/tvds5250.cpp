@@ -216,6 +216,11 @@ APPC_SESSION* Record(int session) {
     return it == S().records.end() ? nullptr : it->second;
 }
 
+void Forget(int session) {
+    std::lock_guard lk(S().mu);
+    S().records.erase(session);
+}
+
 void SetObserver(std::function<void(const Call&)> observer) {
     std::lock_guard lk(S().mu);
     S().observer = std::move(observer);

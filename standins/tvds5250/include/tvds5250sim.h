@@ -42,6 +42,8 @@ TVAPI_EXPORT std::vector<Call> CallsOf(const std::string& function);
 TVAPI_EXPORT bool WaitFor(const std::function<bool(const std::vector<Call>&)>& done, int ms);
 // The record the last call of `session` was made with (null before any).
 TVAPI_EXPORT APPC_SESSION* Record(int session);
+// Forgets the record of `session` (the caller ended it).
+TVAPI_EXPORT void Forget(int session);
 // Called with each call as it is recorded, on the calling thread.
 TVAPI_EXPORT void SetObserver(std::function<void(const Call&)> observer);
 

@@ -107,6 +107,7 @@ protected:
         DWORD out = 1;
         EXPECT_EQ(DesactConnDll(n, &out), 1);
         windows_[n] = nullptr;
+        tvds5250sim::Forget(n);
     }
 
     void Request(int n, int code) {
