@@ -83,18 +83,18 @@ struct Session {
 };
 
 void BM_MegabyteFromHost(benchmark::State& state) {
+    double ms = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Session s("allocate\ndata bytes=8200 what=0 count=128\n");
         state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
         PumpUntil([] { return Count("ProcessLuLuData") == 128; });
+        ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
     state.SetBytesProcessed(state.iterations() * 128 * 8200);
     // One receive per poll: the 50 ms period sets the pace.
-    state.counters["ms_per_receive"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 128, benchmark::Counter::kIsRate |
-                                                                               benchmark::Counter::kInvert);
-    state.counters["ms_per_receive"] = benchmark::Counter(state.counters["ms_per_receive"] * 1000);
+    state.counters["ms_per_receive"] = ms / (static_cast<double>(state.iterations()) * 128);
 }
 BENCHMARK(BM_MegabyteFromHost)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
