@@ -267,6 +267,30 @@ TEST_P(Conversation, DisconnectInReceiveStateAsksOnceAndEndsWhenTheTurnComes) {
     EXPECT_EQ(r->connectAllowed, 0u) << "the reconnect delay runs";
 }
 
+TEST_P(Conversation, APendingDisconnectIsTakenUpByThePoll) {
+    Up("allocate\ndata F1 what=1\n");
+    ASSERT_TRUE(PumpCalls([](const Calls& c) { return Count(c, "ProcessLuLuData") == 1; }));
+    tvds5250sim::QueueRequest(0, APPC_REQ_DISCONNECT);
+    tvds5250sim::Record(0)->requestPending = 1;
+    ASSERT_TRUE(PumpCalls([](const Calls& c) { return Count(c, "ProcessStatus", APPC_ST_DISCONNECTED) == 1; }));
+    EXPECT_EQ(tvds5250sim::Record(0)->requestPending, 0u);
+    EXPECT_EQ(CountEvents(host_->Events(), EventKind::RequestToSend), 1);
+    EXPECT_TRUE(PumpEvents([](const std::vector<appchost::Event>& e) {
+        return CountEvents(e, EventKind::Deallocate) == 1;
+    }));
+}
+
+TEST_P(Conversation, APendingSendWaitsForTheTurn) {
+    Up("allocate\ndata F1 what=1\nwait 300\ngive\nexpect-data A1A2A3\n");
+    ASSERT_TRUE(PumpCalls([](const Calls& c) { return Count(c, "ProcessLuLuData") == 1; }));
+    tvds5250sim::QueueSend(0, {0xA1, 0xA2, 0xA3}, false);
+    tvds5250sim::Record(0)->requestPending = 1;
+    ASSERT_TRUE(PumpEvents([](const std::vector<appchost::Event>& e) { return CountEvents(e, EventKind::Send) == 1; }));
+    EXPECT_TRUE(host_->Failures().empty());
+    EXPECT_EQ(CountEvents(host_->Events(), EventKind::RequestToSend), 0) << "the turn came by itself";
+    EXPECT_EQ(tvds5250sim::Record(0)->requestPending, 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Providers, Conversation, ::testing::Values(APPC_PROVIDER_ROUTER, APPC_PROVIDER_WINAPPC),
                          [](const auto& info) { return info.param == 1 ? "Router" : "WinAppc"; });
 
