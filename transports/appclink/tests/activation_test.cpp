@@ -18,9 +18,9 @@ int Threads() {
     return n;
 }
 
-class Activation : public AppcTest {};
+class AppcActivation : public AppcTest {};
 
-TEST_F(Activation, NumbersOutsideTheTableAreRefusedAndAnActiveSessionAnswersAtOnce) {
+TEST_F(AppcActivation, NumbersOutsideTheTableAreRefusedAndAnActiveSessionAnswersAtOnce) {
     StartHost("");
     DWORD out[2] = {7, 7};
     EXPECT_EQ(ActConnDll(-1, out, APPC_PROVIDER_ROUTER), 0);
@@ -44,7 +44,7 @@ TEST_F(Activation, NumbersOutsideTheTableAreRefusedAndAnActiveSessionAnswersAtOn
     EXPECT_EQ(again[1], 2u);
 }
 
-TEST_F(Activation, TwoRouterSessionsShareTheProviderUntilTheLastGoes) {
+TEST_F(AppcActivation, TwoRouterSessionsShareTheProviderUntilTheLastGoes) {
     StartHost("");
     Activate(0);
     Activate(3);
@@ -55,7 +55,7 @@ TEST_F(Activation, TwoRouterSessionsShareTheProviderUntilTheLastGoes) {
     EXPECT_FALSE(GetModuleHandleA("E32APPC.DLL"));
 }
 
-TEST_F(Activation, WithoutAPartnerNothingIsLeft) {
+TEST_F(AppcActivation, WithoutAPartnerNothingIsLeft) {
     // No host listens on the socket the providers are given.
     DWORD out[2] = {9, 9};
     EXPECT_EQ(ActConnDll(0, out, APPC_PROVIDER_ROUTER), 0);
@@ -71,7 +71,7 @@ TEST_F(Activation, WithoutAPartnerNothingIsLeft) {
     EXPECT_TRUE(platform::user::RecordedMessageBoxes().empty());
 }
 
-TEST_F(Activation, AFailingDefaultSystemQueryTellsTheUser) {
+TEST_F(AppcActivation, AFailingDefaultSystemQueryTellsTheUser) {
     StartHost("default-rc 5\n");
     platform::user::ClearRecordedMessageBoxes();
     DWORD out[2] = {};
@@ -85,7 +85,7 @@ TEST_F(Activation, AFailingDefaultSystemQueryTellsTheUser) {
     EXPECT_FALSE(FindWindowA("APPC5250Connection", nullptr));
 }
 
-TEST_F(Activation, ThePollThreadEndsWithTheLastSession) {
+TEST_F(AppcActivation, ThePollThreadEndsWithTheLastSession) {
     StartHost("allocate\ndata F1 what=1\n");
     const int before = Threads();
     Activate(0);
@@ -101,7 +101,7 @@ TEST_F(Activation, ThePollThreadEndsWithTheLastSession) {
     ASSERT_TRUE(Pump([&] { return Threads() == before; }, 2000)) << Threads() << " threads, " << before << " before";
 }
 
-TEST_F(Activation, SpecialFunctionListsTheRoutersSystemsCutTo32) {
+TEST_F(AppcActivation, SpecialFunctionListsTheRoutersSystemsCutTo32) {
     std::string script = "system HOSTB\nsystems";
     for (int i = 0; i < 40; ++i) script += " SYS" + std::to_string(i);
     StartHost(script + "\n");
@@ -119,7 +119,7 @@ TEST_F(Activation, SpecialFunctionListsTheRoutersSystemsCutTo32) {
     EXPECT_STREQ(req.defaultName, "HOSTB");
 }
 
-TEST_F(Activation, SpecialFunctionListsTheWinAppcPartners) {
+TEST_F(AppcActivation, SpecialFunctionListsTheWinAppcPartners) {
     StartHost("partners PARTA PARTB\ncount 50\n");
     Activate(0, APPC_PROVIDER_WINAPPC);
     APPC_SPECIAL_REQUEST req{};
@@ -131,7 +131,7 @@ TEST_F(Activation, SpecialFunctionListsTheWinAppcPartners) {
     EXPECT_STREQ(req.defaultName, "PARTA");
 }
 
-TEST_F(Activation, AConfigurationAnswerThatNeverComesEndsWithNoNames) {
+TEST_F(AppcActivation, AConfigurationAnswerThatNeverComesEndsWithNoNames) {
     StartHost("partners PARTA\npending never\n");
     Activate(0, APPC_PROVIDER_WINAPPC);
     APPC_SPECIAL_REQUEST req{};
@@ -143,7 +143,7 @@ TEST_F(Activation, AConfigurationAnswerThatNeverComesEndsWithNoNames) {
     EXPECT_STREQ(req.defaultName, "");
 }
 
-TEST_F(Activation, ALateConfigurationAnswerIsWaitedFor) {
+TEST_F(AppcActivation, ALateConfigurationAnswerIsWaitedFor) {
     StartHost("partners PARTA\npending 600\n");
     Activate(0, APPC_PROVIDER_WINAPPC);
     APPC_SPECIAL_REQUEST req{};
@@ -153,7 +153,7 @@ TEST_F(Activation, ALateConfigurationAnswerIsWaitedFor) {
     EXPECT_STREQ(req.defaultName, "PARTA");
 }
 
-TEST_F(Activation, DiagConnectAndSetParentWnd) {
+TEST_F(AppcActivation, DiagConnectAndSetParentWnd) {
     StartHost("");
     EXPECT_EQ(DiagConnect(1, 2), 1);
     HWND w = Activate(0);

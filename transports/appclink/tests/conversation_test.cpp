@@ -31,7 +31,7 @@ void WinAppcDisplay(APPC_SESSION* r) {
     std::strcpy(r->password, "SECRET9");
 }
 
-class Conversation : public AppcTest, public ::testing::WithParamInterface<int> {
+class AppcConversation : public AppcTest, public ::testing::WithParamInterface<int> {
 protected:
     int Provider() const { return GetParam(); }
     bool Router() const { return Provider() == APPC_PROVIDER_ROUTER; }
@@ -46,7 +46,7 @@ protected:
     }
 };
 
-TEST_P(Conversation, ConnectShowsTheHostAndAllocatesWithTheStartupRecord) {
+TEST_P(AppcConversation, ConnectShowsTheHostAndAllocatesWithTheStartupRecord) {
     Up("allocate\n");
     auto shown = tvds5250sim::CallsOf("ProcessShowMess");
     ASSERT_GE(shown.size(), 1u);
@@ -82,7 +82,7 @@ TEST_P(Conversation, ConnectShowsTheHostAndAllocatesWithTheStartupRecord) {
     EXPECT_EQ(Count(tvds5250sim::Calls(), "ProcessStatus"), 0) << "connected is told with the first data";
 }
 
-TEST_P(Conversation, APrinterSessionAsksForItsOwnProgram) {
+TEST_P(AppcConversation, APrinterSessionAsksForItsOwnProgram) {
     StartHost("allocate\n");
     Activate(0, Provider());
     Connect(0, [&](APPC_SESSION* r) {
@@ -95,7 +95,7 @@ TEST_P(Conversation, APrinterSessionAsksForItsOwnProgram) {
     EXPECT_EQ(allocations[0].data.size(), 93u);
 }
 
-TEST_P(Conversation, WithoutAHostNameTheDefaultIsNamed) {
+TEST_P(AppcConversation, WithoutAHostNameTheDefaultIsNamed) {
     StartHost("system HOSTZ\npartners PARTZ\nallocate\n");
     Activate(0, Provider());
     Connect(0, [](APPC_SESSION* r) { r->kind = 2; });
@@ -105,7 +105,7 @@ TEST_P(Conversation, WithoutAHostNameTheDefaultIsNamed) {
                                       : "Trying to connect to  default system (PARTZ)");
 }
 
-TEST_P(Conversation, EveryWhatReceivedCodeIsHandedOnWithItsIndicationAndConfirmed) {
+TEST_P(AppcConversation, EveryWhatReceivedCodeIsHandedOnWithItsIndicationAndConfirmed) {
     Up("allocate\nexpect-prepare\n"
        "data 01 what=0\ndata 02 what=1\ndata 03 what=2\ndata 04 what=3\ndata 05 what=4\n"
        "ask-to-send\nexpect-prepare\n"
@@ -142,7 +142,7 @@ TEST_P(Conversation, EveryWhatReceivedCodeIsHandedOnWithItsIndicationAndConfirme
     EXPECT_EQ(Count(tvds5250sim::Calls(), "ProcessStatus", APPC_ST_TURNED), 2);
 }
 
-TEST_P(Conversation, ConnectedIsToldOnceWithTheFirstDataEvenPastATraceStart) {
+TEST_P(AppcConversation, ConnectedIsToldOnceWithTheFirstDataEvenPastATraceStart) {
     Up("allocate\nwait 200\ndata F1 what=1\ndata F2 what=1\n");
     Request(0, APPC_REQ_TRACE_START);
     ASSERT_TRUE(PumpCalls([](const Calls& c) { return Count(c, "ProcessLuLuData") == 2; }));
@@ -158,7 +158,7 @@ TEST_P(Conversation, ConnectedIsToldOnceWithTheFirstDataEvenPastATraceStart) {
     }
 }
 
-TEST_P(Conversation, AnEmptyDataCompleteIsHandedOnWithLengthZero) {
+TEST_P(AppcConversation, AnEmptyDataCompleteIsHandedOnWithLengthZero) {
     Up("allocate\ndata what=1\n");
     ASSERT_TRUE(PumpCalls([](const Calls& c) { return Count(c, "ProcessLuLuData") == 1; }));
     auto data = tvds5250sim::CallsOf("ProcessLuLuData");
@@ -166,7 +166,7 @@ TEST_P(Conversation, AnEmptyDataCompleteIsHandedOnWithLengthZero) {
     EXPECT_EQ(data[0].code, 3);
 }
 
-TEST_P(Conversation, SendWithTurnAroundSendsThenGivesTheTurnBack) {
+TEST_P(AppcConversation, SendWithTurnAroundSendsThenGivesTheTurnBack) {
     Up("allocate\ngive\nexpect-data\nexpect-prepare\ndata F1 what=1\n");
     ASSERT_TRUE(PumpCalls([](const Calls& c) { return Count(c, "ProcessLuLuData") == 1; }));
     ASSERT_TRUE(Pump([] { return tvds5250sim::Record(0)->convState == APPC_STATE_SEND; }));
@@ -186,7 +186,7 @@ TEST_P(Conversation, SendWithTurnAroundSendsThenGivesTheTurnBack) {
     EXPECT_TRUE(host_->Failures().empty());
 }
 
-TEST_P(Conversation, SendInReceiveStateAsksForTheTurnFirst) {
+TEST_P(AppcConversation, SendInReceiveStateAsksForTheTurnFirst) {
     Up("allocate\ndata F1 what=1\nexpect-rts\ngive\nexpect-data F1F2\n");
     ASSERT_TRUE(PumpCalls([](const Calls& c) { return Count(c, "ProcessLuLuData") == 1; }));
     Send(0, {0xF1, 0xF2}, false);
@@ -196,7 +196,7 @@ TEST_P(Conversation, SendInReceiveStateAsksForTheTurnFirst) {
     EXPECT_EQ(tvds5250sim::Record(0)->convState, APPC_STATE_SEND) << "no turn-around asked";
 }
 
-TEST_P(Conversation, SendsOfNothingOrMoreThanTheBufferAreDropped) {
+TEST_P(AppcConversation, SendsOfNothingOrMoreThanTheBufferAreDropped) {
     Up("allocate\ngive\n");
     ASSERT_TRUE(Pump([] { return tvds5250sim::Record(0)->convState == APPC_STATE_SEND; }));
     Send(0, {}, true);
@@ -209,7 +209,7 @@ TEST_P(Conversation, SendsOfNothingOrMoreThanTheBufferAreDropped) {
     EXPECT_EQ(r->sendLen, 0);
 }
 
-TEST_P(Conversation, NothingToReceiveIsQuietAndAnyOtherCodeBreaksTheConversation) {
+TEST_P(AppcConversation, NothingToReceiveIsQuietAndAnyOtherCodeBreaksTheConversation) {
     const std::string script = Router() ? "allocate\nanswer receive 7\nanswer receive 8\nwait 300\nanswer receive 9\n"
                                         : "allocate\nanswer receive 0x02F0\nanswer receive 0x05F0\nanswer receive "
                                           "0x06F0\nwait 300\nanswer receive 9\n";
@@ -225,7 +225,7 @@ TEST_P(Conversation, NothingToReceiveIsQuietAndAnyOtherCodeBreaksTheConversation
     EXPECT_EQ(tvds5250sim::Record(0)->convState, APPC_STATE_RESET);
 }
 
-TEST_P(Conversation, AFailedAllocationIsReportedWithReason31) {
+TEST_P(AppcConversation, AFailedAllocationIsReportedWithReason31) {
     Up("allocate answer=3\n");
     ASSERT_TRUE(PumpCalls([](const Calls& c) { return Count(c, "ProcessStatus", APPC_ST_DISCONNECTED) == 1; }));
     auto shown = tvds5250sim::CallsOf("ProcessShowMess");
@@ -234,7 +234,7 @@ TEST_P(Conversation, AFailedAllocationIsReportedWithReason31) {
     EXPECT_EQ(tvds5250sim::CallsOf("ProcessStatus")[0].reason, 31);
 }
 
-TEST_P(Conversation, SessionThreeBesideZeroGetsItsData) {
+TEST_P(AppcConversation, SessionThreeBesideZeroGetsItsData) {
     StartHost("allocate\ndata C1C2 what=1\n");
     Open(0);
     Open(3);
@@ -247,7 +247,7 @@ TEST_P(Conversation, SessionThreeBesideZeroGetsItsData) {
     EXPECT_EQ(sessions, 1 | 8);
 }
 
-TEST_P(Conversation, DisconnectInReceiveStateAsksOnceAndEndsWhenTheTurnComes) {
+TEST_P(AppcConversation, DisconnectInReceiveStateAsksOnceAndEndsWhenTheTurnComes) {
     Up("allocate\ndata F1 what=1\nexpect-rts\nwait 300\ngive\nexpect-deallocate\n");
     ASSERT_TRUE(PumpCalls([](const Calls& c) { return Count(c, "ProcessLuLuData") == 1; }));
     Request(0, APPC_REQ_DISCONNECT);
@@ -267,7 +267,7 @@ TEST_P(Conversation, DisconnectInReceiveStateAsksOnceAndEndsWhenTheTurnComes) {
     EXPECT_EQ(r->connectAllowed, 0u) << "the reconnect delay runs";
 }
 
-TEST_P(Conversation, APendingDisconnectIsTakenUpByThePoll) {
+TEST_P(AppcConversation, APendingDisconnectIsTakenUpByThePoll) {
     Up("allocate\ndata F1 what=1\n");
     ASSERT_TRUE(PumpCalls([](const Calls& c) { return Count(c, "ProcessLuLuData") == 1; }));
     tvds5250sim::QueueRequest(0, APPC_REQ_DISCONNECT);
@@ -280,7 +280,7 @@ TEST_P(Conversation, APendingDisconnectIsTakenUpByThePoll) {
     }));
 }
 
-TEST_P(Conversation, APendingSendWaitsForTheTurn) {
+TEST_P(AppcConversation, APendingSendWaitsForTheTurn) {
     Up("allocate\ndata F1 what=1\nwait 300\ngive\nexpect-data A1A2A3\n");
     ASSERT_TRUE(PumpCalls([](const Calls& c) { return Count(c, "ProcessLuLuData") == 1; }));
     tvds5250sim::QueueSend(0, {0xA1, 0xA2, 0xA3}, false);
@@ -291,12 +291,12 @@ TEST_P(Conversation, APendingSendWaitsForTheTurn) {
     EXPECT_EQ(tvds5250sim::Record(0)->requestPending, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Providers, Conversation, ::testing::Values(APPC_PROVIDER_ROUTER, APPC_PROVIDER_WINAPPC),
+INSTANTIATE_TEST_SUITE_P(Providers, AppcConversation, ::testing::Values(APPC_PROVIDER_ROUTER, APPC_PROVIDER_WINAPPC),
                          [](const auto& info) { return info.param == 1 ? "Router" : "WinAppc"; });
 
-class WinAppcOnly : public AppcTest {};
+class AppcWinAppcOnly : public AppcTest {};
 
-TEST_F(WinAppcOnly, WhatReceivedValue0300IsData) {
+TEST_F(AppcWinAppcOnly, WhatReceivedValue0300IsData) {
     StartHost("allocate\ndata D1 raw=0x0300\n");
     Activate(0, APPC_PROVIDER_WINAPPC);
     Connect(0, WinAppcDisplay);
@@ -306,7 +306,7 @@ TEST_F(WinAppcOnly, WhatReceivedValue0300IsData) {
     EXPECT_EQ(data[0].indication, 3);
 }
 
-TEST_F(WinAppcOnly, ABadSecurityAnswerIsShown) {
+TEST_F(AppcWinAppcOnly, ABadSecurityAnswerIsShown) {
     StartHost("allocate\nanswer prepare 0x0003 secondary=0x51600F08\n");
     Activate(0, APPC_PROVIDER_WINAPPC);
     Connect(0, WinAppcDisplay);
@@ -317,16 +317,16 @@ TEST_F(WinAppcOnly, ABadSecurityAnswerIsShown) {
     EXPECT_EQ(tvds5250sim::CallsOf("ProcessStatus")[0].reason, 31);
 }
 
-TEST_F(WinAppcOnly, NoPasswordIsRecorded) {
+TEST_F(AppcWinAppcOnly, NoPasswordIsRecorded) {
     StartHost("allocate\n");
     Activate(0, APPC_PROVIDER_WINAPPC);
     Connect(0, WinAppcDisplay);
     for (auto& c : tvds5250sim::Calls()) EXPECT_EQ(c.text.find("SECRET9"), std::string::npos) << c.function;
 }
 
-class Ending : public AppcTest {};
+class AppcEnding : public AppcTest {};
 
-TEST_F(Ending, AConnectWithinFiveSecondsOfADisconnectWaitsForTheDelay) {
+TEST_F(AppcEnding, AConnectWithinFiveSecondsOfADisconnectWaitsForTheDelay) {
     StartHost("allocate\ngive\n");
     Activate(0);
     Connect(0);
@@ -343,7 +343,7 @@ TEST_F(Ending, AConnectWithinFiveSecondsOfADisconnectWaitsForTheDelay) {
     Deactivate(0);
 }
 
-TEST_F(Ending, AHostThatKeepsTheTurnIsLeftAfterThirtySeconds) {
+TEST_F(AppcEnding, AHostThatKeepsTheTurnIsLeftAfterThirtySeconds) {
     StartHost("allocate\nkeep\ndata F1 what=1\n");
     Activate(0);
     Connect(0);
@@ -359,7 +359,7 @@ TEST_F(Ending, AHostThatKeepsTheTurnIsLeftAfterThirtySeconds) {
     EXPECT_EQ(CountEvents(host_->Events(), EventKind::RequestToSend), 1);
 }
 
-TEST_F(Ending, DeactivatingANeverConnectedSessionReportsNothing) {
+TEST_F(AppcEnding, DeactivatingANeverConnectedSessionReportsNothing) {
     StartHost("");
     Activate(0);
     Request(0, 0);

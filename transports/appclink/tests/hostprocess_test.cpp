@@ -10,7 +10,7 @@ namespace {
 
 using namespace appctest;
 
-class HostProcess : public AppcTest {
+class AppcHostProcess : public AppcTest {
 protected:
     void TearDown() override {
         AppcTest::TearDown();
@@ -22,7 +22,7 @@ protected:
     pid_t pid_ = -1;
 };
 
-TEST_F(HostProcess, ServesAWinAppcSessionAndNeverPrintsThePassword) {
+TEST_F(AppcHostProcess, ServesAWinAppcSessionAndNeverPrintsThePassword) {
     const std::string dir = tvtest::SandboxDir();
     tvtest::WriteHostFile(dir + "/host.script", "allocate\ndata C8C5D3D3D6 what=1\n");
     const std::string out = dir + "/host.out";
@@ -54,7 +54,7 @@ TEST_F(HostProcess, ServesAWinAppcSessionAndNeverPrintsThePassword) {
     EXPECT_EQ(printed.find("\xD7\xC1\xE2\xE2\xE6\xC4"), std::string::npos);
 }
 
-TEST_F(HostProcess, ABadScriptIsRefusedWithItsLine) {
+TEST_F(AppcHostProcess, ABadScriptIsRefusedWithItsLine) {
     const std::string dir = tvtest::SandboxDir();
     tvtest::WriteHostFile(dir + "/bad.script", "allocate\nfly away\n");
     const std::string command = std::string(TV_APPC_HOST) + " --socket " + socket_ + " " + dir + "/bad.script 2>&1";

@@ -54,7 +54,7 @@ int RunHelper(const std::string& mode) {
     return false;
 }();
 
-class Numbers : public AppcTest {
+class AppcNumbers : public AppcTest {
 protected:
     void TearDown() override {
         for (pid_t pid : helpers_) {
@@ -99,7 +99,7 @@ protected:
 
 using Suffix = std::vector<std::uint8_t>;
 
-TEST_F(Numbers, TwoSessionsOfOneProcessEachKeepTheirOwn) {
+TEST_F(AppcNumbers, TwoSessionsOfOneProcessEachKeepTheirOwn) {
     StartHost("allocate\n");
     Activate(0);
     Activate(1);
@@ -112,7 +112,7 @@ TEST_F(Numbers, TwoSessionsOfOneProcessEachKeepTheirOwn) {
     EXPECT_EQ(ConnectUnnamed(3), (Suffix{0xE2, 0xF3})) << "session 1 still holds 2";
 }
 
-TEST_F(Numbers, ClaimsOfOtherProcessesAreHonouredAndThoseOfKilledOnesFreed) {
+TEST_F(AppcNumbers, ClaimsOfOtherProcessesAreHonouredAndThoseOfKilledOnesFreed) {
     StartHost("allocate\n");
     const pid_t first = Helper(10, "APPC_TEST_READY_A");
     HANDLE release = CreateEvent(nullptr, TRUE, FALSE, "APPC_TEST_RELEASE");

@@ -163,9 +163,9 @@ std::vector<Case> Cases() {
     };
 }
 
-class Startup : public AppcTest {};
+class AppcStartup : public AppcTest {};
 
-TEST_F(Startup, RecordsAreTheTemplatesPatchedForTheSession) {
+TEST_F(AppcStartup, RecordsAreTheTemplatesPatchedForTheSession) {
     StartHost("allocate\n");
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
@@ -179,7 +179,7 @@ TEST_F(Startup, RecordsAreTheTemplatesPatchedForTheSession) {
     }
 }
 
-TEST_F(Startup, WithoutADeviceNameTheSharedNumberIsTheSuffix) {
+TEST_F(AppcStartup, WithoutADeviceNameTheSharedNumberIsTheSuffix) {
     StartHost("allocate\n");
     // Numbers 1 to 11 are taken by others of this process.
     for (int n = 1; n <= 11; ++n) {
@@ -197,7 +197,7 @@ TEST_F(Startup, WithoutADeviceNameTheSharedNumberIsTheSuffix) {
     EXPECT_EQ(Bytes(allocations.back().data.begin() + 21, allocations.back().data.begin() + 31), Repeat(0x40, 10));
 }
 
-TEST_F(Startup, TheStandInsEbcdicIsPythonsCp037) {
+TEST_F(AppcStartup, TheStandInsEbcdicIsPythonsCp037) {
     // python3's codec converts the same 1..255 text; its bytes are the reference.
     std::string text;
     for (int c = 1; c < 256; ++c) text += static_cast<char>(c);

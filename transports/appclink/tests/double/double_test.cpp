@@ -10,7 +10,7 @@
 
 namespace {
 
-class Router : public ::testing::Test {
+class AppcRouter : public ::testing::Test {
 protected:
     void SetUp() override {
         tvds5250sim::Reset();
@@ -43,7 +43,7 @@ protected:
     HWND window_ = nullptr;
 };
 
-TEST_F(Router, AReceiveLongerThanTheBufferBreaksTheConversation) {
+TEST_F(AppcRouter, AReceiveLongerThanTheBufferBreaksTheConversation) {
     Connect();
     queue_(0, 1, 0, 9000, 0);
     // The poll of the session's timer id, as the poll thread makes it.
@@ -58,7 +58,7 @@ TEST_F(Router, AReceiveLongerThanTheBufferBreaksTheConversation) {
     EXPECT_EQ(tvds5250sim::Record(0)->convState, APPC_STATE_RESET);
 }
 
-TEST_F(Router, ACountOfSystemsBeyond32IsCut) {
+TEST_F(AppcRouter, ACountOfSystemsBeyond32IsCut) {
     queue_(0, 0, 0, 0, 200);
     APPC_SPECIAL_REQUEST request{};
     request.kind = 1;

@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(NoSendData, ARouterWithoutSendDataIsRefused) {
+TEST(AppcNoSendData, ARouterWithoutSendDataIsRefused) {
     // The router beside this program answers that it is loaded, but has no
     // EHNAPPC_SendData.
     HMODULE router = LoadLibraryA("E32APPC.DLL");
