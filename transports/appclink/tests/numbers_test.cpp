@@ -114,11 +114,19 @@ TEST_F(AppcNumbers, TwoSessionsOfOneProcessEachKeepTheirOwn) {
 
 TEST_F(AppcNumbers, ClaimsOfOtherProcessesAreHonouredAndThoseOfKilledOnesFreed) {
     StartHost("allocate\n");
+    // The helpers' calls of the data-stream side go to this file.
+    WriteIni(socket_, "C:\\DS5250.LOG");
+    const std::string log = tvtest::DriveC() + "/DS5250.LOG";
     const pid_t first = Helper(10, "APPC_TEST_READY_A");
     HANDLE release = CreateEvent(nullptr, TRUE, FALSE, "APPC_TEST_RELEASE");
     HANDLE released = CreateEvent(nullptr, TRUE, FALSE, "APPC_TEST_RELEASED");
     Helper(10, "APPC_TEST_READY_B");
     ASSERT_EQ(Of(appchost::EventKind::Allocate).size(), 20u);
+    const std::string calls = tvtest::ReadHostFile(log);
+    EXPECT_NE(calls.find(std::to_string(first) + " ProcessShowMess session=9 code=0 ind=0 reason=0 length=0 request=0 "
+                                                 "text=Trying to connect to HOSTA"),
+              std::string::npos)
+        << calls.substr(0, 400);
 
     Activate(0);
     EXPECT_EQ(ConnectUnnamed(0), Suffix{}) << "all 20 are claimed";
