@@ -5,6 +5,8 @@
 #include "tvcore32.h"
 #include "tvds5250.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace appclink {

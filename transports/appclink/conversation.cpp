@@ -386,6 +386,16 @@ bool PumpUntil(F done) {
 
 void Run(Session& s, int code, bool pollThread);
 
+// The data-stream side's request, read while the section is held: the
+// other thread may ask for the next one right after.
+int AskRequest(Session& s) {
+    EnterCriticalSection(&L().section);
+    ProcessGetStatus(s.rec);
+    const int code = s.rec->request;
+    LeaveCriticalSection(&L().section);
+    return code;
+}
+
 void PollLocked(Session& s, bool pollThread, bool byTimer) {
     APPC_SESSION* r = s.rec;
     switch (r->convState) {
@@ -411,18 +421,12 @@ void PollLocked(Session& s, bool pollThread, bool byTimer) {
     if (!r->requestPending || byTimer) return;
     if (r->convState == APPC_STATE_SEND) {
         r->requestPending = 0;
-        EnterCriticalSection(&L().section);
-        ProcessGetStatus(r);
-        LeaveCriticalSection(&L().section);
-        Run(s, r->request, pollThread);
+        Run(s, AskRequest(s), pollThread);
         return;
     }
     // Outside send state only what needs no turn is done; the rest stays
     // pending until the host gives it.
-    EnterCriticalSection(&L().section);
-    ProcessGetStatus(r);
-    LeaveCriticalSection(&L().section);
-    switch (r->request) {
+    switch (AskRequest(s)) {
     case APPC_REQ_DISCONNECT:
         r->requestPending = 0;
         PostMessageA(s.window, WM_APPC_DISCONNECT, 0, 0);
@@ -486,10 +490,7 @@ void Run(Session& s, int code, bool pollThread) {
 
 void DoRequest(Session& s) {
     APPC_SESSION* r = s.rec;
-    EnterCriticalSection(&L().section);
-    ProcessGetStatus(r);
-    LeaveCriticalSection(&L().section);
-    const int code = r->request;
+    const int code = AskRequest(s);
     if (code == APPC_REQ_CONNECT) {
         // The delay ends with timer 1000 of the window; without the window
         // nothing is left to wait for.
