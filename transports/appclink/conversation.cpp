@@ -184,6 +184,12 @@ bool ReceiveState(Session& s) {
         rts = s.receive.rts_rcvd;
         length = s.receive.dlen;
     }
+    // What a failed receive leaves in its block is not taken for news.
+    if (rc != 0) {
+        what = 0;
+        rts = 0;
+        length = 0;
+    }
     r->what = static_cast<BYTE>(what);
     r->rtsReceived = rts;
     r->receiveLength = length;

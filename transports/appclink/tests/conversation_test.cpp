@@ -137,6 +137,9 @@ TEST_P(AppcConversation, EveryWhatReceivedCodeIsHandedOnWithItsIndicationAndConf
             EXPECT_TRUE(delivered == 4 || delivered == 5 || delivered == 7) << delivered;
         }
     }
+    // After the confirmed deallocation the partner is gone: the next
+    // receive ends the session, and no poll touches the record after it.
+    ASSERT_TRUE(Pump([] { return tvds5250sim::Record(0)->convState == APPC_STATE_RESET; }));
     EXPECT_EQ(tvds5250sim::Record(0)->what, 0) << "reset after the call";
     // Turned around twice on the host's asking, told each time.
     EXPECT_EQ(Count(tvds5250sim::Calls(), "ProcessStatus", APPC_ST_TURNED), 2);
