@@ -305,7 +305,10 @@ bool Allocate(Session& s) {
     LONG rc;
     if (IsRouter(s)) {
         DWORD conversation = 0;
-        rc = R().allocate(s.window, 271, 0, 1, r->routerSystem, tp, static_cast<WORD>(record.size()), record.data(),
+        // The router reads the name as a string: an unterminated field
+        // would run into the device name.
+        const std::string system = Cut(r->routerSystem, sizeof r->routerSystem);
+        rc = R().allocate(s.window, 271, 0, 1, system.c_str(), tp, static_cast<WORD>(record.size()), record.data(),
                           &conversation);
         r->conversation = conversation;
     } else {
