@@ -2,6 +2,8 @@
 // record, the providers' lifetimes and the poll thread.
 #include "appcfixture.h"
 
+#include "e32appc.h"
+
 #include <platform/internal/user_internal.h>
 
 #include <dirent.h>
@@ -151,6 +153,20 @@ TEST_F(AppcActivation, ALateConfigurationAnswerIsWaitedFor) {
     EXPECT_EQ(SpecialFunction(&req), 0);
     EXPECT_EQ(req.count, 1u);
     EXPECT_STREQ(req.defaultName, "PARTA");
+}
+
+TEST_F(AppcActivation, TheRouterOffersAllItsNamesAndRefusesThoseNotServed) {
+    HMODULE router = LoadLibraryA("E32APPC.DLL");
+    ASSERT_TRUE(router);
+    const char* names[] = {"Allocate", "ExtendedAllocate", "SendData", "ReceiveAndWait", "ReceiveImmediate",
+                           "Deallocate", "Confirm", "SendError", "PrepareToReceive", "Confirmed", "RqsToSend", "Flush",
+                           "QuerySystems", "GetCapabilities", "IsRouterLoaded", "QueryConvState", "QueryUserId",
+                           "GetAttributes", "GetDefaultSystem", "RemoteProgramStart", "PostOnReceipt", "PostOnRTS",
+                           "CancelPost", "Cleanup"};
+    for (const char* n : names) EXPECT_TRUE(GetProcAddress(router, (std::string("EHNAPPC_") + n).c_str())) << n;
+    auto flush = reinterpret_cast<LONG(WINAPI*)()>(GetProcAddress(router, "EHNAPPC_Flush"));
+    EXPECT_EQ(flush(), EHNAPPC_RC_UNSUPPORTED);
+    FreeLibrary(router);
 }
 
 TEST_F(AppcActivation, DiagConnectAndSetParentWnd) {

@@ -320,6 +320,29 @@ TEST_F(AppcWinAppcOnly, ABadSecurityAnswerIsShown) {
     EXPECT_EQ(tvds5250sim::CallsOf("ProcessStatus")[0].reason, 31);
 }
 
+TEST_F(AppcWinAppcOnly, AFailedTpStartIsAFailedConnect) {
+    StartHost("answer tp_started 5\n");
+    Activate(0, APPC_PROVIDER_WINAPPC);
+    Connect(0, WinAppcDisplay);
+    auto shown = tvds5250sim::CallsOf("ProcessShowMess");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, "Failed to connect to HOSTA");
+    EXPECT_EQ(CountEvents(host_->Events(), EventKind::Allocate), 0);
+    EXPECT_EQ(tvds5250sim::CallsOf("ProcessStatus").at(0).reason, 31);
+}
+
+TEST_F(AppcWinAppcOnly, AnEndedConversationEndsItsTransactionProgram) {
+    StartHost("allocate\ngive\n");
+    Activate(0, APPC_PROVIDER_WINAPPC);
+    Connect(0, WinAppcDisplay);
+    ASSERT_TRUE(Pump([] { return tvds5250sim::Record(0)->convState == APPC_STATE_SEND; }));
+    Deactivate(0);
+    auto events = host_->Events();
+    EXPECT_EQ(CountEvents(events, EventKind::Deallocate), 1);
+    EXPECT_EQ(CountEvents(events, EventKind::TpEnded), 1);
+    EXPECT_EQ(Count(tvds5250sim::Calls(), "ProcessStatus", APPC_ST_DISCONNECTED), 1);
+}
+
 TEST_F(AppcWinAppcOnly, NoPasswordIsRecorded) {
     StartHost("allocate\n");
     Activate(0, APPC_PROVIDER_WINAPPC);
