@@ -21,8 +21,8 @@ struct Step {
     std::uint32_t secondary = 0;
     int ms = 0;
     bool answerAllocate = false;
-    std::vector<std::uint8_t> tp, record;
-    bool checkTp = false, checkRecord = false;
+    std::vector<std::uint8_t> tp, record, mode, user;
+    bool checkTp = false, checkRecord = false, checkMode = false, checkUser = false;
 };
 
 namespace {
@@ -188,6 +188,10 @@ bool Host::Parse(const std::string& script) {
                     step->checkTp = true;
                 } else if (k == "record" && Hex(v, step->record)) {
                     step->checkRecord = true;
+                } else if (k == "mode" && Hex(v, step->mode) && step->mode.size() <= 8) {
+                    step->checkMode = true;
+                } else if (k == "user" && Hex(v, step->user) && step->user.size() <= 10) {
+                    step->checkUser = true;
                 } else {
                     return bad();
                 }
@@ -372,6 +376,10 @@ void Host::Consume(Conversation& c, const Event& e, appcwire::ReplyHeader* reply
         }
         if (s.checkTp && !std::equal(s.tp.begin(), s.tp.end(), e.allocation.tp))
             failures_.push_back(where + "allocation TP differs");
+        if (s.checkMode && !std::equal(s.mode.begin(), s.mode.end(), e.allocation.mode))
+            failures_.push_back(where + "allocation mode differs");
+        if (s.checkUser && !std::equal(s.user.begin(), s.user.end(), e.allocation.user))
+            failures_.push_back(where + "allocation user differs");
         if (s.checkRecord && s.record != e.data)
             failures_.push_back(where + "start-up record " + HexText(e.data) + " is not " + HexText(s.record));
     } else if (s.type == Step::Expect && s.expect == e.kind) {

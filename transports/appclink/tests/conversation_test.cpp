@@ -320,6 +320,21 @@ TEST_F(AppcWinAppcOnly, ABadSecurityAnswerIsShown) {
     EXPECT_EQ(tvds5250sim::CallsOf("ProcessStatus")[0].reason, 31);
 }
 
+TEST_F(AppcWinAppcOnly, TheScriptChecksTheAllocation) {
+    StartHost("allocate tp=30F0F0F5 mode=D8D7C3E2E4D7D740 user=E4E2C5D9F14040404040\n");
+    Activate(0, APPC_PROVIDER_WINAPPC);
+    Connect(0, WinAppcDisplay);
+    EXPECT_TRUE(host_->Failures().empty());
+    Activate(1, APPC_PROVIDER_WINAPPC);
+    Connect(1, [](APPC_SESSION* r) {
+        WinAppcDisplay(r);
+        std::strcpy(r->userId, "OTHER");
+    });
+    ASSERT_EQ(host_->Failures().size(), 1u);
+    EXPECT_EQ(host_->Failures()[0], "conversation " + std::to_string(Of(EventKind::Allocate)[1].conversation) +
+                                        ": allocation user differs");
+}
+
 TEST_F(AppcWinAppcOnly, AFailedTpStartIsAFailedConnect) {
     StartHost("answer tp_started 5\n");
     Activate(0, APPC_PROVIDER_WINAPPC);
