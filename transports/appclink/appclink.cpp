@@ -112,6 +112,19 @@ int ActivateSession(int number, DWORD* out, int provider) {
     return 1;
 }
 
+}  // namespace
+
+void Dispose(Session* s) {
+    Library& l = L();
+    const int kind = s->provider;
+    // Answers the provider may still write go before the session does.
+    if (kind == APPC_PROVIDER_WINAPPC && l.winAppc.cleanup) l.winAppc.cleanup();
+    FreeSession(s);
+    ReleaseProvider(kind);
+}
+
+namespace {
+
 bool AnyActive() {
     std::lock_guard t(L().table);
     for (Session* s : L().sessions) {
@@ -122,6 +135,9 @@ bool AnyActive() {
 
 void DeactivateSession(Session* s) {
     Library& l = L();
+    if (s->ending) return;  // asked again from inside its own ending
+    s->ending = true;
+    InUse use(*s);
     s->rec->request = APPC_REQ_DEACTIVATE;
     WaitDeallocate(*s);
     TVKillTimer(s->window, kReconnectTimer);
@@ -137,11 +153,7 @@ void DeactivateSession(Session* s) {
     { std::lock_guard held(s->busy); }
     if (!AnyActive()) StopPollThread();
     s->rec->active = 0;
-    const int kind = s->provider;
-    // Answers the provider may still write go before the session does.
-    if (kind == APPC_PROVIDER_WINAPPC && l.winAppc.cleanup) l.winAppc.cleanup();
-    FreeSession(s);
-    ReleaseProvider(kind);
+    s->gone = true;
 }
 
 }  // namespace
@@ -233,9 +245,12 @@ LRESULT WINAPI WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     case WM_APPC_DISCONNECT:
         if (Session* s = FindByWindow(window)) {
+            InUse use(*s);
             WaitDeallocate(*s);
-            std::lock_guard held(s->busy);
-            ReleaseClaimed(*s);
+            if (!s->gone) {
+                std::lock_guard held(s->busy);
+                ReleaseClaimed(*s);
+            }
         }
         break;
     default: break;

@@ -498,16 +498,19 @@ void Run(Session& s, int code, bool pollThread) {
 }  // namespace
 
 void DoRequest(Session& s) {
+    InUse use(s);
     APPC_SESSION* r = s.rec;
     const int code = AskRequest(s);
     if (code == APPC_REQ_CONNECT) {
         // The delay ends with timer 1000 of the window; without the window
         // nothing is left to wait for.
-        if (!PumpUntil([&] { return r->connectAllowed != 0 || !IsWindow(s.window); })) return;
+        if (!PumpUntil([&] { return r->connectAllowed != 0 || !IsWindow(s.window) || s.ending; })) return;
+        if (s.ending) return;
         r->connectAllowed = 1;
     }
     if (code == APPC_REQ_DISCONNECT) {
         WaitDeallocate(s);
+        if (s.gone) return;
         {
             Lock held(s.busy);
             ReleaseClaimed(s);
@@ -549,6 +552,7 @@ void EndNow(Session& s) {
 }
 
 void WaitDeallocate(Session& s) {
+    InUse use(s);
     APPC_SESSION* r = s.rec;
     {
         Lock held(s.busy);
@@ -564,8 +568,11 @@ void WaitDeallocate(Session& s) {
     // even when the window is already gone.
     const DWORD start = GetTickCount();
     const UINT_PTR timer = SetTimer(nullptr, 0, 100, nullptr);
-    const bool pumped = PumpUntil([&] { return !r->deallocPending || GetTickCount() - start >= kEndLimitMs; });
+    const bool pumped =
+        PumpUntil([&] { return !r->deallocPending || s.gone || GetTickCount() - start >= kEndLimitMs; });
     if (timer) KillTimer(nullptr, timer);
+    // Deactivated meanwhile: that deactivation ended the conversation.
+    if (s.gone) return;
     if (r->deallocPending || !pumped) EndNow(s);
 }
 

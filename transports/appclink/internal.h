@@ -29,6 +29,11 @@ struct Session {
     std::recursive_mutex busy;  // a poll or a request on the conversation
     int claimed = 0;            // shared number 1-20 held for this session
     int deferred = 0;           // a connect found pending in send state, before its delay ended
+    // Requests and endings that pump messages hold the session in use; a
+    // deactivation from inside one of them is finished when the last ends.
+    int inUse = 0;
+    bool ending = false;  // its deactivation has begun
+    bool gone = false;    // deactivated: freed once no longer in use
 
     TP_STARTED_VCB tpStarted{};
     TP_ENDED_VCB tpEnded{};
@@ -96,6 +101,22 @@ std::string Text(UINT id);
 Session* Find(int number);
 Session* FindByWindow(HWND window);
 bool IsRouter(const Session& s);
+
+// Frees a deactivated session: its window, record and provider reference.
+void Dispose(Session* s);
+
+class InUse {
+public:
+    explicit InUse(Session& s) : s_(s) { ++s_.inUse; }
+    ~InUse() {
+        if (--s_.inUse == 0 && s_.gone) Dispose(&s_);
+    }
+    InUse(const InUse&) = delete;
+    InUse& operator=(const InUse&) = delete;
+
+private:
+    Session& s_;
+};
 
 // Providers (providers.cpp).
 bool LoadProvider(int kind);

@@ -384,6 +384,43 @@ TEST_F(AppcEnding, AConnectWithinFiveSecondsOfADisconnectWaitsForTheDelay) {
     Deactivate(0);
 }
 
+// The caller ends the session from a message handled while a connect waits
+// for the reconnect delay: the waiting request gives up, nothing is used
+// after it is freed.
+TEST_F(AppcEnding, ADeactivationWhileAConnectWaitsEndsBoth) {
+    StartHost("allocate\ngive\n");
+    Activate(0);
+    Connect(0);
+    ASSERT_TRUE(Pump([] { return tvds5250sim::Record(0)->convState == APPC_STATE_SEND; }));
+    Request(0, APPC_REQ_DISCONNECT);
+    ASSERT_TRUE(PumpCalls([](const Calls& c) { return Count(c, "ProcessStatus", APPC_ST_DISCONNECTED) == 1; }));
+    static int ended = 0;
+    ended = 0;
+    WNDCLASSA wc{};
+    wc.lpszClassName = "AppcTestCaller";
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_USER + 1) {
+            DWORD out = 1;
+            ended = DesactConnDll(0, &out) == 1 && out == 0;
+            return 0;
+        }
+        return DefWindowProcA(h, m, w, l);
+    };
+    RegisterClassA(&wc);
+    HWND caller = CreateWindowExA(0, "AppcTestCaller", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(caller);
+    tvds5250sim::QueueRequestWith(0, APPC_REQ_CONNECT, Display);
+    PostMessageA(windows_[0], WM_APPC_REQUEST, 0, 0);
+    PostMessageA(caller, WM_USER + 1, 0, 0);
+    ASSERT_TRUE(Pump([] { return ended != 0; }));
+    windows_[0] = nullptr;
+    tvds5250sim::Forget(0);
+    Pump([] { return false; }, 100);
+    EXPECT_FALSE(FindWindowA("APPC5250Connection", nullptr));
+    EXPECT_EQ(CountEvents(host_->Events(), EventKind::Allocate), 1) << "the waiting connect gave up";
+    DestroyWindow(caller);
+}
+
 TEST_F(AppcEnding, AHostThatKeepsTheTurnIsLeftAfterThirtySeconds) {
     StartHost("allocate\nkeep\ndata F1 what=1\n");
     Activate(0);
