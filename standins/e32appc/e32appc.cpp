@@ -41,6 +41,15 @@ LONG Call(DWORD conversation, std::uint32_t op, const void* data, std::size_t si
     return reply.rc;
 }
 
+void Forget(DWORD conversation) {
+    std::lock_guard lk(g_mu);
+    auto it = g_conversations.find(conversation);
+    if (it != g_conversations.end()) {
+        appcwire::Close(it->second);
+        g_conversations.erase(it);
+    }
+}
+
 LONG Simple(DWORD conversation, std::uint32_t op) {
     appcwire::ReplyHeader reply;
     std::vector<std::uint8_t> out;
@@ -85,6 +94,9 @@ LONG WINAPI EHNAPPC_ReceiveImmediate(HWND, DWORD conversation, WORD, WORD maxLen
     std::vector<std::uint8_t> out;
     LONG rc = Call(conversation, appcwire::kReceive, nullptr, 0, reply, out);
     if (length) *length = 0;
+    // Any answer but "nothing yet" ends the conversation for its caller,
+    // which never names it again: its connection goes.
+    if (rc != 0 && rc != EHNAPPC_RC_NOTHING && rc != 8) Forget(conversation);
     if (rc != 0) return rc;
     const std::size_t n = std::min<std::size_t>(out.size(), buffer ? maxLength : 0);
     if (n) std::memcpy(buffer, out.data(), n);
@@ -108,12 +120,7 @@ LONG WINAPI EHNAPPC_RqsToSend(HWND, DWORD conversation) { return Simple(conversa
 
 LONG WINAPI EHNAPPC_Deallocate(HWND, DWORD conversation, WORD) {
     LONG rc = Simple(conversation, appcwire::kDeallocate);
-    std::lock_guard lk(g_mu);
-    auto it = g_conversations.find(conversation);
-    if (it != g_conversations.end()) {
-        appcwire::Close(it->second);
-        g_conversations.erase(it);
-    }
+    Forget(conversation);
     return rc;
 }
 

@@ -131,12 +131,34 @@ void Allocate(MC_ALLOCATE_VCB& v) {
     g_conversations[v.conv_id] = TpId(v.tp_id);
 }
 
+// The caller never names a conversation again once a receive failed with
+// anything but "nothing yet": its transaction program's connection goes.
+void ForgetConversation(DWORD conversation) {
+    int fd = -1;
+    {
+        std::lock_guard lk(g_mu);
+        auto c = g_conversations.find(conversation);
+        if (c == g_conversations.end()) return;
+        auto t = g_tps.find(c->second);
+        if (t != g_tps.end()) {
+            fd = t->second;
+            g_tps.erase(t);
+        }
+        g_conversations.erase(c);
+    }
+    appcwire::Close(fd);
+}
+
+bool Quiet(WORD primary) { return primary == 0x02F0 || primary == 0x05F0 || primary == 0x06F0 || primary == 0x1400; }
+
 void Receive(MC_RECEIVE_IMMEDIATE_VCB& v) {
     appcwire::ReplyHeader reply;
     std::vector<std::uint8_t> out;
     v.dlen = 0;
     v.rts_rcvd = 0;
-    if (!Call(v.h, FdOfConversation(v.conv_id), appcwire::kReceive, nullptr, 0, reply, out) || reply.rc != 0) return;
+    const bool answered = Call(v.h, FdOfConversation(v.conv_id), appcwire::kReceive, nullptr, 0, reply, out);
+    if (v.h.primary_rc != 0 && !Quiet(v.h.primary_rc)) ForgetConversation(v.conv_id);
+    if (!answered || reply.rc != 0) return;
     const std::size_t n = std::min<std::size_t>(out.size(), v.dptr ? v.max_len : 0);
     if (n) std::memcpy(v.dptr, out.data(), n);
     v.dlen = static_cast<WORD>(n);
