@@ -1,14 +1,9 @@
 // The settings, profile, national-language and connection dialogs until
-// their own work lands: Preferences and International are cancelled, the
+// their own work lands: International is cancelled, the font choice too, the
 // profile dialog closes at once, "Connect To" keeps the current connection
 // block and connects; a profile is loaded as the connection keys of its
 // section and the code pages are the built-in ones.
 #include "hostprint.h"
-
-int PRT_PrefDialog(HWND owner) {
-    (void)owner;
-    return 0;
-}
 
 int PRT_ProfileDialog(HWND owner) {
     (void)owner;
@@ -37,3 +32,9 @@ void PRT_LoadProfile(const char* name) {
 }
 
 void PRT_SetupCodePage() {}
+
+// The font choice until the printer output brings its own: cancelled.
+__attribute__((weak)) int PRT_ChooseFont(LOGFONTA* font, HWND owner, DWORD extraFlags, int kind, int fitting) {
+    (void)font, (void)owner, (void)extraFlags, (void)kind, (void)fitting;
+    return -1;
+}
