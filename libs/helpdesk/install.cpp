@@ -3,7 +3,7 @@
 // window and its clean-up's window are gone.
 #include <helpdesk/wizard.h>
 
-#include <framework/afxdisp.h>
+#include "helpdesk_state.h"
 #include <platform/msgwait.h>
 #include <platform/win32.h>
 
@@ -42,7 +42,7 @@ void WaitWhileWindow(const char* cls) {
 extern "C" {
 
 BOOL QuorvisData(LPCSTR pszName, LPCSTR pszPath, LPCSTR pszInstallDir, LPCSTR pszFile) {
-    CModuleStateScope state(HelpdeskApp()->m_hInstance);
+    HELPDESK_STATE();
     const char* name = pszName != nullptr ? pszName : "";
     // The key path had a buffer of 200 bytes: a longer one is refused, not cut.
     if (std::strlen(kInstallKey) + 1 + std::strlen(name) > kKeyBuffer - 1) return FALSE;
@@ -67,13 +67,13 @@ BOOL QuorvisData(LPCSTR pszName, LPCSTR pszPath, LPCSTR pszInstallDir, LPCSTR ps
 }
 
 BOOL InstallQuorvis(LPCSTR pszCommandLine) {
-    CModuleStateScope state(HelpdeskApp()->m_hInstance);
+    HELPDESK_STATE();
     if (pszCommandLine == nullptr) return FALSE;
     return ::WinExec(pszCommandLine, SW_SHOW) >= 32;
 }
 
 BOOL InstallQuorvisEx(LPCSTR pszCommandLine, int nFlags) {
-    CModuleStateScope state(HelpdeskApp()->m_hInstance);
+    HELPDESK_STATE();
     if (pszCommandLine == nullptr) return FALSE;
     CString line = pszCommandLine;
     STARTUPINFOA si;

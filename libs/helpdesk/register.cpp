@@ -2,7 +2,7 @@
 // application with its wizard definition, store mail and web settings.
 #include <helpdesk/wizard.h>
 
-#include <framework/afxdisp.h>
+#include "helpdesk_state.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ extern "C" {
 
 BOOL RegisterApp(LPCSTR pszFile, LPCSTR pszCommonKey, LPCSTR pszOwnBase, LPCSTR pszName, LPCSTR pszAppPath,
                  LPCSTR pszInstallRoot) {
-    CModuleStateScope state(HelpdeskApp()->m_hInstance);
+    HELPDESK_STATE();
     if (pszFile == nullptr && pszName == nullptr) return FALSE;
     CWizard wizard(nullptr);
     if (pszFile != nullptr && !wizard.LoadFile(pszFile)) return FALSE;
@@ -38,7 +38,7 @@ BOOL RegisterApplication(LPCSTR pszFile, LPCSTR pszName, LPCSTR pszAppPath, LPCS
 }
 
 BOOL UnRegisterApp(LPCSTR pszName, LPCSTR pszCommonKey, LPCSTR pszOwnBase) {
-    CModuleStateScope state(HelpdeskApp()->m_hInstance);
+    HELPDESK_STATE();
     if (pszName == nullptr) return FALSE;
     CWizard wizard(nullptr);
     wizard.ClearAppList();
@@ -52,25 +52,25 @@ BOOL UnRegisterApp(LPCSTR pszName, LPCSTR pszCommonKey, LPCSTR pszOwnBase) {
 BOOL UnRegisterApplication(LPCSTR pszName) { return UnRegisterApp(pszName, kDesktopKey, kApplicationsKey); }
 
 BOOL RegisterMailGateway(LPCSTR pszGateway, LPCSTR pszCommonKey) {
-    CModuleStateScope state(HelpdeskApp()->m_hInstance);
+    HELPDESK_STATE();
     CCallNowData data;
     return data.SaveRegistryMailGateway(Text(pszGateway), Text(pszCommonKey));
 }
 
 BOOL RegisterMailAddress(LPCSTR pszAddress, LPCSTR pszOwnBase, LPCSTR pszName) {
-    CModuleStateScope state(HelpdeskApp()->m_hInstance);
+    HELPDESK_STATE();
     CCallNowData data;
     return data.SaveRegistryMailAddress(Text(pszAddress), Text(pszOwnBase), Text(pszName));
 }
 
 BOOL RegisterMailSubject(LPCSTR pszSubject, LPCSTR pszOwnBase, LPCSTR pszName) {
-    CModuleStateScope state(HelpdeskApp()->m_hInstance);
+    HELPDESK_STATE();
     CCallNowData data;
     return data.SaveRegistryMailSubject(Text(pszSubject), Text(pszOwnBase), Text(pszName));
 }
 
 BOOL RegisterWebServerList(LPCSTR pszList, LPCSTR pszOwnBase, LPCSTR pszName) {
-    CModuleStateScope state(HelpdeskApp()->m_hInstance);
+    HELPDESK_STATE();
     CCallNowData data;
     return data.SaveRegistryWebServerList(Text(pszList), Text(pszOwnBase), Text(pszName));
 }

@@ -9,6 +9,7 @@
 #include <platform/win32.h>
 
 #include "helpdesk_ids.h"
+#include "helpdesk_state.h"
 #include "store.h"
 
 #include <vector>
@@ -21,13 +22,6 @@ namespace {
 
 CWizardApp g_app;
 
-BOOL WINAPI HelpdeskMain(HINSTANCE hInstance, DWORD dwReason, LPVOID) {
-    if (dwReason == DLL_PROCESS_ATTACH) g_app.m_hInstance = hInstance;
-    return TRUE;
-}
-
-// Every exported member runs with the library's resources first.
-#define HELPDESK_STATE() CModuleStateScope helpdesk_state_scope_(g_app.m_hInstance)
 
 constexpr const char* kSystemPage = "System Attributes";
 constexpr int kSheetCancelWaitMs = 100;
@@ -37,9 +31,11 @@ const char* const kHives[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_CONFIG", "HKEY_
 
 }  // namespace
 
-TV_MODULE_ENTRY(HelpdeskMain);
-
-CWizardApp* HelpdeskApp() { return &g_app; }
+CWizardApp* HelpdeskApp() {
+    // The module is the file this object lives in, however it was loaded.
+    if (g_app.m_hInstance == nullptr) g_app.m_hInstance = AfxModuleFromAddress(&g_app);
+    return &g_app;
+}
 
 // ---- the sheet --------------------------------------------------------------------
 

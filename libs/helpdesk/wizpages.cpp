@@ -9,6 +9,7 @@
 #include <platform/win32.h>
 
 #include "helpdesk_ids.h"
+#include "helpdesk_state.h"
 
 #include <vector>
 
@@ -299,6 +300,11 @@ END_MESSAGE_MAP()
 
 CModifyAttachDlg::CModifyAttachDlg(CPageDataAttach* pData, CWnd* pParent)
     : CDialog(IDD_MODIFY_ATTACH, pParent), m_pData(pData) {}
+
+INT_PTR CModifyAttachDlg::DoModal() {
+    HELPDESK_STATE();
+    return CDialog::DoModal();
+}
 
 BOOL CModifyAttachDlg::OnInitDialog() {
     CDialog::OnInitDialog();

@@ -100,6 +100,7 @@ class AFX_EXT_CLASS CModifyAttachDlg : public CDialog {
     DECLARE_DYNAMIC(CModifyAttachDlg)
 public:
     explicit CModifyAttachDlg(CPageDataAttach* pData, CWnd* pParent = nullptr);
+    INT_PTR DoModal() override;
     BOOL OnInitDialog() override;
     void OnOK() override;
     // 0 fills the lists from the page, 1 applies them to it.
