@@ -312,6 +312,7 @@ bool LookUpHost(const std::string& name, int timeoutMs, HostEntry& out) {
 }
 
 std::string HostPathOf(const std::string& windowsPath) { return platform::kernel::HostPath(windowsPath); }
+std::string WindowsPathOf(const std::string& hostPath) { return platform::kernel::WindowsPath(hostPath); }
 
 bool PackageFromSearch(const std::string& output, const std::string& path, std::string& name) {
     std::istringstream in(output);

@@ -72,6 +72,8 @@ TV_INTERNAL void SetHostLookup(HostLookup lookup);
 
 // The host form of a Windows path ("Z:\usr\bin\uname" is /usr/bin/uname).
 TV_INTERNAL std::string HostPathOf(const std::string& windowsPath);
+// The Windows form of an absolute host path.
+TV_INTERNAL std::string WindowsPathOf(const std::string& hostPath);
 
 // Runs a program (found on PATH) with arguments, no shell, and gives its
 // standard output; false on a start failure, a non-zero exit or when it
