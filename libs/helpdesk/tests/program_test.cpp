@@ -148,3 +148,36 @@ TEST(HelpdeskWizardProgram, CancelWritesNothingAndBadArgumentsAreRefused) {
         EXPECT_EQ(program.WaitExit(), 2) << args[0];
     }
 }
+
+TEST(HelpdeskWizardProgram, OnTheDesktopTheSheetHasItsSizeAndTakesTyping) {
+    for (const char* tool : {"Xvfb", "xdotool"}) {
+        if (tvtest::FindProgram(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+    }
+    const std::string def = WriteDefinition();
+    const std::string out = tvtest::SandboxDir() + "/tmp/desk";
+    tvtest::Xvfb x;
+    ASSERT_TRUE(x.Start(tvtest::FindProgram("Xvfb")));
+    tvtest::ProgramProcess program(HELPDESK_WIZARD_PROGRAM);
+    ASSERT_TRUE(program.Start({"-f", def, "-m", "2", "-o", out}, x.Display()));
+    HWND sheet = program.Remote().WaitForMainWindow();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(program.Remote().WaitIdle());
+    RECT rect{};
+    for (const auto& w : program.Remote().ListWindows()) {
+        if (w.hwnd == sheet) rect = w.rect;
+    }
+    const std::string id = tvtest::DesktopWindowOf(x.Display(), program.Pid());
+    ASSERT_FALSE(id.empty()) << "no X window of the program";
+    const std::string env = "DISPLAY=" + x.Display() + " ";
+    const std::string geometry = tvtest::CommandOutput(env + "xdotool getwindowgeometry " + id);
+    const std::string size = std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top);
+    EXPECT_NE(geometry.find("Geometry: " + size), std::string::npos) << geometry << " against " << size;
+    tvtest::CommandOutput(env + "xdotool windowfocus --sync " + id + " type --delay 20 'Bob Desk'");
+    ASSERT_TRUE(program.Remote().WaitIdle());
+    tvtest::CommandOutput(env + "xdotool key --window " + id + " Return");
+    ASSERT_TRUE(program.Remote().WaitIdle());
+    tvtest::CommandOutput(env + "xdotool key --window " + id + " Return");
+    ASSERT_EQ(program.WaitExit(), 0);
+    const std::string report = tvtest::ReadHostFile(out + "/report.txt");
+    EXPECT_NE(report.find("  Name = Bob Desk\n"), std::string::npos) << report;
+}
