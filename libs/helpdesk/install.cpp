@@ -88,7 +88,9 @@ BOOL InstallQuorvisEx(LPCSTR pszCommandLine, int nFlags) {
     // window: the post is not checked, as before).
     for (DWORD waited = 0; !::PostThreadMessageA(pi.dwThreadId, WM_USER, 0, 0) && waited < kPostWaitMs;
          waited += kWindowStepMs) {
-        if (::WaitForSingleObject(pi.hProcess, kWindowStepMs) != WAIT_TIMEOUT) break;
+        const DWORD r = ::MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, kWindowStepMs, QS_ALLINPUT);
+        if (r == WAIT_OBJECT_0 || r == WAIT_FAILED) break;
+        DispatchWaiting();
     }
     if ((nFlags & 1) == 0) {
         ::CloseHandle(pi.hThread);

@@ -73,6 +73,10 @@ TEST(HelpdeskInstall, WithoutTheWaitBitTheStartIsTheResult) {
     for (int i = 0; i < 200 && FindWindowA(kCleanupWindowClass, nullptr) != nullptr; ++i) Sleep(50);
 }
 
+TEST(HelpdeskInstall, TheShortFormStartsWithoutWaiting) {
+    EXPECT_TRUE(InstallQuorvis("\"Z:\\bin\\true\""));
+}
+
 TEST(HelpdeskInstall, TheControlSetupProgramQuietly) {
     const std::string line = "\"" + Win(HELPDESK_CTLSETUP_PROGRAM) + "\" -h";
     ASSERT_TRUE(InstallQuorvisEx(line.c_str(), 1));
