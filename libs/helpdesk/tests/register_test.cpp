@@ -192,3 +192,46 @@ TEST(HelpdeskApps, AllRegisteredApplicationsLoadFromAKnownHiveOnly) {
     CWizard none;
     EXPECT_FALSE(none.ValidateAllRegisteredApplications(kCommon, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Nothing"));
 }
+
+TEST(HelpdeskApps, TheApplicationListAndCopiesOfTheFrontClass) {
+    CWizard wizard;
+    for (const char* name : {"B", "C", "D"}) {
+        CAppData app;
+        app.SetAppName(name);
+        wizard.AddApplication(&app, -1);
+    }
+    CAppData front, back;
+    front.SetAppName("A");
+    back.SetAppName("E");
+    wizard.AddApplication(&front, 1);
+    wizard.AddApplication(&back, 5);
+    std::string order;
+    for (POSITION pos = wizard.GetAppsDataHeadPosition(); pos != nullptr;)
+        order += static_cast<LPCSTR>(wizard.GetAppsDataNext(pos)->GetAppName());
+    EXPECT_EQ(order, "ABCDE");
+    CAppData* c = wizard.GetApplication("c");
+    ASSERT_NE(c, nullptr);
+    EXPECT_FALSE(wizard.ApplicationNameExist("C", c));
+    EXPECT_TRUE(wizard.ApplicationNameExist("c", nullptr));
+    EXPECT_TRUE(wizard.RemoveApplication("c"));
+    EXPECT_FALSE(wizard.RemoveApplication("c"));
+    for (const auto& [name, copy] : std::vector<std::pair<const char*, const char*>>{
+             {"Report", "Report1"}, {"Report9", "Report10"}, {"123", "124"}, {"", "1"}})
+        EXPECT_EQ(wizard.FindCopyName(name), CString(copy)) << name;
+
+    // Copies share one sheet, which goes with the last of them.
+    CWizard* copy = new CWizard(wizard);
+    EXPECT_EQ(copy->GetSheet(), wizard.GetSheet());
+    CWizard other;
+    other = *copy;
+    delete copy;
+    EXPECT_EQ(other.GetApplication("E"), wizard.GetApplication("E"));
+    wizard.ClearAppList();
+    EXPECT_EQ(other.GetAppsDataHeadPosition(), nullptr);
+    CErrList errors;
+    other.Validate(errors);
+    bool noApps = false;
+    for (POSITION pos = errors.GetHeadPosition(); pos != nullptr;)
+        noApps = noApps || static_cast<CWizError*>(errors.GetNext(pos))->code == WIZERR_NO_APPLICATIONS;
+    EXPECT_TRUE(noApps) << "an empty application list is error 11";
+}
