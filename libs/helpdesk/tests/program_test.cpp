@@ -60,7 +60,8 @@ std::string WriteDefinition() {
     for (const char* file : {"C:\\TARVIC\\TELNET.CFG", "C:\\TARVIC\\HOST.CFG", "C:\\TARVIC\\ADMIN.MNU"}) {
         CFileAttachment a(&files);
         a.SetName(file);
-        a.SetDescription(file);
+        // A description names a registry key too: no backslash in it.
+        a.SetDescription(std::string(file).substr(10).c_str());
         files.AddFile(&a);
     }
     CKeyAttachment k(&files);
@@ -113,7 +114,8 @@ TEST(HelpdeskWizardProgram, FinishWritesAPrivateReportWithoutSecrets) {
     EXPECT_NE(report.find("[Problem]\n  Name = Ann Example\n"), std::string::npos) << report;
     EXPECT_NE(report.find("  User = " + Tool("id -un") + "\n"), std::string::npos) << report;
     EXPECT_NE(report.find("  System = " + Tool("uname -srvm") + "\n"), std::string::npos) << report;
-    EXPECT_NE(report.find("Files:\n    C:\\TARVIC\\"), std::string::npos) << report;
+    EXPECT_NE(report.find("Files:\n    "), std::string::npos) << report;
+    EXPECT_NE(report.find("    TELNET.CFG (C:\\TARVIC\\TELNET.CFG)\n"), std::string::npos) << report;
     EXPECT_NE(report.find("Registry Keys:\n    HKEY_CURRENT_USER\\Software\\Tarvic\\Secrets\n"), std::string::npos);
 
     EXPECT_EQ(tvtest::ReadHostFile(out + "/TELNET.CFG"), kTelnetCfgRedacted);
@@ -180,4 +182,26 @@ TEST(HelpdeskWizardProgram, OnTheDesktopTheSheetHasItsSizeAndTakesTyping) {
     ASSERT_EQ(program.WaitExit(), 0);
     const std::string report = tvtest::ReadHostFile(out + "/report.txt");
     EXPECT_NE(report.find("  Name = Bob Desk\n"), std::string::npos) << report;
+}
+
+TEST(HelpdeskWizardProgram, ARegisteredApplicationRunsByNameOrAsTheFirstOffered) {
+    {
+        tvtest::ProgramProcess program(HELPDESK_WIZARD_PROGRAM);
+        ASSERT_TRUE(program.Start({}));
+        EXPECT_EQ(program.WaitExit(), 2) << "nothing registered";
+    }
+    const std::string def = WriteDefinition();
+    ASSERT_TRUE(RegisterApplication(platform::hostinfo::WindowsPathOf(def).c_str(), "NoIcon", "C:\\NONE.EXE", nullptr));
+    ASSERT_TRUE(RegisterApplication(platform::hostinfo::WindowsPathOf(def).c_str(), "Setup",
+                                    platform::hostinfo::WindowsPathOf(HELPDESK_CTLSETUP_PROGRAM).c_str(), nullptr));
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{}, {"-a", "NoIcon"}}) {
+        tvtest::ProgramProcess program(HELPDESK_WIZARD_PROGRAM);
+        ASSERT_TRUE(program.Start(args));
+        HWND sheet = program.Remote().WaitForMainWindow();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(program.Remote().WaitIdle());
+        EXPECT_EQ(program.Remote().Text(sheet), "Your problem");
+        program.Remote().Key(VK_ESCAPE, true);
+        EXPECT_EQ(program.WaitExit(), 1);
+    }
 }
