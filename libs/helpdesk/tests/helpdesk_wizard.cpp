@@ -144,7 +144,9 @@ HKEY HiveOf(std::string& path) {
 void FieldsOf(CPageDataInfo* page, std::string& out) {
     for (POSITION pos = page->GetFieldHeadPosition(); pos != nullptr;) {
         CFieldBase* field = page->GetFieldNext(pos);
-        std::string value = static_cast<LPCSTR>(field->GetValue());
+        // A field named for a password keeps its value out of the report too.
+        std::string value = helpdeskreport::RedactValue(static_cast<LPCSTR>(field->GetName()),
+                                                        static_cast<LPCSTR>(field->GetValue()));
         // Continuation lines are indented so a value never looks like a field.
         for (size_t at = value.find('\n'); at != std::string::npos; at = value.find('\n', at + 3)) value.replace(at, 1, "\n    ");
         out += "  " + std::string(static_cast<LPCSTR>(field->GetName())) + " = " + value + "\n";
