@@ -84,7 +84,13 @@ CString ShownPath(CFileAttachment* pFile) {
 
 BEGIN_MESSAGE_MAP(CPageBase, CPropertyPage)
 ON_WM_PAINT()
+ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
+
+HBRUSH CPageBase::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+    if (pWnd != nullptr && pWnd->GetDlgCtrlID() == IDC_PICTURE) return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+    return CPropertyPage::OnCtlColor(pDC, pWnd, nCtlColor);
+}
 
 CPageBase::CPageBase(UINT nIDTemplate, CPageDataBase* pData) : CPropertyPage(nIDTemplate), m_pData(pData) {
     m_strTitle = pData != nullptr ? pData->GetCaption() : CString();

@@ -3,12 +3,14 @@
 // and the Modify Attachments dialog, and the sheet's run modes.
 #include <gtest/gtest.h>
 #include <helpdesk/helpdesk.h>
+#include <platform/internal/gdi_support.h>
 #include <platform/testing/driver.h>
 #include <platform/win32.h>
 #include <tvtest/sandbox.h>
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -541,4 +543,63 @@ TEST_F(Attachments, CancelChangesNothing) {
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(Files(), (std::vector<std::string>{"C:\\x\\a.cfg"}));
+}
+
+TEST_F(WizardRun, EveryPageShowsThePictureInItsFrame) {
+    AddText("T");
+    size_t colours = 0;
+    Run(PreviewAllPages, [&] {
+        drive.Idle();
+        HWND frame = GetDlgItem(Page(), 202);
+        ASSERT_NE(frame, nullptr);
+        RECT r{};
+        GetWindowRect(frame, &r);
+        POINT tl{r.left, r.top};
+        ScreenToClient(Page(), &tl);
+        const platform::Surface shot = platform::testing::CapturePixels(Page());
+        if (const char* keep = getenv("TV_SCREENSHOT_DIR")) {
+            platform::gdi::Pixels pixels{shot.width, shot.height, shot.pixels};
+            platform::gdi::WritePng(pixels, std::string(keep) + "/helpdesk-page.png");
+        }
+        std::set<std::uint32_t> seen;
+        for (int y = tl.y + 2; y < tl.y + (r.bottom - r.top) - 2 && y < shot.height; ++y) {
+            for (int x = tl.x + 2; x < tl.x + (r.right - r.left) - 2 && x < shot.width; ++x)
+                seen.insert(shot.pixels[static_cast<size_t>(y) * (shot.stride ? shot.stride : shot.width) + x] & 0xFFFFFF);
+        }
+        colours = seen.size();
+    });
+    EXPECT_GT(colours, 20u) << "the stretched picture, not an empty frame";
+}
+
+TEST_F(Attachments, RemovingSelectsTheItemBeforeOrTheFirst) {
+    for (const char* f : {"C:\\x\\1", "C:\\x\\2", "C:\\x\\3", "C:\\x\\4", "C:\\x\\5"}) AddFile(f, f);
+    CModifyAttachDlg dlg(&page);
+    std::vector<int> afterOne, afterThree;
+    auto selection = [](HWND list) {
+        std::vector<int> sel;
+        const int n = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            if (SendMessageA(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0) sel.push_back(i);
+        }
+        return sel;
+    };
+    drive.Later(10, [&] {
+        HWND d = dlg.GetSafeHwnd();
+        HWND files = GetDlgItem(d, 1028);
+        auto remove = [&] {
+            SendMessageA(d, WM_COMMAND, MAKEWPARAM(209, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(d, 209)));
+        };
+        SendMessageA(files, LB_SETSEL, FALSE, -1);
+        SendMessageA(files, LB_SETSEL, TRUE, 3);
+        remove();
+        afterOne = selection(files);
+        SendMessageA(files, LB_SETSEL, FALSE, -1);
+        for (int i : {1, 2, 3}) SendMessageA(files, LB_SETSEL, TRUE, i);
+        remove();
+        afterThree = selection(files);
+        SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(afterOne, std::vector<int>{2});
+    EXPECT_EQ(afterThree, std::vector<int>{0});
 }

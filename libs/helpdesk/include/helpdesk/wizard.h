@@ -38,6 +38,8 @@ public:
 
 protected:
     void OnPaint();
+    // The picture frame lets the picture under it show.
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
 
     CString m_strTitle;
     CPageDataBase* m_pData;
