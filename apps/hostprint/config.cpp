@@ -272,7 +272,7 @@ int PRT_ConnTypeFromProfile(const char* section) {
 }
 
 void PRT_DefaultConfig() {
-    PRT_CloseJob();
+    PRT_ClosePrintJob(1);
     PRT_PAGEBUFFER* pageBuffer = g_settings.pageBuffer;
     HGLOBAL pageHandle = g_settings.pageBufferHandle;
     if (g_settings.devNames) GlobalFree(g_settings.devNames);
@@ -582,7 +582,7 @@ int PRT_LoadConfig() {
     g.inputInHex = static_cast<uint32_t>(term.Toggle(2800, 0));
     g.headerLength = ReadTransparent(term, 938, g.header);
     g.trailerLength = ReadTransparent(term, 937, g.trailer);
-    PRT_SetField(g.fontText, term.Text(827, "", 255).c_str());
+    PRT_ReadFontKey(reinterpret_cast<LOGFONTA*>(s->printerFont), PRT_String(826).c_str(), s->configPath);
     {
         std::string t = term.Text(828, "0 0 0");
         int kind = 0, size = 0, adjust = 0;
@@ -669,7 +669,7 @@ int PRT_SaveConfig(const char* path) {
     int32_t height = g.fontHeight, weight = static_cast<int32_t>(g.fontWeight);
     std::memcpy(s->printerFont, &height, 4);
     std::memcpy(s->printerFont + 16, &weight, 4);
-    term.Put(827, g.fontText);
+    PRT_WriteFontKey(reinterpret_cast<const LOGFONTA*>(s->printerFont), PRT_String(826).c_str(), s->configPath);
     term.PutInt(894, s->country);
     PRT_SaveConnConfig(PRT_String(850).c_str(), &s->connSettings, s->configPath, 0);
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, s->configPath);

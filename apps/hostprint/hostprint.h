@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "prtoutput.h"
 #include "resource.h"
 
 // The print settings, reset as a whole by PRT_DefaultConfig.
@@ -120,10 +121,41 @@ int PRT_AboutBox(HWND owner);
 int PRT_AboutNames(char names[16][32]);
 int PRT_Reattach();
 
-// Interim bodies of later parts.
+// Profiles and code pages.
 void PRT_LoadProfile(const char* name);
 void PRT_SetupCodePage();
-void PRT_CloseJob();
+
+// The main window's run-time state, cleared when the dialog is created. The
+// output and the interpreters read and set parts of it.
+struct PRT_MAINSTATE {
+    int held;             // the operator pressed Hold: print data waits
+    int printing;         // an update from the library is being processed
+    int holdPending;      // Hold pressed while printing: applied after the update
+    int waitingBuffer;    // a print buffer arrived while held
+    int cancelMark;       // 4 after an accepted Cancel: pages are dropped
+    int dataCounter;      // 0 at buffer set-up; odd while the interpreters work
+    int printerError;     // printer not opened or output error cancelled: pages dropped
+    int lastStatus;       // printer status of the last update (0, 1, 8, 16)
+    int idleCounting;
+    unsigned idleSeconds;
+    int iconState;        // 0 session, 1 receiving, 2 printing, 3 held, 4 key acknowledged
+    int bufferKind;       // 0 none, 2 allocated for LU type 1, 3 inside printArea (LU type 3)
+    HGLOBAL bufferHandle; // the allocated LU type 1 buffer
+    int lu1Carried;       // bytes the SCS interpreter carries into the next buffer
+    int64_t connectTime;  // seconds since 1970 when bound, else 0
+    int closing;          // the dialog is closing: updates are ignored
+    int layingOut;        // the program itself is resizing the window
+    int fontDialogOpen;   // the font dialog runs: no idle end of job
+    int helpUsed;
+    int connecting;       // Connect started, no bind yet
+};
+extern PRT_MAINSTATE g_main;
+
+// Status displays of the main dialog.
+void PRT_ShowHostStatus(HWND dialog);
+void PRT_ShowJobStatus(int printing);
+void PRT_DrawStatusIcon(HWND dialog);
+void PRT_SetStatusText(const char* text);
 
 extern "C" LRESULT CALLBACK FrameWndProc(HWND, UINT, WPARAM, LPARAM);
 extern "C" INT_PTR CALLBACK EmuWndProc(HWND, UINT, WPARAM, LPARAM);

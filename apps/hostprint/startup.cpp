@@ -15,6 +15,7 @@ HWND g_frame = nullptr;
 HWND g_mainDlg = nullptr;
 PRT_SESSION* g_session = nullptr;
 PRT_SETTINGS g_settings;
+PRT_MAINSTATE g_main;
 PRT_CONNSETTINGS g_connCopy;
 PRT_CONNSETTINGS g_connWork;
 char g_title[21] = "3270 Printer";
@@ -381,18 +382,3 @@ int PRT_WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdLine, int show)
     PRT_FreeSession();
     return static_cast<int>(msg.wParam);
 }
-
-// Interim bodies until profiles, code pages and print jobs land.
-void PRT_LoadProfile(const char* name) {
-    std::string section = PRT_String(IDS_ALIAS_PREFIX) + name;
-    char probe[8];
-    if (!GetPrivateProfileStringA(section.c_str(), nullptr, "", probe, sizeof probe, g_session->configPath)) {
-        g_session->connSettings.connProfileUse = 0;
-        g_session->connSettings.connProfile[0] = '\0';
-        return;
-    }
-    PRT_LoadConnConfig(section.c_str(), &g_session->connSettings, 1);
-}
-
-void PRT_SetupCodePage() {}
-void PRT_CloseJob() {}

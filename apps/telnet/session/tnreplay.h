@@ -53,7 +53,3 @@ TV_INTERNAL void TNPLAYER_OnCommand(HWND replayWindow, UINT control);
 // The chosen file's name, empty while none is chosen.
 TV_INTERNAL const char* TNPLAYER_FileName();
 
-// The program's replay window: "&Play" (control 1912) and the text written
-// to it; the frame shows it for the replay. Closing it only hides it.
-TV_INTERNAL HWND TNPLAYER_CreateLogWindow(HWND owner, TnFrame::LogCommand onCommand);
-TV_INTERNAL void TNPLAYER_WriteLogWindow(HWND log, const char* text);

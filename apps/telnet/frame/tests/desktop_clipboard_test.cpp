@@ -1,12 +1,7 @@
 // The program's clipboard on a desktop: a copy of the history and screen is
 // read back by another program (xclip), and text xclip put there is pasted
 // into the shell, on a private Xvfb with the real Telnet server.
-#include "telnetprocess.h"
-
-#include "peers.h"
-
-#include <tvtest/sandbox.h>
-#include <tvtest/xvfb.h>
+#include "desktopsession.h"
 
 #include <gtest/gtest.h>
 
@@ -23,37 +18,18 @@ namespace {
 constexpr UINT kCopy = 220, kPaste = 221, kSelectBoth = 231;
 
 TEST(TelnetDesktopClipboard, ACopyOfHistoryAndScreenReadsBackInOrderThenThePrompt) {
-    for (const char* tool : {"Xvfb", "xdotool", "xclip"}) {
-        if (tvtest::FindProgram(tool).empty()) GTEST_SKIP() << tool << " is not installed";
-    }
-#ifdef TN_SESSION_STANDIN
-    GTEST_SKIP() << "the session layer's connection is a stand-in in this build";
-#endif
-    if (!peers::IsExecutable(peers::TelnetServer::kProgram)) GTEST_SKIP() << "telnetd is not installed";
-    peers::TelnetServer server;
-    ASSERT_TRUE(server.Start(tntest::WriteLoginProgram()));
+    const std::string missing = tntest::DesktopSessionMissing({"Xvfb", "xdotool", "xclip"});
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    tntest::DesktopSession desk;
+    ASSERT_TRUE(desk.StartHost());
     tvtest::WriteHostFile(tvtest::DriveC() + "/SESSION.CFG",
                           "[TELNET]\nEmulation=VT100\nTerminalReply=vt100\nExitOnDisconnect=Yes\n");
-    tvtest::Xvfb x;
-    ASSERT_TRUE(x.Start(tvtest::FindProgram("Xvfb")));
-    tntest::TelnetProcess telnet;
-    ASSERT_TRUE(telnet.Start({"-F", "C:\\SESSION.CFG", "127.0.0.1", std::to_string(server.port())}, x.Display()));
-    auto& remote = telnet.Remote();
-    HWND frame = remote.WaitForMainWindow();
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(remote.WaitForText(frame, "login:")) << remote.Text(frame);
-    // Typed at the desktop; without a window manager the keyboard follows
-    // the pointer.
-    const std::string env = "DISPLAY=" + x.Display() + " ";
-    ASSERT_EQ(std::system((env + "xdotool mousemove 500 400").c_str()), 0);
-    auto line = [&](const std::string& text) {
-        std::system((env + "xdotool type --delay 20 '" + text + "'").c_str());
-        std::system((env + "xdotool key Return").c_str());
-    };
-    line("alice");
-    ASSERT_TRUE(remote.WaitForText(frame, "Password:")) << remote.Text(frame);
-    line("secret");
-    ASSERT_TRUE(remote.WaitForText(frame, "\n$")) << remote.Text(frame);
+    ASSERT_TRUE(desk.StartProgram({"-F", "C:\\SESSION.CFG"}));
+    auto& remote = desk.Remote();
+    HWND frame = desk.Frame();
+    ASSERT_TRUE(desk.LogIn());
+    const std::string env = desk.Env();
+    auto line = [&](const std::string& text) { desk.Line(text); };
 
     // 1300 characters another program put on the desktop's clipboard,
     // pasted into `cat`: the file holds them whole, and the clipboard stays
@@ -92,7 +68,7 @@ TEST(TelnetDesktopClipboard, ACopyOfHistoryAndScreenReadsBackInOrderThenThePromp
         pasted = tvtest::ReadHostFile(file);
     }
     EXPECT_EQ(rowsOf(pasted), text) << remote.Text(frame);
-    std::system((env + "xdotool key ctrl+d").c_str());
+    desk.X("xdotool key ctrl+d");
     ASSERT_TRUE(remote.WaitIdle());
 
     // seq's lines in history and screen, all selected and copied: the
@@ -130,7 +106,7 @@ TEST(TelnetDesktopClipboard, ACopyOfHistoryAndScreenReadsBackInOrderThenThePromp
     EXPECT_EQ(after, "$|");
 
     ::PostMessageA(frame, WM_CLOSE, 0, 0);
-    telnet.WaitExit();
+    desk.Program().WaitExit();
 }
 
 }  // namespace

@@ -2,12 +2,7 @@
 // X window of the frame's size and place on a private Xvfb, typed into with
 // xdotool, and the X server's shot of it equal to the program's own pixels.
 #include "cellcheck.h"
-#include "telnetprocess.h"
-
-#include "peers.h"
-
-#include <tvtest/sandbox.h>
-#include <tvtest/xvfb.h>
+#include "desktopsession.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +15,9 @@
 
 namespace {
 
-bool Installed(const char* program) {
-    std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
 TEST(TelnetDesktop, FrameIsARealWindowWhoseShotEqualsItsOwnPixels) {
     for (const char* tool : {"Xvfb", "xdotool", "import", "compare"}) {
-        if (!Installed(tool)) GTEST_SKIP() << tool << " is not installed";
+        if (tvtest::FindProgram(tool).empty()) GTEST_SKIP() << tool << " is not installed";
     }
     tvtest::Xvfb x;
     ASSERT_TRUE(x.Start(tvtest::FindProgram("Xvfb")));
@@ -60,36 +50,17 @@ TEST(TelnetDesktop, FrameIsARealWindowWhoseShotEqualsItsOwnPixels) {
 }
 
 TEST(TelnetDesktop, XdotoolTypingLogsInAndTheRowsShowTheShell) {
-    for (const char* tool : {"Xvfb", "xdotool"}) {
-        if (!Installed(tool)) GTEST_SKIP() << tool << " is not installed";
-    }
-#ifdef TN_SESSION_STANDIN
-    GTEST_SKIP() << "the session layer's connection is a stand-in in this build";
-#endif
-    if (!peers::IsExecutable(peers::TelnetServer::kProgram)) GTEST_SKIP() << "telnetd is not installed";
-    peers::TelnetServer server;
-    ASSERT_TRUE(server.Start(tntest::WriteLoginProgram()));
+    const std::string missing = tntest::DesktopSessionMissing({"Xvfb", "xdotool"});
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    tntest::DesktopSession desk;
+    ASSERT_TRUE(desk.StartHost());
     tvtest::WriteHostFile(tvtest::DriveC() + "/SESSION.CFG",
                           "[TELNET]\nEmulation=VT100\nTerminalReply=vt100\nExitOnDisconnect=Yes\n");
-    tvtest::Xvfb x;
-    ASSERT_TRUE(x.Start(tvtest::FindProgram("Xvfb")));
-    tntest::TelnetProcess telnet;
-    ASSERT_TRUE(telnet.Start({"-F", "C:\\SESSION.CFG", "127.0.0.1", std::to_string(server.port())}, x.Display()));
-    auto& remote = telnet.Remote();
-    HWND frame = remote.WaitForMainWindow();
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(remote.WaitForText(frame, "login:")) << remote.Text(frame);
-    // Without a window manager the keyboard follows the pointer.
-    const std::string env = "DISPLAY=" + x.Display() + " ";
-    ASSERT_EQ(std::system((env + "xdotool mousemove 500 400").c_str()), 0);
-    auto type = [&](const std::string& text) {
-        std::system((env + "xdotool type --delay 20 '" + text + "'").c_str());
-        std::system((env + "xdotool key Return").c_str());
-    };
-    type("alice");
-    ASSERT_TRUE(remote.WaitForText(frame, "Password:")) << remote.Text(frame);
-    type("secret");
-    type("echo $TERM; stty size");
+    ASSERT_TRUE(desk.StartProgram({"-F", "C:\\SESSION.CFG"}));
+    auto& remote = desk.Remote();
+    HWND frame = desk.Frame();
+    ASSERT_TRUE(desk.LogIn());
+    desk.Line("echo $TERM; stty size");
     ASSERT_TRUE(remote.WaitForText(frame, "24 80")) << remote.Text(frame);
     const std::string rows = remote.Text(frame);
     EXPECT_NE(rows.find("login: alice"), std::string::npos) << rows;
@@ -97,7 +68,7 @@ TEST(TelnetDesktop, XdotoolTypingLogsInAndTheRowsShowTheShell) {
 
     // The X server's shot of the window is the program's own picture, and
     // that picture's cells are the rows.
-    const std::string id = tvtest::DesktopWindowOf(x.Display(), telnet.Pid());
+    const std::string id = tvtest::DesktopWindowOf(desk.Display(), desk.Program().Pid());
     ASSERT_FALSE(id.empty()) << "no X window of the program";
     ASSERT_TRUE(remote.WaitIdle());
     const std::string dir = tvtest::SandboxDir();
@@ -105,7 +76,7 @@ TEST(TelnetDesktop, XdotoolTypingLogsInAndTheRowsShowTheShell) {
     ASSERT_TRUE(remote.Png(frame, own, false));
     ASSERT_TRUE(remote.Png(frame, client, true));
     const std::string shown = remote.Text(frame);
-    EXPECT_EQ(tvtest::ShotDifference(x.Display(), id, own, shot), 0);
+    EXPECT_EQ(tvtest::ShotDifference(desk.Display(), id, own, shot), 0);
     tntest::Picture picture;
     ASSERT_TRUE(tntest::ReadPng(client, &picture));
     tntest::TerminalText text;
@@ -115,8 +86,8 @@ TEST(TelnetDesktop, XdotoolTypingLogsInAndTheRowsShowTheShell) {
     if (const char* keep = std::getenv("TV_SCREENSHOT_DIR")) {
         std::system(("cp " + shot + " " + std::string(keep) + "/telnet-desktop-session.png").c_str());
     }
-    type("exit");
-    EXPECT_EQ(telnet.WaitExit(), 0);
+    desk.Line("exit");
+    EXPECT_EQ(desk.Program().WaitExit(), 0);
 }
 
 // Caps Lock and Num Lock both on at the desktop when the program starts:
@@ -124,30 +95,16 @@ TEST(TelnetDesktop, XdotoolTypingLogsInAndTheRowsShowTheShell) {
 // gives lower case). Keypad keys are left out: xdotool presses Num_Lock
 // around each one while Num Lock is on, which turns it off for that key.
 TEST(TelnetDesktop, WithBothLocksOnAtTheStartTypingReachesTheHost) {
-    for (const char* tool : {"Xvfb", "xdotool"}) {
-        if (!Installed(tool)) GTEST_SKIP() << tool << " is not installed";
-    }
-#ifdef TN_SESSION_STANDIN
-    GTEST_SKIP() << "the session layer's connection is a stand-in in this build";
-#endif
-    if (!peers::IsExecutable(peers::TelnetServer::kProgram)) GTEST_SKIP() << "telnetd is not installed";
-    peers::TelnetServer server;
-    ASSERT_TRUE(server.Start(tntest::WriteLoginProgram()));
-    tvtest::Xvfb x;
-    ASSERT_TRUE(x.Start(tvtest::FindProgram("Xvfb")));
-    const std::string env = "DISPLAY=" + x.Display() + " ";
-    ASSERT_EQ(std::system((env + "xdotool key Caps_Lock Num_Lock").c_str()), 0);
-    tntest::TelnetProcess telnet;
-    ASSERT_TRUE(telnet.Start({"127.0.0.1", std::to_string(server.port())}, x.Display()));
-    auto& remote = telnet.Remote();
-    HWND frame = remote.WaitForMainWindow();
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(remote.WaitForText(frame, "login:")) << remote.Text(frame);
-    ASSERT_EQ(std::system((env + "xdotool mousemove 500 400").c_str()), 0);
-    std::system((env + "xdotool type --delay 20 'alice Hi-1*2/3.$'").c_str());
-    std::system((env + "xdotool key Return").c_str());
-    EXPECT_TRUE(remote.WaitForText(frame, "login: ALICE hI-1*2/3.$")) << remote.Text(frame);
-    EXPECT_TRUE(remote.WaitForText(frame, "Password:")) << remote.Text(frame);
+    const std::string missing = tntest::DesktopSessionMissing({"Xvfb", "xdotool"});
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    tntest::DesktopSession desk;
+    ASSERT_TRUE(desk.StartHost());
+    ASSERT_EQ(desk.X("xdotool key Caps_Lock Num_Lock"), 0);
+    ASSERT_TRUE(desk.StartProgram());
+    auto& remote = desk.Remote();
+    desk.Line("alice Hi-1*2/3.$");
+    EXPECT_TRUE(remote.WaitForText(desk.Frame(), "login: ALICE hI-1*2/3.$")) << remote.Text(desk.Frame());
+    EXPECT_TRUE(remote.WaitForText(desk.Frame(), "Password:")) << remote.Text(desk.Frame());
 }
 
 }  // namespace
