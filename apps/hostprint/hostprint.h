@@ -17,6 +17,7 @@ struct PRT_SETTINGS {
     uint32_t pagesPrinted;
     PRT_PAGEBUFFER* pageBuffer;       // survives every reset
     HGLOBAL devNames;                 // device-names record of the chosen printer
+    HGLOBAL devMode;                  // its 156-byte device mode
     HGLOBAL pageBufferHandle;         // survives every reset
     uint32_t spooled;
     uint32_t onlineInfo;
