@@ -63,6 +63,7 @@ int Write(const uint8_t* bytes, size_t n) {
     PRT_PAGEBUFFER* p = Page();
     std::memcpy(p->data + Used(), bytes, n);
     p->writePos += static_cast<uint32_t>(n);
+    g_fmt.outputPending = 1;
     return r;
 }
 

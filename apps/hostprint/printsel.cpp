@@ -82,10 +82,15 @@ void StoreSelection(HGLOBAL mode, HGLOBAL names) {
     g_settings.devNames = names;
 }
 
-UINT_PTR CALLBACK SetupHook(HWND d, UINT msg, WPARAM, LPARAM lParam) {
+UINT gCompulsoryTitle = 0;
+
+UINT_PTR CALLBACK SetupHook(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {
+    // A compulsory set-up is left only with a printer (Escape too is Cancel).
+    if (msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL) return gCompulsoryTitle != 0;
     if (msg != WM_INITDIALOG) return 0;
     const auto* pd = reinterpret_cast<const PRINTDLGA*>(lParam);
     UINT title = pd ? static_cast<UINT>(pd->lCustData) : 0;
+    gCompulsoryTitle = title;
     if (!title) return 0;
     SetWindowTextA(d, PRT_String(title).c_str());
     EnableWindow(GetDlgItem(d, IDCANCEL), FALSE);
