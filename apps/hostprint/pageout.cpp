@@ -18,6 +18,7 @@
 PRT_JOB g_job;
 PRT_FORMATTER g_fmt;
 PRT_PAGEFORMAT g_pageFormat;
+int g_pagePauseMs = 50;
 
 namespace {
 
@@ -98,9 +99,9 @@ void RedrawIcon(int state) {
 // The 50 ms before each page: a plain wait, which tests under the
 // simulated clock do not spend.
 void PagePause() {
-    if (platform::loop::IsClockSimulated()) return;
+    if (g_pagePauseMs <= 0 || platform::loop::IsClockSimulated()) return;
     DWORD start = GetTickCount();
-    while (GetTickCount() - start < 50) Sleep(5);
+    while (GetTickCount() - start < static_cast<DWORD>(g_pagePauseMs)) Sleep(5);
 }
 
 void SelectJobFont(HFONT font) {

@@ -21,6 +21,9 @@ struct PRT_JOB {
 };
 extern PRT_JOB g_job;
 
+// The pause before each page is sent (benchmarks measure it apart).
+extern int g_pagePauseMs;
+
 // Page buffer bytes available to one page.
 constexpr int kPageBytes = static_cast<int>(sizeof(PRT_PAGEBUFFER::data));
 

@@ -135,6 +135,19 @@ TEST_F(Output, ATransparentRunLongerThanAPageGoesWholeInPieces) {
     EXPECT_EQ(g_settings.pagesPrinted, 3u);
 }
 
+TEST_F(Output, DotMatrixIntoAPrintFileGetsTheExactBytes) {
+    UseKind(0, 132, 66);
+    Open("C:\\HP\\DM.LST");
+    std::string bytes = "\x1b@\x0f" "caf\xe9 \x80\xff";
+    Put(bytes);
+    PRT_NewLine();
+    PRT_PrintPage();
+    Put("second");
+    PRT_ClosePrintJob(1);
+    EXPECT_EQ(Slurp(Host("DM.LST")), bytes + "\r\nsecond");
+    EXPECT_EQ(NextJob(1000), "<none>");  // nothing went to the queue
+}
+
 int gEndPageCalls = 0;
 int FailOnce() { return gEndPageCalls++ > 0 ? 1 : 0; }
 int FailAlways() { return 0; }
