@@ -13,7 +13,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     static std::vector<uint16_t> table(12096, 0x4081);
     hpfile::Start();
     if (size < 2) return 0;
-    if (!hpfile::OpenJob(data[0] % 3, out)) return 0;
+    // No session takes the pages, so they stay in the buffer until it is
+    // full; then they go to the print file (the job stays open between runs).
+    g_session->bound = 0;
+    PRT_SetField(g_settings.printFile, out.c_str());
+    g_settings.fontKind = static_cast<int16_t>(data[0] % 3);
+    PRT_CopyPageFormat();
+    PRT_EmptyPage();
+    g_fmt = PRT_FORMATTER{};
+    g_fmt.columnLimit = 132;
+    g_fmt.lineLimit = 66;
     static const int16_t kCodePages[] = {0, 10, 11, 12, 37};
     g_session->connSettings.hostCodePage = kCodePages[data[1] % 5];
     PRT_SetDoubleByteTable(table.data(), (data[1] & 0x80) ? table.size() : 100);
@@ -56,6 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         if (p->writePos < offsetof(PRT_PAGEBUFFER, data) || p->writePos > sizeof(PRT_PAGEBUFFER)) std::abort();
         if (g_fmt.column < 0 || g_fmt.line < 0) std::abort();
     }
-    PRT_ClosePrintJob(1);
+    PRT_EmptyPage();
     return 0;
 }
