@@ -454,6 +454,12 @@ HDC PRT_OpenPrintJob(int start) {
     } else {
         DOCINFOA di{sizeof di, g_title, g_settings.printFile, Kind() == 0 && g_win95 ? "RAW" : nullptr, 0};
         r = StartDocA(g_job.dc, &di) > 0;
+        // The older shell's pages end with NEWFRAME, which needs a page as
+        // the STARTDOC escape would have opened one.
+        if (r > 0 && !g_newShell) {
+            r = StartPage(g_job.dc) > 0;
+            g_job.pageOpen = r;
+        }
     }
     if (r > 0) r = PRT_StartPage();
     if (r <= 0) {
@@ -470,10 +476,7 @@ void PRT_ClosePrintJob(int endOfJob) {
         if (!g_job.infoOnly) {
             if (!g_job.outputting && g_fmt.outputPending) PRT_OutputText(1);
             if (g_settings.sendFfAtEndOfJob) PRT_EndPage();
-            if (g_settings.printFile[0])
-                EndDoc(g_job.dc);
-            else
-                PRT_EndDoc();
+            PRT_EndDoc();
         }
     } else if (!g_job.infoOnly) {
         return;
@@ -534,15 +537,17 @@ int PRT_EndPage() {
 
 int PRT_EndDoc() {
     if (!g_job.dc) return 0;
-    if (!g_newShell) return Escape(g_job.dc, ENDDOC, 0, nullptr, nullptr) > 0 ? 1 : 0;
+    // A document on a print file was started with StartDoc on either shell.
+    if (!g_newShell && !g_settings.printFile[0]) return Escape(g_job.dc, ENDDOC, 0, nullptr, nullptr) > 0 ? 1 : 0;
     if (g_job.pageOpen) {
-        // A job that sent no page prints nothing, not an empty sheet.
-        if (g_job.pagesEnded == 0) {
+        // A drawn job that ended no page prints nothing, not an empty sheet.
+        if (g_job.pagesEnded == 0 && Kind() != 0) {
             g_job.pageOpen = 0;
             AbortDoc(g_job.dc);
             return 1;
         }
-        EndPage(g_job.dc);
+        // The page NEWFRAME opened is left to EndDoc, which drops it when empty.
+        if (g_newShell) EndPage(g_job.dc);
         g_job.pageOpen = 0;
     }
     return EndDoc(g_job.dc) > 0 ? 1 : 0;

@@ -255,6 +255,28 @@ TEST_F(Output, MonospacePagesBreakAtTheLineLimitWithTheirAttributes) {
     EXPECT_NE(fonts.find("Bold"), std::string::npos) << fonts;
 }
 
+TEST_F(Output, SendFormFeedAtTheEndOfAJobEndsItsOpenPage) {
+    UseKind(1, 40, 5);
+    for (int sendFf : {0, 1}) {
+        SCOPED_TRACE(sendFf);
+        g_settings.sendFfAtEndOfJob = static_cast<uint32_t>(sendFf);
+        std::string name = "FF" + std::to_string(sendFf) + ".PDF";
+        Open(("C:\\HP\\" + name).c_str());
+        PRT_ClosePrintJob(1);  // nothing was printed
+        EXPECT_EQ(PdfPages(Host(name)), sendFf ? 1 : -1);
+    }
+    // on the older shell into a print file, pages end with NEWFRAME
+    g_settings.sendFfAtEndOfJob = 0;
+    PRT_SetWindowsVersionForTest(3 * 256 + 10, 0);
+    Open("C:\\HP\\OLDFILE.PDF");
+    for (int i = 0; i < 7; ++i) {
+        Put("old file line");
+        PRT_NewLine();
+    }
+    PRT_ClosePrintJob(1);
+    EXPECT_EQ(PdfPages(Host("OLDFILE.PDF")), 2);
+}
+
 TEST_F(Output, ALoneCarriageReturnOverprintsOnePixelToTheRight) {
     UseKind(2, 132, 66);
     g_settings.newLine = 0;  // CR
