@@ -18,6 +18,13 @@
 
 namespace hptest {
 
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 class PrinterSession : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -61,12 +68,7 @@ protected:
         std::system((std::string("lpadmin -d ") + kRawQueue + " >/dev/null 2>&1").c_str());
     }
     static std::string Host(const std::string& name) { return tvtest::DriveC() + "/HP/" + name; }
-    static std::string Slurp(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string Slurp(const std::string& path) { return ReadFile(path); }
     static LOGFONTA& Font() { return *reinterpret_cast<LOGFONTA*>(g_session->printerFont); }
     // The dialog a modal loop shows now.
     static HWND Active() { return GetActiveWindow(); }

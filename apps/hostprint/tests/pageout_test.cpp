@@ -277,6 +277,44 @@ TEST_F(Output, SendFormFeedAtTheEndOfAJobEndsItsOpenPage) {
     EXPECT_EQ(PdfPages(Host("OLDFILE.PDF")), 2);
 }
 
+// Whether a row of dark pixels runs under most of a word (an underline) on
+// page 1 drawn at 144 dpi.
+bool Underlined(const std::string& pdf, const Word& w) {
+    std::string base = pdf + ".page";
+    std::system(("pdftoppm -r 144 -gray -f 1 -l 1 -singlefile '" + pdf + "' '" + base + "' 2>/dev/null").c_str());
+    std::string pgm = hptest::ReadFile(base + ".pgm");
+    int width = 0, height = 0, max = 0, consumed = 0;
+    if (std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &width, &height, &max, &consumed) != 3) return false;
+    const unsigned char* pixels = reinterpret_cast<const unsigned char*>(pgm.data()) + consumed + 1;
+    int x0 = static_cast<int>(w.xMin * 2) + 2, x1 = static_cast<int>(w.xMax * 2) - 2;
+    for (int y = static_cast<int>(w.yMin * 2); y <= static_cast<int>(w.yMax * 2) + 8 && y < height; ++y) {
+        int dark = 0;
+        for (int x = x0; x < x1 && x < width; ++x) dark += pixels[static_cast<size_t>(y) * width + x] < 128;
+        if (x1 > x0 && dark * 10 >= (x1 - x0) * 9) return true;
+    }
+    return false;
+}
+
+TEST_F(Output, UnderlinedRunsAreUnderlinedAndEmptyPositionsAreNot) {
+    UseKind(2, 132, 66);
+    Open("C:\\HP\\UNDER.PDF");
+    Put("plain ");
+    PRT_PutCode(PRT_CODE_UNDERLINE);
+    Put("under");
+    for (int i = 0; i < 6; ++i) PRT_PutCode(PRT_CODE_EMPTY);
+    Put("still");
+    PRT_PutCode(PRT_CODE_PLAIN);
+    PRT_ClosePrintJob(1);
+    std::vector<Word> words = PdfWords(Host("UNDER.PDF"));
+    ASSERT_EQ(words.size(), 3u);
+    EXPECT_FALSE(Underlined(Host("UNDER.PDF"), words[0]));
+    EXPECT_TRUE(Underlined(Host("UNDER.PDF"), words[1]));
+    EXPECT_TRUE(Underlined(Host("UNDER.PDF"), words[2]));
+    // the blanks between them are not
+    Word gap{words[1].xMax + 2, words[1].yMin, words[2].xMin - 2, words[1].yMax, ""};
+    EXPECT_FALSE(Underlined(Host("UNDER.PDF"), gap));
+}
+
 TEST_F(Output, ALoneCarriageReturnOverprintsOnePixelToTheRight) {
     UseKind(2, 132, 66);
     g_settings.newLine = 0;  // CR
