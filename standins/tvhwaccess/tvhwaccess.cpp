@@ -5,6 +5,8 @@
 #include "tvhwaccess.h"
 #include "tvhwsim.h"
 
+#include "snahostwire.h"
+
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -36,6 +38,14 @@ struct Adapter {
     std::deque<tvhwsim::Event> queue;
     std::optional<tvhwsim::Event> posted;
     std::vector<tvhwsim::Record> log;
+    // The scripted host behind the adapter, when TVHWACCESS.INI names its
+    // socket: it sends the frames and events, and takes each frame sent.
+    char hostSocket[MAX_PATH] = {};
+    int host = -1;
+    snawire::Reader hostReader;
+    bool hostLinkUp = false;   // the host's link up has come
+    bool awaitingLinkUp = false;  // the host ran the adapter before it
+    std::uint8_t rtsLt = 0;
 };
 
 Adapter& A() {
@@ -49,6 +59,7 @@ void LoadParams(Adapter& a) {
     a.params.ioPort = GetPrivateProfileIntA(kSection, "IoPort", TVHW_DEFAULT_PORT, kStateFile);
     a.params.memAddress = GetPrivateProfileIntA(kSection, "MemAddress", TVHW_DEFAULT_MEMORY, kStateFile);
     a.params.param3 = GetPrivateProfileIntA(kSection, "Param3", 0, kStateFile);
+    GetPrivateProfileStringA(kSection, "HostSocket", "", a.hostSocket, sizeof a.hostSocket, kStateFile);
 }
 
 void Note(Adapter& a, tvhwsim::Record r) {
@@ -103,6 +114,12 @@ void TakeOutboundFrame(Adapter& a) {
     const std::uint16_t len = Get16(a.window, p);
     if (a.window[p + 2] != 0xC0 || len < 4 || p + len > kFrameEnd) return;
     std::vector<std::uint8_t> frame(a.window + p, a.window + p + len);
+    if (a.host >= 0) {
+        std::vector<std::uint8_t> unit(frame.size() - 3);
+        unit[0] = a.rtsLt;
+        std::memcpy(unit.data() + 1, frame.data() + 4, frame.size() - 4);
+        snawire::Send(a.host, snawire::kFrame, unit);
+    }
     Note(a, {tvhwsim::Rec::FrameOut, 0, 0, std::move(frame)});
     std::memset(a.window + p, 0, 4);
     tvhwsim::Event done;
@@ -125,6 +142,7 @@ void Attention(Adapter& a) {
         const bool close = w[0x00] == 0xFF;
         w[0x00] = 0;
         if (!close && w[0x07] == 0x22) {
+            a.rtsLt = w[0x06];
             tvhwsim::Event grant;
             grant.code = 8;
             grant.lt = w[0x06];
@@ -136,6 +154,11 @@ void Attention(Adapter& a) {
 }
 
 void LinkUp(Adapter& a) {
+    if (a.host >= 0 && !a.hostLinkUp) {
+        a.awaitingLinkUp = true;
+        return;
+    }
+    a.awaitingLinkUp = false;
     std::uint8_t* w = a.window;
     w[0x51] = a.config.mode;
     w[0x7F] = a.config.attribute;
@@ -148,6 +171,98 @@ void LinkUp(Adapter& a) {
         a.queue.push_front(up);
     }
     PostNext(a);
+}
+
+// One message of the host: a frame or an event queued, or the link set-up.
+void HostMessage(Adapter& a, const snawire::Message& m) {
+    const auto& b = m.bytes;
+    tvhwsim::Event e;
+    switch (m.type) {
+    case snawire::kFrame:
+        if (b.size() < 2) return;
+        e.code = 3;
+        e.lt = b[0];
+        e.flag = b[1];
+        e.data.assign(b.begin() + 2, b.end());
+        e.length = static_cast<std::uint16_t>(e.data.size() + 4);
+        break;
+    case snawire::kLtStatus:
+        if (b.size() != 2) return;
+        e.code = 6;
+        e.lt = b[0];
+        e.qualifier = b[1];
+        break;
+    case snawire::kCheck:
+        if (b.size() != 3) return;
+        e.code = 2;
+        e.qualifier = b[0];
+        e.check47 = b[1];
+        e.check48 = b[2];
+        break;
+    case snawire::kIdentify:
+        if (b.size() != 10) return;
+        e.code = 2;
+        e.qualifier = 32;
+        for (std::uint16_t i = 0; i < 10; ++i) e.pokes.push_back({static_cast<std::uint16_t>(0x82 + i), b[i]});
+        break;
+    case snawire::kLinkUp:
+        if (b.size() != 7) return;
+        a.config.mode = b[0];
+        a.config.attribute = b[1];
+        std::memcpy(a.config.addresses, b.data() + 2, 5);
+        a.hostLinkUp = true;
+        if (a.awaitingLinkUp) LinkUp(a);
+        return;
+    default: return;
+    }
+    a.queue.push_back(std::move(e));
+}
+
+// What the host has sent, taken while the adapter has room for it (the
+// socket holds the rest back).
+void PollHost(Adapter& a) {
+    if (a.host < 0) return;
+    snawire::Message m;
+    while (a.queue.size() < 8) {
+        if (!a.hostReader.Next(&m)) {
+            if (!a.hostReader.Fill(a.host, 0)) {
+                snawire::Close(a.host);
+                a.host = -1;
+            }
+            if (a.host < 0 || !a.hostReader.Next(&m)) break;
+        }
+        if (m.type != snawire::kHello) HostMessage(a, m);
+    }
+    PostNext(a);
+}
+
+void Disconnect(Adapter& a) {
+    snawire::Close(a.host);
+    a.host = -1;
+    a.hostReader = snawire::Reader{};
+    a.hostLinkUp = a.awaitingLinkUp = false;
+}
+
+// Connects to the host named in the state file and takes its set-up up to
+// its hello; false when a host is named and cannot be reached.
+bool ConnectHost(Adapter& a) {
+    if (!a.hostSocket[0] || a.host >= 0) return true;
+    a.host = snawire::Connect(a.hostSocket);
+    if (a.host < 0) return false;
+    snawire::Send(a.host, snawire::kHello, {0});
+    snawire::Message m;
+    for (int i = 0; i < 100; ++i) {
+        bool ready = false;
+        while (a.hostReader.Next(&m)) {
+            if (m.type == snawire::kHello) {
+                ready = true;
+                break;
+            }
+            HostMessage(a, m);
+        }
+        if (ready || !a.hostReader.Fill(a.host, 50)) break;
+    }
+    return true;
 }
 
 bool AtAdapter(Adapter& a, DWORD port, DWORD* offset) {
@@ -167,6 +282,7 @@ BYTE VavaZizavInput(DWORD port) {
     BYTE v = 0;
     switch (off) {
     case 0:
+        PollHost(a);
         if (a.posted && NoAck(a.posted->code) && !(a.isr & 0x01)) {
             a.posted.reset();
             PostNext(a);
@@ -221,6 +337,7 @@ int VavaZizavMapMemory(const TVHW_MAPREQ* request, void** window) {
     std::lock_guard g(a.lock);
     LoadParams(a);
     a.present = request->ioPort == a.params.ioPort && request->physAddress == a.params.memAddress;
+    if (a.present && !ConnectHost(a)) return 1;
     a.mapped = true;
     *window = a.window;
     return 0;
@@ -230,6 +347,7 @@ void VavaZizavUnMapMemory(void) {
     Adapter& a = A();
     std::lock_guard g(a.lock);
     a.mapped = false;
+    Disconnect(a);
 }
 
 int VavaZizavGetParams(TVHW_PARAMS* params) {
@@ -266,6 +384,7 @@ void Reset(const LinkConfig& config) {
     Adapter& a = A();
     std::lock_guard g(a.lock);
     a.paramsLoaded = false;
+    Disconnect(a);
     LoadParams(a);
     a.config = config;
     std::memset(a.window, 0, sizeof a.window);

@@ -480,8 +480,13 @@ TEST_F(DftLink, AStuckBusyBitStillGetsTheAttention) {
     tvhwsim::SetBusyStuck(false);
 }
 
-TEST_F(DftLink, WithoutTheSnaLayerTheLoadFails) {
-    EXPECT_EQ(LoadLibraryA("TVDFTLINK.DLL"), nullptr);
+TEST_F(DftLink, WithoutTheSnaLayerLoadedTheLinkLoadsItForDoInt) {
+    ASSERT_EQ(GetModuleHandleA("TVSNALINK.DLL"), nullptr);
+    HMODULE link = LoadLibraryA("TVDFTLINK.DLL");
+    ASSERT_NE(link, nullptr);
+    EXPECT_NE(GetModuleHandleA("TVSNALINK.DLL"), nullptr);
+    FreeLibrary(link);
+    EXPECT_EQ(GetModuleHandleA("TVSNALINK.DLL"), nullptr) << "freed with the link";
 }
 
 }  // namespace
