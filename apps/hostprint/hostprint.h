@@ -42,7 +42,6 @@ struct PRT_SETTINGS {
     char printFile[256];
     uint8_t header[16];
     uint8_t trailer[16];
-    char fontText[256];               // the "Font" key as read, until the font choice owns it
 };
 
 extern HINSTANCE g_instance;
