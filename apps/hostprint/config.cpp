@@ -599,7 +599,8 @@ int PRT_LoadConfig() {
     else
         PRT_LoadOldConnConfig(PRT_String(850).c_str());
     // The printer the file names, or the set-up when it is gone.
-    while (!PRT_OpenPrintJob(0) && !g_quitting) PRT_FreePrinterSelection();
+    // A refused set-up leaves no printer, and the program closes.
+    while (!PRT_OpenPrintJob(0) && !g_quitting && g_settings.devNames) PRT_FreePrinterSelection();
     PRT_ClosePrintJob(0);
     PRT_ShowPrinterInfo();
     return 1;

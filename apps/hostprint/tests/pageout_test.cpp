@@ -546,6 +546,11 @@ TEST_F(Output, ThePrinterLinesShowTheDriverTheSpoolerAndTheDestination) {
     EXPECT_STREQ(type, reinterpret_cast<DRIVER_INFO_1A*>(info.data())->pName);
     EXPECT_STREQ(spooled, "Yes");
     EXPECT_STREQ(to, hptest::kRawQueue);
+    g_settings.pagesPrinted = 7;
+    PRT_ShowPrinterInfo();
+    char total[64];
+    GetDlgItemTextA(dlg, 1009, total, sizeof total);
+    EXPECT_STREQ(total, "7 pages printed");
     PRT_SetField(g_settings.printFile, "C:\\a\\very\\long\\folder\\path\\out.lst");
     PRT_ShowPrinterInfo();
     GetDlgItemTextA(dlg, 1018, spooled, sizeof spooled);

@@ -224,6 +224,26 @@ TEST_F(PrinterChoice, TheFontDialogOffersFittingForMonospaceOnATrueTypeFace) {
     EXPECT_EQ(PRT_ChooseFont(&Font(), nullptr, 0, 2, 0), -1);
 }
 
+TEST_F(PrinterChoice, AStoredPrinterThatIsGoneWithNoPrinterLeftClosesTheProgram) {
+    // The configuration names a queue; no queue is left when it loads.
+    tvtest::JobListener other;
+    ASSERT_TRUE(hptest::Cupsd()->AddRawQueue("hponly", other.Port()));
+    ASSERT_TRUE(hptest::Cupsd()->DeleteQueue(hptest::kRawQueue));
+    Select("hponly");
+    PRT_SaveConfig("C:\\HP\\ONLY.CFG");
+    ASSERT_TRUE(hptest::Cupsd()->DeleteQueue("hponly"));
+    HWND panel = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    g_mainDlg = panel;
+    PRT_SetField(g_session->configPath, "C:\\HP\\ONLY.CFG");
+    drive.AnswerMessageBoxesWith(IDOK);
+    EXPECT_EQ(PRT_LoadConfig(), 1);  // ends, and asks the panel to close
+    EXPECT_EQ(g_settings.devNames, nullptr);
+    MSG msg;
+    EXPECT_TRUE(PeekMessageA(&msg, panel, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+    g_mainDlg = nullptr;
+    DestroyWindow(panel);
+}
+
 // ---- the program ----
 
 TEST(PrinterChoiceProgram, WithoutAnyPrinterTheProgramEndsBeforeItsWindows) {
