@@ -157,40 +157,29 @@ HFONT Variant(const LOGFONTA& base, bool bold, bool underline) {
     return CreateFontIndirectA(&lf);
 }
 
+// Every answer but Cancel starts the job again: what the failed document
+// held goes with it (never printed twice), then on the destination chosen.
+void DropFailedDocument() {
+    if (g_job.dc && !g_job.infoOnly) AbortDoc(g_job.dc);
+    DeleteJobDc();
+}
+
 INT_PTR CALLBACK RedirectProc(HWND d, UINT msg, WPARAM wParam, LPARAM) {
     if (msg == WM_INITDIALOG) return TRUE;
     if (msg != WM_COMMAND) return FALSE;
-    int answer = 0;
-    switch (LOWORD(wParam)) {
-    case 1:
-        answer = 4;
-        if (PRT_AskPrintFile(d, g_settings.printFile, sizeof g_settings.printFile)) {
-            PRT_ShowPrinterInfo();
-            answer = 1;
-        }
-        break;
-    case IDCANCEL:
+    int id = LOWORD(wParam), answer = 4;
+    if (id != 1 && id != IDCANCEL && id != 4 && id != 6) return FALSE;
+    if (id == IDCANCEL) {
         g_main.printerError = 1;
-        answer = 2;
-        break;
-    case 4: answer = 4; break;
-    case 6:
-        answer = 4;
-        if (PRT_PrintSetup(d, 0)) {
-            PRT_ShowPrinterInfo();
-            answer = 1;
-        }
-        break;
-    default: return FALSE;
+        EndDialog(d, 2);
+        return TRUE;
     }
-    if (answer != 2) {
-        // What the failed document held goes with it; the job starts again
-        // on the destination now chosen.
-        if (g_job.dc && !g_job.infoOnly) AbortDoc(g_job.dc);
-        DeleteJobDc();
-        g_main.printerError = 0;
-        PRT_OpenPrintJob(1);
-    }
+    DropFailedDocument();
+    if (id == 1 && PRT_AskPrintFile(d, g_settings.printFile, sizeof g_settings.printFile)) answer = 1;
+    if (id == 6 && PRT_PrintSetup(d, 0)) answer = 1;
+    if (answer == 1) PRT_ShowPrinterInfo();
+    g_main.printerError = 0;
+    PRT_OpenPrintJob(1);
     EndDialog(d, answer);
     return TRUE;
 }

@@ -167,6 +167,26 @@ TEST_F(Output, AFailedPageEndIsRetriedAndCancelReportsAFailure) {
     EXPECT_EQ(title, "3270 Printer");
     PRT_ClosePrintJob(1);
     EXPECT_EQ(NextJob(), "retry me");
+    // To Printer: the page goes to the queue chosen in the set-up
+    tvtest::JobListener other;
+    ASSERT_TRUE(hptest::Cupsd()->AddRawQueue("hpother", other.Port()));
+    Open();
+    gEndPageCalls = 0;
+    drive.Later(100, [&] { Click(Active(), 6); });  // To &Printer...
+    drive.Later(1000, [&] {
+        HWND d = Active();
+        LRESULT at = SendDlgItemMessageA(d, 0x470, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>("hpother"));
+        SendDlgItemMessageA(d, 0x470, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        Click(d, IDOK);
+    });
+    Put("elsewhere");
+    EXPECT_EQ(PRT_PrintPage(), 1);
+    PRT_ClosePrintJob(1);
+    std::string job;
+    ASSERT_TRUE(other.Next(job));
+    EXPECT_EQ(job, "elsewhere");
+    EXPECT_EQ(NextJob(1000), "<none>");  // the failed document was dropped
     // Cancel gives up: the page fails and the buffer reports it
     Open();
     PRT_SetEndPageForTest(FailAlways);
