@@ -32,6 +32,7 @@ int (*gInterpretForTest)() = nullptr;
 const uint16_t* gDbcs = nullptr;
 size_t gDbcsCount = 0;
 const uint8_t* gHostToLocal = nullptr;
+const uint8_t* gLocalToHost = nullptr;
 int gMarginTenths[4];  // left, top, right, bottom of the page being drawn
 
 LOGFONTA& PrinterFont() { return *reinterpret_cast<LOGFONTA*>(g_session->printerFont); }
@@ -194,6 +195,7 @@ void PRT_SetDoubleByteTable(const uint16_t* entries, size_t count) {
 }
 
 void PRT_SetHostToLocal(const uint8_t* table256) { gHostToLocal = table256; }
+void PRT_SetLocalToHost(const uint8_t* table256) { gLocalToHost = table256; }
 
 void PRT_EmptyPage() {
     if (PRT_PAGEBUFFER* p = Page()) p->writePos = offsetof(PRT_PAGEBUFFER, data);
@@ -205,7 +207,10 @@ int PRT_PutChar(int c) {
     g_fmt.outputPending = 1;
     if (g_fmt.column >= ColumnLimit() && !g_fmt.hexTransparent) {
         int r = LineBreak();
-        g_fmt.pendingChar = c;
+        // The SCS interpreter reads its host bytes again: the character goes
+        // back into host code.
+        bool scs = g_session && g_session->connSettings.luType == 1;
+        g_fmt.pendingChar = scs && c >= 32 && gLocalToHost ? gLocalToHost[c & 0xFF] : c;
         g_fmt.hasPending = 1;
         return r;
     }

@@ -497,6 +497,21 @@ TEST_F(Output, LimitsOfZeroAndTabsPastTheLimitEndWithBoundedOutput) {
     EXPECT_EQ(g_fmt.hasPending, 0);
     // no stop ahead
     EXPECT_EQ(PRT_Tab(5, stops, 0, '.'), 1);
+    // an SCS session's pending character goes back into host code
+    uint8_t toHost[256];
+    for (int i = 0; i < 256; ++i) toHost[i] = static_cast<uint8_t>(255 - i);
+    PRT_SetLocalToHost(toHost);
+    g_session->connSettings.luType = 1;
+    PRT_EmptyPage();
+    g_fmt.columnLimit = 1;
+    PRT_PutChar('a');
+    PRT_PutChar('b');
+    EXPECT_EQ(g_fmt.pendingChar, 255 - 'b');
+    g_session->connSettings.luType = 3;
+    PRT_PutChar('c');
+    PRT_PutChar('d');
+    EXPECT_EQ(g_fmt.pendingChar, 'd');
+    PRT_SetLocalToHost(nullptr);
     // a drawn page with a line limit of 0
     g_session->bound = 1;
     UseKind(2, 132, 66);
