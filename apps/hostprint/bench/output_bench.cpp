@@ -53,12 +53,13 @@ void HundredPagesToCupsPdf(benchmark::State& state) {
         state.SkipWithError("cups-pdf needs a server run as root");
         return;
     }
+    hpfile::Start();
     tvtest::PrivateCupsd cupsd;
     if (!cupsd.Start() || !cupsd.AddPdfQueue("hpbench", true)) {
         state.SkipWithError("the private cupsd did not start");
         return;
     }
-    hpfile::Start("hpbench", "CUPS:");
+    hpfile::UsePrinter("hpbench", "CUPS:");
     size_t jobs = 0;
     for (auto _ : state) {
         if (!hpfile::OpenJob(1, "")) {
@@ -73,6 +74,7 @@ void HundredPagesToCupsPdf(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["cups_jobs_per_run"] = static_cast<double>(jobs) / state.iterations();
+    hpfile::UsePrinter(TV_FILE_PRINTER_NAME, TV_FILE_PRINTER_PORT);
 }
 BENCHMARK(HundredPagesToCupsPdf)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -32,14 +32,14 @@ inline HGLOBAL DevNames(const char* driver, const char* device, const char* port
     return h;
 }
 
-// Sets the program up once: File New's settings on `device`, a bound
-// session, no pause before pages. The file printer needs no print server:
-// unless a queue is asked for, none is reached.
-inline void Start(const char* device = TV_FILE_PRINTER_NAME, const char* port = TV_FILE_PRINTER_PORT) {
+// Sets the program up once: File New's settings on the file printer, a
+// bound session, no pause before pages. The file printer needs no print
+// server, and none is reached until a caller starts one of its own.
+inline void Start() {
     static bool started = false;
     if (started) return;
     started = true;
-    if (std::strcmp(device, TV_FILE_PRINTER_NAME) == 0) setenv("CUPS_SERVER", "/nonexistent/hostprint.sock", 1);
+    setenv("CUPS_SERVER", "/nonexistent/hostprint.sock", 1);
     g_pagePauseMs = 0;
     g_instance = GetModuleHandleA(nullptr);
     PRT_AllocSession();
@@ -49,13 +49,20 @@ inline void Start(const char* device = TV_FILE_PRINTER_NAME, const char* port = 
     g_settings.newLine = 2;
     g_settings.fontKind = 1;
     g_settings.adjustFontToPage = 1;
-    g_settings.devNames = DevNames(TV_FILE_PRINTER_DRIVER, device, port);
+    g_settings.devNames = DevNames(TV_FILE_PRINTER_DRIVER, TV_FILE_PRINTER_NAME, TV_FILE_PRINTER_PORT);
     g_settings.pageBufferHandle = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(PRT_PAGEBUFFER));
     g_settings.pageBuffer = static_cast<PRT_PAGEBUFFER*>(GlobalLock(g_settings.pageBufferHandle));
     g_session->printerOrientation = 1;
     PRT_DefaultFontForPrinter();
     PRT_EmptyPage();
     g_session->bound = 1;
+}
+
+// Makes `device` the selection (a queue of the CUPS server now named).
+inline void UsePrinter(const char* device, const char* port) {
+    PRT_ClosePrintJob(1);
+    PRT_FreePrinterSelection();
+    g_settings.devNames = DevNames(TV_FILE_PRINTER_DRIVER, device, port);
 }
 
 // Opens a job of `kind` into `file` (empty: the selected queue).
