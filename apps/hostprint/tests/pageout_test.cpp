@@ -390,6 +390,33 @@ TEST_F(Output, FittedCellsOfAFullPageLieInsideThePrintableArea) {
     }
 }
 
+TEST_F(Output, MarginsInCharactersAndInTenthsOfAnInchPlaceTheText) {
+    // Monospace without fitting: character margins become tenths of an inch
+    // for the job, the stored All margins stay the user's
+    const int32_t mono[4] = {4, 2, 0, 0}, all[4] = {10, 5, 0, 0};
+    std::memcpy(g_settings.marginsCharsMono, mono, sizeof mono);
+    std::memcpy(g_settings.marginsMeasure, all, sizeof all);
+    UseKind(1, 132, 66, 0);
+    Open("C:\\HP\\MARGIN1.PDF");
+    Put("monospace");
+    PRT_ClosePrintJob(1);
+    EXPECT_EQ(std::memcmp(g_settings.marginsMeasure, all, sizeof all), 0);
+    // Courier at 12 points and 600 dpi is 60 pixels wide: 4 characters are
+    // 4 tenths of an inch (28.8 points)
+    std::vector<Word> words = PdfWords(Host("MARGIN1.PDF"));
+    ASSERT_EQ(words.size(), 1u);
+    EXPECT_NEAR(words[0].xMin, 28.8, 0.5);
+    // All: the margins are tenths of an inch as stored (1 inch, half an inch)
+    UseKind(2, 132, 66);
+    Open("C:\\HP\\MARGIN2.PDF");
+    Put("all");
+    PRT_ClosePrintJob(1);
+    words = PdfWords(Host("MARGIN2.PDF"));
+    ASSERT_EQ(words.size(), 1u);
+    EXPECT_NEAR(words[0].xMin, 72.0, 0.5);
+    EXPECT_NEAR(words[0].yMin, 36.0, 1.0);
+}
+
 TEST_F(Output, AnOlderShellPrintsThroughTheEscapes) {
     PRT_SetWindowsVersionForTest(3 * 256 + 10, 0);
     UseKind(1, 40, 3);
