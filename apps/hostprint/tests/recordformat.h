@@ -1,0 +1,13 @@
+// The interpreter tests' formatter: what it printed and what the page holds.
+#pragma once
+
+#include <string>
+#include <vector>
+
+extern std::vector<std::string> g_printedPages;
+// The bytes of the page not yet printed.
+std::string RF_PageBytes();
+// Every printed page and then the open one.
+std::string RF_AllBytes();
+// No pages, an empty buffer, the position at the top.
+void RF_Reset();
