@@ -129,6 +129,9 @@ int PRT_Reattach();
 // Profiles and code pages.
 void PRT_LoadProfile(const char* name);
 void PRT_SetupCodePage();
+// The host code page's tables by the font kind (the library is given its two).
+void PRT_SetupCodePages(int fontKind);
+void PRT_FreeCodePages();
 
 // The main window's run-time state, cleared when the dialog is created. The
 // output and the interpreters read and set parts of it.

@@ -36,4 +36,3 @@ void PRT_LoadProfile(const char* name) {
     PRT_LoadConnConfig(section.c_str(), &g_session->connSettings, 1);
 }
 
-void PRT_SetupCodePage() {}

@@ -67,8 +67,11 @@ int RawPreamble(int topMargin, int activeTop, int leftMargin, int eightLpi) {
         g_fmt.line = activeTop;
     }
     if (g_fmt.column == 0) {
-        ok &= EmitRepeated(' ', leftMargin);
-        g_fmt.column = leftMargin;
+        // A margin as wide as the line would leave no room for the
+        // character that starts it: it would wrap again and again.
+        int left = std::clamp(leftMargin, 0, std::max(1, g_fmt.columnLimit) - 1);
+        ok &= EmitRepeated(' ', left);
+        g_fmt.column = left;
     }
     return ok;
 }

@@ -159,6 +159,15 @@ TEST_F(Interp, MarginsOfTheRawKindAreWrittenAtTheTopAndAtEachLine) {
     EXPECT_EQ(RF_PageBytes(), kRawHead + "\n  A\r\n  B");
 }
 
+TEST_F(Interp, ALeftMarginAsWideAsTheLineStillPrintsEachCharacter) {
+    g_settings.marginsCharsDefault[0] = 9;
+    Kind(0);
+    g_pageFormat.left = 9;
+    g_pageFormat.mpp = 4;
+    EXPECT_EQ(Run(A + B), 1);
+    EXPECT_EQ(RF_PageBytes(), kRawHead + "   A\r\n   B");
+}
+
 TEST_F(Interp, SetHorizontalFormatByCount) {
     Kind(0);
     Run("\x2B\xC1\x04\x50\x05\x46"s);
@@ -320,6 +329,29 @@ TEST_F(Interp, KindsOutsideTheThreeAndOtherLuTypesFail) {
     g_session->connSettings.luType = 1;
     g_session->printData = nullptr;
     EXPECT_EQ(PRT_InterpretStream(), 1);
+}
+
+TEST_F(Interp, CodePageSetUpGivesEbcdicTablesAndSizesTheDoubleByteBlockEachTime) {
+    PRT_SetupCodePages(0);
+    EXPECT_EQ(PRT_HostToPc[0x40], ' ');
+    EXPECT_EQ(PRT_HostToPc[0xC1], 'A');
+    EXPECT_EQ(PRT_HostToPc[0x81], 'a');
+    EXPECT_EQ(PRT_HostToPc[0], ' ');
+    // A Japanese host without japaneseHost looks "enu" up; the country follows.
+    g_session->country = 0;
+    g_session->connSettings.dbcsEnabled = 1;
+    g_session->connSettings.hostCodePage = 10;
+    g_session->connSettings.japaneseHost = 0;
+    PRT_SetupCodePages(1);
+    EXPECT_NE(g_session->country, 0);
+    EXPECT_EQ(PRT_DoubleByteCount, 12096u);
+    // The Korean table after the Japanese one gets a block of its own size.
+    g_session->connSettings.hostCodePage = 11;
+    PRT_SetupCodePages(1);
+    EXPECT_EQ(PRT_DoubleByteCount, 28459u);
+    PRT_DoubleByteTable[28458] = 1;
+    PRT_FreeCodePages();
+    g_session->connSettings.dbcsEnabled = 0;
 }
 
 // ---- LU type 3 ----
