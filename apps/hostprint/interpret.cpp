@@ -131,12 +131,17 @@ bool WordWrap(const uint8_t* at, const uint8_t* end, int* ok) {
     return true;
 }
 
-// A character step whose character did not fit: it is read again at the
-// start of the next line.
-bool Pending() {
-    if (!g_fmt.hasPending) return false;
+const uint8_t* gRetried = nullptr;
+
+// The bytes a step took: none when its character did not fit, so that it is
+// read again at the start of the next line; but only once, as a line too
+// narrow for it would wrap it for ever.
+size_t Taken(const uint8_t* at, size_t length) {
+    if (!g_fmt.hasPending) return length;
     g_fmt.hasPending = 0;
-    return true;
+    if (at == gRetried) return length;
+    gRetried = at;
+    return 0;
 }
 
 int TranslatedChar(uint8_t host) {
@@ -154,8 +159,13 @@ int VerticalTab() {
             break;
         }
     int ok = 1;
-    int start = g_fmt.line;
-    while (target >= 0 && g_fmt.line < target && g_fmt.line >= start) ok &= LineFeed();
+    // A stop past the page's end is reached by no line: the tab ends with
+    // the page.
+    while (target >= 0 && g_fmt.line < target) {
+        int before = g_fmt.line;
+        ok &= LineFeed();
+        if (g_fmt.line <= before) break;
+    }
     return ok;
 }
 
@@ -240,6 +250,7 @@ int InterpretScs() {
     s->printData = begin;
     if (!raw) PRT_PageMetrics();
     int ok = 1;
+    gRetried = nullptr;
     const uint8_t* p = begin;
     while (p < end && ok) {
         if (raw) {
@@ -273,7 +284,7 @@ int InterpretScs() {
         case kSi:
             gDoubleByte = b == kSo;
             ok &= PRT_PutChar(' ');
-            if (Pending()) used = 0;
+            used = Taken(p, used);
             break;
         case kNl:
             ok &= PRT_NewLine();
@@ -343,7 +354,7 @@ int InterpretScs() {
             }
             // An unknown control sequence prints as text.
             ok &= TranslatedChar(b);
-            if (Pending()) used = 0;
+            used = Taken(p, used);
             break;
         }
         default: {
@@ -361,11 +372,11 @@ int InterpretScs() {
             if (gDoubleByte) {
                 if (PRT_CarryOver(p, end, 2)) return ok;
                 ok &= PRT_PutDoubleByte(p[0], p[1]);
-                used = Pending() ? 0 : 2;
+                used = Taken(p, 2);
                 break;
             }
             ok &= TranslatedChar(b);
-            if (Pending()) used = 0;
+            used = Taken(p, used);
             break;
         }
         }
@@ -413,6 +424,7 @@ int InterpretLu3(bool raw) {
     }
     int ok = 1;
     int i = 0;
+    gRetried = nullptr;
     while (i < count && ok) {
         if (raw) ok &= RawPreamble(dm[1], dm[1], dm[0], static_cast<int>(g_settings.eightLpi));
         CountData();
@@ -433,7 +445,7 @@ int InterpretLu3(bool raw) {
             }
         } else if (order) {
             ok &= PRT_PutChar(' ');
-            if (Pending()) used = 0;
+            used = static_cast<int>(Taken(image + i, static_cast<size_t>(used)));
         } else {
             const uint8_t* at = image + i;
             int hex = raw ? HexTransparent(at, end, &ok) : 0;
@@ -441,7 +453,7 @@ int InterpretLu3(bool raw) {
                 used = hex;
             } else if (!(raw && WordWrap(at, end, &ok))) {
                 ok &= PRT_PutChar(b < 32 ? ' ' : b);
-                if (Pending()) used = 0;
+                used = static_cast<int>(Taken(image + i, static_cast<size_t>(used)));
             }
         }
         i += used;

@@ -168,6 +168,14 @@ TEST_F(Interp, ALeftMarginAsWideAsTheLineStillPrintsEachCharacter) {
     EXPECT_EQ(RF_PageBytes(), kRawHead + "   A\r\n   B");
 }
 
+TEST_F(Interp, APairOnALineOfOneColumnIsWrittenAndTheRunEnds) {
+    g_session->connSettings.hostCodePage = 37;  // no table: both bytes singly
+    Kind(1);
+    g_pageFormat.mpp = 1;
+    EXPECT_EQ(Run("\x0E\xC1\xC2\x0F"s), 1);
+    EXPECT_EQ(PRT_DoubleByteOn(), 0);
+}
+
 TEST_F(Interp, SetHorizontalFormatByCount) {
     Kind(0);
     Run("\x2B\xC1\x04\x50\x05\x46"s);
@@ -210,6 +218,12 @@ TEST_F(Interp, VerticalTabFeedsLinesToTheNextStop) {
     Run("\x2B\xC2\x05\x42\x00\x42\x04"s + A + "\x0B" + B);
     EXPECT_EQ(RF_PageBytes(), "A\n\n\nB");
     EXPECT_EQ(g_fmt.line, 3);
+    // A stop beyond the page: the tab ends where the page does.
+    Kind(1);
+    g_pageFormat.mpl = 2;
+    Run("\x2B\xC2\x05\x02\x00\x02\x09"s + "\x0B"s + B);
+    EXPECT_EQ(g_printedPages.size(), 1u);
+    EXPECT_EQ(RF_PageBytes(), "B");
 }
 
 TEST_F(Interp, HexTransparentDataBetweenHeaderAndTrailer) {
