@@ -4,6 +4,7 @@
 #include "prtinterp.h"
 
 #include <tvfileio.h>
+#include <tvkeycfg.h>
 #include <tvkeymap.h>
 
 #include <cstring>
@@ -126,4 +127,17 @@ void PRT_FreeCodePages() {
     delete[] PRT_DoubleByteTable;
     PRT_DoubleByteTable = nullptr;
     PRT_DoubleByteCount = 0;
+}
+
+int PRT_InternationalDialog(HWND owner) {
+    if (!g_session) return 0;
+    KMMAP map{};
+    map.country = g_session->country;
+    // 509: the string of the help file's name; 118 goes as it is.
+    if (!INL_DlgGetCountry(owner, &map, 509, 118)) return 0;
+    g_session->country = map.country;
+    g_session->modified = 1;
+    PRT_SetupCodePages(g_settings.fontKind);
+    DSSetChange(g_session);
+    return 1;
 }

@@ -4,6 +4,7 @@
 // connection-manager client is a window of the test.
 #include "hostprint.h"
 
+#include <tvkeymap.h>
 #include <tvzephlo.h>
 
 #include <tnhostproc.h>
@@ -552,6 +553,30 @@ TEST_F(Panel, TheDialogIsGivenToTheLinksLibraryOfferedItsMessagesAndReleasedAtCl
     EXPECT_EQ(g_links, 0u);
     ZEPHLO_GetCallLog(log, sizeof log);
     EXPECT_NE(std::string(log).find("104"), std::string::npos) << log;
+}
+
+TEST_F(Panel, InternationalWithAnotherCountryRebuildsTheTablesAndTellsTheLibrary) {
+    s->country = 1;
+    s->modified = 0;
+    EnableMenuItem(GetMenu(dlg), CMD_SAVE, MF_BYCOMMAND | MF_GRAYED);
+    INLCOUNTRY deu{};
+    ASSERT_EQ(INL_GetCtyByAlias("deu", &deu), 1);
+    int index = 0;
+    INLCOUNTRY c{};
+    while (INL_GetCtyByIndex(index, &c) && c.id != deu.id) ++index;
+    std::string before = DsLog();
+    drive.Later(10, [index] {
+        HWND d = FindWindowA(nullptr, "International Settings");
+        ASSERT_NE(d, nullptr);
+        SendDlgItemMessageA(d, 100, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    Command(CMD_INTERNATIONAL);
+    EXPECT_EQ(s->country, 49);
+    EXPECT_EQ(s->modified, 1);
+    EXPECT_FALSE(Greyed(CMD_SAVE));
+    EXPECT_GT(CountIn(DsLog(), "DSSetChange"), CountIn(before, "DSSetChange"));
+    EXPECT_GT(CountIn(DsLog(), "DSSetTransTable"), CountIn(before, "DSSetTransTable"));
 }
 
 TEST_F(Panel, EscapeActsAsTheCancelButton) {
