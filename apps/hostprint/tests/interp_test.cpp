@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -364,6 +366,52 @@ TEST_F(Interp, CodePageSetUpGivesEbcdicTablesAndSizesTheDoubleByteBlockEachTime)
     PRT_SetupCodePages(1);
     EXPECT_EQ(PRT_DoubleByteCount, 28459u);
     PRT_DoubleByteTable[28458] = 1;
+    PRT_FreeCodePages();
+    g_session->connSettings.dbcsEnabled = 0;
+}
+
+std::string Iconv(const std::string& text, const char* from, const char* to) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return "";
+    std::string out(text.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    char* op = out.data();
+    size_t il = text.size(), ol = out.size();
+    iconv(cd, &in, &il, &op, &ol);
+    iconv(cd, nullptr, nullptr, &op, &ol);
+    iconv_close(cd);
+    out.resize(out.size() - ol);
+    return out;
+}
+
+// The tables made at build time beside the program: host text made with
+// iconv prints as pairs that iconv turns back into the source.
+TEST_F(Interp, JapaneseAndKoreanHostTextReadsBackAsTheSource) {
+    struct Case {
+        int codePage;
+        const char* host;
+        const char* pc;
+        const char* text;
+    };
+    const Case cases[] = {
+        {10, "IBM939", "CP932", "日本語の印刷です"},
+        {11, "IBM933", "CP949", "한국어인쇄입니다"},
+    };
+    g_session->connSettings.dbcsEnabled = 1;
+    for (const Case& c : cases) {
+        g_session->connSettings.hostCodePage = static_cast<int16_t>(c.codePage);
+        PRT_SetupCodePages(1);
+        Kind(1);
+        std::string host = Iconv(c.text, "UTF-8", c.host);
+        ASSERT_GT(host.size(), 2u) << c.host;
+        ASSERT_EQ(host.front(), '\x0E');
+        EXPECT_EQ(Run(host), 1);
+        std::string page = RF_PageBytes();
+        ASSERT_GE(page.size(), 2u);
+        EXPECT_EQ(page.front(), ' ');
+        EXPECT_EQ(page.back(), ' ');
+        EXPECT_EQ(Iconv(page.substr(1, page.size() - 2), c.pc, "UTF-8"), c.text) << c.host;
+    }
     PRT_FreeCodePages();
     g_session->connSettings.dbcsEnabled = 0;
 }
