@@ -14,6 +14,7 @@
 PRT_FORMATTER g_fmt;
 PRT_PAGEFORMAT g_pageFormat;
 std::vector<std::string> g_printedPages;
+bool g_keepPages = true;
 
 namespace {
 
@@ -174,7 +175,7 @@ int PRT_PutTransparent(const uint8_t* data, size_t length) {
 }
 
 int PRT_PrintPage() {
-    g_printedPages.push_back(RF_PageBytes());
+    if (g_keepPages) g_printedPages.push_back(RF_PageBytes());
     Page()->writePos = offsetof(PRT_PAGEBUFFER, data);
     g_fmt.line = 0;
     g_fmt.column = 0;

@@ -5,6 +5,8 @@
 #include <vector>
 
 extern std::vector<std::string> g_printedPages;
+// false: printed pages are dropped (a null page sink).
+extern bool g_keepPages;
 // The bytes of the page not yet printed.
 std::string RF_PageBytes();
 // Every printed page and then the open one.
