@@ -67,6 +67,9 @@ int PRT_PrintPage();
 // for none), and the host-to-local table for single bytes (null: as they are).
 void PRT_SetDoubleByteTable(const uint16_t* entries, size_t count);
 void PRT_SetHostToLocal(const uint8_t* table256);
+// The local-to-host table that turns a character of an SCS (LU type 1)
+// session left pending back into host code (null: as it is).
+void PRT_SetLocalToHost(const uint8_t* table256);
 
 // The print interpreters' run over the current print buffer: 1 when every
 // output step succeeded.
