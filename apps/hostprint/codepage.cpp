@@ -33,6 +33,9 @@ uint8_t PRT_HostToPc[256] = {
     0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0xB3, 0xDB, 0xDC, 0xD9, 0xDA, 0x1A,
 };
 
+uint8_t PRT_InternalToPc[256];
+uint8_t PRT_PcToInternal[256];
+uint32_t PRT_CodePageKind = 0;
 uint16_t* PRT_DoubleByteTable = nullptr;
 size_t PRT_DoubleByteCount = 0;
 
@@ -80,6 +83,7 @@ void PRT_SetupCodePages(int fontKind) {
     KMMAP map{};
     map.tag = 0x70;
     map.kind = fontKind == 0 ? KMKIND_PRINTER_RAW : KMKIND_PRINTER_PAGE;
+    PRT_CodePageKind = map.kind;
     map.country = s->country;
     const PRT_CONNSETTINGS& c = s->connSettings;
     if (c.dbcsEnabled && c.hostCodePage == 10) {
@@ -98,7 +102,8 @@ void PRT_SetupCodePages(int fontKind) {
         std::memcpy(PRT_HostToPc, map.h2w, 256);
         const uint8_t* q = map.w2h;
         const uint8_t* h = map.h2w;
-        uint8_t toInternal[256], toPc[256];
+        uint8_t* toInternal = PRT_PcToInternal;
+        uint8_t* toPc = PRT_InternalToPc;
         for (int i = 0; i < 256; ++i) {
             bool control = i < 32 || (i >= 128 && i < 160);
             toInternal[i] = control ? q[i] : static_cast<uint8_t>(q[i] - 63);

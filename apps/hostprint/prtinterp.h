@@ -11,6 +11,12 @@
 // Host byte to local character, used by the interpreters; a built-in EBCDIC
 // table until the code-page set-up replaces it.
 extern uint8_t PRT_HostToPc[256];
+// The two tables of the last code-page set-up in the data-stream library's
+// internal code (host byte h >= 64 is h - 63, below 64 h + 192), and the
+// national table kind it asked for (109 Dot Matrix, 108 the page kinds).
+extern uint8_t PRT_InternalToPc[256];
+extern uint8_t PRT_PcToInternal[256];
+extern uint32_t PRT_CodePageKind;
 // The double-byte host-to-local table the code-page set-up loaded (16-bit
 // entries, the first byte in the low half); null when none is loaded.
 extern uint16_t* PRT_DoubleByteTable;

@@ -348,7 +348,22 @@ TEST_F(Interp, KindsOutsideTheThreeAndOtherLuTypesFail) {
 }
 
 TEST_F(Interp, CodePageSetUpGivesEbcdicTablesAndSizesTheDoubleByteBlockEachTime) {
+    PRT_SetupCodePages(1);
+    EXPECT_EQ(PRT_CodePageKind, 108u);
+    PRT_SetupCodePages(2);
+    EXPECT_EQ(PRT_CodePageKind, 108u);
     PRT_SetupCodePages(0);
+    EXPECT_EQ(PRT_CodePageKind, 109u);
+    // Local to internal: the blank is 1, the host's 0xFF 192, its 0x3F 255.
+    EXPECT_EQ(PRT_PcToInternal[' '], 1);
+    EXPECT_EQ(PRT_PcToInternal['A'], 0xC1 - 63);
+    EXPECT_EQ(PRT_PcToInternal[9], 9);
+    EXPECT_EQ(PRT_PcToInternal[10], 0xCC);
+    EXPECT_EQ(PRT_InternalToPc[1], ' ');
+    EXPECT_EQ(PRT_InternalToPc[0xC1 - 63], 'A');
+    EXPECT_EQ(PRT_InternalToPc[192], PRT_HostToPc[0xFF]);
+    EXPECT_EQ(PRT_InternalToPc[255], PRT_HostToPc[0x3F]);
+    EXPECT_EQ(PRT_InternalToPc[0], ' ');
     EXPECT_EQ(PRT_HostToPc[0x40], ' ');
     EXPECT_EQ(PRT_HostToPc[0xC1], 'A');
     EXPECT_EQ(PRT_HostToPc[0x81], 'a');
