@@ -1,0 +1,80 @@
+// The printer program as a real process against tools/tnhost's TN3270E
+// printer host: EBCDIC jobs made with iconv print as the host meant them on
+// the private cupsd's raw queue, and the host gets its positive responses.
+#include "hostprint.h"
+#include "printers.h"
+
+#include <tnhostproc.h>
+#include <tvtest/program.h>
+#include <tvtest/sandbox.h>
+
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::string_literals;
+
+std::string Iconv(const std::string& text, const char* from, const char* to) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return "";
+    std::string out(text.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    char* op = out.data();
+    size_t il = text.size(), ol = out.size();
+    iconv(cd, &in, &il, &op, &ol);
+    iconv(cd, nullptr, nullptr, &op, &ol);
+    iconv_close(cd);
+    out.resize(out.size() - ol);
+    return out;
+}
+
+std::string Ebcdic(const std::string& utf8) { return Iconv(utf8, "UTF-8", "IBM037"); }
+std::string Windows(const std::string& utf8) { return Iconv(utf8, "UTF-8", "CP1252"); }
+
+// The program with the coax adapter double beside it (see e2e_test.cpp).
+std::string InstallProgram() {
+    const std::string dir = tvtest::DriveC() + "/HPRINT";
+    std::system(("mkdir -p '" + dir + "' && cp '" HOSTPRINT_PROGRAM "' '" + dir + "/hostprint' && cp '" +
+                 std::string(HOSTPRINT_TEST_DIR) + "/libtvhwaccess.so' '" + dir + "/'")
+                    .c_str());
+    return dir;
+}
+
+TEST(HostPrintJobs, AnScsJobInEbcdicReachesTheRawQueueAsPrinterBytes) {
+    if (!hptest::Cupsd()) GTEST_SKIP() << "cupsd is not installed";
+    const std::string job = "\x2B\xC1\x04\x84\x00\x84"s + Ebcdic("Grüße aus Köln") + "\x15" + "\x28\x41\xF4" +
+                            Ebcdic("unterstrichen") + "\x28\x41\x00" + "\x15\x0C" + Ebcdic("Seite zwei") + "\x15";
+    const std::string jobFile = tvtest::DriveC() + "/job.scs";
+    std::ofstream(jobFile, std::ios::binary) << job;
+    hosttest::TnHost host;
+    ASSERT_TRUE(host.Start(TNHOST, "3287", "bind\nscs <" + jobFile + "\nresponse\neoj\n", {"--once"}));
+    tvtest::WriteHostFile(tvtest::DriveC() + "/HP/JOBS.CFG",
+                          "[Version]\nId=470\nProduct=HOSTPRINT\n"
+                          "[Terminal]\nPrinter Font Type=0 0 0\nMargsCharsDef=0 0 0 0\nMaxPresPos=132\n"
+                          "MaxPresLine=60\nNewLine=2\nTimeout=30\n"
+                          "[Connection]\nConnection Type=term3270\nHost=127.0.0.1\nPort=" +
+                              std::to_string(host.Port()) + "\nDevice Name=PRT1\nUse term3270E=Yes\n");
+    tvtest::ProgramProcess program(InstallProgram() + "/hostprint");
+    ASSERT_TRUE(program.Start({"-FC:\\HP\\JOBS.CFG"}));
+    HWND dialog = program.Remote().WaitForMainWindow();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(program.Remote().WaitIdle());
+    ASSERT_TRUE(PostMessageA(dialog, WM_COMMAND, CMD_CONNECT, 0));
+
+    std::string printed;
+    ASSERT_TRUE(hptest::Listener().Next(printed, 30000)) << host.LogPath();
+    EXPECT_EQ(printed, "\x12\x1b" "1"s + Windows("Grüße aus Köln") + "\r\n\x1b-\x01unterstrichen\x1b-"s + '\0' +
+                           "\x1b" "F\r\n\f" "\x12\x1b" "1Seite zwei\r\n");
+    for (int i = 0; i < 500 && !host.LogHas("response positive"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(host.LogHas("response positive")) << host.LogPath();
+}
+
+}  // namespace
