@@ -50,7 +50,7 @@ std::string InstallProgram() {
 TEST(HostPrintJobs, AnScsJobInEbcdicReachesTheRawQueueAsPrinterBytes) {
     if (!hptest::Cupsd()) GTEST_SKIP() << "cupsd is not installed";
     const std::string job = "\x2B\xC1\x04\x84\x00\x84"s + Ebcdic("Grüße aus Köln") + "\x15" + "\x28\x41\xF4" +
-                            Ebcdic("unterstrichen") + "\x28\x41\x00" + "\x15\x0C" + Ebcdic("Seite zwei") + "\x15";
+                            Ebcdic("unterstrichen") + "\x28\x41\x00"s + "\x15\x0C" + Ebcdic("Seite zwei") + "\x15";
     const std::string jobFile = tvtest::DriveC() + "/job.scs";
     std::ofstream(jobFile, std::ios::binary) << job;
     hosttest::TnHost host;
@@ -72,9 +72,9 @@ TEST(HostPrintJobs, AnScsJobInEbcdicReachesTheRawQueueAsPrinterBytes) {
     ASSERT_TRUE(hptest::Listener().Next(printed, 30000)) << host.LogPath();
     EXPECT_EQ(printed, "\x12\x1b" "1"s + Windows("Grüße aus Köln") + "\r\n\x1b-\x01unterstrichen\x1b-"s + '\0' +
                            "\x1b" "F\r\n\f" "\x12\x1b" "1Seite zwei\r\n");
-    for (int i = 0; i < 500 && !host.LogHas("response positive"); ++i)
+    for (int i = 0; i < 500 && !host.LogHas("response positive 0001"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(host.LogHas("response positive")) << host.LogPath();
+    EXPECT_TRUE(host.LogHas("response positive 0001")) << host.LogPath();
 }
 
 }  // namespace
