@@ -47,6 +47,27 @@ std::string InstallProgram() {
     return dir;
 }
 
+// The program on the Dot Matrix kind, connected to `host`.
+void StartPrinter(hosttest::TnHost& host, tvtest::ProgramProcess& program) {
+    tvtest::WriteHostFile(tvtest::DriveC() + "/HP/JOBS.CFG",
+                          "[Version]\nId=470\nProduct=HOSTPRINT\n"
+                          "[Terminal]\nPrinter Font Type=0 0 0\nMargsCharsDef=0 0 0 0\nMaxPresPos=132\n"
+                          "MaxPresLine=60\nNewLine=2\nTimeout=30\n"
+                          "[Connection]\nConnection Type=term3270\nHost=127.0.0.1\nPort=" +
+                              std::to_string(host.Port()) + "\nDevice Name=PRT1\nUse term3270E=Yes\n");
+    ASSERT_TRUE(program.Start({"-FC:\\HP\\JOBS.CFG"}));
+    HWND dialog = program.Remote().WaitForMainWindow();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(program.Remote().WaitIdle());
+    ASSERT_TRUE(PostMessageA(dialog, WM_COMMAND, CMD_CONNECT, 0));
+}
+
+void WaitResponse(hosttest::TnHost& host) {
+    for (int i = 0; i < 500 && !host.LogHas("response positive 0001"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(host.LogHas("response positive 0001")) << host.LogPath();
+}
+
 TEST(HostPrintJobs, AnScsJobInEbcdicReachesTheRawQueueAsPrinterBytes) {
     if (!hptest::Cupsd()) GTEST_SKIP() << "cupsd is not installed";
     const std::string job = "\x2B\xC1\x04\x84\x00\x84"s + Ebcdic("Grüße aus Köln") + "\x15" + "\x28\x41\xF4" +
@@ -55,26 +76,32 @@ TEST(HostPrintJobs, AnScsJobInEbcdicReachesTheRawQueueAsPrinterBytes) {
     std::ofstream(jobFile, std::ios::binary) << job;
     hosttest::TnHost host;
     ASSERT_TRUE(host.Start(TNHOST, "3287", "bind\nscs <" + jobFile + "\nresponse\neoj\n", {"--once"}));
-    tvtest::WriteHostFile(tvtest::DriveC() + "/HP/JOBS.CFG",
-                          "[Version]\nId=470\nProduct=HOSTPRINT\n"
-                          "[Terminal]\nPrinter Font Type=0 0 0\nMargsCharsDef=0 0 0 0\nMaxPresPos=132\n"
-                          "MaxPresLine=60\nNewLine=2\nTimeout=30\n"
-                          "[Connection]\nConnection Type=term3270\nHost=127.0.0.1\nPort=" +
-                              std::to_string(host.Port()) + "\nDevice Name=PRT1\nUse term3270E=Yes\n");
     tvtest::ProgramProcess program(InstallProgram() + "/hostprint");
-    ASSERT_TRUE(program.Start({"-FC:\\HP\\JOBS.CFG"}));
-    HWND dialog = program.Remote().WaitForMainWindow();
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(program.Remote().WaitIdle());
-    ASSERT_TRUE(PostMessageA(dialog, WM_COMMAND, CMD_CONNECT, 0));
-
+    StartPrinter(host, program);
     std::string printed;
     ASSERT_TRUE(hptest::Listener().Next(printed, 30000)) << host.LogPath();
     EXPECT_EQ(printed, "\x12\x1b" "1"s + Windows("Grüße aus Köln") + "\r\n\x1b-\x01unterstrichen\x1b-"s + '\0' +
                            "\x1b" "F\r\n\f" "\x12\x1b" "1Seite zwei\r\n");
-    for (int i = 0; i < 500 && !host.LogHas("response positive 0001"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(host.LogHas("response positive 0001")) << host.LogPath();
+    WaitResponse(host);
+}
+
+// A 3270 write that starts the printer: the image prints in buffer order,
+// its new line honoured at 132 columns, and its end of message ends the job.
+TEST(HostPrintJobs, A3270ImageEndsItsJobAtTheEndOfMessage) {
+    if (!hptest::Cupsd()) GTEST_SKIP() << "cupsd is not installed";
+    const std::string image = Ebcdic("Zeile eins") + "\x15" + Ebcdic("Zeile zwei") + "\x19" + Ebcdic("nie");
+    const std::string file = tvtest::DriveC() + "/job.lu3";
+    std::ofstream(file, std::ios::binary) << image;
+    hosttest::TnHost host;
+    ASSERT_TRUE(host.Start(TNHOST, "3287", "bind lu3\nlu3 F5 C8 <" + file + "\nresponse\n", {"--once"}));
+    tvtest::ProgramProcess program(InstallProgram() + "/hostprint");
+    StartPrinter(host, program);
+    std::string printed;
+    ASSERT_TRUE(hptest::Listener().Next(printed, 30000)) << host.LogPath();
+    EXPECT_EQ(printed, "\x12\x1b" "1Zeile eins\r\nZeile zwei\r\n");
+    WaitResponse(host);
+    std::string another;
+    EXPECT_FALSE(hptest::Listener().Next(another, 1500)) << another;
 }
 
 }  // namespace
