@@ -14,7 +14,9 @@
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -47,11 +49,12 @@ std::string InstallProgram() {
     return dir;
 }
 
-// The program on the Dot Matrix kind, connected to `host`.
-void StartPrinter(hosttest::TnHost& host, tvtest::ProgramProcess& program) {
+// The program on a font kind ("Printer Font Type"), connected to `host`.
+void StartPrinter(hosttest::TnHost& host, tvtest::ProgramProcess& program, const char* fontType = "0 0 0") {
     tvtest::WriteHostFile(tvtest::DriveC() + "/HP/JOBS.CFG",
                           "[Version]\nId=470\nProduct=HOSTPRINT\n"
-                          "[Terminal]\nPrinter Font Type=0 0 0\nMargsCharsDef=0 0 0 0\nMaxPresPos=132\n"
+                          "[Terminal]\nPrinter Font Type="s + fontType +
+                              "\nMargsCharsDef=0 0 0 0\nMargsCharsMono=0 0 0 0\nMaxPresPos=132\n"
                           "MaxPresLine=60\nNewLine=2\nTimeout=30\n"
                           "[Connection]\nConnection Type=term3270\nHost=127.0.0.1\nPort=" +
                               std::to_string(host.Port()) + "\nDevice Name=PRT1\nUse term3270E=Yes\n");
@@ -102,6 +105,41 @@ TEST(HostPrintJobs, A3270ImageEndsItsJobAtTheEndOfMessage) {
     WaitResponse(host);
     std::string another;
     EXPECT_FALSE(hptest::Listener().Next(another, 1500)) << another;
+}
+
+std::vector<std::string> PdfLines(const std::string& pdf, int* pages) {
+    std::string text = tvtest::Capture("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+    *pages = 0;
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        for (char c : line) *pages += c == '\f';
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\f')) line.pop_back();
+        size_t start = line.find_first_not_of(" \f");
+        if (start != std::string::npos) out.push_back(line.substr(start));
+    }
+    return out;
+}
+
+// Monospace into the cups-pdf queue: the PDF reads back as the source's
+// lines on its two pages.
+TEST(HostPrintJobs, AMonospaceJobReadsBackFromItsPdf) {
+    if (!hptest::Cupsd() || !tvtest::PrivateCupsd::PdfAvailable()) GTEST_SKIP() << "cups-pdf is not available";
+    ASSERT_TRUE(hptest::Cupsd()->AddPdfQueue("hppdf", true));
+    const std::vector<std::string> lines = {"Erste Seite", "Zweite Zeile", "Zweite Seite"};
+    const std::string job = Ebcdic(lines[0]) + "\x15" + Ebcdic(lines[1]) + "\x15\x0C" + Ebcdic(lines[2]) + "\x15";
+    const std::string file = tvtest::DriveC() + "/job.scs";
+    std::ofstream(file, std::ios::binary) << job;
+    hosttest::TnHost host;
+    ASSERT_TRUE(host.Start(TNHOST, "3287", "bind\nscs <" + file + "\nresponse\neoj\n", {"--once"}));
+    tvtest::ProgramProcess program(InstallProgram() + "/hostprint");
+    StartPrinter(host, program, "1 0 1");
+    WaitResponse(host);
+    std::string pdf;
+    ASSERT_TRUE(hptest::Cupsd()->PdfOutput("Printer", pdf));
+    int pages = 0;
+    EXPECT_EQ(PdfLines(pdf, &pages), lines);
+    EXPECT_EQ(pages, 2);
 }
 
 }  // namespace
