@@ -12,9 +12,6 @@
 #include <cstring>
 #include <string>
 
-// The font choice of the printer output (a stand-in answers until it lands).
-int PRT_ChooseFont(LOGFONTA* font, HWND owner, DWORD extraFlags, int kind, int fitting);
-
 namespace {
 
 constexpr int kMinMpp = 40, kMinMpl = 20, kMinTimeout = 5;

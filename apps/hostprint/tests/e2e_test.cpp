@@ -149,12 +149,7 @@ TEST(HostPrintSession, ConnectsPrintsTellsTheManagerAndClosesOnItsRequest) {
     // Connect asks first: "Connect To" shows the file's host and port, and
     // its OK connects.
     ASSERT_TRUE(PostMessageA(dialog, WM_COMMAND, CMD_CONNECT, 0));
-    HWND connectTo = nullptr;
-    for (int i = 0; i < 500 && !connectTo; ++i) {
-        for (const auto& w : program.Remote().ListWindows())
-            if (w.visible && w.title == "Connect To") connectTo = w.hwnd;
-        if (!connectTo) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    HWND connectTo = WaitConnectTo(program);
     ASSERT_NE(connectTo, nullptr);
     EXPECT_FALSE(ControlText(program, "127.0.0.1").empty());
     EXPECT_FALSE(ControlText(program, std::to_string(host.Port())).empty());

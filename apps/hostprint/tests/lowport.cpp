@@ -1,5 +1,5 @@
 // A free loopback port below the ephemeral range, for "Connect To".
-#include "lowport.h"
+#include <string>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
