@@ -17,6 +17,7 @@ struct PRT_SETTINGS {
     uint32_t pagesPrinted;
     PRT_PAGEBUFFER* pageBuffer;       // survives every reset
     HGLOBAL devNames;                 // device-names record of the chosen printer
+    HGLOBAL devMode;                  // its 156-byte device mode
     HGLOBAL pageBufferHandle;         // survives every reset
     uint32_t spooled;
     uint32_t onlineInfo;
@@ -41,7 +42,6 @@ struct PRT_SETTINGS {
     char printFile[256];
     uint8_t header[16];
     uint8_t trailer[16];
-    char fontText[256];               // the "Font" key as read, until the font choice owns it
 };
 
 extern HINSTANCE g_instance;
@@ -55,6 +55,8 @@ extern char g_title[21];
 extern int g_newShell;
 extern int g_win95;
 extern int g_quitting;
+// The internet-links library's handle for the main dialog (0: none).
+extern DWORD g_links;
 
 // A string of the program's table ("" when the id has none).
 std::string PRT_String(UINT id);
@@ -69,6 +71,9 @@ std::string PRT_PrinterKey();
 
 // Start-up and command line.
 int PRT_WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdLine, int show);
+// The hidden frame and the main dialog, the dialog registered with the
+// internet-links library.
+int PRT_CreateWindows();
 int PRT_ParseCmdLine(const char* text, PRT_CMDARGS* args);
 void PRT_UpdateTitle(HWND window);
 int PRT_BindSessionNames();
@@ -124,6 +129,9 @@ int PRT_Reattach();
 // Profiles and code pages.
 void PRT_LoadProfile(const char* name);
 void PRT_SetupCodePage();
+// The host code page's tables by the font kind (the library is given its two).
+void PRT_SetupCodePages(int fontKind);
+void PRT_FreeCodePages();
 
 // The main window's run-time state, cleared when the dialog is created. The
 // output and the interpreters read and set parts of it.

@@ -1,8 +1,8 @@
 // The settings, profile, national-language and connection dialogs until
-// their own work lands: Preferences and International are cancelled, the
+// their own work lands: Preferences is cancelled, the
 // profile dialog closes at once, "Connect To" keeps the current connection
 // block and connects; a profile is loaded as the connection keys of its
-// section and the code pages are the built-in ones.
+// section.
 #include "hostprint.h"
 
 int PRT_PrefDialog(HWND owner) {
@@ -11,11 +11,6 @@ int PRT_PrefDialog(HWND owner) {
 }
 
 int PRT_ProfileDialog(HWND owner) {
-    (void)owner;
-    return 0;
-}
-
-int PRT_InternationalDialog(HWND owner) {
     (void)owner;
     return 0;
 }
@@ -36,4 +31,3 @@ void PRT_LoadProfile(const char* name) {
     PRT_LoadConnConfig(section.c_str(), &g_session->connSettings, 1);
 }
 
-void PRT_SetupCodePage() {}

@@ -7,6 +7,7 @@
 #include <tvcore32.h>
 #include <tvfileio.h>
 #include <tvtoolbox.h>
+#include <tvzephlo.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -397,6 +398,8 @@ bool CloseFromStep3(HWND dlg) {
     DSDetach(g_session);
     g_session->bound = 0;
     g_main.closing = 1;
+    if (g_links) ZEPHLO_Destroy(g_links);
+    g_links = 0;
     PRT_ReleaseSessionNames();
     // Only a close that goes ahead, and only into a file that has a name,
     // writes the version marks, the window and the font.
@@ -785,6 +788,11 @@ extern "C" LRESULT CALLBACK FrameWndProc(HWND wnd, UINT msg, WPARAM wParam, LPAR
 }
 
 extern "C" INT_PTR CALLBACK EmuWndProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (g_links) {
+        BOOL handled = FALSE;
+        LRESULT answer = ZEPHLO_OfferMessage(g_links, dlg, msg, wParam, lParam, &handled);
+        if (handled) return static_cast<INT_PTR>(answer);
+    }
     if (msg == WM_INITDIALOG) {
         Creation(dlg);
         return TRUE;

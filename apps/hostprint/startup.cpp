@@ -6,6 +6,7 @@
 #include <tvfileio.h>
 #include <tvsessnames.h>
 #include <tvtoolbox.h>
+#include <tvzephlo.h>
 
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,7 @@ char g_title[21] = "3270 Printer";
 int g_newShell = 1;
 int g_win95 = 0;
 int g_quitting = 0;
+DWORD g_links = 0;
 
 namespace {
 
@@ -221,15 +223,27 @@ int RegisterClasses() {
     return RegisterClassA(&wc) != 0;
 }
 
-int CreateWindows() {
+}  // namespace
+
+int PRT_CreateWindows() {
     g_frame = CreateWindowA("hostprint_WINDOW", "HOSTPRINT", WS_OVERLAPPEDWINDOW, -100, -100, 1, 1, nullptr, nullptr,
                             g_instance, nullptr);
     if (!g_frame) return 0;
     g_mainDlg = CreateDialogParamA(g_instance, "PRINTMAINDLG", nullptr, EmuWndProc, 0);
+    if (g_mainDlg) {
+        // The main dialog has no menu engine: the links library is given
+        // the dialog itself and answers a handle, or 0 when it refuses.
+        tagZEPHLO_CREATESTRUCT links;
+        links.hModule = g_instance;
+        links.lpszAppName = "HOSTPRINT";
+        links.hFrame = g_mainDlg;
+        links.nFirstID = 10000;
+        links.nLastID = 12000;
+        links.dwFlags = 1041;
+        g_links = ZEPHLO_Create(&links);
+    }
     return 1;
 }
-
-}  // namespace
 
 int PRT_WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdLine, int show) {
     ReadVersion();
@@ -284,7 +298,7 @@ int PRT_WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdLine, int show)
     DSPrepareConn(g_session);
     PRT_SetupCodePage();
 
-    CreateWindows();
+    PRT_CreateWindows();
     DSSetTermHandle(g_session, g_mainDlg);
     if (!PRT_BindSessionNames()) {
         DSDetach(g_session);

@@ -1,5 +1,6 @@
 // Countries of the national keyboards, their national replacement tables,
 // the clipboard tables and the program's command table.
+#include "ebcdic_tables.h"
 #include <tvkeymap.h>
 
 #include "keynames.h"
@@ -179,8 +180,14 @@ BYTE* KT_LoadClip2TermTbl(KMMAP* map, const char* name, BYTE* table, int) {
 int KT_CreateWinHostTbl(KMMAP* map) {
     MapState* s = State(map);
     if (!s) return 0;
-    // A printer session has no NRC mode of its own: the country's set applies.
-    BuildTables(CurrentCountry(map), true, s->w2h.data(), s->h2w.data());
+    if (map->kind == KMKIND_PRINTER_PAGE || map->kind == KMKIND_PRINTER_RAW) {
+        // The 3270 printer's kinds: its host speaks EBCDIC.
+        std::memcpy(s->w2h.data(), kWindowsToEbcdic037, 256);
+        std::memcpy(s->h2w.data(), kEbcdic037ToWindows, 256);
+    } else {
+        // A printer session has no NRC mode of its own: the country's set applies.
+        BuildTables(CurrentCountry(map), true, s->w2h.data(), s->h2w.data());
+    }
     map->w2h = s->w2h.data();
     map->h2w = s->h2w.data();
     return 1;

@@ -4,6 +4,9 @@
 // connection-manager client is a window of the test.
 #include "hostprint.h"
 
+#include <tvkeymap.h>
+#include <tvzephlo.h>
+
 #include <tnhostproc.h>
 #include <tvsuphook.h>
 #include <tvtest/reference.h>
@@ -116,9 +119,9 @@ struct Panel : ::testing::Test {
             RegisterClassA(&cc);
             registered = true;
         }
-        g_frame = CreateWindowA("hostprint_WINDOW", "HOSTPRINT", WS_OVERLAPPEDWINDOW, -100, -100, 1, 1, nullptr,
-                                nullptr, g_instance, nullptr);
-        dlg = CreateDialogParamA(g_instance, "PRINTMAINDLG", nullptr, EmuWndProc, 0);
+        ZEPHLO_ResetForTest();
+        PRT_CreateWindows();
+        dlg = g_mainDlg;
         ASSERT_NE(dlg, nullptr);
         ShowWindow(dlg, SW_SHOW);
         drive.SetPreTranslate([](MSG& m) { return g_mainDlg && IsDialogMessageA(g_mainDlg, &m); });
@@ -145,6 +148,8 @@ struct Panel : ::testing::Test {
             PRT_ReleasePrintBuffer();
         }
         drive.DestroyAll();
+        if (g_links) ZEPHLO_Destroy(g_links);
+        g_links = 0;
         g_mainDlg = nullptr;
         g_frame = nullptr;
         PRT_FreePageBuffer();
@@ -515,7 +520,12 @@ TEST_F(Panel, AModifiedCloseAsksAndCancelKeepsItOpen) {
 TEST_F(Panel, AClosingPanelWritesItsMarksWindowAndFontIntoItsFile) {
     CreateDirectoryA("C:\\HP", nullptr);
     PRT_SetField(s->configPath, "C:\\HP\\CLOSE.CFG");
-    PRT_SetField(g_settings.fontText, "Courier,4294967280,0,0,0,1,0,400,0,0");
+    // the font's height and weight are the settings', the rest the record's
+    auto* font = reinterpret_cast<LOGFONTA*>(s->printerFont);
+    PRT_SetField(font->lfFaceName, "Courier");
+    font->lfPitchAndFamily = FIXED_PITCH;
+    g_settings.fontHeight = -16;
+    g_settings.fontWeight = 400;
     SendMessageA(dlg, WM_CLOSE, 0, 0);
     drive.Idle();
     EXPECT_FALSE(IsWindow(dlg));
@@ -531,6 +541,47 @@ TEST_F(Panel, AClosingPanelWritesItsMarksWindowAndFontIntoItsFile) {
     EXPECT_GT(h, 0);
     GetPrivateProfileStringA("Terminal", "Font", "", text, sizeof text, "C:\\HP\\CLOSE.CFG");
     EXPECT_STREQ(text, "Courier,4294967280,0,0,0,1,0,400,0,0");
+}
+
+TEST_F(Panel, TheDialogIsGivenToTheLinksLibraryOfferedItsMessagesAndReleasedAtClose) {
+    char log[2048] = "";
+    ZEPHLO_GetCallLog(log, sizeof log);
+    std::string text = log;
+    EXPECT_NE(text.find("103 app=HOSTPRINT"), std::string::npos) << text;
+    EXPECT_NE(text.find("ids=10000-12000 flags=1041"), std::string::npos) << text;
+    ASSERT_NE(g_links, 0u);
+    int offered = ZEPHLO_GetOfferCount();
+    Command(IDC_HOLD);
+    EXPECT_GT(ZEPHLO_GetOfferCount(), offered);
+    SendMessageA(dlg, WM_CLOSE, 0, 0);
+    drive.Idle();
+    EXPECT_EQ(g_links, 0u);
+    ZEPHLO_GetCallLog(log, sizeof log);
+    EXPECT_NE(std::string(log).find("104"), std::string::npos) << log;
+}
+
+TEST_F(Panel, InternationalWithAnotherCountryRebuildsTheTablesAndTellsTheLibrary) {
+    s->country = 1;
+    s->modified = 0;
+    EnableMenuItem(GetMenu(dlg), CMD_SAVE, MF_BYCOMMAND | MF_GRAYED);
+    INLCOUNTRY deu{};
+    ASSERT_EQ(INL_GetCtyByAlias("deu", &deu), 1);
+    int index = 0;
+    INLCOUNTRY c{};
+    while (INL_GetCtyByIndex(index, &c) && c.id != deu.id) ++index;
+    std::string before = DsLog();
+    drive.Later(10, [index] {
+        HWND d = FindWindowA(nullptr, "International Settings");
+        ASSERT_NE(d, nullptr);
+        SendDlgItemMessageA(d, 100, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    Command(CMD_INTERNATIONAL);
+    EXPECT_EQ(s->country, 49);
+    EXPECT_EQ(s->modified, 1);
+    EXPECT_FALSE(Greyed(CMD_SAVE));
+    EXPECT_GT(CountIn(DsLog(), "DSSetChange"), CountIn(before, "DSSetChange"));
+    EXPECT_GT(CountIn(DsLog(), "DSSetTransTable"), CountIn(before, "DSSetTransTable"));
 }
 
 TEST_F(Panel, EscapeActsAsTheCancelButton) {

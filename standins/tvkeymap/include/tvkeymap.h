@@ -12,6 +12,11 @@ constexpr DWORD KMKIND_TEXT = 0;
 constexpr DWORD KMKIND_SCRIPT = 1;
 constexpr DWORD KMKIND_COMMAND = 3;
 
+// Table kinds of the 3270 printer (KMMAP::kind before KT_CreateWinHostTbl):
+// EBCDIC tables for its page kinds (108) and for Dot Matrix (109).
+constexpr DWORD KMKIND_PRINTER_PAGE = 108;
+constexpr DWORD KMKIND_PRINTER_RAW = 109;
+
 // Bits of a key code (KMMAP::keyCode). The low 16 bits hold the scan code
 // (plus KMKEY_EXTENDED) or, with KMKEY_CHAR, the character code.
 constexpr DWORD KMKEY_EXTENDED = 0x80;

@@ -264,6 +264,38 @@ TEST(Countries, NationalTablesReplaceOnlyInNrcMode) {
     KM_Release(&map);
 }
 
+// The 3270 printer's kinds give EBCDIC tables, each the other's inverse
+// wherever the host has the character.
+TEST(Countries, ThePrinterKindsGiveEbcdicTables) {
+    for (DWORD kind : {KMKIND_PRINTER_PAGE, KMKIND_PRINTER_RAW}) {
+        KMMAP map{};
+        map.tag = 0x70;
+        map.kind = kind;
+        KM_Init(&map);
+        ASSERT_EQ(KT_CreateWinHostTbl(&map), 1);
+        ASSERT_TRUE(map.h2w && map.w2h);
+        EXPECT_EQ(map.h2w[0x40], ' ');
+        EXPECT_EQ(map.h2w[0xC1], 'A');
+        EXPECT_EQ(map.h2w[0x81], 'a');
+        EXPECT_EQ(map.h2w[0xF0], '0');
+        EXPECT_EQ(map.h2w[0x4B], '.');
+        EXPECT_EQ(map.w2h['A'], 0xC1);
+        EXPECT_EQ(map.w2h[0xE9], 0x51);  // e acute
+        for (int w = 32; w < 256; ++w) {
+            if (map.w2h[w] != 0x3F) {
+                EXPECT_EQ(map.h2w[map.w2h[w]], w) << w;
+            }
+        }
+        KM_Release(&map);
+    }
+    // Other kinds keep the national replacements.
+    KMMAP map{};
+    KM_Init(&map);
+    KT_CreateWinHostTbl(&map);
+    EXPECT_EQ(map.h2w[0xC1], 0);
+    KM_Release(&map);
+}
+
 TEST(Commands, NamesComeFromTheProgramsStringTable) {
     KMMAP map{};
     KM_Init(&map);

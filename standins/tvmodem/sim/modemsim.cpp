@@ -225,19 +225,14 @@ void Modem::Run() {
         int wait = 50;
         if (::poll(p, n, wait) < 0 && errno != EINTR) break;
         if (p[0].revents & POLLIN) OnMaster();
-        if (p[1].revents & POLLIN) {
-            int c = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (c >= 0) {
-                if (conn_ >= 0) ::close(conn_);
-                conn_ = c;
-                linePartial_.clear();
-                Note("line link up");
-                TellLines();
-            }
-        }
+        // The link polled is read before a new one is taken: a port that
+        // closes and opens again between two polls hangs up the old link
+        // and connects the new one in the same round.
         if (n == 4 && (p[3].revents & (POLLIN | POLLHUP))) {
             ssize_t r = ::recv(conn_, buf, sizeof buf, 0);
-            if (r <= 0) {
+            if (r < 0 && (errno == EAGAIN || errno == EINTR)) {
+                // Nothing to read after all; the link stays.
+            } else if (r <= 0) {
                 ::close(conn_);
                 conn_ = -1;
                 Note("line link down");
@@ -249,6 +244,16 @@ void Modem::Run() {
                     } else if (linePartial_.size() < 256)
                         linePartial_ += buf[i];
                 }
+            }
+        }
+        if (p[1].revents & POLLIN) {
+            int c = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (c >= 0) {
+                if (conn_ >= 0) ::close(conn_);
+                conn_ = c;
+                linePartial_.clear();
+                Note("line link up");
+                TellLines();
             }
         }
         const long long now = Now();

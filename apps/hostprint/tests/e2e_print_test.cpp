@@ -1,0 +1,145 @@
+// The printer program as a real process against tools/tnhost's TN3270E
+// printer host: EBCDIC jobs made with iconv print as the host meant them on
+// the private cupsd's raw queue, and the host gets its positive responses.
+#include "hostprint.h"
+#include "printers.h"
+
+#include <tnhostproc.h>
+#include <tvtest/program.h>
+#include <tvtest/sandbox.h>
+
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+#include <thread>
+
+namespace {
+
+using namespace std::string_literals;
+
+std::string Iconv(const std::string& text, const char* from, const char* to) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return "";
+    std::string out(text.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    char* op = out.data();
+    size_t il = text.size(), ol = out.size();
+    iconv(cd, &in, &il, &op, &ol);
+    iconv(cd, nullptr, nullptr, &op, &ol);
+    iconv_close(cd);
+    out.resize(out.size() - ol);
+    return out;
+}
+
+std::string Ebcdic(const std::string& utf8) { return Iconv(utf8, "UTF-8", "IBM037"); }
+std::string Windows(const std::string& utf8) { return Iconv(utf8, "UTF-8", "CP1252"); }
+
+// The program with the coax adapter double beside it (see e2e_test.cpp).
+std::string InstallProgram() {
+    const std::string dir = tvtest::DriveC() + "/HPRINT";
+    std::system(("mkdir -p '" + dir + "' && cp '" HOSTPRINT_PROGRAM "' '" + dir + "/hostprint' && cp '" +
+                 std::string(HOSTPRINT_TEST_DIR) + "/libtvhwaccess.so' '" + dir + "/'")
+                    .c_str());
+    return dir;
+}
+
+// The program on a font kind ("Printer Font Type"), connected to `host`.
+void StartPrinter(hosttest::TnHost& host, tvtest::ProgramProcess& program, const char* fontType = "0 0 0") {
+    tvtest::WriteHostFile(tvtest::DriveC() + "/HP/JOBS.CFG",
+                          "[Version]\nId=470\nProduct=HOSTPRINT\n"
+                          "[Terminal]\nPrinter Font Type="s + fontType +
+                              "\nMargsCharsDef=0 0 0 0\nMargsCharsMono=0 0 0 0\nMaxPresPos=132\n"
+                          "MaxPresLine=60\nNewLine=2\nTimeout=30\n"
+                          "[Connection]\nConnection Type=term3270\nHost=127.0.0.1\nPort=" +
+                              std::to_string(host.Port()) + "\nDevice Name=PRT1\nUse term3270E=Yes\n");
+    ASSERT_TRUE(program.Start({"-FC:\\HP\\JOBS.CFG"}));
+    HWND dialog = program.Remote().WaitForMainWindow();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(program.Remote().WaitIdle());
+    ASSERT_TRUE(PostMessageA(dialog, WM_COMMAND, CMD_CONNECT, 0));
+}
+
+void WaitResponse(hosttest::TnHost& host) {
+    for (int i = 0; i < 500 && !host.LogHas("response positive 0001"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(host.LogHas("response positive 0001")) << host.LogPath();
+}
+
+TEST(HostPrintJobs, AnScsJobInEbcdicReachesTheRawQueueAsPrinterBytes) {
+    if (!hptest::Cupsd()) GTEST_SKIP() << "cupsd is not installed";
+    const std::string job = "\x2B\xC1\x04\x84\x00\x84"s + Ebcdic("Grüße aus Köln") + "\x15" + "\x28\x41\xF4" +
+                            Ebcdic("unterstrichen") + "\x28\x41\x00"s + "\x15\x0C" + Ebcdic("Seite zwei") + "\x15";
+    const std::string jobFile = tvtest::DriveC() + "/job.scs";
+    std::ofstream(jobFile, std::ios::binary) << job;
+    hosttest::TnHost host;
+    ASSERT_TRUE(host.Start(TNHOST, "3287", "bind\nscs <" + jobFile + "\nresponse\neoj\n", {"--once"}));
+    tvtest::ProgramProcess program(InstallProgram() + "/hostprint");
+    StartPrinter(host, program);
+    std::string printed;
+    ASSERT_TRUE(hptest::Listener().Next(printed, 30000)) << host.LogPath();
+    EXPECT_EQ(printed, "\x12\x1b" "1"s + Windows("Grüße aus Köln") + "\r\n\x1b-\x01unterstrichen\x1b-"s + '\0' +
+                           "\x1b" "F\r\n\f" "\x12\x1b" "1Seite zwei\r\n");
+    WaitResponse(host);
+}
+
+// A 3270 write that starts the printer: the image prints in buffer order,
+// its new line honoured at 132 columns, and its end of message ends the job.
+TEST(HostPrintJobs, A3270ImageEndsItsJobAtTheEndOfMessage) {
+    if (!hptest::Cupsd()) GTEST_SKIP() << "cupsd is not installed";
+    const std::string image = Ebcdic("Zeile eins") + "\x15" + Ebcdic("Zeile zwei") + "\x19" + Ebcdic("nie");
+    const std::string file = tvtest::DriveC() + "/job.lu3";
+    std::ofstream(file, std::ios::binary) << image;
+    hosttest::TnHost host;
+    ASSERT_TRUE(host.Start(TNHOST, "3287", "bind lu3\nlu3 F5 C8 <" + file + "\nresponse\n", {"--once"}));
+    tvtest::ProgramProcess program(InstallProgram() + "/hostprint");
+    StartPrinter(host, program);
+    std::string printed;
+    ASSERT_TRUE(hptest::Listener().Next(printed, 30000)) << host.LogPath();
+    EXPECT_EQ(printed, "\x12\x1b" "1Zeile eins\r\nZeile zwei\r\n");
+    WaitResponse(host);
+    std::string another;
+    EXPECT_FALSE(hptest::Listener().Next(another, 1500)) << another;
+}
+
+std::vector<std::string> PdfLines(const std::string& pdf, int* pages) {
+    std::string text = tvtest::Capture("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+    *pages = 0;
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        for (char c : line) *pages += c == '\f';
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\f')) line.pop_back();
+        size_t start = line.find_first_not_of(" \f");
+        if (start != std::string::npos) out.push_back(line.substr(start));
+    }
+    return out;
+}
+
+// Monospace into the cups-pdf queue: the PDF reads back as the source's
+// lines on its two pages.
+TEST(HostPrintJobs, AMonospaceJobReadsBackFromItsPdf) {
+    if (!hptest::Cupsd() || !tvtest::PrivateCupsd::PdfAvailable()) GTEST_SKIP() << "cups-pdf is not available";
+    ASSERT_TRUE(hptest::Cupsd()->AddPdfQueue("hppdf", true));
+    const std::vector<std::string> lines = {"Erste Seite", "Zweite Zeile", "Zweite Seite"};
+    const std::string job = Ebcdic(lines[0]) + "\x15" + Ebcdic(lines[1]) + "\x15\x0C" + Ebcdic(lines[2]) + "\x15";
+    const std::string file = tvtest::DriveC() + "/job.scs";
+    std::ofstream(file, std::ios::binary) << job;
+    hosttest::TnHost host;
+    ASSERT_TRUE(host.Start(TNHOST, "3287", "bind\nscs <" + file + "\nresponse\neoj\n", {"--once"}));
+    tvtest::ProgramProcess program(InstallProgram() + "/hostprint");
+    StartPrinter(host, program, "1 0 1");
+    WaitResponse(host);
+    std::string pdf;
+    ASSERT_TRUE(hptest::Cupsd()->PdfOutput("Printer", pdf));
+    int pages = 0;
+    EXPECT_EQ(PdfLines(pdf, &pages), lines);
+    EXPECT_EQ(pages, 2);
+}
+
+}  // namespace
