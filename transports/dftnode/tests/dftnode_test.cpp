@@ -272,7 +272,10 @@ TEST_F(NodeProgram, ASecondNodeLeavesTheFirstNodesSlotAsItWas) {
     EXPECT_TRUE(std::memcmp(slot2.data(), &mapping.Slot(2), slot2.size()) == 0);
     EXPECT_NE(Log().find("NDSSetMemFile slot 3"), std::string::npos);
 
-    End(second, mapping, 3);
+    // Closed from outside, it ends the same way; the first runs on.
+    PostMessageA(Window(mapping.Slot(3)), WM_CLOSE, 0, 0);
+    EXPECT_EQ(second.WaitExit(), 0);
+    EXPECT_EQ(Load16(&mapping.Slot(3).state), NODE_STATE_ENDED);
     EXPECT_EQ(Load16(&mapping.Slot(2).state), NODE_STATE_RUNNING);
     mapping.Slot(2).sessions[255].inUse = 0;
     End(first, mapping, 2);
