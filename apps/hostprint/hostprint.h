@@ -156,6 +156,41 @@ void PRT_ShowHostStatus(HWND dialog);
 void PRT_ShowJobStatus(int printing);
 void PRT_DrawStatusIcon(HWND dialog);
 void PRT_SetStatusText(const char* text);
+void PRT_SetWindowIcon();
 
-extern "C" LRESULT CALLBACK FrameWndProc(HWND, UINT, WPARAM, LPARAM);
-extern "C" INT_PTR CALLBACK EmuWndProc(HWND, UINT, WPARAM, LPARAM);
+// The status icons in their resource order.
+enum {
+    PRT_ICON_NOT_BOUND, PRT_ICON_UNBOUND, PRT_ICON_BOUND, PRT_ICON_HELD, PRT_ICON_DATA1,
+    PRT_ICON_ACTIVE = PRT_ICON_DATA1 + 4, PRT_ICON_ACK, PRT_ICON_COUNT
+};
+void PRT_LoadStatusIcons();
+void PRT_ReleaseStatusIcons();
+int PRT_ChooseStatusIcon();
+HICON PRT_StatusIcon(int index);
+int PRT_LastDrawnIcon();
+void PRT_ForgetDrawnIcon();
+void PRT_CreateStatusBar(HWND dialog);
+void PRT_DestroyStatusBar();
+HWND PRT_StatusBar();
+int PRT_StatusBarHeight();
+const std::string& PRT_StatusText();
+void PRT_Layout(HWND dialog);
+// The Resource line's text for the connection type.
+std::string PRT_ResourceText();
+
+// The main window (EmuWndProc) and its parts.
+int PRT_ProcessUpdate();
+// Tells a connection-manager client the state; withAtom adds a session atom,
+// withLu its " LU1"/" LU3" while a print buffer exists.
+void PRT_PostCmgrState(int state, int withAtom, int withLu);
+std::string PRT_SessionAtomText(int withLu);
+void PRT_ReleasePrintBuffer();
+void PRT_FreePageBuffer();
+// The first connection, when the command line or a profile asked for one.
+void PRT_ConnectAtStart(HWND dialog);
+// The support-hook library's entry (ordinal 104): handle, command, path.
+typedef int(WINAPI* PFN_SUPHOOK)(DWORD handle, UINT command, const char* path);
+
+// The two window procedures, exported by name from the program.
+extern "C" TVAPI_EXPORT LRESULT CALLBACK FrameWndProc(HWND, UINT, WPARAM, LPARAM);
+extern "C" TVAPI_EXPORT INT_PTR CALLBACK EmuWndProc(HWND, UINT, WPARAM, LPARAM);

@@ -49,15 +49,6 @@ void ReadVersion() {
     }
 }
 
-void FreePageBuffer() {
-    if (g_settings.pageBufferHandle) {
-        GlobalUnlock(g_settings.pageBufferHandle);
-        GlobalFree(g_settings.pageBufferHandle);
-    }
-    g_settings.pageBufferHandle = nullptr;
-    g_settings.pageBuffer = nullptr;
-}
-
 }  // namespace
 
 std::string PRT_String(UINT id) {
@@ -217,54 +208,6 @@ void PRT_FreeSession() {
     g_session = nullptr;
 }
 
-extern "C" LRESULT CALLBACK FrameWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_CLOSE:
-        if (g_mainDlg && IsWindow(g_mainDlg)) DestroyWindow(g_mainDlg);
-        g_mainDlg = nullptr;
-        DestroyWindow(wnd);
-        return 0;
-    case WM_DESTROY:
-        g_frame = nullptr;
-        PostQuitMessage(0);
-        return 0;
-    default: return DefWindowProcA(wnd, msg, wParam, lParam);
-    }
-}
-
-// The main dialog until its own commands and state displays land: it
-// follows the library's updates and closes the program.
-extern "C" INT_PTR CALLBACK EmuWndProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
-    (void)lParam;
-    switch (msg) {
-    case WM_INITDIALOG: return TRUE;
-    case WM_DS_UPDATE: {
-        if (!g_session || !g_session->initialised) return TRUE;
-        DSGetUpdate(g_session);
-        bool bindChanged = g_session->bindChanged;
-        uint8_t* flags[] = {&g_session->updateFlag54776, &g_session->updateFlag54777, &g_session->updateFlag54828,
-                            &g_session->printStateChanged, &g_session->updateFlag54831, &g_session->bindChanged,
-                            &g_session->alarm, &g_session->printDataReady, &g_session->endOfJob};
-        for (uint8_t* f : flags) *f = 0;
-        if (bindChanged) {
-            PRT_RegisterShortName();
-            PRT_UpdateTitle(dlg);
-        }
-        return TRUE;
-    }
-    case WM_DS_STATUS: GlobalDeleteAtom(static_cast<ATOM>(wParam)); return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == 2) {
-            PostMessageA(g_frame, WM_CLOSE, 0, 0);
-            return TRUE;
-        }
-        break;
-    case WM_CLOSE: PostMessageA(g_frame, WM_CLOSE, 0, 0); return TRUE;
-    default: break;
-    }
-    return FALSE;
-}
-
 namespace {
 
 int RegisterClasses() {
@@ -333,7 +276,7 @@ int PRT_WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdLine, int show)
 
     if (!DSAttach(g_session) && !PRT_AttachTransport(1)) {
         MessageBoxA(nullptr, PRT_String(IDS_NO_CONNECTION).c_str(), g_title, MB_OK | MB_ICONEXCLAMATION);
-        FreePageBuffer();
+        PRT_FreePageBuffer();
         PRT_FreeSession();
         return 0;
     }
@@ -345,7 +288,7 @@ int PRT_WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdLine, int show)
     DSSetTermHandle(g_session, g_mainDlg);
     if (!PRT_BindSessionNames()) {
         DSDetach(g_session);
-        FreePageBuffer();
+        PRT_FreePageBuffer();
         PRT_FreeSession();
         PRT_ReleaseSessionNames();
         if (g_mainDlg) DestroyWindow(g_mainDlg);
@@ -356,6 +299,7 @@ int PRT_WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdLine, int show)
     if (show == 2 || show == 6 || show == 7 || g_cmdConn.minimised) g_session->minimised = 1;
     g_session->initialised = 1;
     PRT_UpdateTitle(g_frame);
+    g_main.connecting = 0;
     if (g_session->connectAtStart) {
         if (g_session->startProfile[0]) {
             PRT_SetField(g_session->connSettings.connProfile, g_session->startProfile);
@@ -364,7 +308,9 @@ int PRT_WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdLine, int show)
         } else if (g_session->connSettings.connProfileUse && g_session->connSettings.connProfile[0]) {
             PRT_LoadProfile(g_session->connSettings.connProfile);
         }
-        DSOpenConn(g_session);
+        // The dialog starts the first connection, now that the profile of
+        // the command line is in the block.
+        if (g_mainDlg) PRT_ConnectAtStart(g_mainDlg);
     }
     if (g_mainDlg) ShowWindow(g_mainDlg, g_session->minimised ? SW_SHOWMINNOACTIVE : SW_SHOW);
 
@@ -378,7 +324,7 @@ int PRT_WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdLine, int show)
     DSDetach(g_session);
     PRT_ReleaseSessionNames();
     Ctl3dUnregister(instance);
-    FreePageBuffer();
+    PRT_FreePageBuffer();
     PRT_FreeSession();
     return static_cast<int>(msg.wParam);
 }

@@ -195,8 +195,10 @@ void Client::Tn3270eSub(const std::string& sb) {
         Log("sent FUNCTIONS REQUEST" + FunctionText(s_.functions));
         sendSb(std::string{static_cast<char>(FUNCTIONS), static_cast<char>(REQUEST)} + s_.functions);
     } else if (sb.size() >= 2 && sb[0] == DEVICE_TYPE && sb[1] == REJECT) {
-        // The host will not have this device: go on as plain TN3270.
-        Log("received DEVICE-TYPE REJECT");
+        // The host will not have this device: go on as plain TN3270 (a
+        // printer reads the reason and gives up instead).
+        rejectReason_ = sb.size() >= 4 && sb[2] == REASON ? static_cast<uint8_t>(sb[3]) : 255;
+        Log("received DEVICE-TYPE REJECT REASON " + std::to_string(rejectReason_));
         tn3270eRefused_ = true;
         bound_ = false;
         Reply(WONT, TN3270E);

@@ -11,7 +11,7 @@
 
 namespace dsnet {
 
-int Connect(const std::string& host, const std::string& port) {
+int Connect(const std::string& host, const std::string& port, const std::atomic<bool>* cancel) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -25,11 +25,16 @@ int Connect(const std::string& host, const std::string& port) {
         // system's long connect timeout.
         bool connected = connect(fd, a->ai_addr, a->ai_addrlen) == 0;
         if (!connected && errno == EINPROGRESS) {
+            // In slices, so that a close while connecting is not held up.
             pollfd p{fd, POLLOUT, 0};
+            int ready = 0;
+            for (int waited = 0; waited < kConnectTimeoutMs && ready == 0; waited += 100) {
+                if (cancel && cancel->load()) break;
+                ready = poll(&p, 1, 100);
+            }
             int error = 0;
             socklen_t length = sizeof error;
-            connected = poll(&p, 1, kConnectTimeoutMs) > 0 &&
-                        getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+            connected = ready > 0 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
         }
         if (!connected) {
             close(fd);

@@ -2,6 +2,7 @@
 // Windows-shaped headers (their socket names clash with the system's).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -11,8 +12,9 @@ namespace dsnet {
 constexpr int kConnectTimeoutMs = 10000;
 
 // A connected, non-blocking TCP socket to host:port (each address tried for
-// at most kConnectTimeoutMs); -1 when none.
-int Connect(const std::string& host, const std::string& port);
+// at most kConnectTimeoutMs, given up as soon as *cancel is set); -1 when
+// none.
+int Connect(const std::string& host, const std::string& port, const std::atomic<bool>* cancel = nullptr);
 // Sends everything (waiting while the socket is full); false when it broke.
 bool SendAll(int fd, std::string_view bytes);
 // > 0 bytes read, 0 nothing waiting, -1 the peer went or the socket broke.

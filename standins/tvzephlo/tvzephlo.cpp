@@ -7,6 +7,8 @@
 #include <platform/kernel.h>
 #include <platform/strings.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -66,8 +68,20 @@ UINT NextId(UINT id, UINT last) {
 
 }  // namespace
 
+// The record's named fields, for the log: what a host registered.
+std::string RecordText(const tagZEPHLO_CREATESTRUCT* create) {
+    char text[256];
+    std::snprintf(text, sizeof text, "app=%s module=%u frame=%u ids=%u-%u flags=%u host=%d engine=%d",
+                  create->lpszAppName ? create->lpszAppName : "",
+                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(create->hModule)),
+                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(create->hFrame)), create->nFirstID,
+                  create->nLastID, static_cast<unsigned>(create->dwFlags), create->pfnHost ? 1 : 0,
+                  create->pfnMenu ? 1 : 0);
+    return text;
+}
+
 DWORD WINAPI ZEPHLO_Create(const tagZEPHLO_CREATESTRUCT* create) {
-    if (!create || create->cbSize != sizeof(tagZEPHLO_CREATESTRUCT) || !create->pfnMenu) {
+    if (!create || create->cbSize != sizeof(tagZEPHLO_CREATESTRUCT)) {
         Log("103 refused");
         return 0;
     }
@@ -80,6 +94,25 @@ DWORD WINAPI ZEPHLO_Create(const tagZEPHLO_CREATESTRUCT* create) {
             return 0;
         }
         next = id + 1;
+    }
+    if (!create->pfnMenu) {
+        // A host without a menu engine (the printer registers its main
+        // dialog so): nothing to call back. Switched off it gets no menu;
+        // otherwise the links go at the end of its window's menu bar.
+        HMENU popup = nullptr;
+        HMENU parent = create->hFrame ? GetMenu(create->hFrame) : nullptr;
+        if (!(create->dwFlags & ZEPHLO_FLAG_REMOVED) && parent) {
+            popup = CreatePopupMenu();
+            for (int i = 0; i < 2; ++i) AppendMenuA(popup, MF_STRING, ids[i], kLinks[i].text);
+            if (!AppendMenuA(parent, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "Links")) {
+                DestroyMenu(popup);
+                popup = nullptr;
+            }
+        }
+        const DWORD handle = gNextMenu++;
+        gMenus[handle] = Made{popup, popup ? parent : nullptr};
+        Log("103 " + RecordText(create) + " handle=" + std::to_string(handle) + (popup ? "" : " no menu"));
+        return handle;
     }
     const ZEPHLOMENUPROC engine = create->pfnMenu;
     HMENU help = reinterpret_cast<HMENU>(engine(ZEPHLO_MSG_HELPMENU, nullptr, 0, 0, 0, nullptr));

@@ -28,6 +28,9 @@ constexpr uint8_t FN_BIND_IMAGE = 0, FN_DATA_STREAM_CTL = 1, FN_RESPONSES = 2, F
 // Response flags of the header (host requests) and of a RESPONSE record.
 constexpr uint8_t RF_NO_RESPONSE = 0, RF_ERROR_RESPONSE = 1, RF_ALWAYS_RESPONSE = 2;
 constexpr uint8_t RF_POSITIVE_RESPONSE = 0, RF_NEGATIVE_RESPONSE = 1;
+// REASON codes of a DEVICE-TYPE REJECT.
+constexpr uint8_t RS_CONN_PARTNER = 0, RS_DEVICE_IN_USE = 1, RS_INV_ASSOCIATE = 2, RS_INV_NAME = 3,
+                  RS_INV_DEVICE_TYPE = 4, RS_TYPE_NAME_ERROR = 5, RS_UNKNOWN_ERROR = 6, RS_UNSUPPORTED_REQ = 7;
 constexpr uint8_t DT_3270_DATA = 0, DT_SCS_DATA = 1, DT_RESPONSE = 2, DT_BIND_IMAGE = 3, DT_UNBIND = 4,
                   DT_NVT_DATA = 5, DT_REQUEST = 6, DT_SSCP_LU_DATA = 7, DT_PRINT_EOJ = 8;
 }  // namespace tn3270e
@@ -88,6 +91,9 @@ public:
     bool Negotiated() const { return negotiated_; }
     const std::string& BoundDeviceType() const { return boundType_; }
     const std::string& BoundDeviceName() const { return boundName_; }
+    // The REASON code of the host's DEVICE-TYPE REJECT (RS_ codes), -1 while
+    // none came; 255 when the reject gave no reason.
+    int RejectReason() const { return rejectReason_; }
 
 private:
     enum class State { Data, Iac, Verb, Sb, SbIac };
@@ -115,6 +121,7 @@ private:
     bool binaryIn_ = false, binaryOut_ = false, eorIn_ = false, eorOut_ = false, ttypeSent_ = false;
     std::string boundType_, boundName_;
     uint16_t sequence_ = 0;
+    int rejectReason_ = -1;
     std::string agreed_;
     HeaderCallback header_;
 };

@@ -92,8 +92,10 @@ TEST(TnClient, RejectedDeviceFallsBackToTn3270) {
     Harness h(Tn3270e());
     h.client.Receive(B({IAC, DO, TN3270E, IAC, SB, TN3270E, 8, 2, IAC, SE}));
     h.Take();
+    EXPECT_EQ(h.client.RejectReason(), -1);
     h.client.Receive(B({IAC, SB, TN3270E, 2, 6, 5, 3, IAC, SE}));
     EXPECT_EQ(h.Take(), B({IAC, WONT, TN3270E}));
+    EXPECT_EQ(h.client.RejectReason(), tnclient::tn3270e::RS_INV_NAME);
     h.client.Receive(B({IAC, DO, TN3270E}));
     EXPECT_EQ(h.Take(), B({IAC, WONT, TN3270E}));
     EXPECT_FALSE(h.client.Tn3270eBound());

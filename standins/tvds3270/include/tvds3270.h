@@ -260,6 +260,42 @@ static_assert(offsetof(PRT_CMDARGS, kind) == 8 && offsetof(PRT_CMDARGS, tcpHost)
 #define DS_KEY_PA1 49
 #define DS_KEY_PA2 50
 
+// An LU type 3 buffer image in printArea: its characters from the start,
+// four attribute bytes a position from this offset (byte 3568 of the
+// record): the governing field attribute, flags (0x10: an order here is not
+// honoured; 0x20: a field attribute), extended colour, extended highlighting.
+constexpr size_t kLu3AttributeOffset = 3566;
+#define DS_ATTR_NOT_HONOURED 0x10
+#define DS_ATTR_FIELD 0x20
+
+// statusCode after the host refused the device: this plus the REASON code
+// of its DEVICE-TYPE REJECT (3 INV-NAME, 4 INV-DEVICE-TYPE ...).
+#define DS_STATUS_DEVICE_REJECTED 720
+// statusCode when the host could not be reached, and when it ended the
+// connection before any session was bound (both come as an update whose
+// bind state changed).
+#define DS_STATUS_CONNECT_FAILED 710
+#define DS_STATUS_HOST_CLOSED 711
+
+// The NT SNA server's LU list of DSConnSpecial (type 3): the caller may set
+// `capacity` to the entries it has room for (0: DS_NTSNA_MAX_ENTRIES).
+#define DS_NTSNA_MAX_ENTRIES 32
+#pragma pack(push, 1)
+struct DS_NTSNA_ENTRY {
+    char name[9];
+    uint16_t kind;
+    uint8_t reserved[4];
+};
+struct DS_NTSNA_LIST {
+    uint16_t capacity;
+    uint8_t reserved2[2];
+    int16_t count;
+    DS_NTSNA_ENTRY entries[DS_NTSNA_MAX_ENTRIES];
+};
+#pragma pack(pop)
+static_assert(sizeof(DS_NTSNA_ENTRY) == 15 && offsetof(DS_NTSNA_ENTRY, kind) == 9);
+static_assert(offsetof(DS_NTSNA_LIST, count) == 4 && offsetof(DS_NTSNA_LIST, entries) == 6);
+
 #ifdef TVDS3270_BUILD
 #define TVDS3270API extern "C" __attribute__((visibility("default")))
 #else
@@ -276,8 +312,15 @@ TVDS3270API int DSGetUpdate(PRT_SESSION* session);
 TVDS3270API int DSSetPrinterStatus(PRT_SESSION* session);
 TVDS3270API int DSSendPrinterKey(PRT_SESSION* session, int key);
 TVDS3270API int DSSetChange(PRT_SESSION* session);
-TVDS3270API int DSSetTransTable(PRT_SESSION* session, const uint8_t* toHost, const uint8_t* fromHost, int, int);
+// The internal-code-to-PC table (3270 images are translated with it) and
+// the PC-to-internal one.
+TVDS3270API int DSSetTransTable(PRT_SESSION* session, const uint8_t* internalToPc, const uint8_t* pcToInternal, int,
+                                int);
 TVDS3270API int DSOpenLog(PRT_SESSION* session, int kind);
 TVDS3270API int DSConnSpecial(PRT_CONNSETTINGS* settings, void* request);
+// Tests and fuzzing: runs host bytes as if a connection without a socket
+// (made on first use, its device `deviceName`) had received them, then
+// finishes the update as DSGetUpdate does.
+TVDS3270API int DSFeedHostBytes(PRT_SESSION* session, const uint8_t* data, int length);
 // The stand-in's record of the calls it was given, one line each.
 TVDS3270API int DSGetCallLog(char* buffer, int size);

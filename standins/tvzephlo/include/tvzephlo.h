@@ -73,7 +73,10 @@ struct tagZEPHLO_CREATESTRUCT {
 // inserted at the record's parent and position (at the end of the frame's
 // menu bar without a parent) and announced (0x103). Answers the handle the
 // host keeps in its state word, 0 when the record is refused. Command ids
-// come from the record's range, never from 10100-11099.
+// come from the record's range, never from 10100-11099. A host without a
+// menu engine (no pfnMenu: the printer's main dialog) is registered all the
+// same: switched off (0x400) it gets no menu, else the two links at the end
+// of its window's menu bar; the log names the record's fields.
 TVZEPHLOAPI DWORD WINAPI ZEPHLO_Create(const tagZEPHLO_CREATESTRUCT* create);
 // 104: takes the popup of a handle of 103 off the menu it was put in and
 // frees it.
