@@ -7,3 +7,7 @@ tv_benchmark(foundation_widgets
   LIBS tvfoundation tvframework tvconnapi tvplatform)
 target_include_directories(bench_foundation_widgets PRIVATE ${CMAKE_SOURCE_DIR}/platform ${CMAKE_SOURCE_DIR}/libs/foundation/tests)
 tv_program_start(bench_foundation_widgets)
+# The multi-column list box: sorting 10,000 rows, a paint, Save and Load.
+tv_benchmark(foundation_listbox SOURCES ${CMAKE_SOURCE_DIR}/libs/foundation/bench/listbox_bench.cpp
+  LIBS tvfoundation tvframework tvplatform)
+tv_program_start(bench_foundation_listbox)

@@ -4,6 +4,8 @@
 #include "hostprint.h"
 #include "fuzz_drive.h"
 
+#include <tvtoolbox.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         g_instance = GetModuleHandleA(nullptr);
         if (!PRT_AllocSession()) std::abort();
         PRT_SetWindowsVersionForTest(4 * 256, 2);
+        // The hardware-access library stays loaded: the program loads and
+        // frees it per call, and unloading an instrumented library leaves
+        // the fuzzer counting into unmapped memory.
+        DWORD lastError = 0;
+        (void)TVLoadLibraryById(210, 1, TRUE, &lastError);
     }
     std::ofstream(drive + "/HP/F.CFG", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

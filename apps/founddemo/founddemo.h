@@ -67,6 +67,10 @@ protected:
     void OnNetConnect();
     void OnNetListen();
     void OnViewHideFiles();
+    void OnListSave();
+    void OnViewTrade() { CTradeWindow::Open(); }
+    void OnListLoad();
+    void OnListPrint() { m_files.Print("Files of " + m_files.Folder()); }
     BOOL CreatePanes();
     void OnSetFocus(CWnd* oldWnd);
     DECLARE_MESSAGE_MAP()
@@ -78,6 +82,7 @@ protected:
     // status bar's right end, and the connections (windows of their own,
     // gone with the frame).
     CFolderTree m_tree;
+    CFileList m_files;
     CTVAnimator* m_busy = nullptr;
     CLoggedConnection* m_connection = nullptr;
     CLoggedServer* m_server = nullptr;

@@ -50,6 +50,11 @@ BOOL CDemoFrame::CreatePanes() {
                        IDC_DEMO_TREE)) {
         return FALSE;
     }
+    if (!m_files.Create(WS_VISIBLE | LBS_SORT | LBS_NOTIFY | LBS_EXTENDEDSEL, CRect(0, 0, 10, 10), this, IDC_DEMO_FILES,
+                        "Name\tSize\tKind")) {
+        return FALSE;
+    }
+    m_tree.SetFileList(&m_files);
     m_busy = new CTVAnimator;
     if (!m_busy->Create(&m_statusBar, IDC_DEMO_BUSY, CRect(0, 0, 18, 18), -1, 0, 0)) {
         delete m_busy;  // no window: still ours
@@ -65,13 +70,16 @@ BOOL CDemoFrame::CreatePanes() {
 // rest. The busy mark sits at the status bar's right end.
 void CDemoFrame::RecalcLayout(BOOL bNotify) {
     CTVFrameWnd::RecalcLayout(bNotify);
-    if (m_state.m_hWnd == nullptr || m_tree.m_hWnd == nullptr) return;
+    if (m_state.m_hWnd == nullptr || m_tree.m_hWnd == nullptr || m_files.m_hWnd == nullptr) return;
     CRect pane;
     m_state.GetWindowRect(&pane);
     ScreenToClient(&pane);
     const int split = std::min<int>(pane.bottom, pane.top + kStateHeight);
     m_state.MoveWindow(pane.left, pane.top, pane.Width(), split - pane.top);
-    m_tree.MoveWindow(pane.left, split, pane.Width(), std::max<int>(0, pane.bottom - split));
+    // The tree on the left, the files of the folder last loaded on the right.
+    const int middle = pane.left + pane.Width() * 2 / 5;
+    m_tree.MoveWindow(pane.left, split, middle - pane.left, std::max<int>(0, pane.bottom - split));
+    m_files.MoveWindow(middle, split, pane.right - middle, std::max<int>(0, pane.bottom - split));
     if (m_busy != nullptr && m_statusBar.m_hWnd != nullptr) {
         CRect bar;
         m_statusBar.GetClientRect(&bar);
@@ -115,4 +123,30 @@ void CDemoFrame::OnNetListen() {
         text.Format(LibraryText(IDS_FOUND_LISTEN_FAILED), dialog.m_port);
         App().LogWrite(text, nullptr);
     }
+}
+
+// The list's rows in FILES.STG beside the program, storage "Files"; a
+// failure is told in the log with the storage's code.
+namespace {
+
+CString ListFile() { return ProgramFolder() + "\\FILES.STG"; }
+
+void TellListResult(const char* what, BOOL ok, LONG code) {
+    if (ok) return;
+    CString text;
+    text.Format("%s failed (code 0x%08X)", what, static_cast<unsigned>(code));
+    App().LogOpen();
+    App().LogWrite(text, nullptr);
+}
+
+}  // namespace
+
+void CDemoFrame::OnListSave() {
+    LONG code = 0;
+    TellListResult("Save List", m_files.Save(ListFile(), "Files", code), code);
+}
+
+void CDemoFrame::OnListLoad() {
+    LONG code = 0;
+    TellListResult("Load List", m_files.Load(ListFile(), "Files", code), code);
 }

@@ -88,6 +88,7 @@ LRESULT CFolderTree::OnLoadFolder(WPARAM, LPARAM lParam) {
             ::FindClose(find);
         }
         PostInitialUpdate(item);
+        if (m_files != nullptr) m_files->ShowFolder(item->Path());
         UpdateScrollInformation();
         Invalidate();
     }

@@ -4,34 +4,30 @@
 #include "hostprint.h"
 
 #include <tvcore32.h>
+#include <tvhwaccess.h>
 #include <tvtoolbox.h>
 
 #include <cstring>
 
 namespace {
 
-// The coax adapter's three parameter words, as the hardware-access library
-// takes them.
-struct CoaxParams {
-    uint32_t ioPort;
-    uint32_t memAddress;
-    uint32_t param3;
-};
-using CoaxCall = int (*)(CoaxParams*);
-
-// Calls one of the hardware-access library's parameter entries; -1 when the
-// library or the entry cannot be had.
-int CallHwAccess(const char* name, CoaxParams* params) {
+// Calls one of the hardware-access library's parameter entries, bound with
+// the entries' own types; -1 when the library or the entry cannot be had.
+int CallHwAccess(const char* name, TVHW_PARAMS* params) {
     DWORD lastError = 0;
     HINSTANCE lib = TVLoadLibraryById(210, 1, TRUE, &lastError);
     if (!lib) return -1;
     // The install pair is bound with the others but not called here.
-    auto set = reinterpret_cast<CoaxCall>(GetProcAddress(lib, "VavaZizavSetParams"));
-    auto get = reinterpret_cast<CoaxCall>(GetProcAddress(lib, "VavaZizavGetParams"));
+    auto set = reinterpret_cast<decltype(&VavaZizavSetParams)>(GetProcAddress(lib, "VavaZizavSetParams"));
+    auto get = reinterpret_cast<decltype(&VavaZizavGetParams)>(GetProcAddress(lib, "VavaZizavGetParams"));
     (void)GetProcAddress(lib, "VavaZizavInstall");
     (void)GetProcAddress(lib, "VavaZizavUnInstall");
-    CoaxCall call = std::strcmp(name, "VavaZizavSetParams") == 0 ? set : get;
-    int result = call ? call(params) : -1;
+    int result = -1;
+    if (std::strcmp(name, "VavaZizavSetParams") == 0) {
+        if (set) result = set(params);
+    } else if (get) {
+        result = get(params);
+    }
     FreeLibrary(lib);
     return result;
 }
@@ -165,7 +161,7 @@ int PRT_SwitchConnType(HWND dialog, int newType, int oldType) {
 }
 
 int PRT_GetCoaxParams(PRT_CONNSETTINGS* b) {
-    CoaxParams p{};
+    TVHW_PARAMS p{};
     int r = CallHwAccess("VavaZizavGetParams", &p);
     if (r != 0) {
         b->coaxAdapterReady = 0;
@@ -178,7 +174,7 @@ int PRT_GetCoaxParams(PRT_CONNSETTINGS* b) {
 }
 
 int PRT_SetCoaxParams(PRT_CONNSETTINGS* b) {
-    CoaxParams p{b->coaxIoPort, static_cast<uint32_t>(b->coaxMemFrame) * 16u, b->coaxParam3};
+    TVHW_PARAMS p{b->coaxIoPort, static_cast<DWORD>(b->coaxMemFrame) * 16u, b->coaxParam3};
     int r = CallHwAccess("VavaZizavSetParams", &p);
     if (r != 0) {
         b->coaxAdapterReady = 0;

@@ -16,13 +16,19 @@ BEGIN_DISPATCH_MAP(CTN32AtxCtrl, COleControl)
     DISP_PROPERTY_ID(CTN32AtxCtrl, "PopupWidth", 4, m_popupWidth, VT_I4)
     DISP_PROPERTY_ID(CTN32AtxCtrl, "PopupHeight", 5, m_popupHeight, VT_I4)
     DISP_PROPERTY_ID(CTN32AtxCtrl, "Invisible", 6, m_invisible, VT_BOOL)
+    DISP_PROPERTY_EX_ID(CTN32AtxCtrl, "Profiles", 7, GetProfiles, SetNotSupported, VT_DISPATCH)
+    DISP_PROPERTY_EX_ID(CTN32AtxCtrl, "TerminalPref", 8, GetTerminalPref, SetNotSupported, VT_DISPATCH)
     DISP_PROPERTY_EX_ID(CTN32AtxCtrl, "GetConnType", 9, GetConnType, SetNotSupported, VT_I4)
     DISP_PROPERTY_EX_ID(CTN32AtxCtrl, "CurrentConnection", 10, GetCurrentConnection, SetNotSupported, VT_DISPATCH)
+    DISP_PROPERTY_EX_ID(CTN32AtxCtrl, "Status", 11, GetStatus, SetNotSupported, VT_DISPATCH)
+    DISP_PROPERTY_EX_ID(CTN32AtxCtrl, "ClipBoard", 12, GetClipBoard, SetNotSupported, VT_DISPATCH)
+    DISP_PROPERTY_EX_ID(CTN32AtxCtrl, "FileTransfer", 13, GetFileTransfer, SetNotSupported, VT_DISPATCH)
     DISP_PROPERTY_EX_ID(CTN32AtxCtrl, "InstallationPath", 14, GetInstallationPath, SetNotSupported, VT_BSTR)
     DISP_FUNCTION_ID(CTN32AtxCtrl, "CFGFileLoad", 15, CFGFileLoad, VT_EMPTY, VTS_BSTR)
     DISP_FUNCTION_ID(CTN32AtxCtrl, "CFGFileSave", 16, CFGFileSave, VT_EMPTY, VTS_NONE)
     DISP_FUNCTION_ID(CTN32AtxCtrl, "CFGFileSaveAs", 17, CFGFileSaveAs, VT_EMPTY, VTS_BSTR)
     DISP_FUNCTION_ID(CTN32AtxCtrl, "InitConnection", 18, InitConnection, VT_EMPTY, VTS_I4)
+    DISP_FUNCTION_ID(CTN32AtxCtrl, "InitConnectionFromProfile", 19, InitConnectionFromProfile, VT_EMPTY, VTS_BSTR)
     DISP_FUNCTION_ID(CTN32AtxCtrl, "Connect", 20, Connect, VT_EMPTY, VTS_NONE)
     DISP_FUNCTION_ID(CTN32AtxCtrl, "DoConnectionDlg", 21, DoConnectionDlg, VT_EMPTY, VTS_NONE)
     DISP_FUNCTION_ID(CTN32AtxCtrl, "Print", 22, Print, VT_EMPTY, VTS_NONE)
@@ -33,10 +39,12 @@ BEGIN_DISPATCH_MAP(CTN32AtxCtrl, COleControl)
     DISP_FUNCTION_ID(CTN32AtxCtrl, "HelpContents", 27, HelpContents, VT_EMPTY, VTS_NONE)
     DISP_FUNCTION_ID(CTN32AtxCtrl, "AboutDlg", 28, AboutDlg, VT_EMPTY, VTS_NONE)
     DISP_FUNCTION_ID(CTN32AtxCtrl, "LaunchKbdMapper", 29, LaunchKbdMapper, VT_EMPTY, VTS_NONE)
+    DISP_FUNCTION_ID(CTN32AtxCtrl, "CFGUpdateFromURL", 30, CFGUpdateFromURL, VT_EMPTY, VTS_BSTR VTS_BSTR)
     DISP_FUNCTION_ID(CTN32AtxCtrl, "CaptureToPrinter", 31, CaptureToPrinter, VT_EMPTY, VTS_NONE)
     DISP_FUNCTION_ID(CTN32AtxCtrl, "CaptureToPrinterDlg", 32, CaptureToPrinterDlg, VT_EMPTY, VTS_NONE)
     DISP_FUNCTION_ID(CTN32AtxCtrl, "CaptureToFile", 33, CaptureToFile, VT_EMPTY, VTS_BSTR)
     DISP_FUNCTION_ID(CTN32AtxCtrl, "CaptureToFileDlg", 34, CaptureToFileDlg, VT_EMPTY, VTS_NONE)
+    DISP_FUNCTION_ID(CTN32AtxCtrl, "LaunchEXE", 35, LaunchEXE, VT_EMPTY, VTS_NONE)
     DISP_FUNCTION_ID(CTN32AtxCtrl, "DiagnosticLogDlg", 36, DiagnosticLogDlg, VT_EMPTY, VTS_NONE)
     DISP_FUNCTION_ID(CTN32AtxCtrl, "Disconnect", 37, Disconnect, VT_EMPTY, VTS_BOOL)
 END_DISPATCH_MAP()
@@ -47,7 +55,8 @@ constexpr const char* kEngineFile = "tv3270eng.dll";
 
 }  // namespace
 
-CTN32AtxCtrl::CTN32AtxCtrl() {
+CTN32AtxCtrl::CTN32AtxCtrl()
+    : m_profiles(this), m_pref(this), m_status(this), m_clipBoard(this), m_fileTransfer(this) {
     InitializeIIDs(&CLSID_tvhostctl, &DIID__DtvhostctlEvents);
     m_xSafety.m_pThis = this;
     m_xSink.m_pThis = this;
@@ -114,7 +123,7 @@ void CTN32AtxCtrl::Raise(LONG code) {
     ::LoadStringA(AfxGetStaticModuleHandle(), static_cast<UINT>(code), text, sizeof text);
     m_lastError = code;
     m_lastErrorText = text;
-    ThrowError(code, text);
+    HostCtlRaise(this, code);
 }
 
 BOOL CTN32AtxCtrl::NeedEngine() {
@@ -179,7 +188,7 @@ BOOL CTN32AtxCtrl::CreateEmulation() {
         if (data != nullptr && data->configurationLoaded != 0 && m_display->SetEventSink(&m_xSink)) {
             m_data = data;
             m_connection = &data->connection;
-            ok = TRUE;
+            ok = m_pref.Refresh();
         }
     }
     if (ok) {
@@ -249,8 +258,8 @@ void CTN32AtxCtrl::OnEngineState(int code) {
     if (state == m_state) {
         return;
     }
-    if (m_current != nullptr && m_connection != nullptr) {
-        m_current->LoadFromRecord(*m_connection);
+    if (m_current != nullptr && m_data != nullptr) {
+        m_current->Load(*m_data);
     }
     SetState(state);
 }

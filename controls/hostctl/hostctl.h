@@ -5,7 +5,9 @@
 #include <framework/afxctl.h>
 #include <displayinterface.h>
 
+#include "connection.h"
 #include "hostctl_odl.h"
+#include "subobjects.h"
 
 // How a control hosts its engine; what the module's popup table holds.
 struct PopupEntry {
@@ -14,23 +16,7 @@ struct PopupEntry {
 };
 constexpr int kPopupTableSize = 256;
 
-// The current connection: one class per connection type, each moving its
-// properties between itself and the engine's connection record. The
-// control owns it; its final release does nothing.
-class CTN32Connection : public CCmdTarget, public CAutomationTarget {
-public:
-    explicit CTN32Connection(LONG type) : m_type(type) { EnableAutomation(); }
-    ~CTN32Connection() override = default;
-    void OnFinalRelease() override {}
-    LONG Type() const { return m_type; }
-    // The engine's code for this type (the u16 at the record's start).
-    uint16_t EngineCode() const;
-    virtual void LoadFromRecord(const hosteng::ConnectionRecord&) {}
-    virtual void StoreToRecord(hosteng::ConnectionRecord&) {}
-
-private:
-    LONG m_type;
-};
+class CInternetFile;
 
 class CTN32AtxCtrl : public COleControl {
     DECLARE_DYNCREATE(CTN32AtxCtrl)
@@ -68,7 +54,15 @@ public:
     LONG GetConnType() { return m_connType; }
     CString GetInstallationPath() { return m_installPath; }
     LPDISPATCH GetCurrentConnection();
+    LPDISPATCH GetProfiles() { return m_profiles.GetIDispatch(TRUE); }
+    LPDISPATCH GetTerminalPref() { return m_pref.GetIDispatch(TRUE); }
+    LPDISPATCH GetStatus() { return m_status.GetIDispatch(TRUE); }
+    LPDISPATCH GetClipBoard() { return m_clipBoard.GetIDispatch(TRUE); }
+    LPDISPATCH GetFileTransfer() { return m_fileTransfer.GetIDispatch(TRUE); }
     void InitConnection(LONG connType);
+    void InitConnectionFromProfile(LPCSTR profileName);
+    void CFGUpdateFromURL(LPCSTR url, LPCSTR configName);
+    void LaunchEXE();
     void CFGFileLoad(LPCSTR path);
     void CFGFileSave();
     void CFGFileSaveAs(LPCSTR path);
@@ -93,7 +87,9 @@ public:
     hosteng::DisplayInterface* Engine() const { return m_display; }
     hosteng::DataBlock3270* DataBlock() const { return m_data; }
     LONG ConnectionState() const { return m_state; }
+    LONG LastErrorCode() const { return m_lastError; }
     const CString& LastErrorText() const { return m_lastErrorText; }
+    const CString& LastStatusLine() const { return m_lastStatusLine; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -117,6 +113,7 @@ private:
         void Event5() override {}
     };
 
+    LONG UpdateFromRemote(CInternetFile& remote, LPCSTR configName);
     BOOL CreateEmulation();
     void DestroyEmulation();
     void ReleaseEngine();
@@ -129,6 +126,11 @@ private:
 
     XSafety m_xSafety;
     CString m_installPath;
+    CHostCtlProfiles m_profiles;
+    CHostCtlTerminalPref m_pref;
+    CHostCtlStatus m_status;
+    CHostCtlClipBoard m_clipBoard;
+    CHostCtlFileTransfer m_fileTransfer;
     CString m_lastErrorText;
     LONG m_lastError = 0;
     CString m_lastStatusLine;
@@ -147,6 +149,10 @@ private:
     DECLARE_DISPATCH_MAP()
 };
 
+// The CONNTYPES value of an engine connection type code; the coax code
+// follows the coax variant of the connection record.
+LONG ConnTypeOfEngineCode(uint16_t code, int32_t coaxVariant);
+
 // The module's table of popup emulation windows.
 PopupEntry* HostCtlPopupTable();
 
@@ -157,7 +163,14 @@ constexpr LONG kErrInternal = 1004;
 constexpr LONG kErrBadConfig = 1005;
 constexpr LONG kErrNotDisconnected = 1006;
 constexpr LONG kErrCantChangeConnection = 1007;
+constexpr LONG kErrItemNotFound = 1008;
 constexpr LONG kErrPrint = 1009;
 constexpr LONG kErrSnapshot = 1010;
+constexpr LONG kErrNeedGraph = 1011;
+constexpr LONG kErrFtNotAvailable = 1012;
+constexpr LONG kErrFtNotConnected = 1013;
+constexpr LONG kErrFtBadConnection = 1014;
+constexpr LONG kErrBadUrl = 1018;
+constexpr LONG kErrBadRemoteConfig = 1019;
 constexpr LONG kErrFileCapture = 1020;
 constexpr LONG kErrPrinterCapture = 1021;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "hostctl.h"
 
@@ -48,31 +49,24 @@ bool ExistingWritable(LPCSTR path) {
 }  // namespace
 
 // Only bare names are taken: a drive or folder part is refused, so a
-// script cannot reach files outside the installation folder.
+// script cannot reach files outside the installation folder. A colon
+// anywhere is refused too: the platform reads one as naming a drive.
 CString CTN32AtxCtrl::ResolveConfigName(LPCSTR name, BOOL* ok) {
     *ok = FALSE;
     CString text = name != nullptr ? name : "";
-    if (text.Find(':') >= 0 || text.Find('\\') >= 0 || text.Find('/') >= 0) {
+    char drive[_MAX_DRIVE] = {};
+    char dir[_MAX_DIR] = {};
+    _splitpath(text, drive, dir, nullptr, nullptr);
+    if (drive[0] != '\0' || dir[0] != '\0' || text.Find(':') >= 0) {
         Raise(kErrBadParameter);
         return CString();
     }
     *ok = TRUE;
     if (text.IsEmpty()) {
-        return CString(m_data != nullptr ? m_data->record.configFile : "");
+        return m_data != nullptr ? ReadRecordText(m_data->record.configFile, sizeof m_data->record.configFile)
+                                 : CString();
     }
     return m_installPath + text;
-}
-
-uint16_t CTN32Connection::EngineCode() const {
-    switch (m_type) {
-    case 1: return hosteng::kConnTN3270;
-    case 2: return hosteng::kConnNW4SAA;
-    case 3:
-    case 4: return hosteng::kConnCoax;
-    case 5: return hosteng::kConn8022;
-    case 6: return hosteng::kConnNTServer;
-    default: return 0xFFFF;
-    }
 }
 
 void CTN32AtxCtrl::DropConnection() {
@@ -106,6 +100,9 @@ void CTN32AtxCtrl::CFGFileLoad(LPCSTR path) {
         return Raise(kErrBadConfig);
     }
     m_connection = &m_data->connection;
+    if (!m_profiles.Refresh() || !m_pref.Refresh()) {
+        return;
+    }
     DropConnection();
 }
 
@@ -158,20 +155,18 @@ void CTN32AtxCtrl::InitConnection(LONG connType) {
     if (connType < 1 || connType > 6) {
         return Raise(kErrBadParameter);
     }
-    auto* made = new (std::nothrow) CTN32Connection(connType);
+    CTN32Connection* made = MakeConnection(this, connType);
     if (made == nullptr) {
         return Raise(kErrOutOfMemory);
     }
     delete m_current;
     m_current = made;
     m_connType = connType;
-    if (m_connection != nullptr) {
-        m_current->LoadFromRecord(*m_connection);
+    if (m_data != nullptr) {
+        m_current->Load(*m_data);
         m_connection->connectionType = m_current->EngineCode();
         m_connection->profileBased = 0;
         m_connection->profileName[0] = '\0';
-    }
-    if (m_data != nullptr) {
         m_data->connectionByHand = 1;
     }
     m_state = 0;
@@ -179,6 +174,27 @@ void CTN32AtxCtrl::InitConnection(LONG connType) {
         // No connection is left rather than a type no object stands for.
         DropConnection();
         return Raise(kErrCantChangeConnection);
+    }
+}
+
+void CTN32AtxCtrl::InitConnectionFromProfile(LPCSTR profileName) {
+    if (m_state != 0 && m_state != 4 && m_state != 5) {
+        return Raise(kErrNotDisconnected);
+    }
+    const CHostCtlProfile* profile = m_profiles.Find(profileName);
+    if (profile == nullptr) {
+        return Raise(kErrBadParameter);
+    }
+    if (m_display == nullptr || m_data == nullptr || m_data->configurationLoaded == 0 ||
+        !m_display->LoadProfile(profileName, m_connection)) {
+        return Raise(kErrInternal);
+    }
+    InitConnection(profile->ConnType());
+    if (m_current != nullptr) {
+        m_data->connectionByHand = 0;
+        m_connection->profileBased = 1;
+        m_display->SetProfileBased(TRUE);
+        WriteRecordText(m_connection->profileName, sizeof m_connection->profileName, profileName);
     }
 }
 
@@ -192,10 +208,15 @@ void CTN32AtxCtrl::Connect() {
     if (m_current == nullptr) {
         return Raise(kErrNoConnection);
     }
-    if (m_connection != nullptr) {
-        m_current->StoreToRecord(*m_connection);
+    if (m_data != nullptr) {
+        m_current->Store(*m_data);
     }
-    SetState(m_display->ConnectHost() ? 2 : 4);
+    const LONG state = m_display->ConnectHost() ? 2 : 4;
+    // The engine may have told of the connecting state already, from inside
+    // ConnectHost: a state is told once.
+    if (state != m_state) {
+        SetState(state);
+    }
 }
 
 void CTN32AtxCtrl::Disconnect(BOOL freeResources) {
@@ -205,8 +226,10 @@ void CTN32AtxCtrl::Disconnect(BOOL freeResources) {
     if (!NeedEngine()) {
         return;
     }
-    m_display->DisconnectHost(freeResources);
+    // Told before the engine is asked: the engine tells of its own states
+    // (disconnecting, disconnected) from inside DisconnectHost.
     SetState(1);
+    m_display->DisconnectHost(freeResources);
 }
 
 void CTN32AtxCtrl::DoConnectionDlg() {
@@ -219,8 +242,8 @@ void CTN32AtxCtrl::DoConnectionDlg() {
     if (m_current == nullptr) {
         return Raise(kErrNoConnection);
     }
-    if (m_connection != nullptr) {
-        m_current->StoreToRecord(*m_connection);
+    if (m_data != nullptr) {
+        m_current->Store(*m_data);
     }
     m_display->ConnectionDialog();
 }
@@ -302,5 +325,50 @@ void CTN32AtxCtrl::CaptureToFile(LPCSTR fileName) {
     }
     if (!m_display->StartFileCapture(fileName)) {
         return Raise(kErrFileCapture);
+    }
+}
+
+// term3270 is started by its full path beside this module, never looked up
+// along PATH, and the configuration's path is quoted: a temporary folder
+// may hold blanks.
+void CTN32AtxCtrl::LaunchEXE() {
+    if (m_state != 0) {
+        return Raise(kErrNotDisconnected);
+    }
+    if (m_current == nullptr) {
+        return Raise(kErrNoConnection);
+    }
+    if (!NeedEngine()) {
+        return;
+    }
+    RECT rect{m_popupX, m_popupY, m_popupX + m_popupWidth, m_popupY + m_popupHeight};
+    if (m_data != nullptr) {
+        m_current->Store(*m_data);
+    }
+    char config[256] = {};
+    if (!m_display->WriteTemporaryConfiguration(&rect, config)) {
+        return Raise(kErrInternal);
+    }
+    config[sizeof config - 1] = '\0';
+    char module[MAX_PATH] = {};
+    DWORD n = ::GetModuleFileNameA(AfxGetStaticModuleHandle(), module, sizeof module);
+    if (n == 0 || n >= sizeof module) {
+        return Raise(kErrInternal);
+    }
+    CString program(module);
+    int slash = program.ReverseFind('\\');
+    int other = program.ReverseFind('/');
+    program = program.Left((slash > other ? slash : other) + 1) + "term3270.exe";
+    CString line = "\"" + program + "\" -xOCX32 -f \"" + config + "\"";
+    std::vector<char> commandLine(line.GetString(), line.GetString() + line.GetLength() + 1);
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESHOWWINDOW;
+    start.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION started{};
+    if (::CreateProcessA(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start,
+                         &started)) {
+        ::CloseHandle(started.hThread);
+        ::CloseHandle(started.hProcess);
     }
 }

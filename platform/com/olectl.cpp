@@ -916,6 +916,24 @@ struct COlePropertyPage::XPropertyPage final : IPropertyPage {
         }
         return S_OK;
     }
+    // Before the page is shown its size is its template's, in pixels: a
+    // hidden copy of the dialog is made and measured.
+    SIZE TemplateSize() {
+        HWND holder = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        HWND page = ::CreateDialogParamA(m_pThis->m_hObjectModule, MAKEINTRESOURCE(m_pThis->m_idTemplate), holder,
+                                         [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+        SIZE size{0, 0};
+        if (page != nullptr) {
+            RECT r;
+            ::GetWindowRect(page, &r);
+            size = {r.right - r.left, r.bottom - r.top};
+            ::DestroyWindow(page);
+        }
+        if (holder != nullptr) {
+            ::DestroyWindow(holder);
+        }
+        return size;
+    }
     HRESULT GetPageInfo(PROPPAGEINFO* info) override {
         if (info == nullptr) {
             return E_POINTER;
@@ -932,6 +950,8 @@ struct COlePropertyPage::XPropertyPage final : IPropertyPage {
             RECT r;
             ::GetWindowRect(m_pThis->m_hWnd, &r);
             info->size = {r.right - r.left, r.bottom - r.top};
+        } else {
+            info->size = TemplateSize();
         }
         info->pszDocString = nullptr;
         info->pszHelpFile = nullptr;

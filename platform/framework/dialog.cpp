@@ -168,6 +168,42 @@ BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
     return TRUE;
 }
 
+BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+    return CWnd::Create("LISTBOX", nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+// A parent's message handed on to the list's own window; one that already
+// came to the list is not sent again.
+LRESULT CListBox::ForwardToSelf(UINT message, const void* lpStruct) {
+    const MSG* pMsg = AfxGetCurrentMessage();
+    if (pMsg->hwnd == m_hWnd || m_hWnd == nullptr) return 0;
+    return SendMessage(message, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(lpStruct));
+}
+
+void CListBox::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) { ForwardToSelf(WM_DRAWITEM, lpDrawItemStruct); }
+
+void CListBox::MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) { ForwardToSelf(WM_MEASUREITEM, lpMeasureItemStruct); }
+
+int CListBox::CompareItem(LPCOMPAREITEMSTRUCT lpCompareItemStruct) {
+    return static_cast<int>(ForwardToSelf(WM_COMPAREITEM, lpCompareItemStruct));
+}
+
+void CListBox::DeleteItem(LPDELETEITEMSTRUCT lpDeleteItemStruct) { ForwardToSelf(WM_DELETEITEM, lpDeleteItemStruct); }
+
+BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    if (lParam == 0) return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    LRESULT lResult = TRUE;
+    switch (message) {
+    case WM_DRAWITEM: DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)); break;
+    case WM_MEASUREITEM: MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)); break;
+    case WM_COMPAREITEM: lResult = CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam)); break;
+    case WM_DELETEITEM: DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam)); break;
+    default: return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    }
+    if (pResult != nullptr) *pResult = lResult;
+    return TRUE;
+}
+
 void CListBox::GetText(int nIndex, CString& rString) const {
     int nLen = GetTextLen(nIndex);
     if (nLen < 0) {

@@ -60,6 +60,29 @@ CWnd* NewTemporaryWnd(HWND hWnd) {
     return new CWnd;
 }
 
+// The control an owner-draw message of its parent is about, or null.
+HWND OwnerDrawChild(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_DRAWITEM: {
+        auto* p = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
+        return p->CtlType == ODT_MENU ? nullptr : p->hwndItem;
+    }
+    case WM_MEASUREITEM: {
+        auto* p = reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam);
+        if (p->CtlType == ODT_MENU) return nullptr;
+        HWND hWnd = AfxGetCurrentMessage()->hwnd;
+        const int nID = static_cast<int>(wParam != 0 ? wParam : p->CtlID);
+        for (HWND hChild = ::GetWindow(hWnd, GW_CHILD); hChild != nullptr; hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
+            if (::GetWindowLongA(hChild, GWL_ID) == nID) return hChild;
+        }
+        return nullptr;
+    }
+    case WM_COMPAREITEM: return reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam)->hwndItem;
+    case WM_DELETEITEM: return reinterpret_cast<LPDELETEITEMSTRUCT>(lParam)->hwndItem;
+    default: return nullptr;
+    }
+}
+
 }  // namespace
 
 const MSG* AfxGetCurrentMessage() { return &t_lastMsg; }
@@ -262,13 +285,14 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         auto* pNMHDR = reinterpret_cast<NMHDR*>(lParam);
         if (pNMHDR == nullptr || pNMHDR->hwndFrom == nullptr || !OnNotify(wParam, lParam, &lResult)) return FALSE;
     } else {
-        // An owner-drawn control draws itself when its object wants to.
-        if (message == WM_DRAWITEM && lParam != 0) {
-            auto* pDIS = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
-            if (pDIS->CtlType != ODT_MENU && ReflectLastMsg(pDIS->hwndItem, &lResult)) {
-                if (pResult) *pResult = lResult;
-                return TRUE;
-            }
+        // An owner-drawn control draws, measures, orders and lets go of its
+        // items itself when its object wants to. WM_MEASUREITEM names no
+        // window: the child is found by its id (a list measuring inside its
+        // own creation is already among the children and attached).
+        HWND hWndItem = lParam != 0 ? OwnerDrawChild(message, wParam, lParam) : nullptr;
+        if (hWndItem != nullptr && ReflectLastMsg(hWndItem, &lResult)) {
+            if (pResult) *pResult = lResult;
+            return TRUE;
         }
         const AFX_MSGMAP_ENTRY* e = FindMessageEntry(GetMessageMap(), message, 0, 0);
         if (e != nullptr) {

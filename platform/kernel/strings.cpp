@@ -140,3 +140,33 @@ int _stricmp(const char* a, const char* b) { return _strnicmp(a, b, static_cast<
 char* _itoa(int value, char* buffer, int radix) { return FormatSigned(value, buffer, radix); }
 char* _ltoa(LONG value, char* buffer, int radix) { return FormatSigned(value, buffer, radix); }
 char* _ultoa(ULONG value, char* buffer, int radix) { return FormatUnsigned(value, false, buffer, radix); }
+
+namespace {
+void CopyPart(char* to, size_t size, const char* from, size_t length) {
+    if (!to) return;
+    if (length > size - 1) length = size - 1;
+    for (size_t k = 0; k < length; ++k) to[k] = from[k];
+    to[length] = 0;
+}
+}  // namespace
+
+void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext) {
+    if (!path) path = "";
+    const char* p = path;
+    size_t driveLength = 0;
+    if (p[0] && p[1] == ':') driveLength = 2;
+    CopyPart(drive, _MAX_DRIVE, p, driveLength);
+    p += driveLength;
+    const char* name = p;
+    for (const char* q = p; *q; ++q)
+        if (*q == '\\' || *q == '/') name = q + 1;
+    CopyPart(dir, _MAX_DIR, p, static_cast<size_t>(name - p));
+    const char* dot = nullptr;
+    for (const char* q = name; *q; ++q)
+        if (*q == '.') dot = q;
+    const char* end = name;
+    while (*end) ++end;
+    if (!dot) dot = end;
+    CopyPart(fname, _MAX_FNAME, name, static_cast<size_t>(dot - name));
+    CopyPart(ext, _MAX_EXT, dot, static_cast<size_t>(end - dot));
+}

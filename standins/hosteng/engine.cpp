@@ -623,7 +623,9 @@ int Engine::GetColors(ColorEntry* entries, int maximum) {
     if (entries == nullptr || maximum < 0) return -1;
     int n = 0;
     for (; n < maximum && n < static_cast<int>(colors_.size()); ++n) entries[n] = colors_[static_cast<size_t>(n)];
-    return n;
+    // A test setting may claim more than was filled in (a host must not
+    // read past what it asked for).
+    return Answer(kSlotGetColors, n);
 }
 
 COLORREF Engine::Color(int id, bool background) const {
@@ -645,7 +647,7 @@ int Engine::GetProfiles(ProfileEntry* entries, int maximum) {
         entries[n].connectionType = profiles_[static_cast<size_t>(n)].connection.connectionType;
         CopyText(entries[n].name, sizeof entries[n].name, profiles_[static_cast<size_t>(n)].name);
     }
-    return n;
+    return Answer(kSlotGetProfiles, n);
 }
 
 void Engine::SetProfileBased(BOOL on) { view_.connection->profileBased = on ? 1 : 0; }

@@ -3,9 +3,11 @@
 // a line sent by socat to the port it listens on shown in its log window.
 #include <tvtest/program.h>
 #include <tvtest/sandbox.h>
+#include <tvtest/xvfb.h>
 
 #include <gtest/gtest.h>
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -18,6 +20,8 @@ namespace {
 
 constexpr UINT ID_NET_LISTEN = 32778;
 constexpr UINT ID_VIEW_HIDE_FILES = 32779;
+constexpr UINT ID_LIST_SAVE = 32780;
+constexpr UINT ID_LIST_LOAD = 32781;
 
 std::string InstallWithTree() {
     const std::string dir = tvtest::DriveC() + "/TREEDEMO";
@@ -64,6 +68,30 @@ TEST(FoundDemoPanes, TreeOfAFolderAndALineToTheListeningPort) {
               "  + alpha\n"
               "  + beta\n"
               "    note.txt\n");
+    // The list pane shows the files of the folder loaded last.
+    HWND files = nullptr;
+    for (const auto& w : remote.ListWindows()) {
+        if (w.parent == frame && strcasecmp(w.className.c_str(), "ListBox") == 0) files = w.hwnd;
+    }
+    ASSERT_NE(files, nullptr);
+    EXPECT_TRUE(remote.WaitForText(files, "note.txt"));
+    EXPECT_EQ(remote.Text(files),
+              "alpha\t0\tFolder\n"
+              "beta\t0\tFolder\n"
+              "note.txt\t7\tTXT file\n");
+    if (const char* keep = std::getenv("TV_SCREENSHOT_DIR")) {
+        remote.Png(frame, std::string(keep) + "/founddemo-list.png", false);
+    }
+
+    ::PostMessageA(frame, WM_COMMAND, ID_LIST_SAVE, 0);
+    ASSERT_TRUE(remote.WaitIdle());
+    if (std::system("/usr/bin/python3 -c 'import olefile' 2>/dev/null") == 0) {
+        EXPECT_EQ(tvtest::CommandOutput("/usr/bin/python3 -c \"import olefile,sys\no=olefile.OleFileIO(sys.argv[1])\n"
+                                        "print(o.get_size('Files/ROW2/Cell0'), o.openstream('Files/ROW2/Cell0').read()[4:12])\" '" +
+                                        dir + "/FILES.STG'"),
+                  "376 b'note.txt'\n");
+    }
+
     // Down twice selects alpha (loaded on the way), Enter opens it.
     for (UINT vk : {VK_DOWN, VK_DOWN}) {
         ASSERT_TRUE(remote.KeyPress(vk));
@@ -72,6 +100,14 @@ TEST(FoundDemoPanes, TreeOfAFolderAndALineToTheListeningPort) {
     ASSERT_TRUE(remote.KeyPress(VK_RETURN));
     ASSERT_TRUE(remote.WaitIdle());
     EXPECT_NE(remote.Text(tree).find("  - alpha\n    + ..\n      inner.txt\n"), std::string::npos) << remote.Text(tree);
+    EXPECT_EQ(remote.Text(files), "inner.txt\t7\tTXT file\n");
+    // Load List brings back the rows saved from the first folder.
+    ::PostMessageA(frame, WM_COMMAND, ID_LIST_LOAD, 0);
+    ASSERT_TRUE(remote.WaitIdle());
+    EXPECT_EQ(remote.Text(files),
+              "alpha\t0\tFolder\n"
+              "beta\t0\tFolder\n"
+              "note.txt\t7\tTXT file\n");
 
     ::PostMessageA(frame, WM_COMMAND, ID_VIEW_HIDE_FILES, 0);
     ASSERT_TRUE(remote.WaitIdle());

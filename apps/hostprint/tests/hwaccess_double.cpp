@@ -1,19 +1,17 @@
 // A coax adapter for the tests, in place of the hardware-access library: its
 // three parameter words live in a state file named by HOSTPRINT_HW_STATE;
 // HOSTPRINT_HW_FAIL makes every call fail.
-#include <cstdint>
+#include <tvhwaccess.h>
+
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
-struct Params {
-    uint32_t ioPort, memAddress, param3;
-};
 bool Failing() { return std::getenv("HOSTPRINT_HW_FAIL") != nullptr; }
 const char* StateFile() { return std::getenv("HOSTPRINT_HW_STATE"); }
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int VavaZizavGetParams(Params* p) {
+int VavaZizavGetParams(TVHW_PARAMS* p) {
     if (Failing() || !StateFile()) return 1;
     FILE* f = std::fopen(StateFile(), "r");
     if (!f) return 1;
@@ -25,7 +23,7 @@ extern "C" __attribute__((visibility("default"))) int VavaZizavGetParams(Params*
     return 0;
 }
 
-extern "C" __attribute__((visibility("default"))) int VavaZizavSetParams(Params* p) {
+int VavaZizavSetParams(const TVHW_PARAMS* p) {
     if (Failing() || !StateFile()) return 1;
     FILE* f = std::fopen(StateFile(), "w");
     if (!f) return 1;
@@ -34,5 +32,5 @@ extern "C" __attribute__((visibility("default"))) int VavaZizavSetParams(Params*
     return 0;
 }
 
-extern "C" __attribute__((visibility("default"))) int VavaZizavInstall() { return 0; }
-extern "C" __attribute__((visibility("default"))) int VavaZizavUnInstall() { return 0; }
+int VavaZizavInstall(void) { return 0; }
+int VavaZizavUnInstall(void) { return 0; }

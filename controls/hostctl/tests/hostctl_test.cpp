@@ -5,126 +5,21 @@
 #include <platform/testing/driver.h>
 #include <tvcomtest/container.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <tvtest/sandbox.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "hostctl_odl.h"
+#include "hostctl_fixture.h"
 
-namespace {
-
-constexpr const char* kProgId = "tvhostctl.tvhostctlCtrl.1";
-
-std::u16string Wide(const std::string& text) {
-    std::u16string out;
-    for (char c : text) out += static_cast<char16_t>(static_cast<unsigned char>(c));
-    return out;
-}
-
-std::string Narrow(BSTR b) {
-    std::string out;
-    for (UINT i = 0; b != nullptr && i < SysStringLen(b); ++i) out += static_cast<char>(b[i]);
-    return out;
-}
-
-HRESULT SelfRegister(bool reg) {
-    HMODULE h = LoadLibraryA("tvhostctl.ocx");
-    if (h == nullptr) return E_FAIL;
-    auto fn = reinterpret_cast<LPFNREGISTERSERVER>(GetProcAddress(h, reg ? "DllRegisterServer" : "DllUnregisterServer"));
-    HRESULT hr = fn != nullptr ? fn() : E_FAIL;
-    FreeLibrary(h);
-    return hr;
-}
-
-struct Outcome {
-    HRESULT hr;
-    SCODE scode;
-    std::string text;
-    VARIANT result;
-};
-
-class HostCtl : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_EQ(S_OK, OleInitialize(nullptr));
-        ASSERT_EQ(S_OK, SelfRegister(true));
-        container = std::make_unique<tvcomtest::Container>();
-    }
-    void TearDown() override {
-        container.reset();
-        CoFreeUnusedLibraries();
-        OleUninitialize();
-    }
-
-    // Calls a member by name with arguments in declared order.
-    Outcome Call(const std::string& name, std::vector<VARIANT> args = {}, WORD flags = DISPATCH_METHOD) {
-        Outcome out{E_FAIL, 0, {}, {}};
-        VariantInit(&out.result);
-        std::u16string wname = Wide(name);
-        LPOLESTR names[1] = {reinterpret_cast<LPOLESTR>(wname.data())};
-        DISPID id = 0;
-        out.hr = container->Dispatch()->GetIDsOfNames(IID_NULL, names, 1, 0, &id);
-        if (FAILED(out.hr)) return out;
-        std::vector<VARIANT> reversed(args.rbegin(), args.rend());
-        DISPID put = DISPID_PROPERTYPUT;
-        DISPPARAMS p = {reversed.data(), flags == DISPATCH_PROPERTYPUT ? &put : nullptr,
-                        static_cast<UINT>(reversed.size()), flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
-        EXCEPINFO info{};
-        out.hr = container->Dispatch()->Invoke(id, IID_NULL, 0, flags, &p,
-                                               flags == DISPATCH_PROPERTYPUT ? nullptr : &out.result, &info, nullptr);
-        out.scode = info.scode;
-        out.text = Narrow(info.bstrDescription);
-        SysFreeString(info.bstrDescription);
-        SysFreeString(info.bstrSource);
-        SysFreeString(info.bstrHelpFile);
-        for (auto& a : args) VariantClear(&a);
-        return out;
-    }
-    static VARIANT Str(const std::string& s) {
-        VARIANT v;
-        VariantInit(&v);
-        v.vt = VT_BSTR;
-        std::u16string w = Wide(s);
-        v.bstrVal = SysAllocString(reinterpret_cast<const OLECHAR*>(w.c_str()));
-        return v;
-    }
-    static VARIANT Bool(bool b) {
-        VARIANT v;
-        VariantInit(&v);
-        v.vt = VT_BOOL;
-        v.boolVal = b ? VARIANT_TRUE : VARIANT_FALSE;
-        return v;
-    }
-    static VARIANT Long(LONG n) {
-        VARIANT v;
-        VariantInit(&v);
-        v.vt = VT_I4;
-        v.lVal = n;
-        return v;
-    }
-    void ExpectRaises(const Outcome& o, SCODE code, const char* text) {
-        EXPECT_EQ(DISP_E_EXCEPTION, o.hr);
-        EXPECT_EQ(code, o.scode);
-        EXPECT_EQ(text, o.text);
-    }
-    void SetInstallPath(const std::string& path) {
-        HKEY key = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarvic\\TCPIP", 0, nullptr, 0,
-                                                 KEY_ALL_ACCESS, nullptr, &key, nullptr));
-        RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
-                       static_cast<DWORD>(path.size() + 1));
-        RegCloseKey(key);
-    }
-    void StartRunMode() {
-        ASSERT_EQ(S_OK, container->Create(kProgId));
-        ASSERT_EQ(S_OK, container->Activate(RECT{0, 0, 640, 400}));
-    }
-
-    std::unique_ptr<tvcomtest::Container> container;
-};
-
-}  // namespace
+using namespace hostctltest;
 
 TEST_F(HostCtl, TheDispatchMapAndTheTypeLibraryAgree) {
     ASSERT_EQ(S_OK, container->Create(kProgId));
@@ -149,6 +44,34 @@ TEST_F(HostCtl, DesignModeLoadsNoEngineAndMembersNeedingItRaise1004) {
         ExpectRaises(Call(member), 1004, "Internal Error");
     }
     ExpectRaises(Call("cfgfileload", {Str("demo.cfg")}), 1004, "Internal Error");
+    // The sub-objects that reach the engine say so too; the rest answer.
+    struct Member {
+        const char* object;
+        const char* name;
+        WORD flags;
+    };
+    const Member members[] = {{"TerminalPref", "ShowNulls", DISPATCH_PROPERTYGET},
+                              {"ClipBoard", "CopyStyle", DISPATCH_PROPERTYGET},
+                              {"ClipBoard", "SelectAll", DISPATCH_METHOD},
+                              {"FileTransfer", "SendDlg", DISPATCH_METHOD},
+                              {"FileTransfer", "SetupDlg", DISPATCH_METHOD}};
+    for (const Member& m : members) {
+        SCOPED_TRACE(m.name);
+        IDispatch* object = Object(m.object);
+        ExpectRaises(CallOn(object, m.name, {}, m.flags), 1004, "Internal Error");
+        object->Release();
+    }
+    IDispatch* pref = Object("TerminalPref");
+    IDispatch* font = Get(pref, "Font").result.pdispVal;
+    ExpectRaises(Get(font, "Height"), 1004, "Internal Error");
+    font->Release();
+    pref->Release();
+    IDispatch* profiles = Object("Profiles");
+    EXPECT_EQ(0, GetLong(profiles, "Count"));
+    profiles->Release();
+    IDispatch* status = Object("Status");
+    EXPECT_EQ(1004, GetLong(status, "LastErrorCode"));
+    status->Release();
 }
 
 TEST_F(HostCtl, RunModeLoadsTheEngineAndRefusesNamesWithDrivesOrFolders) {
@@ -263,36 +186,6 @@ TEST_F(HostCtl, ThePropertyPageIsGeneral) {
     container->ClosePages();
 }
 
-namespace {
-
-void SetEngineSetting(const char* name, DWORD value) {
-    HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Tarvic\\Standins\\tv3270eng", 0, nullptr, 0,
-                                             KEY_ALL_ACCESS, nullptr, &key, nullptr));
-    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-    RegCloseKey(key);
-}
-
-std::string ReadText(const char* path) {
-    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return "<missing>";
-    char buffer[256] = {};
-    DWORD got = 0;
-    ReadFile(h, buffer, sizeof buffer - 1, &got, nullptr);
-    CloseHandle(h);
-    return std::string(buffer, got);
-}
-
-void WriteFileText(const char* path, const std::string& text) {
-    HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, h);
-    DWORD put = 0;
-    WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &put, nullptr);
-    CloseHandle(h);
-}
-
-}  // namespace
-
 TEST_F(HostCtl, AModuleWithoutItsTypeLibraryRegistersNoClass) {
     container.reset();
     HMODULE h = LoadLibraryA("tvhostctlbare.ocx");
@@ -317,6 +210,7 @@ TEST_F(HostCtl, ARefusedEngineInterfaceIsToldAndNoWindowIsMade) {
     for (const auto& box : driver.MessageBoxes()) told = told || box.text == "Can not create emulation window.";
     EXPECT_TRUE(told) << driver.MessageBoxes().front().text;
     ExpectRaises(Call("Print"), 1004, "Internal Error");
+    if (!HasFailure()) tvtest::WriteHostFile(tvtest::SandboxDir() + "/noengine/checked", "1");
 }
 
 // A file the snapshot or capture test could make is made only to find out:
@@ -583,6 +477,20 @@ TEST_F(HostCtl, ThePageAndTheControlAreMadeByTheirRegisteredNames) {
     std::string title;
     for (LPOLESTR p = info.pszTitle; p != nullptr && *p != 0; ++p) title += static_cast<char>(*p);
     EXPECT_EQ("General", title);
+    // Dialog 100's size, as the page will show it.
+    HMODULE module = LoadLibraryA("tvhostctl.ocx");
+    HWND holder = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    HWND dialog = CreateDialogParamA(module, MAKEINTRESOURCE(100), holder,
+                                     [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    ASSERT_NE(nullptr, dialog);
+    RECT r{};
+    GetWindowRect(dialog, &r);
+    EXPECT_EQ(r.right - r.left, info.size.cx);
+    EXPECT_EQ(r.bottom - r.top, info.size.cy);
+    EXPECT_GT(info.size.cx, 250);
+    DestroyWindow(dialog);
+    DestroyWindow(holder);
+    FreeLibrary(module);
     CoTaskMemFree(info.pszTitle);
     CoTaskMemFree(info.pszDocString);
     CoTaskMemFree(info.pszHelpFile);
@@ -604,4 +512,55 @@ TEST_F(HostCtl, ClosingTheWindowAsksFirst) {
     drive.AnswerMessageBoxesWith(IDYES);
     SendMessageA(control, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(control));
+}
+
+namespace {
+
+constexpr const char* kNoEngineVariable = "HOSTCTL_TEST_NO_ENGINE";
+
+}  // namespace
+
+// Without the engine beside the suite's libraries the control says which
+// library it could not load, and makes no window. This test copies the
+// program and the libraries it needs, the engine left out, and runs the
+// check below from that copy.
+TEST_F(HostCtl, AMissingEngineIsToldAndNoWindowIsMade) {
+    namespace fs = std::filesystem;
+    char self[PATH_MAX] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const fs::path bin = fs::path(self).parent_path();
+    const fs::path copy = fs::path(tvtest::SandboxDir()) / "noengine";
+    fs::create_directories(copy);
+    for (const char* file : {"hostctl_tests", "libtvplatform.so", "libtvframework.so", "libtvcom.so", "libtvhostctl.so"})
+        fs::copy_file(bin / file, copy / file, fs::copy_options::overwrite_existing);
+    ASSERT_FALSE(fs::exists(copy / "libtv3270eng.so"));
+    const std::string program = (copy / "hostctl_tests").string();
+    const std::string marker = std::string(kNoEngineVariable) + "=1";
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    env.push_back(marker);
+    std::vector<char*> envp;
+    for (std::string& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string filter = "--gtest_filter=HostCtl.TheControlWithoutItsEngine";
+    char* argv[] = {const_cast<char*>(program.c_str()), filter.data(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(0, posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()));
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the copy's check failed";
+    EXPECT_TRUE(fs::exists(copy / "checked")) << "the copy ran no check";
+}
+
+TEST_F(HostCtl, TheControlWithoutItsEngine) {
+    if (getenv(kNoEngineVariable) == nullptr) GTEST_SKIP() << "runs from the copy made by AMissingEngineIsTold...";
+    platform::testing::Driver driver;
+    ASSERT_EQ(S_OK, container->Create(kProgId));
+    EXPECT_NE(S_OK, container->Activate(RECT{0, 0, 320, 200}));
+    EXPECT_EQ(nullptr, container->ControlWindow());
+    EXPECT_EQ(nullptr, GetModuleHandleA("tv3270eng.dll"));
+    ASSERT_FALSE(driver.MessageBoxes().empty());
+    EXPECT_EQ("Can not load : tv3270eng.dll .", driver.MessageBoxes().front().text);
+    ExpectRaises(Call("Print"), 1004, "Internal Error");
+    if (!HasFailure()) tvtest::WriteHostFile(tvtest::SandboxDir() + "/noengine/checked", "1");
 }

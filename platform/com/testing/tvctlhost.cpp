@@ -1,6 +1,8 @@
 // tvctlhost: hosts one control, made by its ProgID, in a window of its own.
 //
 //   tvctlhost PROGID [name=value ...] [--design] [--rect L,T,R,B] [--backcolor 0xBBGGRR] [--pages]
+//             [--register MODULE]
+// --register MODULE registers that server module (DllRegisterServer) first.
 //
 // The name=value pairs are the control's property bag; --design runs it with
 // UserMode FALSE; --pages shows the control's property pages in a frame. The control is activated in place at the rectangle (and
@@ -86,7 +88,7 @@ bool EventInterface(IOleObject* object, IID* iid) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: tvctlhost PROGID [name=value ...] [--design] [--rect L,T,R,B] [--backcolor 0xBBGGRR] "
-                 "[--pages]\n");
+                 "[--pages] [--register MODULE]\n");
     return 2;
 }
 
@@ -102,9 +104,12 @@ int main(int argc, char** argv) {
     bool haveBackColor = false;
     OLE_COLOR backColor = 0;
     std::vector<std::pair<std::string, std::string>> bag;
+    const char* registerModule = nullptr;
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--design") {
+        if (a == "--register" && i + 1 < argc) {
+            registerModule = argv[++i];
+        } else if (a == "--design") {
             userMode = FALSE;
         } else if (a == "--pages") {
             pages = true;
@@ -128,6 +133,23 @@ int main(int argc, char** argv) {
         return 1;
     }
     platform::present::Start();
+    // A server module registers itself first (DllRegisterServer), as an
+    // installer would have done.
+    if (registerModule != nullptr) {
+        HMODULE module = LoadLibraryA(registerModule);
+        auto reg = module != nullptr
+                       ? reinterpret_cast<LPFNREGISTERSERVER>(GetProcAddress(module, "DllRegisterServer"))
+                       : nullptr;
+        HRESULT hr = reg != nullptr ? reg() : E_FAIL;
+        if (module != nullptr) {
+            FreeLibrary(module);
+        }
+        if (FAILED(hr)) {
+            std::fprintf(stderr, "tvctlhost: %s does not register (0x%08X)\n", registerModule,
+                         static_cast<unsigned>(hr));
+            return 1;
+        }
+    }
 
     WNDCLASSA wc{};
     wc.lpfnWndProc = FrameProc;

@@ -74,3 +74,12 @@ PLATFORMAPI int _strnicmp(const char* a, const char* b, size_t count);
 PLATFORMAPI char* _itoa(int value, char* buffer, int radix);
 PLATFORMAPI char* _ltoa(LONG value, char* buffer, int radix);
 PLATFORMAPI char* _ultoa(ULONG value, char* buffer, int radix);
+
+// A path's drive ("C:"), folder (with its last separator, either kind),
+// name and extension (from the last '.' of the name); any out pointer may be
+// null. Each part is cut to its buffer's size below and terminated.
+#define _MAX_DRIVE 3
+#define _MAX_DIR 256
+#define _MAX_FNAME 256
+#define _MAX_EXT 256
+PLATFORMAPI void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext);

@@ -278,3 +278,36 @@ TEST(CodePage, ConvertsToAndFromUtf8) {
         EXPECT_EQ(AnsiFromUtf8(Utf8FromAnsi(one)), one) << c;
     }
 }
+
+TEST(RuntimeNames, SplitPathGivesDriveFolderNameAndExtension) {
+    struct Case {
+        const char* path;
+        const char* drive;
+        const char* dir;
+        const char* fname;
+        const char* ext;
+    };
+    const Case cases[] = {
+        {"C:\\DIR\\SUB\\telnet.cfg", "C:", "\\DIR\\SUB\\", "telnet", ".cfg"},
+        {"demo.cfg", "", "", "demo", ".cfg"},
+        {"C:x.cfg", "C:", "", "x", ".cfg"},
+        {"a/b\\c.d.e", "", "a/b\\", "c.d", ".e"},
+        {"noext", "", "", "noext", ""},
+        {"", "", "", "", ""},
+        {"dir\\", "", "dir\\", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        char drive[_MAX_DRIVE], dir[_MAX_DIR], fname[_MAX_FNAME], ext[_MAX_EXT];
+        _splitpath(c.path, drive, dir, fname, ext);
+        EXPECT_STREQ(c.drive, drive);
+        EXPECT_STREQ(c.dir, dir);
+        EXPECT_STREQ(c.fname, fname);
+        EXPECT_STREQ(c.ext, ext);
+    }
+    // Parts longer than their buffers are cut, and null parts are skipped.
+    std::string longName(400, 'n');
+    char fname[_MAX_FNAME];
+    _splitpath(longName.c_str(), nullptr, nullptr, fname, nullptr);
+    EXPECT_EQ(static_cast<size_t>(_MAX_FNAME - 1), std::strlen(fname));
+}

@@ -145,6 +145,7 @@ inline void Store(VARIANT* r, BYTE v) { r->vt = VT_UI1, r->bVal = v; }
 inline void Store(VARIANT* r, double v) { r->vt = VT_R8, r->dblVal = v; }
 inline void Store(VARIANT* r, BSTR v) { r->vt = VT_BSTR, r->bstrVal = v; }          // handed over
 inline void Store(VARIANT* r, IDispatch* v) { r->vt = VT_DISPATCH, r->pdispVal = v; }  // handed over
+inline void Store(VARIANT* r, IUnknown* v) { r->vt = VT_UNKNOWN, r->punkVal = v; }    // handed over
 inline void Store(VARIANT* r, const VARIANT& v) { VariantCopy(r, &v); }
 inline void Store(VARIANT* r, const CString& v) { r->vt = VT_BSTR, r->bstrVal = TvSysAllocStringA(v); }
 
@@ -163,7 +164,7 @@ HRESULT CallWith(C* self, R (C::*pmf)(A...), VARIANT* args, UINT count, VARIANT*
             Store(result, value);
         } else if constexpr (std::is_same_v<R, BSTR>) {
             SysFreeString(value);
-        } else if constexpr (std::is_same_v<R, IDispatch*>) {
+        } else if constexpr (std::is_same_v<R, IDispatch*> || std::is_same_v<R, IUnknown*>) {
             if (value != nullptr) {
                 value->Release();
             }

@@ -166,6 +166,57 @@ public:
     int SelectString(int nStartAfter, LPCSTR lpszItem) {
         return static_cast<int>(SendMessage(LB_SELECTSTRING, static_cast<WPARAM>(nStartAfter), reinterpret_cast<LPARAM>(lpszItem)));
     }
+    int FindString(int nStartAfter, LPCSTR lpszItem) const {
+        return static_cast<int>(SendMessage(LB_FINDSTRING, static_cast<WPARAM>(nStartAfter), reinterpret_cast<LPARAM>(lpszItem)));
+    }
+
+    // A "LISTBOX" child of pParentWnd (WS_CHILD is added).
+    virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+
+    int GetSel(int nIndex) const { return static_cast<int>(SendMessage(LB_GETSEL, static_cast<WPARAM>(nIndex))); }
+    // Multiple-selection lists only; nIndex -1 is every item.
+    int SetSel(int nIndex, BOOL bSelect = TRUE) {
+        return static_cast<int>(SendMessage(LB_SETSEL, bSelect, nIndex));
+    }
+    int GetSelCount() const { return static_cast<int>(SendMessage(LB_GETSELCOUNT)); }
+    int GetSelItems(int nMaxItems, LPINT rgIndex) const {
+        return static_cast<int>(SendMessage(LB_GETSELITEMS, static_cast<WPARAM>(nMaxItems), reinterpret_cast<LPARAM>(rgIndex)));
+    }
+    int GetItemRect(int nIndex, LPRECT lpRect) const {
+        return static_cast<int>(SendMessage(LB_GETITEMRECT, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(lpRect)));
+    }
+    int GetTopIndex() const { return static_cast<int>(SendMessage(LB_GETTOPINDEX)); }
+    int SetTopIndex(int nIndex) { return static_cast<int>(SendMessage(LB_SETTOPINDEX, static_cast<WPARAM>(nIndex))); }
+    int GetItemHeight(int nIndex) const { return static_cast<int>(SendMessage(LB_GETITEMHEIGHT, static_cast<WPARAM>(nIndex))); }
+    int SetItemHeight(int nIndex, UINT cyItemHeight) {
+        return static_cast<int>(SendMessage(LB_SETITEMHEIGHT, static_cast<WPARAM>(nIndex), MAKELPARAM(cyItemHeight, 0)));
+    }
+    int GetCaretIndex() const { return static_cast<int>(SendMessage(LB_GETCARETINDEX)); }
+    int SetCaretIndex(int nIndex, BOOL bScroll = TRUE) {
+        return static_cast<int>(SendMessage(LB_SETCARETINDEX, static_cast<WPARAM>(nIndex), !bScroll));
+    }
+    BOOL SetTabStops(int nTabStops, LPINT rgTabStops) {
+        return static_cast<BOOL>(SendMessage(LB_SETTABSTOPS, static_cast<WPARAM>(nTabStops), reinterpret_cast<LPARAM>(rgTabStops)));
+    }
+    UINT ItemFromPoint(CPoint pt, BOOL& bOutside) const {
+        DWORD dw = static_cast<DWORD>(SendMessage(LB_ITEMFROMPOINT, 0, MAKELPARAM(pt.x, pt.y)));
+        bOutside = HIWORD(dw) != 0;
+        return LOWORD(dw);
+    }
+
+    // An owner-drawn list draws, measures, orders and lets go of its items
+    // here: its parent's WM_DRAWITEM, WM_MEASUREITEM (found by the control
+    // id), WM_COMPAREITEM and WM_DELETEITEM are offered to the list's object
+    // first. Unless overridden, each passes the message on to the list's own
+    // window, as a dialog that forwards them would.
+    virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+    virtual int CompareItem(LPCOMPAREITEMSTRUCT lpCompareItemStruct);
+    virtual void DeleteItem(LPDELETEITEMSTRUCT lpDeleteItemStruct);
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+private:
+    LRESULT ForwardToSelf(UINT message, const void* lpStruct);
 };
 
 class AFX_EXPORT CComboBox : public CWnd {
