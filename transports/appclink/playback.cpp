@@ -2,6 +2,7 @@
 // lines, one step of the play back.
 #include "trace.h"
 
+#include <tvds5250.h>
 #include <tvfileio.h>
 
 #include <cstring>
@@ -151,6 +152,24 @@ StepResult Step(Reader& reader, APPC_SESSION& r, DWORD lastPacket, const StepSin
         return StepResult::Handed;
     }
     return StepResult::End;
+}
+
+StepResult PlayStep(Reader& reader, APPC_SESSION& r, DWORD lastPacket, const StepSink& listing) {
+    struct Context {
+        const StepSink* listing;
+        APPC_SESSION* r;
+    } context{&listing, &r};
+    StepSink sink;
+    sink.context = &context;
+    sink.list = [](void* c, const std::string& line) {
+        const StepSink& l = *static_cast<Context*>(c)->listing;
+        if (l.list) l.list(l.context, line);
+    };
+    // An allocation starts the data-stream side again, as the play back's
+    // start does.
+    sink.reset = [](void* c) { ProcessDataInit(static_cast<Context*>(c)->r); };
+    sink.received = [](void*, APPC_SESSION& rec) { ProcessLuLuData(&rec); };
+    return Step(reader, r, lastPacket, sink);
 }
 
 }  // namespace appclink::trace

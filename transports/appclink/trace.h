@@ -118,5 +118,9 @@ enum class StepResult { Handed, End };
 // packet's bytes go into the cleared receive buffer, its length at 12 and
 // 27836. A packet longer than the buffer ends the file there.
 TV_INTERNAL StepResult Step(Reader& reader, APPC_SESSION& r, DWORD lastPacket, const StepSink& sink);
+// The same into the data-stream library: received packets go to
+// ProcessLuLuData, an allocation to ProcessDataInit; lines go to the
+// listing's `list`.
+TV_INTERNAL StepResult PlayStep(Reader& reader, APPC_SESSION& r, DWORD lastPacket, const StepSink& listing);
 
 }  // namespace appclink::trace

@@ -2,6 +2,8 @@
 // with its boxes, and a written trace played back step by step.
 #include "../trace.h"
 
+#include "tvds5250sim.h"
+
 #include <tvtest/sandbox.h>
 
 #include <platform/internal/user_internal.h>
@@ -353,6 +355,35 @@ TEST(TracePlayBack, LinesHeadersAndWhatNames) {
                  {"; What               : ", 0},
                  {"; What", 0}};
     for (const Case& c : cases) EXPECT_EQ(WhatCode(c.comment), c.code) << c.comment;
+}
+
+TEST(TracePlayBack, IntoTheDataStreamLibraryReceivedPacketsOnly) {
+    tvds5250sim::Reset();
+    auto writer = NewRecord();
+    HANDLE file = OpenTrace("D.LOG", WrittenTrace(*writer));
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    Reader reader(file);
+    auto r = NewRecord();
+    r->receiveAddress = r->receiveBuffer;
+    Played p;
+    const StepSink listing = SinkFor(p);
+    EXPECT_EQ(PlayStep(reader, *r, 60000, listing), StepResult::Handed);
+    EXPECT_EQ(PlayStep(reader, *r, 60000, listing), StepResult::Handed);
+    EXPECT_EQ(PlayStep(reader, *r, 60000, listing), StepResult::End);
+    CloseHandle(file);
+    EXPECT_EQ(tvds5250sim::CallsOf("ProcessDataInit").size(), 1u);
+    const auto calls = tvds5250sim::CallsOf("ProcessLuLuData");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].length, 37);
+    EXPECT_EQ(calls[0].code, 3);  // DATACOMPLETE
+    EXPECT_EQ(calls[0].data.size(), 37u);
+    EXPECT_EQ(calls[0].data[0], 0x40);
+    EXPECT_EQ(calls[1].length, 16);
+    EXPECT_EQ(calls[1].code, 7);  // RECEIVEDSEND
+    EXPECT_EQ(calls[1].data[15], 0xFF);
+    EXPECT_EQ(r->receiveLength, 16);
+    EXPECT_TRUE(p.received.empty());  // the listing's own hand-off is not used
+    EXPECT_FALSE(p.listed.empty());
 }
 
 }  // namespace
