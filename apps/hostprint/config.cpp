@@ -275,7 +275,7 @@ void PRT_DefaultConfig() {
     PRT_ClosePrintJob(1);
     PRT_PAGEBUFFER* pageBuffer = g_settings.pageBuffer;
     HGLOBAL pageHandle = g_settings.pageBufferHandle;
-    if (g_settings.devNames) GlobalFree(g_settings.devNames);
+    PRT_FreePrinterSelection();
     std::memset(&g_settings, 0, sizeof g_settings);
     g_settings.pageBuffer = pageBuffer;
     g_settings.pageBufferHandle = pageHandle;
@@ -295,15 +295,9 @@ void PRT_DefaultConfig() {
         SetDlgItemTextA(g_mainDlg, 26, PRT_String(2851).c_str());
         PostMessageA(g_mainDlg, WM_COMMAND, 98, 0);
     }
-    // Printer choice and font metrics belong to the printer set-up; until it
-    // lands the font is "Courier", 12 points, at 96 pixels an inch.
-    g_settings.fontPointSize = 12;
-    g_settings.fontHeight = -(96 * 12 + 36) / 72;
-    std::memset(g_session->printerFont, 0, sizeof g_session->printerFont);
-    int32_t height = g_settings.fontHeight;
-    std::memcpy(g_session->printerFont, &height, 4);
-    std::strcpy(reinterpret_cast<char*>(g_session->printerFont) + 28, "Courier");
-    g_settings.adjustFontToPage = 1;
+    if (!PRT_UseDefaultPrinter(g_mainDlg) && g_mainDlg && IsWindow(g_mainDlg))
+        MessageBoxA(g_mainDlg, PRT_String(IDS_NO_PRINTER).c_str(), g_title, MB_OK | MB_ICONEXCLAMATION);
+    PRT_DefaultFontForPrinter();
 }
 
 int PRT_LoadConnConfig(const char* section, PRT_CONNSETTINGS* b, int profileMode) {
@@ -531,8 +525,8 @@ int PRT_LoadConfig() {
     g.sound = static_cast<uint32_t>(term.Toggle(892, 0));
     s->statusBarShown = static_cast<uint32_t>(term.Toggle(893, 1));
     PRT_SetField(g.printFile, term.Text(862, "", 255).c_str());
-    // The printer's names are kept as read until the printer choice owns them.
     {
+        PRT_FreePrinterSelection();
         char buf[512] = "";
         GetPrivateProfileStringA(term.section.c_str(), PRT_PrinterKey().c_str(), "", buf, sizeof buf, s->configPath);
         if (buf[0]) {
@@ -554,6 +548,9 @@ int PRT_LoadConfig() {
                 put(port, 2);
                 GlobalUnlock(g.devNames);
             }
+        } else if (!PRT_UseDefaultPrinter(g_mainDlg)) {
+            MessageBoxA(g_mainDlg ? g_mainDlg : g_frame, PRT_String(IDS_NO_PRINTER).c_str(), g_title,
+                        MB_OK | MB_ICONEXCLAMATION);
         }
     }
     g.spooled = static_cast<uint32_t>(TVPREF_IsToggle(nullptr, "windows", "Spooler", 0));
@@ -601,6 +598,11 @@ int PRT_LoadConfig() {
         PRT_LoadConnConfig(PRT_String(850).c_str(), &s->connSettings, 0);
     else
         PRT_LoadOldConnConfig(PRT_String(850).c_str());
+    // The printer the file names, or the set-up when it is gone.
+    // A refused set-up leaves no printer, and the program closes.
+    while (!PRT_OpenPrintJob(0) && !g_quitting && g_settings.devNames) PRT_FreePrinterSelection();
+    PRT_ClosePrintJob(0);
+    PRT_ShowPrinterInfo();
     return 1;
 }
 

@@ -17,6 +17,7 @@ struct PRT_SETTINGS {
     uint32_t pagesPrinted;
     PRT_PAGEBUFFER* pageBuffer;       // survives every reset
     HGLOBAL devNames;                 // device-names record of the chosen printer
+    HGLOBAL devMode;                  // its 156-byte device mode
     HGLOBAL pageBufferHandle;         // survives every reset
     uint32_t spooled;
     uint32_t onlineInfo;
@@ -41,7 +42,6 @@ struct PRT_SETTINGS {
     char printFile[256];
     uint8_t header[16];
     uint8_t trailer[16];
-    char fontText[256];               // the "Font" key as read, until the font choice owns it
 };
 
 extern HINSTANCE g_instance;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "prtformat.h"
+
 // ---- Print jobs and pages ----------------------------------------------
 
 // Formats the current print buffer (printData, printDataLength of the
@@ -56,6 +58,12 @@ void PRT_ReadFontKey(LOGFONTA* font, const char* section, const char* file);
 void PRT_WriteFontKey(const LOGFONTA* font, const char* section, const char* file);
 // The printer lines (Type, Spooled, To, Sess.Total) of the main dialog.
 void PRT_ShowPrinterInfo();
+// The font dialog for the printer font: `kind` and `fitting` are those the
+// preferences dialog shows now. -1 when cancelled (or no printer could be
+// opened), else the chosen point size (0 when fitting to the page).
+int PRT_ChooseFont(LOGFONTA* font, HWND owner, DWORD extraFlags, int kind, int fitting);
+// File New's font: Courier, 12 points at the chosen printer's resolution.
+void PRT_DefaultFontForPrinter();
 
 // ---- Dialogs of the Settings and Connection menus ----------------------
 

@@ -56,9 +56,12 @@ int& CFieldBase::FlagAt(int i) {
     }
 }
 
-CFieldBase::CFieldBase() = default;
-CFieldBase::CFieldBase(int nType) : m_nTypeCode(nType) {}
-CFieldBase::~CFieldBase() = default;
+CFieldBase::CFieldBase() { CreateFontA(); }
+CFieldBase::CFieldBase(int nType) : m_nTypeCode(nType) { CreateFontA(); }
+CFieldBase::~CFieldBase() {
+    DestroyLabel();
+    if (m_hFont != nullptr) ::DeleteObject(m_hFont);
+}
 
 CString CFieldBase::TypeName(int nType) {
     if (nType < 0 || nType >= static_cast<int>(std::size(kTypeNames))) return CString();

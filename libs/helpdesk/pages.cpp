@@ -268,6 +268,32 @@ BOOL CPageDataInfo::CheckMandatory(CString& strOut) const {
     return TRUE;
 }
 
+CFieldBase* CPageDataInfo::FirstMissingMandatory() const {
+    for (POSITION pos = GetFieldHeadPosition(); pos != nullptr;) {
+        CFieldBase* p = GetFieldNext(pos);
+        if (p->GetMandatory() && p->GetValue().IsEmpty()) return p;
+    }
+    return nullptr;
+}
+
+BOOL CPageDataInfo::CreateFields(CWnd* pParent, const RECT& rect, int h, int l, int g) {
+    int y = rect.top;
+    for (POSITION pos = GetFieldHeadPosition(); pos != nullptr;) {
+        CFieldBase* p = GetFieldNext(pos);
+        if (rect.bottom < y + h * p->GetLineCount()) return FALSE;
+        if (p->Create(pParent, y, rect.left, rect.right, l, h)) y += g + p->GetHeight() + l;
+    }
+    return TRUE;
+}
+
+void CPageDataInfo::DestroyFields() {
+    for (POSITION pos = GetFieldHeadPosition(); pos != nullptr;) GetFieldNext(pos)->Destroy();
+}
+
+void CPageDataInfo::SaveFields() {
+    for (POSITION pos = GetFieldHeadPosition(); pos != nullptr;) GetFieldNext(pos)->Save();
+}
+
 namespace {
 
 // Makes, loads and adds one field; 0 for a type text that names no type.

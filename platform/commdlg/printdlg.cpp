@@ -40,8 +40,8 @@ constexpr char kPort[] = "CUPS:";
 std::vector<Printer> Printers() {
     std::vector<Printer> list;
     for (const print::Destination& d : print::Destinations())
-        list.push_back({d.name, kDriver, kPort, d.isDefault, d.makeModel.empty() ? kDriver : d.makeModel,
-                        d.location.empty() ? kPort : d.location, d.info});
+        list.push_back({d.name, kDriver, d.port.empty() ? kPort : d.port, d.isDefault,
+                        d.makeModel.empty() ? kDriver : d.makeModel, d.location.empty() ? d.port : d.location, d.info});
     return list;
 }
 

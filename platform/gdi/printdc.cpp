@@ -104,6 +104,7 @@ void End(Dc& dc, cairo_t* cr) {
     cairo_new_path(cr);
     cairo_restore(cr);
     dc.printer->drawn = true;
+    dc.printer->pageDrawn = true;
 }
 
 // A brush as a cairo source; false for the null brush.
@@ -324,7 +325,7 @@ void PrinterDevice::CloseDocument() {
     page.reset();
     if (fd >= 0) close(fd);
     fd = -1;
-    inDoc = inPage = raw = drawn = false;
+    inDoc = inPage = raw = drawn = pageDrawn = implicitPage = false;
     pages = 0;
     output.clear();
     title.clear();

@@ -34,6 +34,8 @@ struct PrinterDevice {
     bool inPage = false;
     bool raw = false;     // the document's bytes are the job (PASSTHROUGH, datatype RAW)
     bool drawn = false;   // something was drawn on a page of this document
+    bool pageDrawn = false;     // ... on the page now open
+    bool implicitPage = false;  // the page was opened by the STARTDOC or NEWFRAME escape
     int pages = 0;
     int fd = -1;          // the spool file
     std::string title;

@@ -79,7 +79,7 @@ TV_INTERNAL HDC CreatePrinterDc(LPCSTR driver, LPCSTR device, LPCSTR port, const
     print::Destination d;
     if (print::FindDestination(device, d)) {
         printer->destination = d.name;
-        printer->port = port ? port : "CUPS:";
+        printer->port = port && *port ? port : d.port;
         printer->takesNoRaw = d.convertsDocuments;
     } else if (SameText(device, TV_FILE_PRINTER_NAME)) {
         printer->port = TV_FILE_PRINTER_PORT;
@@ -163,6 +163,8 @@ int StartPage(HDC hdc) {
     }
     if (p->page && !PdfStartPage(*p->page, p->geometry)) return SP_ERROR;
     p->inPage = true;
+    p->pageDrawn = false;
+    p->implicitPage = false;
     return 1;
 }
 
@@ -198,8 +200,12 @@ int EndDoc(HDC hdc) {
     }
     if (p->inPage) {
         p->inPage = false;
-        ++p->pages;
-        if (p->page) PdfEndPage(*p->page);
+        // The escapes open the next page as they end one; a page so opened
+        // and left empty is not part of the document.
+        if (!p->implicitPage || p->pageDrawn || p->raw) {
+            ++p->pages;
+            if (p->page) PdfEndPage(*p->page);
+        }
     }
     if (p->page && !PdfFinish(*p->page)) {
         p->CloseDocument();
@@ -320,7 +326,9 @@ int Escape(HDC hdc, int code, int size, LPCSTR in, LPVOID out) {
         case PASSTHROUGH: return Passthrough(hdc, in, size);
         case NEWFRAME: {
             int r = EndPage(hdc);
-            return r > 0 ? StartPage(hdc) : r;
+            if (r > 0) r = StartPage(hdc);
+            if (r > 0) p->implicitPage = true;
+            return r;
         }
         case ABORTDOC: return AbortDoc(hdc);
         case ENDDOC: return EndDoc(hdc);
@@ -328,7 +336,8 @@ int Escape(HDC hdc, int code, int size, LPCSTR in, LPVOID out) {
             std::string name(in ? in : "", in ? strnlen(in, static_cast<size_t>(std::max(0, size))) : 0);
             DOCINFOA di{sizeof di, name.c_str(), nullptr, nullptr, 0};
             int r = StartDocA(hdc, &di);
-            return r > 0 ? StartPage(hdc) : r;
+            if (r > 0 && (r = StartPage(hdc)) > 0) p->implicitPage = true;
+            return r;
         }
         case SETABORTPROC: return SetAbortProc(hdc, reinterpret_cast<ABORTPROC>(const_cast<char*>(in)));
         case GETPHYSPAGESIZE:

@@ -176,7 +176,7 @@ FILETIME CreationTimeOf(int fd, const std::string& hostPath, const struct stat& 
     struct statx sx;
     const bool byFd = hostPath.empty();
     if (statx(byFd ? fd : AT_FDCWD, byFd ? "" : hostPath.c_str(), byFd ? AT_EMPTY_PATH : 0, STATX_BTIME, &sx) == 0 &&
-        (sx.stx_mask & STATX_BTIME)) {
+        (sx.stx_mask & STATX_BTIME) && (sx.stx_btime.tv_sec != 0 || sx.stx_btime.tv_nsec != 0)) {
         struct timespec ts;
         ts.tv_sec = sx.stx_btime.tv_sec;
         ts.tv_nsec = sx.stx_btime.tv_nsec;

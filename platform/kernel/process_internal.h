@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kernel/handles.h"
+#include "kernel/waitable.h"
 
 #include <platform/types.h>
 
@@ -20,7 +21,7 @@ namespace platform::kernel {
 
 // A child process started by CreateProcess or WinExec. This process is the
 // only one to reap it: the exit status is kept until the last handle goes.
-class TV_INTERNAL ProcessObject final : public KernelObject {
+class TV_INTERNAL ProcessObject final : public Waitable {
 public:
     ProcessObject(pid_t pid, int pidfd);
     ~ProcessObject() override;
@@ -29,7 +30,12 @@ public:
 
     // A descriptor that polls readable once the process has ended, or -1
     // when the host offers none (then Wait polls the status instead).
-    int PollFd() const { return pidfd_; }
+    int PollFd() const override { return pidfd_; }
+
+    // The waits: signalled once the process has ended, which taking it
+    // does not change.
+    WaitState Probe(std::uint32_t) override { return HasEnded() ? WaitState::Signalled : WaitState::NotSignalled; }
+    void Acquire(std::uint32_t) override {}
 
     // True when the process has ended, waiting at most `milliseconds`
     // (INFINITE for ever).

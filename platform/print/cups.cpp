@@ -42,6 +42,7 @@ Destination FromCups(const cups_dest_t* d) {
     out.makeModel = Option(d, "printer-make-and-model");
     out.deviceUri = Option(d, "device-uri");
     out.convertsDocuments = out.deviceUri.rfind("cups-pdf:", 0) == 0;
+    out.port = out.deviceUri.rfind("file:", 0) == 0 ? "FILE:" : "CUPS:";
     return out;
 }
 
@@ -101,13 +102,14 @@ bool SystemProfile(const char* section, const char* key, std::string& value) {
     if (strcasecmp(section, "windows") == 0 && strcasecmp(key, "device") == 0) {
         std::string name = DefaultDestinationName();
         if (name.empty()) return false;
-        value = name + ",cups,CUPS:";
+        Destination d;
+        value = name + ",cups," + (FindDestination(name, d) ? d.port : std::string("CUPS:"));
         return true;
     }
     if (strcasecmp(section, "devices") == 0) {
         Destination d;
         if (!FindDestination(key, d)) return false;
-        value = "cups,CUPS:";
+        value = "cups," + d.port;
         return true;
     }
     return false;

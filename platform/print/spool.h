@@ -18,6 +18,10 @@ struct Destination {
     std::string location;    // printer-location
     std::string makeModel;   // printer-make-and-model
     std::string deviceUri;
+    // "FILE:" for a queue whose device is a file (file:/...), so that
+    // callers that ask for an output file when the port is FILE: do; else
+    // "CUPS:".
+    std::string port;
     // The queue's backend makes its documents itself (a PDF writer): the
     // host's raw bytes must not go there.
     bool convertsDocuments = false;

@@ -17,7 +17,6 @@
 namespace platform::print {
 
 constexpr char kDriverName[] = "cups";
-constexpr char kPortName[] = "CUPS:";
 
 namespace {
 
@@ -122,11 +121,11 @@ size_t VariableSize(const Destination& d, DWORD level) {
     switch (level) {
         case 1: return Packer::StringSize(Description(d)) + Packer::StringSize(d.name) + Packer::StringSize(d.info);
         case 2:
-            return Packer::StringSize(d.name) + 1 + Packer::StringSize(kPortName) + Packer::StringSize(kDriverName) +
+            return Packer::StringSize(d.name) + 1 + Packer::StringSize(d.port) + Packer::StringSize(kDriverName) +
                    Packer::StringSize(d.info) + Packer::StringSize(d.location) + sizeof(DEVMODEA) + 8 + 1 +
                    Packer::StringSize("winprint") + Packer::StringSize("RAW") + 1;
         case 4: return Packer::StringSize(d.name);
-        case 5: return Packer::StringSize(d.name) + Packer::StringSize(kPortName);
+        case 5: return Packer::StringSize(d.name) + Packer::StringSize(d.port);
         default: return 0;
     }
 }
@@ -147,7 +146,7 @@ void Fill(const Destination& d, DWORD level, LPBYTE fixed, Packer& pack) {
             p->pDevMode = pack.Put(DefaultDevMode(d.name));
             p->pPrinterName = pack.Put(d.name);
             p->pShareName = pack.Put("");
-            p->pPortName = pack.Put(kPortName);
+            p->pPortName = pack.Put(d.port);
             p->pDriverName = pack.Put(kDriverName);
             p->pComment = pack.Put(d.info);
             p->pLocation = pack.Put(d.location);
@@ -170,7 +169,7 @@ void Fill(const Destination& d, DWORD level, LPBYTE fixed, Packer& pack) {
         case 5: {
             auto* p = reinterpret_cast<PRINTER_INFO_5A*>(fixed);
             p->pPrinterName = pack.Put(d.name);
-            p->pPortName = pack.Put(kPortName);
+            p->pPortName = pack.Put(d.port);
             p->Attributes = Attributes(d);
             p->DeviceNotSelectedTimeout = 15000;
             p->TransmissionRetryTimeout = 45000;
@@ -224,6 +223,7 @@ BOOL OpenPrinterA(LPSTR name, LPHANDLE out, LPPRINTER_DEFAULTSA defaults) {
         }
         p->filePrinter = true;
         p->dest.name = TV_FILE_PRINTER_NAME;
+        p->dest.port = TV_FILE_PRINTER_PORT;
     }
     p->dm = DefaultDevMode(p->filePrinter ? std::string() : p->dest.name);
     if (defaults && defaults->pDevMode && (defaults->pDevMode->dmFields & DM_COPIES))

@@ -183,6 +183,11 @@ bool PrivateCupsd::AddPdfQueue(const std::string& name, bool isDefault) {
            (!isDefault || Run("lpadmin -d " + name));
 }
 
+bool PrivateCupsd::AddFileQueue(const std::string& name, const std::string& path, bool isDefault) {
+    return Run("lpadmin -p " + name + " -E -v 'file:" + path + "' -o media-default=iso_a4_210x297mm") &&
+           (!isDefault || Run("lpadmin -d " + name));
+}
+
 bool PrivateCupsd::DeleteQueue(const std::string& name) { return Run("lpadmin -x " + name); }
 
 std::vector<std::string> PrivateCupsd::Jobs(const char* which) {

@@ -227,7 +227,7 @@ TEST_F(Session, AnUnmarkedFileAsksAndNoRestoresThePath) {
     EXPECT_STREQ(g_session->configPath, "C:\\HP\\OLD.CFG");
     EXPECT_EQ(g_settings.maxPresLine, 66);
     // a plain "Printer" key marks the file as ours
-    Load("[Terminal]\nPrinter=Lp,drv,LPT1:\nMaxPresLine=40\n");
+    Load("[Terminal]\nPrinter=hpraw,cups,CUPS:\nMaxPresLine=40\n");
     EXPECT_EQ(driver.MessageBoxes().size(), 1u);
     EXPECT_EQ(g_settings.maxPresLine, 40);
 }

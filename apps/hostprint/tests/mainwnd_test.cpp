@@ -515,7 +515,12 @@ TEST_F(Panel, AModifiedCloseAsksAndCancelKeepsItOpen) {
 TEST_F(Panel, AClosingPanelWritesItsMarksWindowAndFontIntoItsFile) {
     CreateDirectoryA("C:\\HP", nullptr);
     PRT_SetField(s->configPath, "C:\\HP\\CLOSE.CFG");
-    PRT_SetField(g_settings.fontText, "Courier,4294967280,0,0,0,1,0,400,0,0");
+    // the font's height and weight are the settings', the rest the record's
+    auto* font = reinterpret_cast<LOGFONTA*>(s->printerFont);
+    PRT_SetField(font->lfFaceName, "Courier");
+    font->lfPitchAndFamily = FIXED_PITCH;
+    g_settings.fontHeight = -16;
+    g_settings.fontWeight = 400;
     SendMessageA(dlg, WM_CLOSE, 0, 0);
     drive.Idle();
     EXPECT_FALSE(IsWindow(dlg));

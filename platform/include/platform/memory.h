@@ -89,3 +89,4 @@ WINBASEAPI void GlobalMemoryStatus(LPMEMORYSTATUS lpBuffer);
 #define MoveMemory(Destination, Source, Length) std::memmove((Destination), (Source), (Length))
 #define FillMemory(Destination, Length, Fill) std::memset((Destination), (Fill), (Length))
 #define ZeroMemory(Destination, Length) std::memset((Destination), 0, (Length))
+#include <platform/memstatusex.h>

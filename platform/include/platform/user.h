@@ -738,3 +738,6 @@ WINUSERAPI BOOL SystemParametersInfoA(UINT uiAction, UINT uiParam, PVOID pvParam
 #if __has_include(<platform/user_menus.h>)
 #include <platform/user_menus.h>
 #endif
+#if __has_include(<platform/msgwait.h>)
+#include <platform/msgwait.h>
+#endif

@@ -28,3 +28,6 @@
 #if __has_include(<platform/print.h>)
 #include <platform/print.h>
 #endif
+#if __has_include(<platform/shellicon.h>)
+#include <platform/shellicon.h>
+#endif

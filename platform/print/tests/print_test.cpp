@@ -675,3 +675,76 @@ TEST_F(Printing, IconsKeepTheirColoursOnPaper) {
 }
 
 }  // namespace
+
+namespace {
+
+// A queue whose device is a file has the port FILE: wherever printers are
+// listed, so that a program choosing it asks for its output file.
+TEST_F(Printing, AFileQueueHasThePortFile) {
+    std::string target = Temp("filequeue.out");
+    ASSERT_TRUE(cupsd.AddFileQueue("tvfile", target, true));
+    DWORD needed = 0, count = 0;
+    EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 5, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 5, buffer.data(), needed, &needed, &count));
+    ASSERT_EQ(count, 2u);
+    auto* info = reinterpret_cast<PRINTER_INFO_5A*>(buffer.data());
+    EXPECT_STREQ(info[0].pPrinterName, "tvfile");
+    EXPECT_STREQ(info[0].pPortName, "FILE:");
+    EXPECT_STREQ(info[1].pPortName, "CUPS:");
+    char device[128];
+    GetProfileStringA("windows", "device", "", device, sizeof device);
+    EXPECT_STREQ(device, "tvfile,cups,FILE:");
+    PRINTDLGA pd{};
+    pd.lStructSize = sizeof pd;
+    pd.Flags = PD_RETURNDEFAULT | PD_PRINTSETUP;
+    ASSERT_TRUE(PrintDlgA(&pd));
+    auto* names = static_cast<const char*>(GlobalLock(pd.hDevNames));
+    auto* dn = reinterpret_cast<const DEVNAMES*>(names);
+    EXPECT_STREQ(names + dn->wDeviceOffset, "tvfile");
+    EXPECT_STREQ(names + dn->wOutputOffset, "FILE:");
+    GlobalUnlock(pd.hDevNames);
+    GlobalFree(pd.hDevNames);
+    GlobalFree(pd.hDevMode);
+    // A document with its output named goes there, raw bytes too.
+    HDC dc = CreateDCA("cups", "tvfile", "FILE:", nullptr);
+    ASSERT_NE(dc, nullptr);
+    std::string out = Temp("filequeue.lst");
+    DOCINFOA di{sizeof di, "to a file", out.c_str(), "RAW", 0};
+    ASSERT_GT(StartDocA(dc, &di), 0);
+    char data[] = {5, 0, 'a', 'b', '\x1b', 'c', '\f'};
+    EXPECT_EQ(Escape(dc, PASSTHROUGH, sizeof data, data, nullptr), 5);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    EXPECT_EQ(Slurp(out), std::string("ab\x1b" "c\f"));
+}
+
+// The older shell's escapes make the same document as StartDoc ... EndDoc.
+TEST_F(Printing, StartDocNewFrameAndEndDocEscapesPrintPages) {
+    HDC dc = CreateDCA(nullptr, "tvraw", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    const char name[] = "escapes";
+    ASSERT_GT(Escape(dc, STARTDOC, static_cast<int>(std::strlen(name)), name, nullptr), 0);
+    HFONT font = Courier(-100);
+    HGDIOBJ old = SelectObject(dc, font);
+    TextOutA(dc, 300, 300, "first frame", 11);
+    ASSERT_GT(Escape(dc, NEWFRAME, 0, nullptr, nullptr), 0);
+    TextOutA(dc, 300, 300, "second frame", 12);
+    ASSERT_GT(Escape(dc, NEWFRAME, 0, nullptr, nullptr), 0);
+    ASSERT_GT(Escape(dc, ENDDOC, 0, nullptr, nullptr), 0);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    std::string job;
+    ASSERT_TRUE(listener.Next(job));
+    std::string pdf = WriteTemp("escapes.pdf", job);
+    std::string info = tvtest::Capture("pdfinfo '" + pdf + "' 2>/dev/null");
+    // NEWFRAME ends a page and starts the next; ENDDOC drops the empty last.
+    EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +2\n"))) << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex("Title: +escapes\n"))) << info;
+    std::string text = tvtest::Capture("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+    EXPECT_NE(text.find("first frame"), std::string::npos);
+    EXPECT_NE(text.find("second frame"), std::string::npos);
+}
+
+}  // namespace

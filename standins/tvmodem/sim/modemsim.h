@@ -72,9 +72,11 @@ public:
     void SendXon();
 
     std::vector<LogEntry> Log() const;
-    // Waits until a log entry contains `text`; false after `ms`.
-    bool WaitLog(const std::string& text, int ms = 3000) const;
-    bool WaitData(std::size_t count, int ms = 5000) const;
+    // Waits until a log entry contains `text`; false after `ms`. The
+    // limits are generous: a loaded machine can hold the modem's thread off
+    // for seconds, and a wait that is met returns at once.
+    bool WaitLog(const std::string& text, int ms = 10000) const;
+    bool WaitData(std::size_t count, int ms = 10000) const;
     // Every new entry is also written to this file (a line each).
     void LogTo(const std::string& path);
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <framework/afx.h>
+#include <framework/afxwin.h>
 #include <framework/collections.h>
 #include <helpdesk/errlist.h>
 
@@ -25,6 +26,13 @@ public:
     virtual BOOL LoadFile(CString strFile, CString strName);
     virtual BOOL SaveFile(CString strFile);
     virtual int GetLineCount() { return 1; }
+    // The window half: controls on a wizard page (see fieldwnd.cpp).
+    virtual int GetHeight() = 0;
+    virtual BOOL Create(CWnd* pParent, int nTop, int nLeft, int nRight, int nLabelHeight, int nControlHeight);
+    virtual void Destroy() = 0;
+    virtual void Update(int bSave) = 0;
+    virtual void Save();
+    virtual void SetFocus() = 0;
     virtual void Copy(CFieldBase* pOther);
     virtual CFieldBase* Clone() = 0;
     virtual int GetType() = 0;
@@ -77,6 +85,17 @@ protected:
     int& FlagAt(int i);
     // Where the last registry load found the entry, for the derived loaders.
     CString m_strLoadedEntry;
+
+    // The label and the font of the window half; the control id is the
+    // top coordinate given to Create plus 1026.
+    void CreateFontA();
+    BOOL CreateLabel(CWnd* pParent, const RECT& rect);
+    void DestroyLabel();
+    // Height of a control window, 0 without one.
+    static int WindowHeight(HWND hWnd);
+    HWND m_hLabel = nullptr;
+    int m_nControlId = 0;
+    HFONT m_hFont = nullptr;
 };
 
 class AFX_EXT_CLASS CFieldEdit : public CFieldBase {
@@ -87,7 +106,13 @@ public:
     BOOL SaveRegistry(CString strCommonKey, CString strOwnBase, CString strOwnLeaf) override;
     BOOL LoadFile(CString strFile, CString strName) override;
     BOOL SaveFile(CString strFile) override;
+    ~CFieldEdit() override;
     int GetLineCount() override { return m_nLineCount; }
+    int GetHeight() override { return WindowHeight(m_hEdit); }
+    BOOL Create(CWnd* pParent, int nTop, int nLeft, int nRight, int nLabelHeight, int nControlHeight) override;
+    void Destroy() override;
+    void Update(int bSave) override;
+    void SetFocus() override;
     void Copy(CFieldBase* pOther) override;
     CFieldBase* Clone() override;
     int GetType() override { return 0; }
@@ -97,21 +122,37 @@ public:
 
 protected:
     int m_nLineCount = 1;
+    HWND m_hEdit = nullptr;
 };
 
 class AFX_EXT_CLASS CFieldCheck : public CFieldBase {
     DECLARE_DYNAMIC(CFieldCheck)
 public:
     CFieldCheck() : CFieldBase(1) {}
+    ~CFieldCheck() override;
+    int GetHeight() override { return WindowHeight(m_hButton); }
+    BOOL Create(CWnd* pParent, int nTop, int nLeft, int nRight, int nLabelHeight, int nControlHeight) override;
+    void Destroy() override;
+    void Update(int bSave) override;
+    void SetFocus() override;
     CFieldBase* Clone() override;
     int GetType() override { return 1; }
     void Validate(CErrList&, CPageDataInfo*, int) override {}
+
+protected:
+    HWND m_hButton = nullptr;
 };
 
 class AFX_EXT_CLASS CFieldSelection : public CFieldBase {
     DECLARE_DYNAMIC(CFieldSelection)
 public:
     CFieldSelection() : CFieldBase(2) {}
+    ~CFieldSelection() override;
+    int GetHeight() override { return WindowHeight(m_hCombo); }
+    BOOL Create(CWnd* pParent, int nTop, int nLeft, int nRight, int nLabelHeight, int nControlHeight) override;
+    void Destroy() override;
+    void Update(int bSave) override;
+    void SetFocus() override;
     BOOL LoadRegistry(CString strName, CString strCommonKey, CString strOwnBase, CString strOwnLeaf) override;
     BOOL SaveRegistry(CString strCommonKey, CString strOwnBase, CString strOwnLeaf) override;
     BOOL LoadFile(CString strFile, CString strName) override;
@@ -135,6 +176,7 @@ protected:
 
     int m_nItemCount = 0;
     CStringList m_items{10};
+    HWND m_hCombo = nullptr;
 };
 
 // An option field is a type without behaviour beyond loading its items from
@@ -148,6 +190,11 @@ public:
     BOOL LoadFile(CString, CString) override { return TRUE; }
     BOOL SaveFile(CString) override { return TRUE; }
     int GetLineCount() override { return m_nCount; }
+    int GetHeight() override { return 0; }
+    BOOL Create(CWnd*, int, int, int, int, int) override { return TRUE; }
+    void Destroy() override {}
+    void Update(int) override {}
+    void SetFocus() override {}
     void Copy(CFieldBase*) override {}
     CFieldBase* Clone() override;
     int GetType() override { return 3; }
@@ -170,6 +217,12 @@ public:
     BOOL SaveRegistry(CString strCommonKey, CString strOwnBase, CString strOwnLeaf) override;
     BOOL LoadFile(CString strFile, CString strName) override;
     BOOL SaveFile(CString strFile) override;
+    // Shows nothing, but takes one pixel of the page.
+    int GetHeight() override { return 1; }
+    BOOL Create(CWnd*, int, int, int, int, int) override { return TRUE; }
+    void Destroy() override {}
+    void Update(int) override {}
+    void SetFocus() override {}
     void Copy(CFieldBase* pOther) override;
     CFieldBase* Clone() override;
     int GetType() override { return 4; }
@@ -177,6 +230,11 @@ public:
 
     INFO_TYPE GetInfoType() const { return m_nInfoType; }
     void SetInfoType(INFO_TYPE n) { m_nInfoType = n; }
+    // Computes the value of the information type from this machine (the
+    // file path serves type 15 only) and stores it, empty on any failure.
+    void FindValueAndSet(CString strFile);
+    // The text of type 15 for a file: dates, size and version strings.
+    static CString GetFileInformation(CString strFile);
 
 protected:
     INFO_TYPE m_nInfoType = 0;

@@ -7,3 +7,4 @@
 #include <helpdesk/errlist.h>
 #include <helpdesk/fields.h>
 #include <helpdesk/pages.h>
+#include <helpdesk/wizard.h>

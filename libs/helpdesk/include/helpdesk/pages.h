@@ -108,6 +108,16 @@ public:
     CFieldBase* GetFieldNext(POSITION& pos) const { return static_cast<CFieldBase*>(m_fields.GetNext(pos)); }
     INT_PTR GetFieldCount() const { return m_fields.GetCount(); }
     BOOL CheckMandatory(CString& strOut) const;
+    // The first mandatory field without a value, or null.
+    CFieldBase* FirstMissingMandatory() const;
+
+    // The page's field windows on a wizard page: laid out from the
+    // rectangle's top (h: control height, l: label height, g: gap); 0 when
+    // a field did not fit and it and the rest got no windows.
+    BOOL CreateFields(CWnd* pParent, const RECT& rect, int h, int l, int g);
+    void DestroyFields();
+    // Each field's Save, in list order.
+    void SaveFields();
 
 protected:
     CObList m_fields{10};

@@ -60,6 +60,9 @@ public:
     // A queue of the cups-pdf backend (its PDFs land in its own spool,
     // found again with PdfOutput).
     bool AddPdfQueue(const std::string& name, bool isDefault = false);
+    // A queue whose device is the file `path` (file:, which the private
+    // server allows): its port is FILE:, and what reaches it lands there.
+    bool AddFileQueue(const std::string& name, const std::string& path, bool isDefault = false);
     bool DeleteQueue(const std::string& name);
     // Job lines of lpstat ("all", "completed", "not-completed").
     std::vector<std::string> Jobs(const char* which = "all");

@@ -1,0 +1,3 @@
+# Random page buffers of the printer program drawn into a print file.
+tv_fuzz_target(hostprint_render SOURCES ${CMAKE_SOURCE_DIR}/apps/hostprint/fuzz/render_fuzz.cpp
+               LIBS tvhostprint tvplatform)
