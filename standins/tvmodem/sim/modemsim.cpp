@@ -329,7 +329,13 @@ void Modem::OnMaster() {
 }
 
 void Modem::OnLineText(const std::string& line) {
+    ActOnLine(line);
+    // Logged once acted on: whoever waits for the line sees what it did
+    // (a dropped DTR has hung the call up).
     Note("line " + line);
+}
+
+void Modem::ActOnLine(const std::string& line) {
     if (line.rfind("LINE ", 0) == 0) {
         std::lock_guard lk(mu_);
         line_ = line.substr(5);

@@ -84,6 +84,7 @@ private:
     void Run();
     void OnMaster();
     void OnLineText(const std::string& line);
+    void ActOnLine(const std::string& line);
     void Command(std::string line);
     void Reply(const std::string& text);
     void WriteMaster(const std::string& bytes);
