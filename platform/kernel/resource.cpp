@@ -98,20 +98,10 @@ HRSRC Find(HMODULE module, LPCSTR type, LPCSTR name, WORD language) {
     return reinterpret_cast<HRSRC>(const_cast<rsrc::Entry*>(best));
 }
 
-std::span<const std::uint8_t> DataOf(HRSRC res) {
-    if (!res) return {};
-    auto v = FindResourceBlob(res);
-    if (!v) return {};
-    return v->Data(*reinterpret_cast<const rsrc::Entry*>(res));
-}
-
-// The string `id` of a module as UTF-16 units (not terminated); false when
-// the module holds no such string or it is empty.
-bool FindString(HINSTANCE module, UINT id, const std::uint16_t** text, std::size_t* length) {
-    const WORD block = static_cast<WORD>((id >> 4) + 1);
-    HRSRC res = Find(module, RT_STRING, MAKEINTRESOURCE(block), 0);
-    const auto data = DataOf(res);
-    if (data.empty()) return false;
+// String `index` of one string-table block; false when it is empty or the
+// block is damaged.
+bool StringInBlock(std::span<const std::uint8_t> data, UINT index, const std::uint16_t** text,
+                   std::size_t* length) {
     std::size_t pos = 0;
     for (UINT i = 0; i < 16; ++i) {
         if (pos + 2 > data.size()) return false;
@@ -119,13 +109,35 @@ bool FindString(HINSTANCE module, UINT id, const std::uint16_t** text, std::size
         std::memcpy(&len, data.data() + pos, 2);
         pos += 2;
         if (pos + std::size_t(len) * 2 > data.size()) return false;
-        if (i == (id & 15)) {
+        if (i == index) {
             if (len == 0) return false;
             *text = reinterpret_cast<const std::uint16_t*>(data.data() + pos);
             *length = len;
             return true;
         }
         pos += std::size_t(len) * 2;
+    }
+    return false;
+}
+
+// The string `id` of a module as UTF-16 units (not terminated); false when
+// the module holds no such string or it is empty. A module built from
+// several scripts can hold one block of sixteen ids in more than one of
+// them, each filling its own ids: every block of the id's number is looked
+// at, in the language order a search without one prefers.
+bool FindString(HINSTANCE module, UINT id, const std::uint16_t** text, std::size_t* length) {
+    const Key type = MakeKey(RT_STRING);
+    const Key block = MakeKey(MAKEINTRESOURCE(static_cast<WORD>((id >> 4) + 1)));
+    const auto blobs = ModuleResources(module);
+    for (int rank = 0; rank <= 3; ++rank) {
+        for (const auto& v : blobs) {
+            for (std::uint32_t i = 0; i < v.Count(); ++i) {
+                const rsrc::Entry* e = v.EntryAt(i);
+                if (!Matches(v, e->type, type) || !Matches(v, e->name, block) || NeutralRank(e->language) != rank)
+                    continue;
+                if (StringInBlock(v.Data(*e), id & 15, text, length)) return true;
+            }
+        }
     }
     return false;
 }

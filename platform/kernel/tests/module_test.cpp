@@ -331,6 +331,10 @@ TEST_F(Modules, ProgramIsTheNullModule) {
     char text[64];
     EXPECT_GT(LoadStringA(nullptr, 1, text, sizeof text), 0);
     EXPECT_STREQ(text, "Hello from the program");
+    // Two scripts filling one block of sixteen ids: each string is found.
+    EXPECT_GT(LoadStringA(nullptr, 2, text, sizeof text), 0);
+    EXPECT_STREQ(text, "Hello from the second script");
+    EXPECT_EQ(LoadStringA(nullptr, 3, text, sizeof text), 0);
 }
 
 TEST_F(Modules, ModuleFileNameTruncatesAsTheSystemDoes) {
