@@ -247,7 +247,12 @@ LRESULT WINAPI WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_APPC_LOGSTART:
         // The trace serves session 0 of the process. A path in its record
         // starts the disk trace there; without one the user would choose.
-        if (Session* s = FindByWindow(window); s && s->number == 0 && s->rec->logPath[0]) {
+        if (Session* s = FindByWindow(window); s && s->number == 0 && !trace::DialogOpen()) {
+            InUse use(*s);
+            if (!s->rec->logPath[0]) {
+                RunLogModes(*s);
+                break;
+            }
             HWND parent = reinterpret_cast<HWND>(static_cast<UINT_PTR>(s->rec->parent));
             UINT answer;
             {
