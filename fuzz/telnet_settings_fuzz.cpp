@@ -71,7 +71,6 @@ void WriteInput(const std::uint8_t* data, std::size_t size) {
     if (size && std::fwrite(data, 1, size, file) != size) std::abort();
     std::fclose(file);
     if (std::rename(temporary.c_str(), gFile.c_str()) != 0) std::abort();
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, "C:\\FUZZ.CFG");
 }
 
 void UseFile() {
@@ -103,7 +102,8 @@ void RunInput(const std::uint8_t* data, std::size_t size);
 }  // namespace
 
 // The profile cache's copy of this input's file is dropped when the input
-// ends, so an input frees what it allocated: otherwise libFuzzer takes
+// ends (the next input's file is a new one, which the cache never takes for
+// this), so an input frees what it allocated: otherwise libFuzzer takes
 // every input for a possible leak and runs it again under the leak checker.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     RunInput(data, size);
@@ -121,9 +121,11 @@ void RunInput(const std::uint8_t* data, std::size_t size) {
     PREFERIO_RestoreWindowRect(nullptr);
     (void)tv_code(1, PORTING_SettingText(TNSET_PASSWORD));
 
-    std::vector<char> names(32640);
+    // One buffer for every input: the list read into it always ends in two
+    // zeros, so it needs no clearing.
+    static std::vector<char> names(32640);
     for (const char* section : {"Hosts", "Serial_Hosts", "Hosts_Rlogin"}) {
-        std::fill(names.begin(), names.end(), '\0');
+        names[0] = names[1] = '\0';
         PREFERIO_GetProfileString(section, nullptr, "", names.data(), static_cast<DWORD>(names.size()));
         const int type = section[0] == 'S' ? ALIAS_SERIAL : std::strlen(section) > 5 ? ALIAS_RLOGIN : ALIAS_TELNET;
         for (const char* p = names.data(); *p; p += std::strlen(p) + 1) {
@@ -155,7 +157,7 @@ void RunInput(const std::uint8_t* data, std::size_t size) {
     // A connection profile written back reads the same (its password as
     // read, already scrambled).
     for (const char* section : {"Hosts", "Serial_Hosts", "Hosts_Rlogin"}) {
-        std::fill(names.begin(), names.end(), '\0');
+        names[0] = names[1] = '\0';
         PREFERIO_GetProfileString(section, nullptr, "", names.data(), static_cast<DWORD>(names.size()));
         const int type = section[0] == 'S' ? ALIAS_SERIAL : std::strlen(section) > 5 ? ALIAS_RLOGIN : ALIAS_TELNET;
         int tried = 0;

@@ -12,6 +12,29 @@ namespace {
 
 bool Logging(const ControlBlock* r) { return r->flags & CONNF_LOG; }
 
+// How many reads in a row the library re-arms itself before it leaves the
+// next one to the message loop's poll, which also serves the thread's other
+// descriptors (input, other connections) meanwhile.
+constexpr int kMaxDirectRearms = 16;
+
+// The caller emptied the ring after a read event that stopped only because
+// the ring was full: the socket most likely holds more, so the read is
+// re-armed at once instead of waiting for the poll to say so. A socket that
+// turns out empty gives one read of nothing, and the platform arms the poll
+// again. Not while logging, where that read would add an empty packet.
+void RearmDirect(ControlBlock* r) {
+    ProtocolBlock* p = r->proto.get();
+    if (!p->moreWaiting) return;
+    p->moreWaiting = false;
+    if (p->directRearmQueued || p->directRearms >= kMaxDirectRearms || !r->taskWindow || Logging(r) ||
+        p->socket == INVALID_SOCKET)
+        return;
+    if (PostMessageA(r->taskWindow, kTaskSelectMsg, p->socket, WSAMAKESELECTREPLY(FD_READ, 0))) {
+        p->directRearmQueued = true;
+        ++p->directRearms;
+    }
+}
+
 void RearmRead(ControlBlock* r, int event) {
     if (!(r->eventBits & kEvPending)) return;
     if (r->eventBits & kEvData) {
@@ -89,7 +112,10 @@ int ReadData(ControlBlock* r, BYTE* buffer, int* length) {
     if (CBUF_FreeSpace(p->callerRing) > 0) r->eventBits &= static_cast<WORD>(~kEvFull);
     if (CBUF_Used(p->callerRing) == 0) {
         r->eventBits &= static_cast<WORD>(~(kEvData | kEvHold));
-        if (r->eventBits & kEvPending) RearmRead(r, FD_READ);
+        if (r->eventBits & kEvPending)
+            RearmRead(r, FD_READ);
+        else
+            RearmDirect(r);
     } else if (!(r->eventBits & kEvTransfer)) {
         PostEvent(r, CONN_NOTIFY_DATA);
     }
@@ -110,6 +136,10 @@ void OnUrgentEvent(ControlBlock* r) {
 
 void OnReadEvent(ControlBlock* r) {
     ProtocolBlock* p = r->proto.get();
+    // A read event the library did not post itself came from the poll.
+    if (!p->directRearmQueued) p->directRearms = 0;
+    p->directRearmQueued = false;
+    p->moreWaiting = false;
     r->eventBits |= kEvPending;
     if (r->eventBits & kEvHold) return;
     r->eventBits |= kEvHold;
@@ -169,9 +199,12 @@ void OnReadEvent(ControlBlock* r) {
             if (!(r->eventBits & kEvTransfer) && !hadData) PostEvent(r, CONN_NOTIFY_DATA);
             handed = true;
         }
-        if (!stream || got < want || CBUF_FreeSpace(ring) < whole || r->closing || r->closeDeferred ||
-            p->socket == INVALID_SOCKET)
+        const bool ended = r->closing || r->closeDeferred || p->socket == INVALID_SOCKET;
+        if (!stream || got < want || ended) break;
+        if (CBUF_FreeSpace(ring) < whole) {
+            p->moreWaiting = n > 0;
             break;
+        }
     }
     if (!handed) r->eventBits &= static_cast<WORD>(~kEvHold);
 }

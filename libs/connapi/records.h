@@ -73,6 +73,13 @@ struct ProtocolBlock {
     // The last urgent byte of a plain connection, until the owner reads it.
     BYTE urgent = 0;
     bool urgentWaiting = false;
+    // The last read event stopped on a full caller ring after a read that
+    // filled the whole span asked: the socket most likely holds more.
+    bool moreWaiting = false;
+    // Reads re-armed by the library itself since the loop last polled the
+    // socket, and whether one of them is still queued.
+    int directRearms = 0;
+    bool directRearmQueued = false;
 };
 
 // The block of connections without a socket (types 2 and 3).

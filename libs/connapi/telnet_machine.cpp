@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace connapi {
 
 namespace {
@@ -78,6 +82,31 @@ std::size_t TelnetMachine::Receive(std::span<const BYTE> in, BYTE* out) {
     }
     while (at < end) {
         if (!o_.inSubnegotiation && o_.receiveState == kStateData) {
+#if defined(__SSE2__)
+            // Sixteen bytes at a time: a block without 0xFF is stored whole
+            // (never ahead of the input still to read, as the output does
+            // not outrun it), a block with one up to it, byte by byte
+            // forwards, which is right for an output behind its input.
+            const __m128i iacs = _mm_set1_epi8(static_cast<char>(kIAC));
+            while (end - at >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+                const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(v, iacs));
+                if (mask == 0) {
+                    if (put != at) _mm_storeu_si128(reinterpret_cast<__m128i*>(put), v);
+                    put += 16;
+                    at += 16;
+                    continue;
+                }
+                const int k = __builtin_ctz(static_cast<unsigned>(mask));
+                if (put != at)
+                    for (int i = 0; i < k; ++i) put[i] = at[i];
+                put += k;
+                at += k;
+                if (end - at < 2 || at[1] != kIAC) break;  // a command, or its first byte
+                *put++ = kIAC;
+                at += 2;
+            }
+#endif
             // Plain data up to the next IAC goes out in one piece.
             const auto* iac = static_cast<const BYTE*>(std::memchr(at, kIAC, static_cast<std::size_t>(end - at)));
             if (!iac) {

@@ -255,7 +255,7 @@ std::string ResolvePath(std::string_view path, bool matchCase) {
 
 std::string HostPath(std::string_view path) { return ResolvePath(path, true); }
 
-std::string SpelledHostPath(std::string_view path) {
+const std::string& SpelledHostPathRef(std::string_view path) {
     // A path from a drive's root depends only on its text and the drive's
     // folder, so each thread keeps the last answer: profile calls name the
     // same file again and again.
@@ -263,18 +263,25 @@ std::string SpelledHostPath(std::string_view path) {
         std::string windows, root, host;
     };
     thread_local Last last;
+    thread_local std::string other;
     if (HasDrive(path) && path.size() >= 3 && IsSeparator(path[2])) {
         const std::string& root = CachedDriveRoot(Upper(path[0]));
-        if (root.empty()) return {};
+        if (root.empty()) {
+            other.clear();
+            return other;
+        }
         if (last.windows == path && last.root == root) return last.host;
         std::string host = ResolvePath(path, false);
         last.windows = path;
         last.root = root;
-        last.host = host;
-        return host;
+        last.host = std::move(host);
+        return last.host;
     }
-    return ResolvePath(path, false);
+    other = ResolvePath(path, false);
+    return other;
 }
+
+std::string SpelledHostPath(std::string_view path) { return SpelledHostPathRef(path); }
 
 std::string WindowsPath(std::string_view hostPath) {
     std::string host(hostPath);

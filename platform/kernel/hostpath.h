@@ -31,6 +31,9 @@ TV_INTERNAL std::string HostPath(std::string_view windowsPath);
 // (every component of it exists as spelled), so a caller that checks the
 // file anyway can try it first and match case only when it is missing.
 TV_INTERNAL std::string SpelledHostPath(std::string_view windowsPath);
+// The same answer, kept by the calling thread until its next call (no copy:
+// a profile read asks for it several hundred times a second).
+TV_INTERNAL const std::string& SpelledHostPathRef(std::string_view windowsPath);
 
 // The Windows form ("C:\DIR\FILE") of an absolute host path.
 TV_INTERNAL std::string WindowsPath(std::string_view hostPath);

@@ -197,9 +197,19 @@ Loaded Load(const std::string& path) {
 // stat() both locates the file and checks the cached copy. Only a missing
 // (or differently spelled) file pays for the folder walk.
 Loaded LoadProfile(LPCSTR fileName) {
-    const std::string name = ProfileWindowsPath(fileName);
-    if (name.empty()) return Load({});
-    const std::string spelled = platform::kernel::SpelledHostPath(name);
+    // The name with a folder, as callers mostly give it, is taken without a
+    // copy; the spelled path is the thread's kept answer (no allocation on
+    // the way to a cached file).
+    std::string bare;
+    std::string_view name;
+    if (fileName && *fileName && std::strpbrk(fileName, "\\/:")) {
+        name = fileName;
+    } else {
+        bare = ProfileWindowsPath(fileName);
+        if (bare.empty()) return Load({});
+        name = bare;
+    }
+    const std::string& spelled = platform::kernel::SpelledHostPathRef(name);
     struct stat st;
     if (!spelled.empty() && stat(spelled.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return LoadStated(spelled, st);
     return Load(platform::kernel::HostPath(name));

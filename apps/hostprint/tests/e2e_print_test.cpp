@@ -1,6 +1,7 @@
 // The printer program as a real process against tools/tnhost's TN3270E
 // printer host: EBCDIC jobs made with iconv print as the host meant them on
 // the private cupsd's raw queue, and the host gets its positive responses.
+#include "lowport.h"
 #include "hostprint.h"
 #include "printers.h"
 
@@ -63,6 +64,7 @@ void StartPrinter(hosttest::TnHost& host, tvtest::ProgramProcess& program, const
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(program.Remote().WaitIdle());
     ASSERT_TRUE(PostMessageA(dialog, WM_COMMAND, CMD_CONNECT, 0));
+    ASSERT_NE(AnswerConnectTo(program), nullptr);
 }
 
 void WaitResponse(hosttest::TnHost& host) {
@@ -78,7 +80,7 @@ TEST(HostPrintJobs, AnScsJobInEbcdicReachesTheRawQueueAsPrinterBytes) {
     const std::string jobFile = tvtest::DriveC() + "/job.scs";
     std::ofstream(jobFile, std::ios::binary) << job;
     hosttest::TnHost host;
-    ASSERT_TRUE(host.Start(TNHOST, "3287", "bind\nscs <" + jobFile + "\nresponse\neoj\n", {"--once"}));
+    ASSERT_TRUE(host.Start(TNHOST, "3287", "bind\nscs <" + jobFile + "\nresponse\neoj\n", {"--once", "--port", FreeDialogPort()}));
     tvtest::ProgramProcess program(InstallProgram() + "/hostprint");
     StartPrinter(host, program);
     std::string printed;
@@ -96,7 +98,7 @@ TEST(HostPrintJobs, A3270ImageEndsItsJobAtTheEndOfMessage) {
     const std::string file = tvtest::DriveC() + "/job.lu3";
     std::ofstream(file, std::ios::binary) << image;
     hosttest::TnHost host;
-    ASSERT_TRUE(host.Start(TNHOST, "3287", "bind lu3\nlu3 F5 C8 <" + file + "\nresponse\n", {"--once"}));
+    ASSERT_TRUE(host.Start(TNHOST, "3287", "bind lu3\nlu3 F5 C8 <" + file + "\nresponse\n", {"--once", "--port", FreeDialogPort()}));
     tvtest::ProgramProcess program(InstallProgram() + "/hostprint");
     StartPrinter(host, program);
     std::string printed;
@@ -131,7 +133,7 @@ TEST(HostPrintJobs, AMonospaceJobReadsBackFromItsPdf) {
     const std::string file = tvtest::DriveC() + "/job.scs";
     std::ofstream(file, std::ios::binary) << job;
     hosttest::TnHost host;
-    ASSERT_TRUE(host.Start(TNHOST, "3287", "bind\nscs <" + file + "\nresponse\neoj\n", {"--once"}));
+    ASSERT_TRUE(host.Start(TNHOST, "3287", "bind\nscs <" + file + "\nresponse\neoj\n", {"--once", "--port", FreeDialogPort()}));
     tvtest::ProgramProcess program(InstallProgram() + "/hostprint");
     StartPrinter(host, program, "1 0 1");
     WaitResponse(host);

@@ -2,6 +2,7 @@
 // printer session, with a connection-manager client in a helper process of
 // its own (this test program started again) that records what it is told.
 #include "hostprint.h"
+#include "lowport.h"
 
 #include <tnhostproc.h>
 #include <tvtest/program.h>
@@ -126,7 +127,7 @@ std::string ControlText(tvtest::ProgramProcess& program, const std::string& text
 
 TEST(HostPrintSession, ConnectsPrintsTellsTheManagerAndClosesOnItsRequest) {
     hosttest::TnHost host;
-    ASSERT_TRUE(host.Start(TNHOST, "3287", "bind\nscs \"HELLO\" 0D 25\nresponse\n", {"--once"}));
+    ASSERT_TRUE(host.Start(TNHOST, "3287", "bind\nscs \"HELLO\" 0D 25\nresponse\n", {"--once", "--port", FreeDialogPort()}));
     tvtest::WriteHostFile(tvtest::DriveC() + "/HP/E2E.CFG",
                           "[Version]\nId=470\nProduct=HOSTPRINT\n[Connection]\nConnection Type=term3270\n"
                           "Host=127.0.0.1\nPort=" +
@@ -145,7 +146,14 @@ TEST(HostPrintSession, ConnectsPrintsTellsTheManagerAndClosesOnItsRequest) {
     EXPECT_EQ(line, "attach CMGR:#3270 Printer#C:\\HP\\E2E.CFG# 127.0.0.1#IBM3287# #");
     ASSERT_TRUE(WaitLine(log, "state 0"));
 
+    // Connect asks first: "Connect To" shows the file's host and port, and
+    // its OK connects.
     ASSERT_TRUE(PostMessageA(dialog, WM_COMMAND, CMD_CONNECT, 0));
+    HWND connectTo = WaitConnectTo(program);
+    ASSERT_NE(connectTo, nullptr);
+    EXPECT_FALSE(ControlText(program, "127.0.0.1").empty());
+    EXPECT_FALSE(ControlText(program, std::to_string(host.Port())).empty());
+    ASSERT_TRUE(PostMessageA(connectTo, WM_COMMAND, IDOK, 0));
     ASSERT_TRUE(WaitLine(log, "state 1 ", &line));
     EXPECT_EQ(line, "state 1 CMGR:#3270 Printer#C:\\HP\\E2E.CFG# 127.0.0.1#IBM3287# #");
     ASSERT_TRUE(WaitLine(log, "state 2"));

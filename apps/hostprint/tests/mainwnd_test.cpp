@@ -3,6 +3,7 @@
 // session's flags and sending 1034, the formatter is a recording one, a
 // connection-manager client is a window of the test.
 #include "hostprint.h"
+#include "lowport.h"
 
 #include <tvkeymap.h>
 #include <tvzephlo.h>
@@ -804,11 +805,15 @@ TEST_F(Panel, ATimeoutOfZeroLoadedByOpenBecomesThirty) {
 
 TEST_F(Panel, WhileConnectingCloseAndExitAreGreyedAndCloseIsRefused) {
     hosttest::TnHost host;
-    ASSERT_TRUE(host.Start(TNHOST, "3287", "wait 5000\n", {"--once"}));
+    ASSERT_TRUE(host.Start(TNHOST, "3287", "wait 5000\n", {"--once", "--port", FreeDialogPort()}));
     s->connSettings.port = static_cast<uint16_t>(host.Port());
     PRT_SetField(s->connSettings.deviceName, "PRT1");
     Attach();
     gCmgr.clear();
+    drive.Later(10, [] {
+        HWND connectTo = FindWindowA(nullptr, "Connect To");
+        if (connectTo) PostMessageA(connectTo, WM_COMMAND, IDOK, 0);
+    });
     Command(CMD_CONNECT);
     EXPECT_TRUE(Greyed(CMD_CONNECT));
     EXPECT_TRUE(Greyed(CMD_EXIT));

@@ -307,11 +307,13 @@ AFT_INSTANCE* gAbortHandle;
 std::string gWatched;
 off_t gLimit;
 
-void AbortAtSize(AFT_INSTANCE* h, const std::string& path, off_t limit) {
+// Answers the watching timer's id: the caller kills it once the transfer
+// ends, before the instance it flags goes away.
+UINT_PTR AbortAtSize(AFT_INSTANCE* h, const std::string& path, off_t limit) {
     gAbortHandle = h;
     gWatched = path;
     gLimit = limit;
-    SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+    return SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
         struct stat sb {};
         if (stat(gWatched.c_str(), &sb) == 0 && sb.st_size >= gLimit) gAbortHandle->AbortFlag = 1;
     });
@@ -333,9 +335,10 @@ TEST_F(AftTelnetd, AbortedSendsStopTheHostsProgram) {
         Connect("cd '" + dir + "/in' && " + c.receiver + "; echo $? > '" + ended + "'");
         std::strcpy(h->Blocks[c.protocol]->SFile, (dir + "/out/big.bin").c_str());
         h->SProtocol = c.protocol;
-        AbortAtSize(h, dir + "/in/big.bin", kSize / 5);
+        const UINT_PTR watch = AbortAtSize(h, dir + "/in/big.bin", kSize / 5);
         auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(AFT_SendFiles(h, id), AFT_STATUS_ABORTED);
+        KillTimer(nullptr, watch);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
         EXPECT_EQ(ChildrenNamed(c.program), 0);
         // The host's receiver gives up at once, not after its time-outs.

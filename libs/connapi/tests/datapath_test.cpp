@@ -179,6 +179,61 @@ TEST_F(DataPath, ReaderTakingOddAmountsLosesNothing) {
     EXPECT_TRUE(seen == big);
 }
 
+// A reader that empties the ring at each event while the host has sent many
+// rings' worth: each full ring is followed by the next read at once, and a
+// burst of exactly whole rings ends in a read of nothing that neither tells
+// the owner of data nor stops later data from being seen.
+TEST_F(DataPath, BurstOfWholeRingsThenMoreLaterArrivesWhole) {
+    WORD client = 0, server = 0;
+    CONNConnectionData b = Block("", 0, CONNS_TELNET);
+    b.receiveSize = 4096;
+    ASSERT_TRUE(Pair(&client, &server, b));
+    std::string wire, data;
+    for (int i = 0; wire.size() < 8 * 4096; ++i) {
+        char c = static_cast<char>('a' + i % 26);
+        wire += c;
+        data += c;
+        if (i % 61 == 60) {
+            wire += "\xff\xff";
+            data += '\xff';
+        }
+    }
+    wire.resize(8 * 4096);
+    data.clear();
+    for (std::size_t i = 0; i < wire.size(); ++i) {
+        data += wire[i];
+        if (wire[i] == '\xff') ++i;
+    }
+    ASSERT_NE(wire.back(), '\xff') << "the burst must not end inside a doubled IAC";
+    for (std::size_t at = 0; at < wire.size();) {
+        int n = static_cast<int>(std::min<std::size_t>(512, wire.size() - at));
+        if (CONNWrite(server, wire.data() + at, &n) != 1) {
+            n = 0;
+            CONNWrite(server, nullptr, &n);
+            drive.Idle();
+            continue;
+        }
+        at += static_cast<std::size_t>(n);
+    }
+    std::string got;
+    ASSERT_TRUE(Pump([&] {
+        ReadAll(client, got);
+        return got.size() >= data.size();
+    }));
+    EXPECT_TRUE(got == data) << got.size() << " of " << data.size();
+    drive.Idle();
+    Events().clear();
+    drive.Idle();
+    int told = 0;
+    for (const Event& e : Events()) told += e.code == CONN_NOTIFY_DATA && e.lParam == client;
+    EXPECT_EQ(told, 0) << "a read of nothing at the burst's end told the owner of data";
+    EXPECT_EQ(CONN_RXUsed(client), 0);
+    std::string later;
+    ASSERT_TRUE(Write(server, "later"));
+    ASSERT_TRUE(ReadUntil(client, later, "later"));
+    EXPECT_EQ(later, "later");
+}
+
 TEST_F(DataPath, TransferModeTakesOverTheDataPath) {
     WORD client = 0, server = 0;
     ASSERT_TRUE(Pair(&client, &server, Block("", 0)));

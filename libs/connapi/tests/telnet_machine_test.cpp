@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, TelnetReceive, ::testing::ValuesIn(Cases()),
                                  n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                              return n;
                          });
+
+// Long runs decoded in place in one read give what the same stream gives fed
+// a byte at a time: doubled IACs and commands at every offset of a 16-byte
+// block, runs of 0xFF pairs, and a command right at the end of the read.
+TEST(TelnetReceiveRuns, InPlaceDecodingOfLongRunsMatchesByteByByte) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int round = 0; round < 300; ++round) {
+        Bytes wire;
+        const int pieces = 1 + static_cast<int>(next() % 12);
+        for (int i = 0; i < pieces; ++i) {
+            const int run = static_cast<int>(next() % 40);
+            for (int k = 0; k < run; ++k) wire.push_back(static_cast<BYTE>('a' + next() % 26));
+            switch (next() % 5) {
+            case 0:
+            case 1: wire.insert(wire.end(), {255, 255}); break;
+            case 2: wire.insert(wire.end(), {255, 255, 255, 255, 255, 255}); break;
+            case 3: wire.insert(wire.end(), {255, 253, 3}); break;  // answered once
+            default: wire.insert(wire.end(), {255, 241}); break;    // NOP
+            }
+        }
+        if (round % 3 == 0) wire.insert(wire.end(), {255});  // a command cut by the read's end
+        SCOPED_TRACE(round);
+        RecordingLink oneLink, byteLink;
+        TelnetOptions oneOptions, byteOptions;
+        TelnetMachine one(oneOptions, oneLink), bytes(byteOptions, byteLink);
+        Bytes inPlace = wire;
+        inPlace.resize(one.Receive(inPlace, inPlace.data()));
+        Bytes expected;
+        for (BYTE b : wire) bytes.Receive(Bytes{b}, expected);
+        EXPECT_EQ(inPlace, expected);
+        EXPECT_EQ(oneLink.sent, byteLink.sent);
+        EXPECT_EQ(oneOptions.receiveState, byteOptions.receiveState);
+    }
+}
 
 TEST(TelnetPolicy, BinaryAgreedSetsOurBinaryBit) {
     RecordingLink link;

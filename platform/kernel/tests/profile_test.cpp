@@ -496,6 +496,28 @@ TEST_F(ProfileFile, FileInAnotherCaseIsFoundAndItsChangesSeen) {
     }
 }
 
+// Reads that alternate between names (bare, in the Windows folder, with a
+// folder, with a drive) each get their own file: the thread's kept answer
+// for the last name never answers for another.
+TEST_F(ProfileFile, AlternatingNamesEachReadTheirOwnFile) {
+    tvtest::WriteHostFile(WindowsFolder() + "/ALTA.INI", "[S]\nk=a\n");
+    tvtest::WriteHostFile(WindowsFolder() + "/ALTB.INI", "[S]\nk=b\n");
+    const struct {
+        const char* name;
+        const char* value;
+    } cases[] = {{"ALTA.INI", "a"}, {"C:\\WINDOWS\\ALTB.INI", "b"}, {"C:\\WINDOWS\\ALTA.INI", "a"},
+                 {"ALTB.INI", "b"}, {"C:/WINDOWS/ALTA.INI", "a"},          {"NOSUCH.INI", "none"},
+                 {"ALTA.INI", "a"}};
+    for (int round = 0; round < 2; ++round)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            char buffer[16] = {};
+            GetPrivateProfileString("S", "k", "none", buffer, sizeof buffer, c.name);
+            EXPECT_STREQ(buffer, c.value);
+            EXPECT_EQ(GetPrivateProfileInt("S", "missing", 7, c.name), 7u);
+        }
+}
+
 // Writers of different keys of one file, at the same time, lose nothing.
 pid_t Spawn(const std::function<int()>& body) {
     std::fflush(nullptr);
