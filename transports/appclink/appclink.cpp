@@ -1,6 +1,7 @@
 // The outer shell of the APPC link: the exports, the table of sessions, the
 // hidden session window and the library's start and end.
 #include "internal.h"
+#include "trace.h"
 
 #include "tvcore32.h"
 #include "tvds5250.h"
@@ -243,6 +244,24 @@ LRESULT WINAPI WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
             if (!TVSetTimer(window, kReconnectTimer, 5000, nullptr)) s->rec->connectAllowed = 1;
         }
         return 0;
+    case WM_APPC_LOGSTART:
+        // The trace serves session 0 of the process. A path in its record
+        // starts the disk trace there; without one the user would choose.
+        if (Session* s = FindByWindow(window); s && s->number == 0 && !trace::DialogOpen()) {
+            InUse use(*s);
+            if (!s->rec->logPath[0]) {
+                RunLogModes(*s);
+                break;
+            }
+            HWND parent = reinterpret_cast<HWND>(static_cast<UINT_PTR>(s->rec->parent));
+            UINT answer;
+            {
+                std::lock_guard held(s->busy);
+                answer = trace::StartOnPath(*s->rec, parent);
+            }
+            if (parent) SendMessageA(parent, answer, 0, 0);
+        }
+        break;
     case WM_APPC_DISCONNECT:
         if (Session* s = FindByWindow(window)) {
             InUse use(*s);

@@ -4,6 +4,7 @@
 // thread never work on one conversation at once; nothing is pumped while
 // it is held.
 #include "internal.h"
+#include "trace.h"
 
 #include "tvcore32.h"
 #include "tvds5250.h"
@@ -65,6 +66,45 @@ bool Quiet(const Session& s, LONG rc) {
 
 void Verb(void* block) { W().appc(block); }
 
+// ---- trace entries: written after each verb while a trace is on ----
+
+HWND Owner(const Session& s) { return reinterpret_cast<HWND>(static_cast<UINT_PTR>(s.rec->parent)); }
+
+trace::ReturnCodes Codes(const Session& s, const WAPPC_HEADER& h) {
+    trace::ReturnCodes codes;
+    if (IsRouter(s)) return codes;
+    codes.winAppc = true;
+    std::memcpy(codes.primary, &h.primary_rc, sizeof codes.primary);
+    std::memcpy(codes.secondary, &h.secondary_rc, sizeof codes.secondary);
+    return codes;
+}
+
+void Trace(Session& s, trace::Verb verb, const trace::ReturnCodes& codes = {}) {
+    if (!s.rec->traceDisk && !s.rec->traceWindowOn) return;
+    s.rec->traceLength = 0;
+    trace::TraceVerb(*s.rec, Owner(s), verb, codes);
+}
+
+// An entry with the data of the verb, sent (direction 1) or received.
+void TraceData(Session& s, trace::Verb verb, const BYTE* data, WORD length, bool sent,
+               const trace::ReturnCodes& codes = {}) {
+    APPC_SESSION* r = s.rec;
+    if (!r->traceDisk && !r->traceWindowOn) return;
+    const WORD kept = std::min<WORD>(length, APPC_BUFFER_SIZE);
+    if (kept && data) std::memcpy(r->traceCopy, data, kept);
+    r->traceLength = data ? kept : 0;
+    r->traceDirection = sent ? 1 : 0;
+    trace::TraceVerb(*r, Owner(s), verb, codes);
+    r->traceLength = 0;
+}
+
+// A text of its own (the disconnect reason) with its time, begun on a
+// fresh line as the verb entries are.
+void TraceText(Session& s, const std::string& text) {
+    if (!s.rec->traceDisk) return;
+    trace::WriteToDisk(*s.rec, Owner(s), trace::CommentRecords(trace::TimedText("\r\n; " + text, trace::TimeNow())));
+}
+
 void ReportDisconnected(Session& s) {
     APPC_SESSION* r = s.rec;
     Status(s, APPC_ST_DISCONNECTED);
@@ -82,15 +122,21 @@ bool CheckReturnCode(Session& s, LONG rc) {
     if (Quiet(s, rc)) return false;
     const long shown = IsRouter(s) ? static_cast<long>(rc) : static_cast<long>(static_cast<WORD>(rc));
     const std::string text = Text(207) + std::to_string(shown);
+    TraceText(s, text);
     ReportDisconnected(s);
     Show(s, text);
     return false;
 }
 
 LONG PrepareToReceive(Session& s, DWORD* secondary = nullptr) {
-    if (IsRouter(s)) return R().prepareToReceive(s.window, s.rec->conversation);
+    if (IsRouter(s)) {
+        const LONG rc = R().prepareToReceive(s.window, s.rec->conversation);
+        Trace(s, trace::Verb::PrepareToReceive);
+        return rc;
+    }
     s.prepare.h.opcode = AP_MC_PREPARE_TO_RECEIVE;
     Verb(&s.prepare);
+    Trace(s, trace::Verb::PrepareToReceive, Codes(s, s.prepare.h));
     if (secondary) *secondary = s.prepare.h.secondary_rc;
     return s.prepare.h.primary_rc;
 }
@@ -103,15 +149,22 @@ void TurnToReceive(Session& s) {
 }
 
 LONG RequestToSend(Session& s) {
-    if (IsRouter(s)) return R().rqsToSend(s.window, s.rec->conversation);
-    s.requestToSend.h.opcode = AP_MC_REQUEST_TO_SEND;
-    Verb(&s.requestToSend);
-    return s.requestToSend.h.primary_rc;
+    LONG rc;
+    if (IsRouter(s)) {
+        rc = R().rqsToSend(s.window, s.rec->conversation);
+    } else {
+        s.requestToSend.h.opcode = AP_MC_REQUEST_TO_SEND;
+        Verb(&s.requestToSend);
+        rc = s.requestToSend.h.primary_rc;
+    }
+    Trace(s, trace::Verb::RqsToSend);
+    return rc;
 }
 
 void SendBytes(Session& s, WORD length) {
     APPC_SESSION* r = s.rec;
     BYTE rts = 0;
+    trace::ReturnCodes codes;
     if (IsRouter(s)) {
         R().sendData(s.window, r->conversation, length, r->sendAddress, &rts);
     } else {
@@ -121,21 +174,34 @@ void SendBytes(Session& s, WORD length) {
         s.send.type = 1;
         Verb(&s.send);
         rts = s.send.rts_rcvd;
+        codes = Codes(s, s.send.h);
     }
     r->rtsReceived = rts;
+    if (length) {
+        r->zeroSendTraced = 0;
+        TraceData(s, trace::Verb::SendData, r->sendAddress, length, true, codes);
+    } else if (!r->zeroSendTraced) {
+        // The polls in send state send nothing again and again: one entry
+        // stands for a run of them.
+        r->zeroSendTraced = 1;
+        Trace(s, trace::Verb::SendNoData);
+    }
 }
 
 void ProviderDeallocate(Session& s) {
     if (IsRouter(s)) {
         R().deallocate(s.window, s.rec->conversation, 1);
+        Trace(s, trace::Verb::Deallocate);
         return;
     }
     s.deallocate.h.opcode = AP_MC_DEALLOCATE;
     s.deallocate.dealloc_type = 1;
     Verb(&s.deallocate);
+    Trace(s, trace::Verb::Deallocate);
     s.tpEnded.h.opcode = AP_TP_ENDED;
     s.tpEnded.type = 0;
     Verb(&s.tpEnded);
+    Trace(s, trace::Verb::TpEnded);
 }
 
 void ChangeRecv2SendState(Session& s) {
@@ -208,6 +274,13 @@ bool ReceiveState(Session& s) {
         r->connectedReported = 1;
     }
     if (rts) r->rtsToServe = 1;
+    if (r->traceDisk || r->traceWindowOn) {
+        // The trace names what came by its own codes; the data-stream side
+        // gets the data code right after.
+        constexpr BYTE kTraceWhat[7] = {2, 3, 4, 1, 8, 6, 7};
+        r->code = kTraceWhat[what];
+        TraceData(s, trace::Verb::ReceiveImmediate, r->receiveAddress, length, false);
+    }
     r->luluLength = length;
     r->code = kDataCode[what];
     r->indication = kIndication[what];
@@ -222,6 +295,7 @@ bool ReceiveState(Session& s) {
             s.confirmed.h.opcode = AP_MC_CONFIRMED;
             Verb(&s.confirmed);
         }
+        Trace(s, trace::Verb::Confirmed);
         break;
     case EHNAPPC_RECEIVEDSEND:
         r->convState = APPC_STATE_SEND;
@@ -303,6 +377,7 @@ bool Allocate(Session& s) {
     r->sndLength = 0;
     r->sendLen = 0;
     LONG rc;
+    trace::ReturnCodes allocateCodes;
     if (IsRouter(s)) {
         DWORD conversation = 0;
         // The router reads the name as a string: an unterminated field
@@ -320,6 +395,7 @@ bool Allocate(Session& s) {
         std::memset(s.tpStarted.tp_name, 0x40, sizeof s.tpStarted.tp_name);
         std::memcpy(s.tpStarted.tp_name, kLocalTp, sizeof kLocalTp);
         Verb(&s.tpStarted);
+        Trace(s, trace::Verb::TpStarted, Codes(s, s.tpStarted.h));
         if (s.tpStarted.h.primary_rc != 0) {
             ShowConnectMessage(s, 1001);
             return false;
@@ -349,11 +425,15 @@ bool Allocate(Session& s) {
         Wipe(a.pwd, sizeof a.pwd);
         a.pip_dptr = nullptr;
         rc = a.h.primary_rc;
+        allocateCodes = Codes(s, a.h);
         r->conversation = a.conv_id;
         for (DWORD* id : {&s.confirmed.conv_id, &s.deallocate.conv_id, &s.prepare.conv_id, &s.receive.conv_id,
                           &s.requestToSend.conv_id, &s.send.conv_id})
             *id = a.conv_id;
     }
+    // The entry names the verb and its codes: neither the start-up record
+    // nor the password it carried is written.
+    Trace(s, trace::Verb::Allocate, allocateCodes);
     if (rc != 0) {
         ShowConnectMessage(s, 1001);
         return false;

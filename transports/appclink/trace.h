@@ -123,4 +123,26 @@ TV_INTERNAL StepResult Step(Reader& reader, APPC_SESSION& r, DWORD lastPacket, c
 // listing's `list`.
 TV_INTERNAL StepResult PlayStep(Reader& reader, APPC_SESSION& r, DWORD lastPacket, const StepSink& listing);
 
+// The trace dialogs (tracedialogs.cpp). True while one is open.
+TV_INTERNAL bool DialogOpen();
+struct ModeChoice {
+    bool disk = false, window = false, playback = false;
+};
+// The "Log mode" dialog, showing `choice`: false on Cancel. Play back can be
+// chosen only when `playBackFree`, the window trace at start only when
+// `windowFree`, after play back is cleared again only when `noWindowTrace`.
+TV_INTERNAL bool ChooseModes(HWND owner, ModeChoice& choice, bool playBackFree, bool windowFree, bool noWindowTrace);
+// The "Packets Interval" dialog into the record's first and last packet:
+// false when play back is to be off.
+TV_INTERNAL bool ChooseInterval(HWND owner, APPC_SESSION& r);
+// "Save Debug File": the chosen file is created (emptied) and becomes the
+// trace path; false when none was chosen or it could not be created.
+TV_INTERNAL bool ChooseTraceFile(HWND owner, APPC_SESSION& r);
+
 }  // namespace appclink::trace
+
+namespace appclink {
+struct Session;
+// A trace start without a path: the dialogs, for session 0 of the process.
+void RunLogModes(Session& s);
+}  // namespace appclink

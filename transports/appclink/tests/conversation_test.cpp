@@ -147,7 +147,9 @@ TEST_P(AppcConversation, EveryWhatReceivedCodeIsHandedOnWithItsIndicationAndConf
 
 TEST_P(AppcConversation, ConnectedIsToldOnceWithTheFirstDataEvenPastATraceStart) {
     Up("allocate\nwait 200\ndata F1 what=1\ndata F2 what=1\n");
-    Request(0, APPC_REQ_TRACE_START);
+    // On a path, so that no dialog asks for the modes.
+    tvds5250sim::QueueRequestWith(0, APPC_REQ_TRACE_START, [](APPC_SESSION* r) { std::strcpy(r->logPath, "C:\\CONN.LOG"); });
+    PostMessageA(windows_[0], WM_APPC_REQUEST, 0, 0);
     ASSERT_TRUE(PumpCalls([](const Calls& c) { return Count(c, "ProcessLuLuData") == 2; }));
     auto calls = tvds5250sim::Calls();
     ASSERT_EQ(Count(calls, "ProcessStatus", APPC_ST_CONNECTED), 1);
