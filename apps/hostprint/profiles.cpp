@@ -29,7 +29,8 @@ struct SectionScanner {
         size_t at = line.find_first_not_of(" \t");
         if (at != std::string::npos && line[at] == '[') {
             std::string name;
-            for (size_t i = at + 1; i < line.size() && line[i] != ']'; ++i)
+            // A zero ends the name as it ends it for every profile call.
+            for (size_t i = at + 1; i < line.size() && line[i] != ']' && line[i] != '\0'; ++i)
                 if (line[i] != '[') name += line[i];
             const std::string prefix = Prefix();
             if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {

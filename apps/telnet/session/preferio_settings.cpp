@@ -355,7 +355,10 @@ int PREFERIO_ReadSerialSettings(const char* section, TNSERIALBLOCK* serial, TNDI
     lstrcpynA(dial->number, value, sizeof dial->number);
     PREFERIO_GetProfileString(section, "DialingMethod", "T", value, sizeof value);
     if (value[0] == 'P' || value[0] == 'p') dial->flags |= TNDIAL_PULSE;
-    dial->timeoutTenths = static_cast<WORD>(PREFERIO_GetProfileInt(section, "DialTimeOut", 60) * 10);
+    // Any number the file holds: the tenths wrap into the word as they always
+    // did, without a signed overflow on the way.
+    dial->timeoutTenths =
+        static_cast<WORD>(static_cast<unsigned>(PREFERIO_GetProfileInt(section, "DialTimeOut", 60)) * 10u);
     dial->redials = PREFERIO_GetProfileInt(section, "Redials", 3);
     serial->rxBufK = static_cast<WORD>(PREFERIO_GetProfileInt(section, "RxBuf", 4));
     serial->txBufK = static_cast<WORD>(PREFERIO_GetProfileInt(section, "TxBuf", 1));
