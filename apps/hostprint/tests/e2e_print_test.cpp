@@ -14,6 +14,8 @@
 #include <iconv.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -137,10 +139,27 @@ TEST(HostPrintJobs, AMonospaceJobReadsBackFromItsPdf) {
     tvtest::ProgramProcess program(InstallProgram() + "/hostprint");
     StartPrinter(host, program, "1 0 1");
     WaitResponse(host);
+    // cups-pdf's folder is shared with every other test printing to it, and
+    // a file may be found while it is still being written: the job's PDF is
+    // the one that reads back as its lines, looked for until it does.
     std::string pdf;
     ASSERT_TRUE(hptest::Cupsd()->PdfOutput("Printer", pdf));
     int pages = 0;
-    EXPECT_EQ(PdfLines(pdf, &pages), lines);
+    std::vector<std::string> read = PdfLines(pdf, &pages);
+    for (int i = 0; i < 75 && read != lines; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const char* home = std::getenv("HOME");
+        for (const std::string& folder : {std::string("/var/spool/cups-pdf"), std::string(home ? home : "/") + "/PDF"}) {
+            std::error_code ec;
+            for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+                 !ec && it != std::filesystem::recursive_directory_iterator() && read != lines; it.increment(ec)) {
+                const std::string name = it->path().filename().string();
+                if (name.find("Printer") == std::string::npos || it->path().extension() != ".pdf") continue;
+                read = PdfLines(it->path().string(), &pages);
+            }
+        }
+    }
+    EXPECT_EQ(read, lines);
     EXPECT_EQ(pages, 2);
 }
 
