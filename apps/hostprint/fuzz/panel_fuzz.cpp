@@ -14,8 +14,10 @@
 
 namespace {
 
-// Commands that run no dialog of their own that would wait for a user.
-constexpr UINT kCommands[] = {2, 12, 15, 21, 22, 23, 24, 25, 26, 27, 40, 41, 91, 97, 98, 99, 700, 706, 705};
+// Commands that run no dialog of their own that would wait for a user
+// (Print Setup, 15, may run the print dialog; International, 41, runs the
+// national-keyboard dialog).
+constexpr UINT kCommands[] = {2, 12, 21, 22, 23, 24, 25, 26, 27, 40, 91, 97, 98, 99, 700, 706, 705};
 
 struct Input {
     const uint8_t* p;
