@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <iconv.h>
+#include "iconvtext.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -26,19 +26,7 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string Iconv(const std::string& text, const char* from, const char* to) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return "";
-    std::string out(text.size() * 4 + 16, '\0');
-    char* in = const_cast<char*>(text.data());
-    char* op = out.data();
-    size_t il = text.size(), ol = out.size();
-    iconv(cd, &in, &il, &op, &ol);
-    iconv(cd, nullptr, nullptr, &op, &ol);
-    iconv_close(cd);
-    out.resize(out.size() - ol);
-    return out;
-}
+using hptest::Iconv;
 
 std::string Ebcdic(const std::string& utf8) { return Iconv(utf8, "UTF-8", "IBM037"); }
 std::string Windows(const std::string& utf8) { return Iconv(utf8, "UTF-8", "CP1252"); }

@@ -3,11 +3,10 @@
 // image's orders by the write control character.
 #include "hostprint.h"
 #include "prtinterp.h"
+#include "iconvtext.h"
 #include "recordformat.h"
 
 #include <gtest/gtest.h>
-
-#include <iconv.h>
 
 #include <cstring>
 #include <string>
@@ -385,19 +384,7 @@ TEST_F(Interp, CodePageSetUpGivesEbcdicTablesAndSizesTheDoubleByteBlockEachTime)
     g_session->connSettings.dbcsEnabled = 0;
 }
 
-std::string Iconv(const std::string& text, const char* from, const char* to) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return "";
-    std::string out(text.size() * 4 + 16, '\0');
-    char* in = const_cast<char*>(text.data());
-    char* op = out.data();
-    size_t il = text.size(), ol = out.size();
-    iconv(cd, &in, &il, &op, &ol);
-    iconv(cd, nullptr, nullptr, &op, &ol);
-    iconv_close(cd);
-    out.resize(out.size() - ol);
-    return out;
-}
+using hptest::Iconv;
 
 // The tables made at build time beside the program: host text made with
 // iconv prints as pairs that iconv turns back into the source.
