@@ -14,10 +14,9 @@
 
 namespace {
 
-// Commands that run no dialog of their own that would wait for a user
-// (Print Setup, 15, may run the print dialog; International, 41, runs the
-// national-keyboard dialog).
-constexpr UINT kCommands[] = {2, 12, 21, 22, 23, 24, 25, 26, 27, 40, 91, 97, 98, 99, 700, 706, 705};
+// Commands of the panel, the ones that open a dialog among them (Save As,
+// Print Setup, International): CancelModal below answers those.
+constexpr UINT kCommands[] = {2, 12, 13, 15, 21, 22, 23, 24, 25, 26, 27, 40, 41, 91, 97, 98, 99, 700, 706, 705};
 
 struct Input {
     const uint8_t* p;
@@ -29,6 +28,22 @@ struct Input {
     }
     uint16_t Word() { return static_cast<uint16_t>(Byte() | (Byte() << 8)); }
 };
+
+// A command can open a modal dialog (Save runs Save As when the
+// configuration has no file yet) that would wait for a user the fuzzer is
+// not: every dialog loop other than the panel's own is ended at its first
+// message, as a user pressing Cancel would.
+HHOOK gCancelHook = nullptr;
+BOOL CALLBACK CancelDialog(HWND w, LPARAM) {
+    char cls[16] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    if (w != g_mainDlg && std::strcmp(cls, "#32770") == 0) EndDialog(w, IDCANCEL);
+    return TRUE;
+}
+LRESULT CALLBACK CancelModal(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == MSGF_DIALOGBOX) EnumThreadWindows(GetCurrentThreadId(), CancelDialog, 0);
+    return CallNextHookEx(gCancelHook, code, wParam, lParam);
+}
 
 uint32_t gChecksum = 0;
 int ReadingFormatter() {
@@ -52,6 +67,7 @@ void Setup() {
     wc.lpszClassName = "hostprint_WINDOW";
     RegisterClassA(&wc);
     PRT_SetFormatJobForTest(ReadingFormatter);
+    gCancelHook = SetWindowsHookExA(WH_MSGFILTER, CancelModal, nullptr, GetCurrentThreadId());
 }
 
 }  // namespace
