@@ -52,32 +52,11 @@ bool Multi(HWND e) { return (StyleOf(e) & ES_MULTILINE) != 0; }
 std::size_t SelMin(const EditState& s) { return std::min(s.anchor, s.caret); }
 std::size_t SelMax(const EditState& s) { return std::max(s.anchor, s.caret); }
 
-// Line starts of the text (lines end at "\r\n" or a lone "\n").
-std::vector<std::size_t> LineStarts(const std::string& t) {
-    std::vector<std::size_t> starts{0};
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') {
-            starts.push_back(i + 2);
-            ++i;
-        } else if (t[i] == '\n') {
-            starts.push_back(i + 1);
-        }
-    }
-    return starts;
-}
-
-std::size_t LineEnd(const std::string& t, std::size_t start) {
+// Hard line ends of the text: "\r\n" or a lone "\n".
+std::size_t HardLineEnd(const std::string& t, std::size_t start) {
     std::size_t e = start;
     while (e < t.size() && t[e] != '\r' && t[e] != '\n') ++e;
     return e;
-}
-
-int LineOf(const std::string& t, std::size_t pos) {
-    auto starts = LineStarts(t);
-    int line = 0;
-    for (std::size_t i = 0; i < starts.size(); ++i)
-        if (starts[i] <= pos) line = static_cast<int>(i);
-    return line;
 }
 
 RECT FormatRect(HWND e, const EditState& s) {
@@ -89,14 +68,72 @@ RECT FormatRect(HWND e, const EditState& s) {
     return r;
 }
 
+// The lines a multi-line edit shows: each hard line, and, unless the edit
+// scrolls sideways (ES_AUTOHSCROLL or a horizontal bar), each hard line
+// broken into lines that fit the formatting rectangle: after the last blank
+// that fits (blanks stay at the end of their line), or within a word that
+// is wider than the whole line.
+struct Lines {
+    std::vector<std::size_t> starts, ends;  // ends: the shown text's end, before any line break
+    int Count() const { return static_cast<int>(starts.size()); }
+    // The line holding `pos`; a position where a line was broken belongs to
+    // the line after it.
+    int Of(std::size_t pos) const {
+        int line = 0;
+        for (std::size_t i = 0; i < starts.size(); ++i)
+            if (starts[i] <= pos) line = static_cast<int>(i);
+        return line;
+    }
+    std::size_t Start(int line) const { return starts[static_cast<std::size_t>(line)]; }
+    std::size_t End(int line) const { return ends[static_cast<std::size_t>(line)]; }
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+Lines LinesOf(HWND e, const EditState& s) {
+    Lines lines;
+    const std::string& t = s.text;
+    if (!Multi(e)) {
+        lines.starts.push_back(0);
+        lines.ends.push_back(t.size());
+        return lines;
+    }
+    const LONG style = StyleOf(e);
+    const bool wrap = !(style & (ES_AUTOHSCROLL | WS_HSCROLL));
+    const RECT f = FormatRect(e, s);
+    const std::size_t columns = static_cast<std::size_t>(std::max(1, static_cast<int>((f.right - f.left) / kCharWidth)));
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = HardLineEnd(t, start);
+        while (wrap && end - start > columns) {
+            std::size_t cut = start + columns;
+            while (cut > start && !IsBlank(t[cut - 1])) --cut;
+            if (cut == start) {
+                cut = start + columns;  // one word wider than the line
+            }
+            while (cut < end && IsBlank(t[cut])) ++cut;
+            if (cut >= end) break;
+            lines.starts.push_back(start);
+            lines.ends.push_back(cut);
+            start = cut;
+        }
+        lines.starts.push_back(start);
+        lines.ends.push_back(end);
+        if (end >= t.size()) break;
+        start = end + (t[end] == '\r' && end + 1 < t.size() && t[end + 1] == '\n' ? 2 : 1);
+    }
+    return lines;
+}
+
 void Changed(HWND e) {
     Notify(e, EN_UPDATE);
     if (IsWindow(e)) Notify(e, EN_CHANGE);
 }
 
 POINT CaretPoint(HWND e, const EditState& s) {
-    int line = Multi(e) ? LineOf(s.text, s.caret) : 0;
-    std::size_t start = Multi(e) ? LineStarts(s.text)[static_cast<std::size_t>(line)] : 0;
+    const Lines lines = LinesOf(e, s);
+    int line = lines.Of(s.caret);
+    std::size_t start = lines.Start(line);
     RECT f = FormatRect(e, s);
     return {f.left + (static_cast<int>(s.caret - start) - s.firstColumn) * kCharWidth,
             f.top + (line - s.firstLine) * kLineHeight};
@@ -107,8 +144,9 @@ void ScrollToCaret(HWND e, EditState& s) {
     RECT f = FormatRect(e, s);
     int cols = std::max(1, static_cast<int>((f.right - f.left) / kCharWidth));
     int rows = std::max(1, static_cast<int>((f.bottom - f.top) / kLineHeight));
-    int line = Multi(e) ? LineOf(s.text, s.caret) : 0;
-    std::size_t start = Multi(e) ? LineStarts(s.text)[static_cast<std::size_t>(line)] : 0;
+    const Lines lines = LinesOf(e, s);
+    int line = lines.Of(s.caret);
+    std::size_t start = lines.Start(line);
     int col = static_cast<int>(s.caret - start);
     int oldLine = s.firstLine, oldCol = s.firstColumn;
     if (col < s.firstColumn) s.firstColumn = col;
@@ -261,9 +299,9 @@ void MoveCaret(HWND e, std::size_t to, bool extend) {
 void OnKeyDown(HWND e, WPARAM vk) {
     EditState& s = StateOf(e);
     bool shift = GetKeyState(VK_SHIFT) & 0x8000, ctrl = GetKeyState(VK_CONTROL) & 0x8000;
-    auto starts = LineStarts(s.text);
-    int line = LineOf(s.text, s.caret);
-    std::size_t lineStart = starts[static_cast<std::size_t>(line)];
+    const Lines lines = LinesOf(e, s);
+    int line = lines.Of(s.caret);
+    std::size_t lineStart = lines.Start(line);
     switch (vk) {
     case VK_LEFT:
         if (!shift && SelMin(s) != SelMax(s) && !ctrl) MoveCaret(e, SelMin(s), false);
@@ -284,7 +322,7 @@ void OnKeyDown(HWND e, WPARAM vk) {
         }
         break;
     case VK_HOME: MoveCaret(e, ctrl ? 0 : lineStart, shift); break;
-    case VK_END: MoveCaret(e, ctrl ? s.text.size() : LineEnd(s.text, lineStart), shift); break;
+    case VK_END: MoveCaret(e, ctrl ? s.text.size() : lines.End(line), shift); break;
     case VK_UP:
     case VK_DOWN: {
         if (!Multi(e)) {
@@ -293,10 +331,10 @@ void OnKeyDown(HWND e, WPARAM vk) {
             break;
         }
         int target = line + (vk == VK_UP ? -1 : 1);
-        if (target < 0 || target >= static_cast<int>(starts.size())) break;
+        if (target < 0 || target >= lines.Count()) break;
         std::size_t col = s.caret - lineStart;
-        std::size_t ts = starts[static_cast<std::size_t>(target)];
-        MoveCaret(e, std::min(ts + col, LineEnd(s.text, ts)), shift);
+        std::size_t ts = lines.Start(target);
+        MoveCaret(e, std::min(ts + col, lines.End(target)), shift);
         break;
     }
     case VK_DELETE:
@@ -356,13 +394,12 @@ void OnChar(HWND e, WPARAM ch) {
 
 std::size_t CharFromPoint(HWND e, const EditState& s, POINT p) {
     RECT f = FormatRect(e, s);
-    auto starts = LineStarts(s.text);
-    int line = Multi(e) ? std::clamp(s.firstLine + static_cast<int>((p.y - f.top) / kLineHeight), 0,
-                                      static_cast<int>(starts.size()) - 1)
+    const Lines lines = LinesOf(e, s);
+    int line = Multi(e) ? std::clamp(s.firstLine + static_cast<int>((p.y - f.top) / kLineHeight), 0, lines.Count() - 1)
                         : 0;
-    std::size_t start = starts[static_cast<std::size_t>(line)];
+    std::size_t start = lines.Start(line);
     int col = s.firstColumn + std::max(0, static_cast<int>((p.x - f.left + kCharWidth / 2) / kCharWidth));
-    return std::min(start + static_cast<std::size_t>(col), LineEnd(s.text, start));
+    return std::min(start + static_cast<std::size_t>(col), lines.End(line));
 }
 
 void Paint(HWND e) {
@@ -376,11 +413,11 @@ void Paint(HWND e) {
         SetBkMode(hdc, TRANSPARENT);
         const COLORREF textColor = GetTextColor(hdc);  // what the parent's WM_CTLCOLOR* answer chose
         RECT f = FormatRect(e, s);
-        auto starts = multi ? LineStarts(s.text) : std::vector<std::size_t>{0};
-        for (std::size_t line = static_cast<std::size_t>(s.firstLine); line < starts.size(); ++line) {
-            int y = f.top + static_cast<int>(line - static_cast<std::size_t>(s.firstLine)) * kLineHeight;
+        const Lines lines = LinesOf(e, s);
+        for (int line = multi ? s.firstLine : 0; line < lines.Count(); ++line) {
+            int y = f.top + (line - (multi ? s.firstLine : 0)) * kLineHeight;
             if (y >= f.bottom) break;
-            std::size_t a = starts[line], b = multi ? LineEnd(s.text, a) : s.text.size();
+            std::size_t a = lines.Start(line), b = lines.End(line);
             std::string shown = s.text.substr(a, b - a);
             if (s.passwordChar) shown.assign(shown.size(), s.passwordChar);
             std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(s.firstColumn), shown.size());
@@ -551,34 +588,33 @@ LRESULT CALLBACK EditProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case EM_GETMODIFY: return StateOf(e).modified;
     case EM_SETMODIFY: StateOf(e).modified = wParam != 0; return 0;
-    case EM_GETLINECOUNT: return Multi(e) ? static_cast<LRESULT>(LineStarts(StateOf(e).text).size()) : 1;
+    case EM_GETLINECOUNT: return Multi(e) ? LinesOf(e, StateOf(e)).Count() : 1;
     case EM_LINEINDEX: {
         const EditState& s = StateOf(e);
-        auto starts = LineStarts(s.text);
+        const Lines lines = LinesOf(e, s);
         int line = static_cast<int>(wParam);
-        if (line == -1) line = LineOf(s.text, s.caret);
-        if (line < 0 || line >= static_cast<int>(starts.size())) return -1;
-        return static_cast<LRESULT>(starts[static_cast<std::size_t>(line)]);
+        if (line == -1) line = lines.Of(s.caret);
+        if (line < 0 || line >= lines.Count()) return -1;
+        return static_cast<LRESULT>(lines.Start(line));
     }
     case EM_LINEFROMCHAR: {
         const EditState& s = StateOf(e);
         if (!Multi(e)) return 0;
         auto pos = static_cast<int>(wParam);
-        return LineOf(s.text, pos < 0 ? SelMin(s) : std::min<std::size_t>(static_cast<std::size_t>(pos), s.text.size()));
+        return LinesOf(e, s).Of(pos < 0 ? SelMin(s) : std::min<std::size_t>(static_cast<std::size_t>(pos), s.text.size()));
     }
     case EM_LINELENGTH: {
         const EditState& s = StateOf(e);
+        const Lines lines = LinesOf(e, s);
         auto pos = static_cast<int>(wParam);
         if (pos < 0) {
             // The unselected part of the lines the selection touches.
-            auto starts = LineStarts(s.text);
-            std::size_t a = starts[static_cast<std::size_t>(LineOf(s.text, SelMin(s)))];
-            std::size_t b = LineEnd(s.text, starts[static_cast<std::size_t>(LineOf(s.text, SelMax(s)))]);
+            std::size_t a = lines.Start(lines.Of(SelMin(s)));
+            std::size_t b = std::max(lines.End(lines.Of(SelMax(s))), SelMax(s));
             return static_cast<LRESULT>((SelMin(s) - a) + (b - SelMax(s)));
         }
-        auto starts = LineStarts(s.text);
-        std::size_t start = starts[static_cast<std::size_t>(LineOf(s.text, std::min<std::size_t>(static_cast<std::size_t>(pos), s.text.size())))];
-        return static_cast<LRESULT>(LineEnd(s.text, start) - start);
+        const int line = lines.Of(std::min<std::size_t>(static_cast<std::size_t>(pos), s.text.size()));
+        return static_cast<LRESULT>(lines.End(line) - lines.Start(line));
     }
     case EM_GETLINE: {
         const EditState& s = StateOf(e);
@@ -586,11 +622,11 @@ LRESULT CALLBACK EditProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!buf) return 0;
         WORD cap;
         std::memcpy(&cap, buf, sizeof cap);
-        auto starts = LineStarts(s.text);
+        const Lines lines = LinesOf(e, s);
         std::size_t line = Multi(e) ? wParam : 0;
-        if (line >= starts.size()) return 0;
-        std::size_t start = starts[line];
-        std::size_t n = std::min<std::size_t>(LineEnd(s.text, start) - start, cap);
+        if (line >= lines.starts.size()) return 0;
+        std::size_t start = lines.starts[line];
+        std::size_t n = std::min<std::size_t>(lines.ends[line] - start, cap);
         std::memcpy(buf, s.text.data() + start, n);
         return static_cast<LRESULT>(n);
     }
@@ -620,7 +656,7 @@ LRESULT CALLBACK EditProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_LINESCROLL: {
         if (!Multi(e)) return FALSE;
         EditState& s = StateOf(e);
-        int lines = static_cast<int>(LineStarts(s.text).size());
+        int lines = LinesOf(e, s).Count();
         s.firstLine = std::clamp(s.firstLine + static_cast<int>(lParam), 0, std::max(0, lines - 1));
         s.firstColumn = std::max(0, s.firstColumn + static_cast<int>(wParam));
         Redraw(e);
@@ -639,7 +675,7 @@ LRESULT CALLBACK EditProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam) {
         case SB_PAGEDOWN: delta = page; break;
         default: return 0;
         }
-        int lines = static_cast<int>(LineStarts(s.text).size());
+        int lines = LinesOf(e, s).Count();
         int old = s.firstLine;
         s.firstLine = std::clamp(s.firstLine + delta, 0, std::max(0, lines - 1));
         Redraw(e);
@@ -688,7 +724,7 @@ LRESULT CALLBACK EditProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam) {
         EditState& s = StateOf(e);
         POINT p{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
         std::size_t at = CharFromPoint(e, s, p);
-        return MAKELONG(at, LineOf(s.text, at));
+        return MAKELONG(at, LinesOf(e, s).Of(at));
     }
     case EM_GETHANDLE:
     case EM_SETHANDLE:

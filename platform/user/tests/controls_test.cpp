@@ -343,6 +343,47 @@ TEST_F(Controls, MultiLineEditLines) {
     EXPECT_TRUE(code & DLGC_WANTALLKEYS);
 }
 
+
+// Without sideways scrolling a multi-line edit breaks its lines at the right
+// edge: after the last blank that fits, or inside a word wider than a line.
+TEST_F(Controls, MultiLineEditWrapsWordsAtTheRightEdge) {
+    HWND parent = Parent();
+    const char* text = "one two three fourteen abcdefghijklmnop\r\nend";
+    // 62 pixels: 60 inside the one-pixel edges, ten characters of six.
+    HWND e = Make(parent, "EDIT", ES_MULTILINE, 3, {0, 0, 62, 100}, text);
+    EXPECT_EQ(platform::testing::WindowText(e), text) << "wrapping changes no text";
+    ASSERT_EQ(SendMessageA(e, EM_GETLINECOUNT, 0, 0), 6);
+    const LRESULT starts[] = {0, 8, 14, 23, 33, 41};
+    for (int line = 0; line < 6; ++line) EXPECT_EQ(SendMessageA(e, EM_LINEINDEX, line, 0), starts[line]) << line;
+    EXPECT_EQ(SendMessageA(e, EM_LINEFROMCHAR, 20, 0), 2);
+    EXPECT_EQ(SendMessageA(e, EM_LINELENGTH, 9, 0), 6) << "the blank stays at the end of its line";
+    char buf[16] = {};
+    *reinterpret_cast<WORD*>(buf) = sizeof buf;
+    EXPECT_EQ(SendMessageA(e, EM_GETLINE, 3, reinterpret_cast<LPARAM>(buf)), 10);
+    EXPECT_EQ(std::string(buf, 10), "abcdefghij");
+    // The caret moves by the lines shown.
+    SetFocus(e);
+    SendMessageA(e, EM_SETSEL, 2, 2);
+    drive.Key(VK_DOWN);
+    DWORD a = 0, b = 0;
+    SendMessageA(e, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+    EXPECT_EQ(b, 10u);
+    // The second line is drawn under the first, not past the right edge.
+    UpdateWindow(e);
+    const platform::Surface shot = platform::testing::CapturePixels(e);
+    auto at = [&](int x, int y) { return shot.pixels[static_cast<size_t>(y) * shot.stride + x]; };
+    auto inkIn = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (at(x, y) != at(1, 1)) return true;
+        return false;
+    };
+    EXPECT_TRUE(inkIn(1, 14, 31, 27)) << "\"three\" on the second line";
+    // Sideways scrolling keeps each hard line whole.
+    HWND scrolling = Make(parent, "EDIT", ES_MULTILINE | ES_AUTOHSCROLL, 4, {0, 0, 62, 100}, text);
+    EXPECT_EQ(SendMessageA(scrolling, EM_GETLINECOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageA(scrolling, EM_LINEINDEX, 1, 0), 41);
+}
 }  // namespace
 
 namespace {
