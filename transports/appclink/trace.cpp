@@ -222,7 +222,7 @@ bool WriteToDisk(APPC_SESSION& r, HWND owner, const std::string& records) {
 
 void TraceVerb(APPC_SESSION& r, HWND owner, Verb verb, const ReturnCodes& codes) {
     if (!r.traceDisk && !r.traceWindowOn) return;
-    WriteToDisk(r, owner, VerbEntry(r, verb, codes, TimeNow()));
+    Write(r, owner, VerbEntry(r, verb, codes, TimeNow()));
 }
 
 UINT StartOnPath(APPC_SESSION& r, HWND owner) {
