@@ -289,6 +289,48 @@ TEST(TracePlayBack, AWrittenTraceHandsOnItsReceivedPacketsInOrder) {
     CloseHandle(file);
 }
 
+// The play back starts at the first packet of its interval: from the file's
+// start when that is the first packet there, else just after the packet
+// before it, so the comments leading up to it (its "What") are read.
+TEST(TracePlayBack, SeekingTheFirstPacketOfTheInterval) {
+    auto writer = NewRecord();
+    HANDLE file = OpenTrace("S.LOG", WrittenTrace(*writer));  // serials 1 sent, 2 and 3 received
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    Reader reader(file);
+    struct Case {
+        DWORD first;
+        bool found;
+        int resets;            // the allocation's comment was read
+        std::size_t handed;    // bytes of the first packet handed on
+        WORD code;
+    } cases[] = {{0, true, 1, 37, 3}, {1, true, 1, 37, 3}, {2, true, 0, 37, 3}, {3, true, 0, 16, 7}, {4, false, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        ASSERT_EQ(SeekFirst(reader, c.first), c.found);
+        if (!c.found) continue;
+        auto r = NewRecord();
+        Played p;
+        ASSERT_EQ(Step(reader, *r, 60000, SinkFor(p)), StepResult::Handed);
+        EXPECT_EQ(p.resets, c.resets);
+        ASSERT_EQ(p.received.size(), 1u);
+        EXPECT_EQ(p.received[0].size(), c.handed);
+        EXPECT_EQ(p.codes[0], c.code);
+        if (c.first >= 2) {
+            EXPECT_EQ(p.listed.front().substr(0, 2), "; ");
+        }
+    }
+    CloseHandle(file);
+
+    // Comments only, or nothing at all: nothing to play.
+    for (const std::string& text : {CommentRecords("only a comment"), std::string()}) {
+        HANDLE none = OpenTrace("N.LOG", text);
+        ASSERT_NE(none, INVALID_HANDLE_VALUE);
+        Reader empty(none);
+        EXPECT_FALSE(SeekFirst(empty, 0));
+        CloseHandle(none);
+    }
+}
+
 TEST(TracePlayBack, ACraftedDumpNeverWritesPastTheReceiveBuffer) {
     // A header of 8200 bytes, then dump lines of 25 pairs each: 8200 bytes
     // are reached long before the lines end.
