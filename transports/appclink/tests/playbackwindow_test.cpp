@@ -287,6 +287,40 @@ TEST_F(PlayBackTest, CancellingTheDisconnectQuestionLeavesTheSessionConnected) {
     EXPECT_EQ(tvds5250sim::CallsOf("ProcessDataInit").size(), 0u);
 }
 
+// Connected but without the send turn, the disconnect cannot end the
+// conversation at once: status 16 says so, and the play back starts.
+TEST_F(PlayBackTest, ADisconnectThatMustWaitForTheTurnIsStatus16) {
+    StartHost("allocate\ndata C1C2 what=1\n");
+    Activate(0);
+    tvds5250sim::QueueRequestWith(0, APPC_REQ_TRACE_START, [](APPC_SESSION* r) {
+        std::memset(r->logPath, 0, sizeof r->logPath);
+        std::strcpy(r->logPath, "C:\\T.LOG");
+    });
+    PostMessageA(windows_[0], WM_APPC_REQUEST, 0, 0);
+    ASSERT_TRUE(Pump([&] { return R() && R()->traceDisk == 1; }));
+    Connect(0);
+    ASSERT_TRUE(PumpCalls([](const Calls& c) { return Count(c, "ProcessLuLuData") == 1; }));
+    ASSERT_EQ(R()->convState, APPC_STATE_RECEIVE);
+    const std::size_t before = tvds5250sim::Calls().size();
+    ChoosePlayBack("C:\\T.LOG");
+    ASSERT_EQ(boxes.size(), 1u);
+    std::vector<int> statuses = StatusesFrom(before);
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses[0], 16);
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), APPC_ST_CONNECTED), statuses.end());
+    EXPECT_EQ(R()->playback, 1);
+    // The conversation ends once the partner gives the turn (the polls go on).
+    ASSERT_TRUE(PumpEvents([](const std::vector<appchost::Event>& e) {
+        return CountEvents(e, appchost::EventKind::Deallocate) == 1;
+    }));
+    ASSERT_TRUE(Pump([&] {
+        statuses = StatusesFrom(before);
+        return std::find(statuses.begin(), statuses.end(), APPC_ST_DISCONNECTED) != statuses.end();
+    }));
+    Press(AsWindow(R()->traceWindow), kNext);
+    EXPECT_EQ(LastHanded().data, (std::vector<std::uint8_t>{0xC1, 0xC2}));
+}
+
 TEST_F(PlayBackTest, ACancelledFileDialogLeavesPlayBackOff) {
     StartHost("allocate\n");
     Activate(0);
