@@ -257,6 +257,16 @@ TEST_F(PlayBackTest, ATracedSessionIsDisconnectedAndItsReceivedPacketsPlayedInOr
     EXPECT_EQ(R()->playback, 0);
     EXPECT_EQ(R()->lastRequest, APPC_REQ_DISCONNECT);
 
+    // Command 113 itself ends it with 146 too.
+    ChoosePlayBack("C:\\R.LOG");
+    ASSERT_EQ(R()->playback, 1);
+    play = AsWindow(R()->traceWindow);
+    const std::size_t commanded = tvds5250sim::Calls().size();
+    SendMessageA(play, WM_COMMAND, 113, 0);
+    EXPECT_FALSE(IsWindow(play));
+    EXPECT_EQ(StatusesFrom(commanded), std::vector<int>{146});
+    EXPECT_EQ(R()->playback, 0);
+
     // And the session's end ends a play back first, with 146.
     ChoosePlayBack("C:\\R.LOG");
     ASSERT_EQ(R()->playback, 1);

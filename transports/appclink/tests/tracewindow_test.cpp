@@ -111,6 +111,13 @@ TEST_F(TraceWindowTest, LinesAreAppendedAsPlainTextAndEnableClearPrintAndSave) {
     EXPECT_TRUE(On(window, logwnd::kSave));
     EXPECT_FALSE(On(window, logwnd::kCopy));
 
+    // Copy follows a selection made in the text.
+    drive.Drag(GetDlgItem(window, logwnd::kText), {2, 3}, {100, 3});
+    drive.Idle();
+    EXPECT_TRUE(On(window, logwnd::kCopy));
+    SendMessageA(window, WM_COMMAND, logwnd::kCopy, 0);
+    EXPECT_EQ(EditText(window), records) << "Copy does nothing to the text";
+
     // Nothing while the window trace is off, or for a window that is not the trace window.
     r->traceWindowOn = 0;
     WriteToWindow(*r, CommentRecords("off"));
