@@ -33,28 +33,34 @@ TraceWindowState& TW() {
 
 HWND AsWindow(DWORD value) { return reinterpret_cast<HWND>(static_cast<UINT_PTR>(value)); }
 
-void AppendLine(HWND window, const std::string& line) {
+// Records as lines of the edit, each with its CR LF, appended together
+// through the selection: the edit's cost is per change, not per line. When
+// the text would reach 32000 characters the records replace it; a text that
+// alone would reach it keeps its newest lines.
+void AppendRecords(HWND window, const std::string& records) {
+    std::size_t from = 0;
+    while (records.size() - from >= kReplaceAt) {
+        const std::size_t end = records.find('\n', from);
+        if (end == std::string::npos) {
+            from = records.size() - (kReplaceAt - 1);
+            break;
+        }
+        from = end + 1;
+    }
+    const std::string block = records.substr(from);
+    if (block.empty()) return;
     HWND edit = GetDlgItem(window, static_cast<int>(logwnd::kText));
     const auto length = static_cast<std::size_t>(GetWindowTextLengthA(edit));
-    if (length + line.size() >= kReplaceAt) {
-        SetWindowTextA(edit, line.c_str());
+    if (length + block.size() >= kReplaceAt) {
+        SetWindowTextA(edit, block.c_str());
     } else {
         SendMessageA(edit, EM_SETSEL, length, static_cast<LPARAM>(length));
-        SendMessageA(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(line.c_str()));
+        SendMessageA(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(block.c_str()));
     }
-    ++TW().lines;
+    int lines = 0;
+    for (char c : block) lines += c == '\n';
+    TW().lines += lines > 0 ? lines : 1;
     logwnd::TextAdded(window, TW().frame);
-}
-
-// Records as lines of the edit, each with its CR LF.
-void AppendRecords(HWND window, const std::string& records) {
-    std::size_t at = 0;
-    while (at < records.size()) {
-        std::size_t end = records.find('\n', at);
-        end = end == std::string::npos ? records.size() : end + 1;
-        AppendLine(window, records.substr(at, end - at));
-        at = end;
-    }
 }
 
 void Drain(HWND window) {

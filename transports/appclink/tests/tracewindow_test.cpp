@@ -145,6 +145,17 @@ TEST_F(TraceWindowTest, ALineThatWouldReach32000CharactersReplacesTheText) {
     const std::string last = Record("; the line that no longer fits");
     WriteToWindow(*r, last);
     EXPECT_EQ(EditText(window), last);
+
+    // A packet of 8200 bytes (513 dump lines) alone would reach it: its
+    // newest lines are kept, whole.
+    std::vector<BYTE> data(APPC_BUFFER_SIZE, 0xC1);
+    const std::string big = PacketRecords(false, 0, data.data(), data.size(), "10:11:12", 2, false);
+    ASSERT_GT(big.size(), 32000u);
+    WriteToWindow(*r, big);
+    const std::string kept = EditText(window);
+    EXPECT_LT(kept.size(), 32000u);
+    EXPECT_EQ(kept.size() % kRecordSize, 0u);
+    EXPECT_EQ(big.substr(big.size() - kept.size()), kept);
 }
 
 TEST_F(TraceWindowTest, TextsFromAnotherThreadArriveThroughTheWindowsQueueInOrder) {
