@@ -280,6 +280,12 @@ void RunLogModes(Session& s) {
         // goes on as it was.
         bool play = choice.playback && trace::ChooseInterval(owner, r);
         if (play) play = PreparePlayBack(s, owner, wasDisk, wasWindow);
+        // Ended while the dialogs ran: nothing is opened for it.
+        if (s.ending) {
+            if (play) CloseFileOf(r);
+            play = false;
+            r.traceWindowOn = 0;
+        }
         if (choice.disk && !wasDisk) {
             r.traceDisk = 0;
             if (trace::ChooseTraceFile(s.window, r)) {

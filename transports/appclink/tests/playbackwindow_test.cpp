@@ -345,6 +345,26 @@ TEST_F(PlayBackTest, ACancelledFileDialogLeavesPlayBackOff) {
     EXPECT_EQ(tvds5250sim::CallsOf("ProcessDataInit").size(), 0u);
 }
 
+// The session ended while its file was being chosen: no play back starts.
+TEST_F(PlayBackTest, ASessionEndedDuringTheDialogsGetsNoPlayBack) {
+    StartHost("allocate\n");
+    Activate(0);
+    Request(0, 0);
+    ASSERT_TRUE(Pump([&] { return R() != nullptr; }));
+    tvtest::WriteHostFile(tvtest::DriveC() + "/E.LOG", appclink::trace::Record("recv(socket: 0, len: 1, time: 01:02:03, serial #: 1)") +
+                                                      appclink::trace::Record("C1"));
+    drive.Later(150, [this] {
+        DWORD out = 1;
+        EXPECT_EQ(DesactConnDll(0, &out), 1);
+        windows_[0] = nullptr;
+    });
+    ChoosePlayBack("C:\\E.LOG");
+    tvds5250sim::Forget(0);
+    EXPECT_EQ(openTitle, "Load Play Back File");
+    EXPECT_EQ(FindWindowA(nullptr, "Play Back"), nullptr);
+    EXPECT_EQ(tvds5250sim::CallsOf("ProcessDataInit").size(), 0u);
+}
+
 TEST_F(PlayBackTest, TheWindowTraceChosenInTheDialogShowsTheLinesTheFileHolds) {
     StartHost(kScript);
     Activate(0);
