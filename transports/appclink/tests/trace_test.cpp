@@ -174,6 +174,8 @@ TEST_F(TraceStart, CreatesTheFileWritesTheReportAndRefusesASecondStart) {
     EXPECT_NE(file.find("; Operation System      : Windows NT "), std::string::npos) << file;
     // The library's own module (id 107) reports its name and version.
     EXPECT_NE(file.find("; TVAPPCLINK.DLL"), std::string::npos) << file;
+    // A display session names the 5250 front end first.
+    EXPECT_NE(file.find("; TERM5250.EXE     "), std::string::npos) << file;
 
     EXPECT_EQ(StartOnPath(*r, nullptr), static_cast<UINT>(WM_APPC_LOGFAILED));
     ASSERT_EQ(boxes.size(), 1u);
