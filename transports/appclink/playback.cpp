@@ -163,18 +163,9 @@ bool SeekFirst(Reader& reader, DWORD first) {
     reader.Rewind();
     std::string line;
     Packet packet;
-    // From the start when the first packet of the file is already one to play.
-    do {
-        if (!reader.Line(line)) {
-            reader.Rewind();
-            return false;
-        }
-    } while (line[0] == ';');
-    ParseHeader(line, packet);
-    reader.Rewind();
-    if (packet.serial >= first) return true;
-    // Otherwise whole packets are passed over; the comments after the last
-    // of them lead up to the first one to play (its "What" among them).
+    // From the start when the file's first packet is one to play; otherwise
+    // whole packets are passed over, and the comments after the last of
+    // them lead up to the first one to play (its "What" among them).
     for (;;) {
         const DWORD lead = reader.Mark();
         do {
