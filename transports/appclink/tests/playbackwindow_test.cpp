@@ -345,6 +345,46 @@ TEST_F(PlayBackTest, ACancelledFileDialogLeavesPlayBackOff) {
     EXPECT_EQ(tvds5250sim::CallsOf("ProcessDataInit").size(), 0u);
 }
 
+// Nothing to play: a file without packets greys the buttons at once; one
+// with sent packets only, at the first step that finds nothing to hand on.
+TEST_F(PlayBackTest, AFileWithNothingToPlayGreysItsButtons) {
+    StartHost("allocate\n");
+    Activate(0);
+    Request(0, 0);
+    ASSERT_TRUE(Pump([&] { return R() != nullptr; }));
+    using appclink::trace::Record;
+    struct Case {
+        const char* name;
+        std::string text;
+        bool atStart;  // greyed when the window opens
+    } cases[] = {
+        {"C:\\COMMENTS.LOG", Record("; only a comment"), true},
+        {"C:\\SENT.LOG", Record("; sent only") + Record("send(socket: 0, len: 2, time: 01:02:03, serial #: 1)") + Record("F1 F2"),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tvtest::WriteHostFile(tvtest::DriveC() + "/" + std::string(c.name + 3), c.text);
+        ChoosePlayBack(c.name);
+        ASSERT_EQ(R()->playback, 1);
+        HWND play = AsWindow(R()->traceWindow);
+        HWND list = GetDlgItem(play, kList);
+        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0)),
+                  static_cast<HFONT>(GetStockObject(SYSTEM_FIXED_FONT)));
+        EXPECT_GE(SendMessageA(list, LB_GETHORIZONTALEXTENT, 0, 0), 66 * 6);
+        EXPECT_EQ(On(play, kNext), !c.atStart);
+        if (!c.atStart) {
+            Press(play, kNext);
+            EXPECT_EQ(platform::testing::ListItems(list).size(), 3u) << "the sent packet was listed";
+        }
+        for (int id : {kNext, kFast, kAnimate}) EXPECT_FALSE(On(play, id)) << id;
+        EXPECT_EQ(tvds5250sim::CallsOf("ProcessLuLuData").size(), 0u);
+        drive.Advance(3000);
+        Press(play, kClose);
+        EXPECT_EQ(R()->playback, 0);
+    }
+}
+
 // The session ended while its file was being chosen: no play back starts.
 TEST_F(PlayBackTest, ASessionEndedDuringTheDialogsGetsNoPlayBack) {
     StartHost("allocate\n");
