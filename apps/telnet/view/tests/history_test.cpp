@@ -94,3 +94,22 @@ TEST_F(HistoryView, TheSplitHistorySwitchSplitsAndJoinsTheWindow) {
 
 }  // namespace
 }  // namespace viewtest
+namespace viewtest {
+namespace {
+// A window taller than the screen: a burst that scrolls and then writes the
+// last row (a shell's output and its prompt) shows that row, and every row
+// above it, once the burst ends.
+TEST_F(HistoryView, InAWindowTallerThanTheScreenTheRowsAScrollBringsInArePainted) {
+    for (int last : {25, 27, 40}) {
+        SessionSettings settings;
+        settings.emulation = EMU_VT320;
+        Open(settings, 93, 29);
+        Feed("$ seq\r\n");
+        Feed(Lines(1, last) + "$ ");
+        for (int row = 0; row < 24; ++row)
+            EXPECT_NE(CellInk(View(), 0, row).find('#'), std::string::npos) << "row " << row << " after " << last;
+        TearDown();
+    }
+}
+}  // namespace
+}  // namespace viewtest
