@@ -412,7 +412,14 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
             h->AddRow(page->m_pRing->RowAt(row));
         }
         if (op->historyFlag || m_role != PSROLE_SINGLE) {
-            if (CPSMgr* upper = UpperView(); upper && upper != this) upper->ScrollHistoryPane(op->count);
+            // A single view is its own upper view: it shows the history above
+            // the screen, so its range and panes take the rows in (a cleared
+            // screen's whole page) or the view is left scrolled back by them.
+            CPSMgr* upper = UpperView();
+            if (upper && upper != this)
+                upper->ScrollHistoryPane(op->count);
+            else if (m_role == PSROLE_SINGLE)
+                ScrollHistoryPane(op->count);
         } else {
             ScrollToScreenEnd();
         }

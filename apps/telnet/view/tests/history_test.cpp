@@ -113,3 +113,31 @@ TEST_F(HistoryView, InAWindowTallerThanTheScreenTheRowsAScrollBringsInArePainted
 }
 }  // namespace
 }  // namespace viewtest
+namespace viewtest {
+namespace {
+// Clearing the screen (ED 2) with history already kept moves the whole page
+// into the history at once: the single view takes the rows in and stays at
+// the live screen, whose later rows then show in the screen's colours.
+TEST_F(HistoryView, AClearedPageGoesToTheHistoryAndTheViewStaysOnTheLiveScreen) {
+    for (int windowRows : {24, 29}) {
+        SessionSettings settings;
+        settings.emulation = EMU_VT320;
+        Open(settings, 93, windowRows);
+        Feed(Lines(1, 40));
+        Feed("\x1b[H\x1b[2J$ x\r\n");
+        Feed(Lines(1, 30) + "$ ");
+        int lo = 0, hi = 0;
+        View()->GetScrollRange(SB_VERT, &lo, &hi);
+        EXPECT_EQ(View()->GetScrollPos(SB_VERT), hi) << windowRows;
+        EXPECT_EQ(View()->ScreenPane()->PaneRect().top, 0) << windowRows;
+        COLORREF fg = 0, normal = 0;
+        TNCOLORS_GetNormalColors(&fg, &normal);
+        for (int row = 0; row < 24; ++row) {
+            EXPECT_EQ(CellBackground(View(), 5, row), normal) << "row " << row << " of " << windowRows;
+            EXPECT_NE(CellInk(View(), 0, row).find('#'), std::string::npos) << "row " << row << " of " << windowRows;
+        }
+        TearDown();
+    }
+}
+}  // namespace
+}  // namespace viewtest
