@@ -426,6 +426,10 @@ bool Start() {
     if (s.active) return true;
     if (SwitchedOff() || (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))) return false;
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // SIGINT and SIGTERM stay the program's: SDL would turn them into a quit
+    // event that nothing reads, so a program on a desktop could not be ended
+    // by them as it can without one.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) platform::user::SetScreenSize(mode.w, mode.h);

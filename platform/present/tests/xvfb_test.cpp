@@ -168,3 +168,28 @@ TEST(Presenter, HeadlessWithoutADisplayOrWhenSwitchedOff) {
     });
     EXPECT_EQ(code, 0);
 }
+
+// A program with a window on the desktop ends on SIGTERM as it does headless.
+TEST(Presenter, TerminationSignalStillEndsTheProgram) {
+    std::string program = FindProgram("Xvfb");
+    if (program.empty()) GTEST_SKIP() << "Xvfb is not installed";
+    Xvfb server;
+    if (!server.Start(program)) GTEST_SKIP() << "Xvfb did not start";
+    const int code = tvtest::RunInChild([&] {
+        setenv("DISPLAY", server.Display().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("TARVIC_PRESENTER");
+        if (!platform::present::Start()) return 10;
+        WNDCLASSA frame{};
+        frame.lpfnWndProc = FrameProc;
+        frame.lpszClassName = "PresenterSignalFrame";
+        RegisterClassA(&frame);
+        HWND w = CreateWindowExA(0, "PresenterSignalFrame", "Signal test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30,
+                                 200, 100, nullptr, nullptr, nullptr, nullptr);
+        if (!w || !PumpUntil([&] { return platform::present::DesktopWindowId(w) != 0; }, 5000)) return 11;
+        ::kill(::getpid(), SIGTERM);
+        PumpUntil([] { return false; }, 2000);
+        return 0;  // still running: the signal was swallowed
+    });
+    EXPECT_EQ(code, 128 + SIGTERM);
+}
