@@ -655,6 +655,43 @@ TEST_F(Painting, ButtonsDrawFacesTextAndChecks) {
     EXPECT_GT(CountColour(check, Rgb(COLOR_WINDOWTEXT)), before) << "the check mark";
 }
 
+// A scroll bar control shows its arrow buttons and a thumb where its
+// position is; with nothing to scroll it shows no thumb.
+TEST_F(Painting, AScrollBarShowsItsArrowsAndItsThumbAtItsPosition) {
+    HWND parent = Parent();
+    HWND bar = Make(parent, "SCROLLBAR", SBS_VERT, 9, {10, 10, 26, 140});
+    const std::uint32_t light = Rgb(COLOR_BTNHIGHLIGHT);
+    // The rows of the track (between the arrows) whose first pixels are a
+    // raised face's light top edge: where the thumb begins.
+    auto thumbTop = [&] {
+        UpdateWindow(bar);
+        const platform::Surface shot = platform::testing::CapturePixels(bar);
+        const int arrow = GetSystemMetrics(SM_CYVSCROLL);
+        for (int y = arrow; y < shot.height - arrow; ++y) {
+            bool edge = true;
+            for (int x = 2; x < shot.width - 2; ++x)
+                edge = edge && (shot.pixels[static_cast<std::size_t>(y * shot.stride + x)] & 0xFFFFFF) == light;
+            if (edge) return y;
+        }
+        return -1;
+    };
+    SetScrollRange(bar, SB_CTL, 0, 0, TRUE);
+    EXPECT_EQ(thumbTop(), -1) << "no range, no thumb";
+    SetScrollRange(bar, SB_CTL, 0, 100, TRUE);
+    EXPECT_GT(CountColour(bar, Rgb(COLOR_BTNTEXT)), 0) << "the arrows' triangles";
+    SetScrollPos(bar, SB_CTL, 0, TRUE);
+    const int top = thumbTop();
+    SetScrollPos(bar, SB_CTL, 100, TRUE);
+    const int bottom = thumbTop();
+    SetScrollPos(bar, SB_CTL, 50, TRUE);
+    const int middle = thumbTop();
+
+    // The face's light edge is its second row.
+    EXPECT_EQ(top, GetSystemMetrics(SM_CYVSCROLL) + 1);
+    EXPECT_GT(middle, top + 30);
+    EXPECT_GT(bottom, middle + 30);
+}
+
 TEST_F(Painting, ListBoxAndEditShowTheirSelection) {
     HWND parent = Parent();
     HWND lb = Make(parent, "LISTBOX", 0, 1, {10, 10, 110, 80});
