@@ -108,12 +108,26 @@ void WatchDesktop(SDL_Window* window) {
     });
 }
 
+// A desktop window that had the keyboard went away (a dialog ended): the
+// window the program made active takes the keyboard, as a window manager
+// would give it back; without one nothing would get typed characters.
+void KeyboardToActive(HWND gone) {
+    HWND active = GetActiveWindow();
+    if (active == nullptr || active == gone) return;
+    auto it = S().windows.find(active);
+    if (it == S().windows.end() || !it->second.window || !it->second.shown) return;
+    SDL_RaiseWindow(it->second.window);
+    SDL_SetWindowInputFocus(it->second.window);
+}
+
 void Show(HWND hwnd) {
     State& s = S();
     DesktopWindow& d = s.windows[hwnd];
+    const bool hadKeyboard = d.window != nullptr && SDL_GetKeyboardFocus() == d.window;
     if (!IsWindow(hwnd)) {
         Destroy(d);
         s.windows.erase(hwnd);
+        if (hadKeyboard) KeyboardToActive(hwnd);
         return;
     }
     bool visible = IsWindowVisible(hwnd) && !IsIconic(hwnd);
@@ -121,6 +135,7 @@ void Show(HWND hwnd) {
     if (!visible || !surface || surface->width <= 0 || surface->height <= 0) {
         if (d.window && d.shown) SDL_HideWindow(d.window);
         d.shown = false;
+        if (hadKeyboard) KeyboardToActive(hwnd);
         return;
     }
     RECT r{};
