@@ -53,6 +53,25 @@ TEST_F(HistoryView, ScrolledBackTheSingleViewShowsHistoryAboveTheScreen) {
     Snapshot("history_single");
 }
 
+// The mouse wheel scrolls back through the history and forth again, three
+// lines a notch, and no further than the live screen's end.
+TEST_F(HistoryView, TheWheelScrollsTheHistoryThreeLinesANotch) {
+    Open();
+    Feed(Lines(1, 100));
+    const int end = View()->GetScrollPos(SB_VERT);
+    View()->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 2 * 120), 0);
+    drive.Idle();
+    EXPECT_EQ(View()->GetScrollPos(SB_VERT), end - 6);
+    EXPECT_EQ(View()->ScreenPane()->PaneRect().top, 6 * CH());
+    View()->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    drive.Idle();
+    EXPECT_EQ(View()->GetScrollPos(SB_VERT), end - 3);
+    View()->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-5 * 120)), 0);
+    drive.Idle();
+    EXPECT_EQ(View()->GetScrollPos(SB_VERT), end);
+    EXPECT_EQ(View()->ScreenPane()->PaneRect().top, 0);
+}
+
 TEST_F(HistoryView, ASplitWindowShowsTheHistoryInTheUpperRow) {
     Open();
     Feed(Lines(1, 60));
