@@ -8,6 +8,8 @@
 #include <platform/kernel.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <cstring>
 #include <unordered_map>
 
@@ -15,10 +17,36 @@ namespace platform::user::controls {
 
 namespace {
 
-// Text is measured in average characters until the drawing floor measures
-// fonts: the dialog font's 6 by 13 pixels.
+// Characters are as wide as the control's font draws them (6 pixels where
+// it cannot be measured); lines are the dialog font's 13 pixels apart.
 constexpr int kCharWidth = 6;
 constexpr int kLineHeight = 13;
+
+// The advance of each character in a font, measured once per face, size and
+// style (a font handle may be deleted and its number used again).
+const std::array<int, 256>& Widths(HFONT font) {
+    static auto* cache = new std::map<std::string, std::array<int, 256>>;
+    LOGFONTA lf{};
+    std::string key;
+    if (GetObjectA(font, sizeof lf, &lf) == sizeof lf) key.assign(reinterpret_cast<const char*>(&lf), sizeof lf);
+    auto it = cache->find(key);
+    if (it != cache->end()) return it->second;
+    std::array<int, 256> w{};
+    w.fill(kCharWidth);
+    if (!key.empty()) {
+        if (HDC dc = CreateCompatibleDC(nullptr)) {
+            HGDIOBJ old = SelectObject(dc, font);
+            for (int c = 1; c < 256; ++c) {
+                const char ch = static_cast<char>(c);
+                SIZE size{};
+                if (GetTextExtentPoint32A(dc, &ch, 1, &size) && size.cx > 0) w[static_cast<std::size_t>(c)] = size.cx;
+            }
+            SelectObject(dc, old);
+            DeleteDC(dc);
+        }
+    }
+    return cache->emplace(key, w).first->second;
+}
 
 struct EditState {
     std::string text;
@@ -68,6 +96,19 @@ RECT FormatRect(HWND e, const EditState& s) {
     return r;
 }
 
+// The pixel advance of the character at `i` as the edit shows it, and the
+// width of text[from, to).
+using Advances = std::array<int, 256>;
+const Advances& AdvancesOf(HWND e) { return Widths(ControlFont(e)); }
+int Advance(const Advances& w, const EditState& s, std::size_t i) {
+    return w[static_cast<unsigned char>(s.passwordChar ? s.passwordChar : s.text[i])];
+}
+int Span(const Advances& w, const EditState& s, std::size_t from, std::size_t to) {
+    int x = 0;
+    for (std::size_t i = from; i < to && i < s.text.size(); ++i) x += Advance(w, s, i);
+    return x;
+}
+
 // The lines a multi-line edit shows: each hard line, and, unless the edit
 // scrolls sideways (ES_AUTOHSCROLL or a horizontal bar), each hard line
 // broken into lines that fit the formatting rectangle: after the last blank
@@ -101,15 +142,21 @@ Lines LinesOf(HWND e, const EditState& s) {
     const LONG style = StyleOf(e);
     const bool wrap = !(style & (ES_AUTOHSCROLL | WS_HSCROLL));
     const RECT f = FormatRect(e, s);
-    const std::size_t columns = static_cast<std::size_t>(std::max(1, static_cast<int>((f.right - f.left) / kCharWidth)));
+    const int width = std::max(1, static_cast<int>(f.right - f.left));
+    const Advances& w = AdvancesOf(e);
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = HardLineEnd(t, start);
-        while (wrap && end - start > columns) {
-            std::size_t cut = start + columns;
-            while (cut > start && !IsBlank(t[cut - 1])) --cut;
-            if (cut == start) {
-                cut = start + columns;  // one word wider than the line
+        while (wrap) {
+            // The most characters from `start` that fit.
+            std::size_t fit = start;
+            for (int x = 0; fit < end && x + Advance(w, s, fit) <= width; ++fit) x += Advance(w, s, fit);
+            if (fit >= end) break;
+            if (fit == start) fit = start + 1;  // one character wider than the line
+            std::size_t cut = fit;
+            if (!IsBlank(t[cut])) {
+                while (cut > start && !IsBlank(t[cut - 1])) --cut;
+                if (cut == start) cut = fit;  // one word wider than the line
             }
             while (cut < end && IsBlank(t[cut])) ++cut;
             if (cut >= end) break;
@@ -135,22 +182,26 @@ POINT CaretPoint(HWND e, const EditState& s) {
     int line = lines.Of(s.caret);
     std::size_t start = lines.Start(line);
     RECT f = FormatRect(e, s);
-    return {f.left + (static_cast<int>(s.caret - start) - s.firstColumn) * kCharWidth,
-            f.top + (line - s.firstLine) * kLineHeight};
+    const Advances& w = AdvancesOf(e);
+    const std::size_t origin = start + static_cast<std::size_t>(s.firstColumn);
+    const int x = s.caret >= origin ? Span(w, s, origin, s.caret) : -Span(w, s, s.caret, origin);
+    return {f.left + x, f.top + (Multi(e) ? line - s.firstLine : 0) * kLineHeight};
 }
 
 // Keeps the caret in view, scrolling by whole characters or lines.
 void ScrollToCaret(HWND e, EditState& s) {
     RECT f = FormatRect(e, s);
-    int cols = std::max(1, static_cast<int>((f.right - f.left) / kCharWidth));
+    const int width = std::max(1, static_cast<int>(f.right - f.left));
     int rows = std::max(1, static_cast<int>((f.bottom - f.top) / kLineHeight));
     const Lines lines = LinesOf(e, s);
     int line = lines.Of(s.caret);
     std::size_t start = lines.Start(line);
     int col = static_cast<int>(s.caret - start);
     int oldLine = s.firstLine, oldCol = s.firstColumn;
+    const Advances& w = AdvancesOf(e);
     if (col < s.firstColumn) s.firstColumn = col;
-    if (col > s.firstColumn + cols) s.firstColumn = col - cols;
+    while (s.firstColumn < col && Span(w, s, start + static_cast<std::size_t>(s.firstColumn), s.caret) > width)
+        ++s.firstColumn;
     if (Multi(e)) {
         if (line < s.firstLine) s.firstLine = line;
         if (line >= s.firstLine + rows) s.firstLine = line - rows + 1;
@@ -397,9 +448,14 @@ std::size_t CharFromPoint(HWND e, const EditState& s, POINT p) {
     const Lines lines = LinesOf(e, s);
     int line = Multi(e) ? std::clamp(s.firstLine + static_cast<int>((p.y - f.top) / kLineHeight), 0, lines.Count() - 1)
                         : 0;
-    std::size_t start = lines.Start(line);
-    int col = s.firstColumn + std::max(0, static_cast<int>((p.x - f.left + kCharWidth / 2) / kCharWidth));
-    return std::min(start + static_cast<std::size_t>(col), lines.End(line));
+    const Advances& w = AdvancesOf(e);
+    std::size_t at = std::min(lines.Start(line) + static_cast<std::size_t>(s.firstColumn), lines.End(line));
+    for (int x = f.left; at < lines.End(line); ++at) {
+        const int advance = Advance(w, s, at);
+        if (p.x < x + advance / 2) break;
+        x += advance;
+    }
+    return at;
 }
 
 void Paint(HWND e) {
@@ -421,18 +477,21 @@ void Paint(HWND e) {
             std::string shown = s.text.substr(a, b - a);
             if (s.passwordChar) shown.assign(shown.size(), s.passwordChar);
             std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(s.firstColumn), shown.size());
+            const Advances& w = AdvancesOf(e);
+            int x = f.left;
             for (std::size_t i = from; i < shown.size(); ++i) {
-                int x = f.left + static_cast<int>(i - from) * kCharWidth;
                 if (x >= f.right) break;
+                const int advance = w[static_cast<unsigned char>(shown[i])];
                 bool selected = showSel && a + i >= SelMin(s) && a + i < SelMax(s);
                 if (selected) {
-                    RECT cell{x, y, x + kCharWidth, y + kLineHeight};
+                    RECT cell{x, y, x + advance, y + kLineHeight};
                     FillRect(hdc, &cell, reinterpret_cast<HBRUSH>(COLOR_HIGHLIGHT + 1));
                 }
                 SetTextColor(hdc, !enabled ? GetSysColor(COLOR_GRAYTEXT)
                                   : selected ? GetSysColor(COLOR_HIGHLIGHTTEXT)
                                              : textColor);
                 TextOutA(hdc, x, y, &shown[i], 1);
+                x += advance;
             }
         }
         SelectObject(hdc, old);

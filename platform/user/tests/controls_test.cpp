@@ -344,13 +344,56 @@ TEST_F(Controls, MultiLineEditLines) {
 }
 
 
+// An edit places its characters as wide as its font draws them: a narrow
+// dot takes less room than a digit ("127.0.0.1" showed as "127. 0. 0. 1"),
+// and the caret and the mouse go by the same places.
+TEST_F(Controls, EditCharactersTakeTheirFontsWidths) {
+    HWND parent = Parent();
+    HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH,
+                             "MS Sans Serif");
+    ASSERT_NE(font, nullptr);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ before = SelectObject(dc, font);
+    SIZE digit{}, dot{};
+    GetTextExtentPoint32A(dc, "1", 1, &digit);
+    GetTextExtentPoint32A(dc, ".", 1, &dot);
+    SelectObject(dc, before);
+    ReleaseDC(nullptr, dc);
+    ASSERT_LT(dot.cx, digit.cx) << "a proportional face";
+    HWND e = Make(parent, "EDIT", ES_AUTOHSCROLL, 3, {10, 10, 200, 30});
+    SendMessageA(e, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SetWindowTextA(e, "1.1");
+    auto x = [&](int at) { return static_cast<SHORT>(LOWORD(SendMessageA(e, EM_POSFROMCHAR, at, 0))); };
+    EXPECT_EQ(x(1) - x(0), digit.cx);
+    EXPECT_EQ(x(2) - x(1), dot.cx);
+    // A click just right of the dot's middle puts the caret after it.
+    const int after = x(1) + dot.cx / 2 + 1;
+    EXPECT_EQ(LOWORD(SendMessageA(e, EM_CHARFROMPOS, 0, MAKELPARAM(after, 5))), 2);
+    DestroyWindow(e);
+    DeleteObject(font);
+}
+
 // Without sideways scrolling a multi-line edit breaks its lines at the right
 // edge: after the last blank that fits, or inside a word wider than a line.
 TEST_F(Controls, MultiLineEditWrapsWordsAtTheRightEdge) {
     HWND parent = Parent();
     const char* text = "one two three fourteen abcdefghijklmnop\r\nend";
-    // 62 pixels: 60 inside the one-pixel edges, ten characters of six.
-    HWND e = Make(parent, "EDIT", ES_MULTILINE, 3, {0, 0, 62, 100}, text);
+    // A fixed-pitch font and room for ten of its characters inside the
+    // one-pixel edges.
+    HFONT mono = CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, FIXED_PITCH,
+                             "Courier New");
+    ASSERT_NE(mono, nullptr);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ before = SelectObject(dc, mono);
+    SIZE ten{};
+    GetTextExtentPoint32A(dc, "abcdefghij", 10, &ten);
+    SelectObject(dc, before);
+    ReleaseDC(nullptr, dc);
+    ASSERT_GT(ten.cx, 10);
+    const LONG width = ten.cx + 2;
+    HWND e = Make(parent, "EDIT", ES_MULTILINE, 3, {0, 0, width, 100});
+    SendMessageA(e, WM_SETFONT, reinterpret_cast<WPARAM>(mono), FALSE);
+    SetWindowTextA(e, text);
     EXPECT_EQ(platform::testing::WindowText(e), text) << "wrapping changes no text";
     ASSERT_EQ(SendMessageA(e, EM_GETLINECOUNT, 0, 0), 6);
     const LRESULT starts[] = {0, 8, 14, 23, 33, 41};
@@ -378,11 +421,13 @@ TEST_F(Controls, MultiLineEditWrapsWordsAtTheRightEdge) {
                 if (at(x, y) != at(1, 1)) return true;
         return false;
     };
-    EXPECT_TRUE(inkIn(1, 14, 31, 27)) << "\"three\" on the second line";
+    EXPECT_TRUE(inkIn(1, 14, ten.cx / 2, 27)) << "\"three\" on the second line";
     // Sideways scrolling keeps each hard line whole.
-    HWND scrolling = Make(parent, "EDIT", ES_MULTILINE | ES_AUTOHSCROLL, 4, {0, 0, 62, 100}, text);
+    HWND scrolling = Make(parent, "EDIT", ES_MULTILINE | ES_AUTOHSCROLL, 4, {0, 0, width, 100}, text);
     EXPECT_EQ(SendMessageA(scrolling, EM_GETLINECOUNT, 0, 0), 2);
     EXPECT_EQ(SendMessageA(scrolling, EM_LINEINDEX, 1, 0), 41);
+    DestroyWindow(e);
+    DeleteObject(mono);
 }
 }  // namespace
 
