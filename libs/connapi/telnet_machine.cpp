@@ -9,9 +9,12 @@
 #include "texts.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -47,7 +50,156 @@ void PutEscaped(std::vector<BYTE>& out, BYTE b) {
     if (b == kIAC) out.push_back(kIAC);
 }
 
+// At a 0xFF in a data run: a doubled one is one data byte and the run goes
+// on behind it (true); otherwise it starts a command, or is the read's last
+// byte, and stays for the byte path (false).
+inline bool PastDoubledIac(const BYTE*& at, const BYTE* end, BYTE*& put) {
+    if (end - at < 2 || at[1] != kIAC) return false;
+    *put++ = kIAC;
+    at += 2;
+    return true;
+}
+
+#if defined(__SSE2__)
+// Moves the data run at `at` to `put`, a block at a time, a doubled 0xFF
+// kept inside it as one, until a command's 0xFF or fewer than a block are
+// left. A block without 0xFF is stored whole (never ahead of the input still
+// to read, as the output does not outrun it), a block with one up to it. The
+// output written in place trails the input by the bytes taken out so far:
+// once that lag and the bytes before the 0xFF make a whole block, the whole
+// block is stored too, its bytes past the 0xFF landing on input already read
+// and output still to come; before, byte by byte forwards, which is right
+// for an output a little behind its input. Output apart from its input
+// never meets it.
+void DataRun16(const BYTE*& atRef, const BYTE* end, BYTE*& putRef, bool inPlace) {
+    const BYTE* at = atRef;
+    BYTE* put = putRef;
+    const __m128i iacs = _mm_set1_epi8(static_cast<char>(kIAC));
+    while (end - at >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(v, iacs));
+        if (mask == 0) {
+            if (put != at) _mm_storeu_si128(reinterpret_cast<__m128i*>(put), v);
+            put += 16;
+            at += 16;
+            continue;
+        }
+        const int k = __builtin_ctz(static_cast<unsigned>(mask));
+        if (!inPlace || (at - put) + k >= 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(put), v);
+        else if (put != at)
+            for (int i = 0; i < k; ++i) put[i] = at[i];
+        put += k;
+        at += k;
+        if (!PastDoubledIac(at, end, put)) break;
+    }
+    atRef = at;
+    putRef = put;
+}
+#endif
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) inline void Store32(BYTE* to, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v);
+}
+__attribute__((target("avx2"))) inline void Store16(BYTE* to, __m256i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(v));
+}
+
+// The same, sixty-four bytes at a time (the rest sixteen at a time), on
+// processors that have AVX2; of the blocks that hold the bytes before the
+// 0xFF, each is stored whole (or its first half) where that may be, the rest
+// byte by byte.
+__attribute__((target("avx2"))) void DataRun64(const BYTE*& atRef, const BYTE* end, BYTE*& putRef, bool inPlace) {
+    const BYTE* at = atRef;
+    BYTE* put = putRef;
+    const __m256i iacs = _mm256_set1_epi8(static_cast<char>(kIAC));
+    bool command = false;
+    while (end - at >= 64) {
+        const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+        const std::uint64_t mask =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, iacs))) |
+            static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, iacs))))
+                << 32;
+        if (mask == 0) {
+            if (put != at) {
+                Store32(put, v0);
+                Store32(put + 32, v1);
+            }
+            put += 64;
+            at += 64;
+            continue;
+        }
+        const int k = __builtin_ctzll(mask);
+        // What may be written at `put`: the output must not reach the input
+        // at the 0xFF, which is read next.
+        const std::ptrdiff_t room = inPlace ? (at - put) + k : 64;
+        if (put != at) {
+            int i = 0;
+            if (k > 32) {
+                Store32(put, v0);  // room > 32
+                i = 32;
+                if (room >= 64) {
+                    Store32(put + 32, v1);
+                    i = k;
+                } else if (room >= 48) {
+                    Store16(put + 32, v1);
+                    i = 48;
+                }
+            } else if (room >= 32) {
+                Store32(put, v0);
+                i = k;
+            } else if (room >= 16) {
+                Store16(put, v0);
+                i = 16;
+            }
+            for (; i < k; ++i) put[i] = at[i];
+        }
+        put += k;
+        at += k;
+        if (!PastDoubledIac(at, end, put)) {
+            command = true;
+            break;
+        }
+    }
+    if (!command) DataRun16(at, end, put, inPlace);
+    atRef = at;
+    putRef = put;
+}
+
+const bool kHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+bool g_wideRuns = kHasAvx2;
+#endif
+
+void DataRun(const BYTE*& at, const BYTE* end, BYTE*& put, bool inPlace) {
+#if defined(__x86_64__)
+    if (g_wideRuns) {
+        DataRun64(at, end, put, inPlace);
+        return;
+    }
+#endif
+#if defined(__SSE2__)
+    DataRun16(at, end, put, inPlace);
+#else
+    (void)at, (void)end, (void)put, (void)inPlace;
+#endif
+}
+
 }  // namespace
+
+bool UseWideDataRuns(bool on) {
+#if defined(__x86_64__)
+    g_wideRuns = on && kHasAvx2;
+    return g_wideRuns;
+#else
+    (void)on;
+    return false;
+#endif
+}
 
 std::string TelnetVerbName(BYTE verb) {
     for (const auto& v : kVerbTexts)
@@ -80,33 +232,10 @@ std::size_t TelnetMachine::Receive(std::span<const BYTE> in, BYTE* out) {
         copy(at, in.size());
         return in.size();
     }
+    const bool inPlace = out == in.data();
     while (at < end) {
         if (!o_.inSubnegotiation && o_.receiveState == kStateData) {
-#if defined(__SSE2__)
-            // Sixteen bytes at a time: a block without 0xFF is stored whole
-            // (never ahead of the input still to read, as the output does
-            // not outrun it), a block with one up to it, byte by byte
-            // forwards, which is right for an output behind its input.
-            const __m128i iacs = _mm_set1_epi8(static_cast<char>(kIAC));
-            while (end - at >= 16) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-                const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(v, iacs));
-                if (mask == 0) {
-                    if (put != at) _mm_storeu_si128(reinterpret_cast<__m128i*>(put), v);
-                    put += 16;
-                    at += 16;
-                    continue;
-                }
-                const int k = __builtin_ctz(static_cast<unsigned>(mask));
-                if (put != at)
-                    for (int i = 0; i < k; ++i) put[i] = at[i];
-                put += k;
-                at += k;
-                if (end - at < 2 || at[1] != kIAC) break;  // a command, or its first byte
-                *put++ = kIAC;
-                at += 2;
-            }
-#endif
+            DataRun(at, end, put, inPlace);
             // Plain data up to the next IAC goes out in one piece.
             const auto* iac = static_cast<const BYTE*>(std::memchr(at, kIAC, static_cast<std::size_t>(end - at)));
             if (!iac) {
