@@ -218,6 +218,9 @@ void Print(const Side& s) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    // A second argument, "library" or "plain", runs that side alone (for profiling).
+    const std::string only = argc > 2 ? argv[2] : "";
+    const bool runLibrary = only != "plain", runPlain = only != "library";
     HANDLE wsa = nullptr;
     CONNStartup(&wsa);
     WSADATA data;
@@ -230,14 +233,14 @@ int main(int argc, char** argv) {
     Side library{"connection library", {}, {}}, plain{"plain socket loop", {}, {}};
     std::vector<double> ratios;
     // The warm-ups: the library's checked byte for byte.
-    std::string error = LibraryTransfer(owner, true);
-    if (error.empty()) error = PlainTransfer();
+    std::string error = runLibrary ? LibraryTransfer(owner, true) : "";
+    if (error.empty() && runPlain) error = PlainTransfer();
     for (int i = 0; i < rounds && error.empty(); ++i) {
-        auto one = [&] { return Timed(library, [&] { return LibraryTransfer(owner, false); }); };
-        auto other = [&] { return Timed(plain, [] { return PlainTransfer(); }); };
+        auto one = [&] { return runLibrary ? Timed(library, [&] { return LibraryTransfer(owner, false); }) : ""; };
+        auto other = [&] { return runPlain ? Timed(plain, [] { return PlainTransfer(); }) : ""; };
         error = i % 2 == 0 ? one() : other();
         if (error.empty()) error = i % 2 == 0 ? other() : one();
-        if (error.empty()) ratios.push_back(library.rates.back() / plain.rates.back());
+        if (error.empty() && runLibrary && runPlain) ratios.push_back(library.rates.back() / plain.rates.back());
     }
     DestroyWindow(owner);
     WSACleanup();
