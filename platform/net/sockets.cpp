@@ -68,6 +68,19 @@ void Rearmed(const SocketPtr& p, Fn&& change) {
     Rearm(*p);
 }
 
+// After a read: re-enables the read (or urgent) notice. A read that finds it
+// enabled already, the socket not stalled, changes nothing the loop waits
+// for (every read of a burst but the first).
+void ReadRearmed(const SocketPtr& p, int flags) {
+    std::lock_guard lk(TableLock());
+    if (p->closed) return;
+    bool& armed = (flags & MSG_OOB) ? p->oobArmed : p->readArmed;
+    if (armed && !p->stalled) return;
+    armed = true;
+    p->stalled = false;
+    Rearm(*p);
+}
+
 struct BoolOption {
     int name;
     host::Option option;
@@ -269,12 +282,7 @@ int recv(SOCKET s, char* buf, int len, int flags) {
     if (!p) return SOCKET_ERROR;
     if (len < 0 || (!buf && len > 0)) return Failed(WSAEFAULT);
     long r = host::Recv(p->fd, buf, static_cast<std::size_t>(len), flags, p->type != SOCK_STREAM);
-    Rearmed(p, [flags](Socket& x) {
-        if (flags & MSG_OOB)
-            x.oobArmed = true;
-        else
-            x.readArmed = true;
-    });
+    ReadRearmed(p, flags);
     if (r < 0) return Failed(static_cast<int>(-r));
     return static_cast<int>(r);
 }
@@ -305,12 +313,7 @@ int recvfrom(SOCKET s, char* buf, int len, int flags, sockaddr* from, int* froml
     if (from && (!fromlen || *fromlen < static_cast<int>(sizeof(sockaddr_in)))) return Failed(WSAEFAULT);
     host::Address a;
     long r = host::RecvFrom(p->fd, buf, static_cast<std::size_t>(len), flags, p->type != SOCK_STREAM, &a);
-    Rearmed(p, [flags](Socket& x) {
-        if (flags & MSG_OOB)
-            x.oobArmed = true;
-        else
-            x.readArmed = true;
-    });
+    ReadRearmed(p, flags);
     if (r < 0) return Failed(static_cast<int>(-r));
     if (from) WriteAddress(a, from, fromlen);
     return static_cast<int>(r);
