@@ -52,9 +52,13 @@ void PutEscaped(std::vector<BYTE>& out, BYTE b) {
 
 // At a 0xFF in a data run: a doubled one is one data byte and the run goes
 // on behind it (true); otherwise it starts a command, or is the read's last
-// byte, and stays for the byte path (false).
-inline bool PastDoubledIac(const BYTE*& at, const BYTE* end, BYTE*& put) {
-    if (end - at < 2 || at[1] != kIAC) return false;
+// byte, and stays for the byte path (false). `next` tells whether the byte
+// after it is known to be 0xFF: 1 yes, 0 no, -1 not known (past the block),
+// so that the block's mask answers instead of a load, which would lengthen
+// the chain from one block to the next.
+inline bool PastDoubledIac(const BYTE*& at, const BYTE* end, BYTE*& put, int next) {
+    if (next < 0) next = end - at >= 2 && at[1] == kIAC;
+    if (!next) return false;
     *put++ = kIAC;
     at += 2;
     return true;
@@ -91,7 +95,7 @@ void DataRun16(const BYTE*& atRef, const BYTE* end, BYTE*& putRef, bool inPlace)
             for (int i = 0; i < k; ++i) put[i] = at[i];
         put += k;
         at += k;
-        if (!PastDoubledIac(at, end, put)) break;
+        if (!PastDoubledIac(at, end, put, k < 15 ? (mask >> (k + 1)) & 1 : -1)) break;
     }
     atRef = at;
     putRef = put;
@@ -99,71 +103,117 @@ void DataRun16(const BYTE*& atRef, const BYTE* end, BYTE*& putRef, bool inPlace)
 #endif
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) inline void Store32(BYTE* to, __m256i v) {
+using V32 = __m256i;
+
+__attribute__((target("avx2"))) inline V32 Load32(const BYTE* from) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+}
+__attribute__((target("avx2"))) inline void Store32(BYTE* to, V32 v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v);
 }
-__attribute__((target("avx2"))) inline void Store16(BYTE* to, __m256i v) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(v));
+
+// Copies `n` bytes to `to`, which is the same place or lies before `from`
+// (never after): every byte is loaded before a store could reach it, and no
+// store goes past to + n, so input beyond from + n is never touched.
+__attribute__((target("avx2"))) inline void CopyForward(BYTE* to, const BYTE* from, std::size_t n) {
+    if (to == from) return;
+    if (n >= 64) {
+        const V32 t0 = Load32(from + n - 64), t1 = Load32(from + n - 32);
+        for (std::size_t j = 0; j + 64 <= n; j += 64) {
+            const V32 a = Load32(from + j), b = Load32(from + j + 32);
+            Store32(to + j, a);
+            Store32(to + j + 32, b);
+        }
+        Store32(to + n - 64, t0);
+        Store32(to + n - 32, t1);
+    } else if (n >= 32) {
+        const V32 a = Load32(from), b = Load32(from + n - 32);
+        Store32(to, a);
+        Store32(to + n - 32, b);
+    } else if (n >= 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 16), b);
+    } else if (n >= 8) {
+        std::uint64_t a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + n - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + n - 8, &b, 8);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    }
 }
 
-// The same, sixty-four bytes at a time (the rest sixteen at a time), on
-// processors that have AVX2; of the blocks that hold the bytes before the
-// 0xFF, each is stored whole (or its first half) where that may be, the rest
-// byte by byte.
+// The same on processors that have AVX2, in two passes over up to 4 KiB at
+// a time: the first finds every 0xFF (sixty-four bytes a step, each step
+// apart from the others), the second moves the runs between them, so that
+// no step waits for where the one before ended. The rest, under 64 bytes,
+// goes sixteen at a time.
 __attribute__((target("avx2"))) void DataRun64(const BYTE*& atRef, const BYTE* end, BYTE*& putRef, bool inPlace) {
     const BYTE* at = atRef;
     BYTE* put = putRef;
-    const __m256i iacs = _mm256_set1_epi8(static_cast<char>(kIAC));
-    bool command = false;
+    const V32 iacs = _mm256_set1_epi8(static_cast<char>(kIAC));
+    constexpr std::size_t kChunks = 64;
+    std::uint64_t masks[kChunks];
     while (end - at >= 64) {
-        const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-        const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
-        const std::uint64_t mask =
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, iacs))) |
-            static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, iacs))))
-                << 32;
-        if (mask == 0) {
-            if (put != at) {
-                Store32(put, v0);
-                Store32(put + 32, v1);
-            }
-            put += 64;
-            at += 64;
-            continue;
+        const std::size_t chunks = std::min<std::size_t>(static_cast<std::size_t>(end - at) / 64, kChunks);
+        for (std::size_t c = 0; c < chunks; ++c) {
+            const BYTE* base = at + 64 * c;
+            masks[c] = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(Load32(base), iacs))) |
+                       static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                           _mm256_movemask_epi8(_mm256_cmpeq_epi8(Load32(base + 32), iacs))))
+                           << 32;
         }
-        const int k = __builtin_ctzll(mask);
-        // What may be written at `put`: the output must not reach the input
-        // at the 0xFF, which is read next.
-        const std::ptrdiff_t room = inPlace ? (at - put) + k : 64;
-        if (put != at) {
-            int i = 0;
-            if (k > 32) {
-                Store32(put, v0);  // room > 32
-                i = 32;
-                if (room >= 64) {
-                    Store32(put + 32, v1);
-                    i = k;
-                } else if (room >= 48) {
-                    Store16(put + 32, v1);
-                    i = 48;
+        const BYTE* const stop = at + 64 * chunks;
+        const BYTE* run = at;  // the start of the run not yet moved
+        for (std::size_t c = 0; c < chunks; ++c) {
+            const BYTE* base = at + 64 * c;
+            for (std::uint64_t m = masks[c]; m;) {
+                const int b = __builtin_ctzll(m);
+                const BYTE* iac = base + b;
+                // The byte after it: in this mask, the next one, or (past
+                // what was scanned) still as it came, as nothing was stored
+                // beyond the run's start.
+                bool doubled;
+                if (b < 63)
+                    doubled = (m >> (b + 1)) & 1;
+                else if (c + 1 < chunks)
+                    doubled = masks[c + 1] & 1;
+                else
+                    doubled = iac + 1 < end && iac[1] == kIAC;
+                const auto n = static_cast<std::size_t>(iac - run);
+                if (!doubled) {
+                    // A command, or the read's last byte: left for the byte path.
+                    CopyForward(put, run, n);
+                    atRef = iac;
+                    putRef = put + n;
+                    return;
                 }
-            } else if (room >= 32) {
-                Store32(put, v0);
-                i = k;
-            } else if (room >= 16) {
-                Store16(put, v0);
-                i = 16;
+                CopyForward(put, run, n);
+                put += n;
+                *put++ = kIAC;
+                run = iac + 2;
+                if (b < 62) {
+                    m &= ~(std::uint64_t{3} << b);
+                } else {
+                    m = b == 62 ? 0 : m & ~(std::uint64_t{1} << 63);
+                    if (b == 63 && c + 1 < chunks) masks[c + 1] &= ~std::uint64_t{1};
+                }
             }
-            for (; i < k; ++i) put[i] = at[i];
         }
-        put += k;
-        at += k;
-        if (!PastDoubledIac(at, end, put)) {
-            command = true;
-            break;
+        // The run goes on past what was scanned; a pair cut by the scan's end
+        // has already been taken.
+        if (run < stop) {
+            const auto n = static_cast<std::size_t>(stop - run);
+            CopyForward(put, run, n);
+            put += n;
+            run = stop;
         }
+        at = run;
     }
-    if (!command) DataRun16(at, end, put, inPlace);
+    DataRun16(at, end, put, inPlace);
     atRef = at;
     putRef = put;
 }

@@ -168,6 +168,49 @@ TEST(TelnetReceiveRuns, InPlaceDecodingOfLongRunsMatchesByteByByte) {
     }
 }
 
+// Reads of several KiB with doubled IACs only, at every distance from one
+// another: pairs at every offset of a 64-byte block and across blocks and
+// across 4 KiB, as one read decodes them in place and apart, in both widths.
+TEST(TelnetReceiveRuns, LongReadsOfDoubledIacsMatchByteByByte) {
+    const bool wide = UseWideDataRuns(true);
+    struct Restore {
+        bool wide;
+        ~Restore() { UseWideDataRuns(wide); }
+    } restore{wide};
+    std::uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int width = 0; width < (wide ? 2 : 1); ++width) {
+        UseWideDataRuns(width == 0 && wide);
+        for (int round = 0; round < 120; ++round) {
+            SCOPED_TRACE(round);
+            Bytes wire;
+            const std::size_t size = 100 + next() % 9000;
+            const int gapLimit = round % 3 == 0 ? 4 : round % 3 == 1 ? 70 : 300;
+            while (wire.size() < size) {
+                const int gap = static_cast<int>(next() % gapLimit);
+                for (int k = 0; k < gap; ++k) wire.push_back(static_cast<BYTE>('a' + next() % 26));
+                const int pairs = next() % 7 == 0 ? 2 + static_cast<int>(next() % 3) : 1;
+                for (int k = 0; k < pairs; ++k) wire.insert(wire.end(), {255, 255});
+            }
+            if (round % 4 == 0) wire.insert(wire.end(), {255, 241, 'z'});  // a command at the end
+            RecordingLink inLink, apartLink, byteLink;
+            TelnetOptions inOptions, apartOptions, byteOptions;
+            TelnetMachine in(inOptions, inLink), apart(apartOptions, apartLink), bytes(byteOptions, byteLink);
+            Bytes inPlace = wire;
+            inPlace.resize(in.Receive(inPlace, inPlace.data()));
+            Bytes elsewhere(wire.size());
+            elsewhere.resize(apart.Receive(wire, elsewhere.data()));
+            Bytes expected;
+            for (BYTE b : wire) bytes.Receive(Bytes{b}, expected);
+            ASSERT_EQ(inPlace, expected);
+            ASSERT_EQ(elsewhere, expected);
+        }
+    }
+}
+
 TEST(TelnetPolicy, BinaryAgreedSetsOurBinaryBit) {
     RecordingLink link;
     link.socketFlags = CONNS_TELNET | CONNS_BINARY;
