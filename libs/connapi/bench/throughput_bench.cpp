@@ -245,8 +245,8 @@ int main(int argc, char** argv) {
     DestroyWindow(owner);
     WSACleanup();
     CONNShutdown(&wsa);
-    std::printf("%d rounds of %zu MB each way, interleaved, 4 KiB reads, a doubled IAC in every %zu bytes\n", rounds,
-                kTotal >> 20, kUnit);
+    std::printf("%d rounds, interleaved, of one %zu MB transfer a side, 4 KiB reads, a doubled IAC in every %zu bytes\n",
+                rounds, kTotal >> 20, kUnit);
     std::printf("%-28s %24s %10s\n", "", "MB/s on the wire (range)", "CPU ms");
     if (!library.rates.empty()) Print(library);
     if (!plain.rates.empty()) Print(plain);
