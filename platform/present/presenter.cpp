@@ -407,6 +407,14 @@ void HandleEvent(const SDL_Event& e) {
                     if (e.window.data1 != r.right - r.left || e.window.data2 != r.bottom - r.top)
                         SetWindowPos(h, nullptr, 0, 0, e.window.data1, e.window.data2,
                                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                    // A window that kept its size (it limits its own size,
+                    // as dialogs of fixed size do) gets its desktop window
+                    // put back to it.
+                    GetWindowRect(h, &r);
+                    auto it = S().windows.find(h);
+                    if (it != S().windows.end() && it->second.window &&
+                        (e.window.data1 != r.right - r.left || e.window.data2 != r.bottom - r.top))
+                        SDL_SetWindowSize(it->second.window, r.right - r.left, r.bottom - r.top);
                     break;
                 }
                 default: break;
