@@ -55,10 +55,9 @@ TV_INTERNAL void KEYBOARD_EnterLineMode(HWND window);
 TV_INTERNAL void KEYBOARD_LeaveLineMode(HWND window);
 TV_INTERNAL int KEYBOARD_NvtLineInput(const char* text, int length);
 TV_INTERNAL void KEYBOARD_EchoLocal(char c);
-// Size of the NVT line buffer and the longest line it keeps before the line
-// end is added.
-constexpr int KEYBOARD_NVT_BUFFER = 140;
-constexpr int KEYBOARD_NVT_LINE = 138;
+// The longest NVT line held for editing. A line typed or pasted beyond it
+// goes to the host in pieces of this size, so no character is ever dropped.
+constexpr int KEYBOARD_NVT_LINE = 64 * 1024;
 // The menu item that KEYBOARD_LeaveLineMode unchecks.
 constexpr UINT IDM_TELNET_OPTION = 401;
 

@@ -10,22 +10,19 @@
 
 #include <platform/win32.h>
 
-#include <array>
-#include <memory>
+#include <string>
 
 namespace {
 
 constexpr UINT kSettingWaitForCall = 45;
 
-struct NvtLine {
-    std::unique_ptr<std::array<char, KEYBOARD_NVT_BUFFER>> buffer;
-    int length = 0;
-};
-NvtLine gLine;
+// The line being typed. It grows with the line, so a long line stays
+// editable and goes out whole when it ends.
+std::string gLine;
 
-void MakeBuffer() {
-    gLine.buffer = std::make_unique<std::array<char, KEYBOARD_NVT_BUFFER>>();
-    gLine.length = 0;
+void ForgetLine() {
+    gLine.clear();
+    gLine.shrink_to_fit();
 }
 
 void ShowEmulationName(HWND window) {
@@ -40,25 +37,25 @@ HWND MainWindow() {
 }
 
 void SendLine() {
-    TN_SendToHost(MainWindow(), reinterpret_cast<const BYTE*>(gLine.buffer->data()), gLine.length);
-    gLine.length = 0;
+    if (!gLine.empty())
+        TN_SendToHost(MainWindow(), reinterpret_cast<const BYTE*>(gLine.data()), static_cast<int>(gLine.size()));
+    gLine.clear();
 }
 
-void Append(char c) { (*gLine.buffer)[static_cast<size_t>(gLine.length++)] = c; }
+void Append(char c) { gLine.push_back(c); }
 
 }  // namespace
 
 void KEYBOARD_EnterNvtMode(HWND) {
     if (PORTING_GetInt(kSettingWaitForCall) != 0) return;
     TN_SessionFlags(nullptr, TNSF_SET, TNS_NVTMODE);
-    MakeBuffer();
+    gLine.clear();
     TVSTATUS_SetTerminalType("NVT");
 }
 
 void KEYBOARD_LeaveNvtMode(HWND window) {
     TN_SessionFlags(nullptr, TNSF_CLEAR, TNS_NVTMODE);
-    gLine.buffer.reset();
-    gLine.length = 0;
+    ForgetLine();
     ShowEmulationName(window);
 }
 
@@ -84,8 +81,6 @@ void KEYBOARD_LeaveLineMode(HWND window) {
 
 int KEYBOARD_NvtLineInput(const char* text, int length) {
     if (!text || length <= 0) return 0;
-    // NVT display switched on alone (command 298) has no line yet.
-    if (!gLine.buffer) MakeBuffer();
     for (int i = 0; i < length; ++i) {
         const char c = text[i];
         switch (c) {
@@ -93,7 +88,7 @@ int KEYBOARD_NvtLineInput(const char* text, int length) {
             KEYBOARD_EchoLocal('\b');
             KEYBOARD_EchoLocal(' ');
             KEYBOARD_EchoLocal('\b');
-            if (gLine.length > 0) --gLine.length;
+            if (!gLine.empty()) gLine.pop_back();
             break;
         case '\n':
             KEYBOARD_EchoLocal('\n');
@@ -108,7 +103,9 @@ int KEYBOARD_NvtLineInput(const char* text, int length) {
             SendLine();
             break;
         default:
-            if (gLine.length >= KEYBOARD_NVT_LINE) break;
+            // A line this long is sent as it stands and goes on in a new
+            // piece: the host gets every character, in order.
+            if (gLine.size() >= static_cast<size_t>(KEYBOARD_NVT_LINE)) SendLine();
             KEYBOARD_EchoLocal(c);
             Append(c);
             break;

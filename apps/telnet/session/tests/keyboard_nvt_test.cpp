@@ -40,16 +40,29 @@ TEST_F(NvtMode, ALineIsEchoedAndSentWhenItEnds) {
     EXPECT_EQ(chunks, std::vector<size_t>{4});
 }
 
-TEST_F(NvtMode, TheLineKeeps138CharactersAndSendsThemWithItsEndInOneWrite) {
+TEST_F(NvtMode, ALongTypedLineIsEchoedEditedAndSentWholeWithItsEnd) {
     FromHost("\033[?7h");  // the echo wraps, so its length shows in the cursor
-    const std::string line(140, 'a');
-    KEYBOARD_NvtLineInput(line.data(), static_cast<int>(line.size()));
-    // The 139th and 140th characters were neither echoed nor kept.
-    EXPECT_EQ(g_pCurrentEmulator->CursorRow() * 80 + g_pCurrentEmulator->CursorColumn(), 138);
-    KEYBOARD_NvtLineInput("\r", 1);
+    std::string line;
+    for (int i = 0; i < 511; ++i) line += static_cast<char>('a' + i % 26);
+    drive.Type(line);
+    EXPECT_EQ(g_pCurrentEmulator->CursorRow() * 80 + g_pCurrentEmulator->CursorColumn(), 511);
+    EXPECT_EQ(peer.Received(), "") << "nothing goes out before the line ends";
+    // Backspace reaches back past the first few hundred characters.
+    SetSetting(39, 1);
+    KEYBOARD_ApplyKeyModes(mainWindow);
+    Press(VK_BACK);
+    drive.Type("!\r");
     std::vector<size_t> chunks;
-    EXPECT_EQ(peer.Received(&chunks), std::string(138, 'a') + "\r\n");
-    EXPECT_EQ(chunks, std::vector<size_t>{140});
+    EXPECT_EQ(peer.Received(&chunks), line.substr(0, 510) + "!\r\n");
+    EXPECT_EQ(chunks, std::vector<size_t>{513});
+}
+
+TEST_F(NvtMode, ALineBeyondWhatIsHeldGoesOutInPiecesWithNothingLost) {
+    std::string line;
+    for (int i = 0; i < KEYBOARD_NVT_LINE * 2 + 5; ++i) line += static_cast<char>('0' + i % 10);
+    EXPECT_EQ(KEYBOARD_NvtLineInput(line.data(), static_cast<int>(line.size())), static_cast<int>(line.size()));
+    KEYBOARD_NvtLineInput("\n", 1);
+    EXPECT_EQ(peer.Received(), line + "\n");
 }
 
 TEST_F(NvtMode, BackspaceOnAnEmptyLineStillEchoesBackspaceSpaceBackspace) {
