@@ -21,6 +21,17 @@ const platform::testing::RemoteProgram::Window* Find(const std::vector<platform:
     return nullptr;
 }
 
+// The program's visible dialog whose title holds `title`, waited for.
+HWND WaitForDialog(TelnetProcess& telnet, const std::string& title) {
+    for (int i = 0; i < 500; ++i) {
+        for (const auto& w : telnet.Remote().ListWindows()) {
+            if (w.visible && w.className == "#32770" && w.title.find(title) != std::string::npos) return w.hwnd;
+        }
+        ::Sleep(20);
+    }
+    return nullptr;
+}
+
 TEST(TelnetProcess, OpensItsFrameWhereNoWindowSectionPutsItAndClosesCleanly) {
     const std::string cfg = tvtest::DriveC() + "/TELNET.CFG";
     tvtest::WriteHostFile(cfg, "[TELNET]\nEmulation=VT100\n");
@@ -65,6 +76,30 @@ TEST(TelnetProcess, AddressesFromAnotherProcessAreNotFollowed) {
     ASSERT_TRUE(telnet.Remote().WaitIdle());
     ::PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(telnet.WaitExit(), 0);
+}
+
+// With no file named the only question on exit is the file name, so
+// cancelling it is how the user leaves without saving: the program ends and
+// writes no configuration.
+TEST(TelnetProcess, ExitWithChangesAndNoFileAsksForANameAndCancellingItExitsWithoutSaving) {
+    const std::string cfg = tvtest::DriveC() + "/TELNET.CFG";
+    tvtest::WriteHostFile(cfg, "[TELNET]\nEmulation=VT100\n");
+    TelnetProcess telnet;
+    ASSERT_TRUE(telnet.Start({"-F", "C:\\TELNET.CFG"}));
+    HWND frame = telnet.Remote().WaitForMainWindow();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(telnet.Remote().WaitIdle());
+    // File > New: the old file is saved, none is named and the settings count
+    // as changed.
+    ::PostMessageA(frame, WM_COMMAND, 200, 0);
+    ASSERT_TRUE(telnet.Remote().WaitIdle());
+    const std::string saved = tvtest::ReadHostFile(cfg);
+    ::PostMessageA(frame, WM_COMMAND, 204, 0);  // File > Exit
+    HWND asked = WaitForDialog(telnet, "Save Configuration File As");
+    ASSERT_NE(asked, nullptr) << "no file-name dialog";
+    ::PostMessageA(asked, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(telnet.WaitExit(), 0);
+    EXPECT_EQ(tvtest::ReadHostFile(cfg), saved) << "the old file is left alone";
 }
 
 }  // namespace
