@@ -6,3 +6,4 @@ target_compile_definitions(bench_hostctl_webupdate PRIVATE
   WEBPEER="${CMAKE_SOURCE_DIR}/controls/hostctl/tests/webpeer.py")
 add_dependencies(bench_hostctl_webupdate tvhostctl)
 tv_program_start(bench_hostctl_webupdate)
+target_include_directories(bench_hostctl_webupdate PRIVATE ${CMAKE_SOURCE_DIR}/controls/hostctl/tests)

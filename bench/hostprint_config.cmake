@@ -3,3 +3,4 @@
 tv_benchmark(hostprint_config SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/hostprint_config.cpp LIBS tvhostprint tvplatform)
 tv_resources(bench_hostprint_config ${CMAKE_SOURCE_DIR}/apps/hostprint/hostprint.rc)
 tv_program_start(bench_hostprint_config)
+target_include_directories(bench_hostprint_config PRIVATE ${CMAKE_SOURCE_DIR}/apps/hostprint/bench)

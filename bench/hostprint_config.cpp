@@ -2,7 +2,7 @@
 // loading it, saving it (every key a rewrite of the whole file, under its
 // lock), and converting an old file whose 200 "Hosts" names become
 // profile sections.
-#include "hostprint.h"
+#include "benchsetup.h"
 
 #include <platform/win32.h>
 
@@ -19,25 +19,13 @@ namespace {
 constexpr int kProfiles = 200;
 std::string gFolder;
 
-// Drive C in a folder of its own, and the printer's session as start-up
-// leaves it.
+// The printer's bench set-up, with cleared settings and a fixed Windows
+// version.
 void Setup() {
     static bool done = false;
     if (done) return;
     done = true;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/hostprint_bench.XXXXXX";
-    if (!mkdtemp(dir.data())) std::abort();
-    setenv("TARVIC_DRIVE_C", (dir + "/c").c_str(), 1);
-    setenv("TARVIC_REGISTRY_DIR", (dir + "/reg").c_str(), 1);
-    gFolder = dir;
-    if (std::system(("mkdir -p '" + dir + "/c/HP'").c_str()) != 0) std::abort();
-    std::atexit([] {
-        if (std::system(("rm -rf '" + gFolder + "'").c_str()) != 0) {
-        }
-    });
-    g_instance = GetModuleHandleA(nullptr);
-    if (!PRT_AllocSession()) std::abort();
+    gFolder = PrinterBenchSetup("hostprint_bench");
     std::memset(&g_settings, 0, sizeof g_settings);
     PRT_SetWindowsVersionForTest(4 * 256, 2);
 }

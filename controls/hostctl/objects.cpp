@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "collectionfill.h"
 #include "hostctl.h"
 
 void HostCtlRaise(CAutomationTarget* on, LONG code) {
@@ -176,49 +177,12 @@ LONG ConnTypeOfEngineCode(uint16_t code, int32_t coaxVariant) {
 }
 
 BOOL CHostCtlProfiles::Refresh() {
-    hosteng::DataBlock3270* block = m_owner->DataBlock();
-    hosteng::DisplayInterface* engine = m_owner->Engine();
-    if (block == nullptr || engine == nullptr || block->configurationLoaded == 0) {
-        m_owner->Raise(kErrInternal);
-        return FALSE;
-    }
-    const int count = engine->GetProfileCount();
-    if (count < 0) {
-        m_owner->Raise(kErrBadConfig);
-        return FALSE;
-    }
-    Clear(false);
-    if (count == 0) {
-        return TRUE;
-    }
-    std::unique_ptr<hosteng::ProfileEntry[]> entries(new (std::nothrow) hosteng::ProfileEntry[count]);
-    if (!entries) {
-        m_owner->Raise(kErrOutOfMemory);
-        return FALSE;
-    }
-    std::memset(entries.get(), 0, sizeof(hosteng::ProfileEntry) * static_cast<size_t>(count));
-    int got = engine->GetProfiles(entries.get(), count);
-    if (got < 0) {
-        m_owner->Raise(kErrBadConfig);
-        return FALSE;
-    }
-    // An engine that answers more than it was asked for is not read past
-    // the entries it was given.
-    if (got > count) {
-        got = count;
-    }
-    for (int i = 0; i < got; ++i) {
-        const hosteng::ProfileEntry& e = entries[static_cast<size_t>(i)];
-        CString name = ReadRecordText(e.name, sizeof e.name);
-        auto* profile = new (std::nothrow)
-            CHostCtlProfile(m_owner, name, ConnTypeOfEngineCode(e.connectionType, block->connection.coaxVariant));
-        if (profile == nullptr) {
-            m_owner->Raise(kErrOutOfMemory);
-            return FALSE;
-        }
-        Add(profile);
-    }
-    return TRUE;
+    return RefreshFrom(&hosteng::DisplayInterface::GetProfileCount, &hosteng::DisplayInterface::GetProfiles,
+                       [this](const hosteng::DataBlock3270& block, const hosteng::ProfileEntry& e) -> CHostCtlItem* {
+                           CString name = ReadRecordText(e.name, sizeof e.name);
+                           return new (std::nothrow) CHostCtlProfile(
+                               m_owner, name, ConnTypeOfEngineCode(e.connectionType, block.connection.coaxVariant));
+                       });
 }
 
 CHostCtlProfile* CHostCtlProfiles::Find(LPCSTR name) const {

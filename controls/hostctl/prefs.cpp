@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "collectionfill.h"
 #include "hostctl.h"
 
 namespace {
@@ -416,43 +417,8 @@ void CHostCtlColors::Apply() {
 }
 
 BOOL CHostCtlColors::Refresh() {
-    hosteng::DataBlock3270* block = m_owner->DataBlock();
-    hosteng::DisplayInterface* engine = m_owner->Engine();
-    if (block == nullptr || engine == nullptr || block->configurationLoaded == 0) {
-        m_owner->Raise(kErrInternal);
-        return FALSE;
-    }
-    const int count = engine->GetColorCount();
-    if (count < 0) {
-        m_owner->Raise(kErrBadConfig);
-        return FALSE;
-    }
-    Clear(false);
-    if (count == 0) {
-        return TRUE;
-    }
-    std::unique_ptr<hosteng::ColorEntry[]> entries(new (std::nothrow) hosteng::ColorEntry[count]);
-    if (!entries) {
-        m_owner->Raise(kErrOutOfMemory);
-        return FALSE;
-    }
-    std::memset(entries.get(), 0, sizeof(hosteng::ColorEntry) * static_cast<size_t>(count));
-    int got = engine->GetColors(entries.get(), count);
-    if (got < 0) {
-        m_owner->Raise(kErrBadConfig);
-        return FALSE;
-    }
-    // Never more than the entries the engine was given.
-    if (got > count) {
-        got = count;
-    }
-    for (int i = 0; i < got; ++i) {
-        auto* color = new (std::nothrow) CHostCtlColor(m_owner, entries[static_cast<size_t>(i)]);
-        if (color == nullptr) {
-            m_owner->Raise(kErrOutOfMemory);
-            return FALSE;
-        }
-        Add(color);
-    }
-    return TRUE;
+    return RefreshFrom(&hosteng::DisplayInterface::GetColorCount, &hosteng::DisplayInterface::GetColors,
+                       [this](const hosteng::DataBlock3270&, const hosteng::ColorEntry& e) -> CHostCtlItem* {
+                           return new (std::nothrow) CHostCtlColor(m_owner, e);
+                       });
 }

@@ -73,6 +73,13 @@ protected:
     // By exact name, or by zero-based position; 1008 when there is none.
     LPDISPATCH Item(const VARIANT& index);
     LPUNKNOWN GetNewEnum();
+    // Rebuilds the list from the engine's entries: `countOf` says how many
+    // there are, `fill` hands them out, `make(block, entry)` makes an
+    // entry's item (null when out of memory). FALSE after raising.
+    // Defined in collectionfill.h.
+    template <class Entry, class Make>
+    BOOL RefreshFrom(int (hosteng::DisplayInterface::*countOf)(),
+                     int (hosteng::DisplayInterface::*fill)(Entry* entries, int maximum), Make make);
 
     CTN32AtxCtrl* m_owner;
     std::vector<CHostCtlItem*> m_items;

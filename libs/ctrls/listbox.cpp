@@ -39,10 +39,23 @@ TVLBRow* CTVListBox::Row(int row) const {
     return reinterpret_cast<TVLBRow*>(data);
 }
 
-void CTVListBox::Empty() {
+template <typename Work>
+void CTVListBox::Quietly(Work work, bool header) {
+    if (m_drawingOff) {
+        // The owner is filling the list: every row it adds would otherwise
+        // turn drawing back on and repaint the header.
+        work();
+        m_changedUnseen = true;
+        return;
+    }
     ::SendMessageA(m_hWnd, WM_SETREDRAW, FALSE, 0);
-    ::SendMessageA(m_hWnd, LB_RESETCONTENT, 0, 0);
+    work();
     ::SendMessageA(m_hWnd, WM_SETREDRAW, TRUE, 0);
+    if (header) ::SendMessageA(m_hWnd, WM_NCPAINT, 1, 0);
+}
+
+void CTVListBox::Empty() {
+    Quietly([&] { ::SendMessageA(m_hWnd, LB_RESETCONTENT, 0, 0); }, false);
     m_rows.clear();
 }
 
@@ -106,15 +119,16 @@ void CTVListBox::Resort(int position) {
         if (k != primary) keys.push_back(k);
     m_sortKeys = std::move(keys);
 
-    ::SendMessageA(m_hWnd, WM_SETREDRAW, FALSE, 0);
     int count = static_cast<int>(::SendMessageA(m_hWnd, LB_GETCOUNT, 0, 0));
-    std::vector<LPARAM> data;
-    data.reserve(static_cast<size_t>(std::max(count, 0)));
-    for (int i = 0; i < count; ++i) data.push_back(::SendMessageA(m_hWnd, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
-    ::SendMessageA(m_hWnd, LB_RESETCONTENT, 0, 0);
-    for (LPARAM d : data) ::SendMessageA(m_hWnd, LB_ADDSTRING, 0, d);
-    ::SendMessageA(m_hWnd, WM_SETREDRAW, TRUE, 0);
-    ::SendMessageA(m_hWnd, WM_NCPAINT, 1, 0);
+    Quietly(
+        [&] {
+            std::vector<LPARAM> data;
+            data.reserve(static_cast<size_t>(std::max(count, 0)));
+            for (int i = 0; i < count; ++i) data.push_back(::SendMessageA(m_hWnd, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+            ::SendMessageA(m_hWnd, LB_RESETCONTENT, 0, 0);
+            for (LPARAM d : data) ::SendMessageA(m_hWnd, LB_ADDSTRING, 0, d);
+        },
+        true);
 
     int select = 0;
     if (selected != LB_ERR) {
@@ -141,13 +155,23 @@ void CTVListBox::Reposition(int row) {
     if (r == nullptr) return;
     int selected = static_cast<int>(::SendMessageA(m_hWnd, LB_GETCURSEL, 0, 0));
     TVLBRow* keep = selected != LB_ERR ? Row(selected) : nullptr;
-    ::SendMessageA(m_hWnd, WM_SETREDRAW, FALSE, 0);
-    ::SendMessageA(m_hWnd, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
-    ::SendMessageA(m_hWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(r));
-    ::SendMessageA(m_hWnd, WM_SETREDRAW, TRUE, 0);
-    ::SendMessageA(m_hWnd, WM_NCPAINT, 1, 0);
+    int placed = LB_ERR;
+    Quietly(
+        [&] {
+            ::SendMessageA(m_hWnd, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
+            placed = static_cast<int>(::SendMessageA(m_hWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(r)));
+        },
+        true);
     int select = 0;
-    if (keep != nullptr) {
+    if (keep == r && placed != LB_ERR) {
+        select = placed;
+    } else if (keep != nullptr && placed != LB_ERR) {
+        // The kept row moved up by one if the row went from above it, and
+        // down by one if the row came back at or above it: no search of
+        // every row (which made a fill of n rows cost n * n messages).
+        select = selected - (row < selected ? 1 : 0);
+        if (placed <= select) ++select;
+    } else if (keep != nullptr) {
         int count = static_cast<int>(::SendMessageA(m_hWnd, LB_GETCOUNT, 0, 0));
         for (int i = 0; i < count; ++i)
             if (Row(i) == keep) {
@@ -302,7 +326,11 @@ LRESULT CTVListBox::OnPrivate(UINT message, WPARAM wParam, LPARAM lParam) {
         case TVLBM_SETCOLUMNWIDTHS:
             // Only the counts the header itself uses: any other would read
             // past the caller's array or leave columns without a width.
-            if (capacity == 0 || (capacity == 1 && array) || (capacity == m_nColumns && array)) SetWidths(capacity, array);
+            if (capacity == 0 || (capacity == 1 && array) || (capacity == m_nColumns && array)) {
+                SetWidths(capacity, array);
+                // The band's borders and the rows' cells move with the widths.
+                ShowChanges();
+            }
             return 0;
         case TVLBM_GETCOLUMNORDER:
             if (!array) return 0;
@@ -409,6 +437,24 @@ LRESULT CTVListBox::OnSetFont(WPARAM wParam, LPARAM lParam) {
     return r;
 }
 
+LRESULT CTVListBox::OnSetRedraw(WPARAM wParam, LPARAM lParam) {
+    m_drawingOff = wParam == 0;
+    LRESULT r = Super(WM_SETREDRAW, wParam, lParam);
+    // What the owner changed while drawing was off, shown once: the rows
+    // and the header band with them.
+    if (wParam && m_changedUnseen) ShowChanges();
+    return r;
+}
+
+void CTVListBox::ShowChanges() {
+    if (m_drawingOff) {
+        m_changedUnseen = true;
+        return;
+    }
+    m_changedUnseen = false;
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+}
+
 void CTVListBox::OnMeasureItem(LPMEASUREITEMSTRUCT mis) {
     HDC hdc = ::GetDC(m_hWnd);
     TEXTMETRICA tm{};
@@ -458,6 +504,7 @@ LRESULT CTVListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CREATE: return OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
         case WM_DESTROY: OnDestroy(); return 0;
         case WM_SETFONT: return OnSetFont(wParam, lParam);
+        case WM_SETREDRAW: return OnSetRedraw(wParam, lParam);
         case WM_MEASUREITEM: OnMeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)); return 1;
         case WM_COMPAREITEM: {
             auto* cis = reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam);

@@ -64,6 +64,11 @@ public:
     TVLBRow* Row(int row) const;
     int Find(const char* text, int column, int start, UINT flags) const;
     void Resort(int position);
+    // Runs `work` (which moves rows) with drawing off, then paints once;
+    // with the owner's drawing off, leaves that and the paint to its
+    // WM_SETREDRAW TRUE.
+    template <typename Work>
+    void Quietly(Work work, bool header);
     void Reposition(int row);
     int Compare(const TVLBRow* a, const TVLBRow* b) const;
 
@@ -87,6 +92,10 @@ public:
     COLORREF m_windowColour = 0;
     HBRUSH m_highlightBrush = nullptr;
     HBRUSH m_faceBrush = nullptr;
+    // Drawing switched off by the owner (WM_SETREDRAW FALSE), and whether
+    // rows changed since: the header paint waits for drawing to come back.
+    bool m_drawingOff = false;
+    bool m_changedUnseen = false;
 
 private:
     std::vector<std::unique_ptr<TVLBRow>> m_rows;  // every record, whatever the list box holds
@@ -94,6 +103,9 @@ private:
     LRESULT OnCreate(LPCREATESTRUCT cs);
     void OnDestroy();
     LRESULT OnSetFont(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetRedraw(WPARAM wParam, LPARAM lParam);
+    // Rows and band to be painted again, now or when drawing comes back on.
+    void ShowChanges();
     void OnDrawItem(LPDRAWITEMSTRUCT dis);
     void OnMeasureItem(LPMEASUREITEMSTRUCT mis);
     LRESULT OnPrivate(UINT message, WPARAM wParam, LPARAM lParam);

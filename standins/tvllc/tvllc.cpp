@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -41,9 +42,16 @@ struct Llc {
     std::atomic<bool> run{false};
 };
 
+// Made at first use and freed when the library unloads: a caller that
+// loads and frees the library for each use would otherwise leave one Llc
+// (and its host socket and reader thread) behind each time.
+Llc* g_llc = nullptr;
+std::mutex g_llcMade;
+
 Llc& G() {
-    static Llc* l = new Llc;
-    return *l;
+    std::lock_guard g(g_llcMade);
+    if (!g_llc) g_llc = new Llc;
+    return *g_llc;
 }
 
 void HandOff() {
@@ -61,8 +69,9 @@ void Push(Llc& l, std::uint8_t lu, std::vector<std::uint8_t> piu) {
     HandOff();
 }
 
-void ReaderThread() {
-    Llc& l = G();
+// Given its Llc rather than asking G(): the unload joins this thread while
+// holding G()'s lock.
+void ReaderThread(Llc& l) {
     snawire::Reader reader;
     snawire::Message m;
     while (l.run.load()) {
@@ -108,7 +117,7 @@ bool Connect(Llc& l) {
         if (ready) break;
     }
     l.run = true;
-    l.reader = std::thread(ReaderThread);
+    l.reader = std::thread(ReaderThread, std::ref(l));
     return true;
 }
 
@@ -188,7 +197,12 @@ TV_EXTERN_C TVAPI_EXPORT WORD DLEntry(DWORD code, DWORD, void* pointer, DWORD) {
 namespace {
 
 BOOL WINAPI LlcMain(HINSTANCE, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_DETACH) Disconnect(G());
+    if (reason == DLL_PROCESS_DETACH) {
+        std::lock_guard g(g_llcMade);
+        if (g_llc) Disconnect(*g_llc);
+        delete g_llc;
+        g_llc = nullptr;
+    }
     return TRUE;
 }
 

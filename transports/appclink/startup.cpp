@@ -101,6 +101,30 @@ void PutName(APPC_SESSION* rec, std::vector<BYTE>& out, std::size_t at, const st
     std::memcpy(out.data() + at, converted, name.size());
 }
 
+// A display's or a printer's two templates, and where the session's
+// suffix goes in them.
+struct RecordTemplates {
+    const B* plain;
+    std::size_t plainSize;
+    const B* extended;
+    std::size_t extendedSize;
+    std::size_t suffixAt;
+};
+constexpr RecordTemplates kDisplayRecords{kDisplay, sizeof kDisplay, kDisplayExtended, sizeof kDisplayExtended, 87};
+constexpr RecordTemplates kPrinterRecords{kPrinter, sizeof kPrinter, kPrinterExtended, sizeof kPrinterExtended, 89};
+
+// What a display's and a printer's record share: the template, the device
+// name at 21, the session's suffix and the 8 bytes of the device type at 31.
+void StartRecord(APPC_SESSION* rec, std::vector<BYTE>& out, const RecordTemplates& t, bool extended,
+                 const std::string& device, const BYTE suffix[2], const B* type) {
+    if (extended) out.assign(t.extended, t.extended + t.extendedSize);
+    else out.assign(t.plain, t.plain + t.plainSize);
+    PutName(rec, out, 21, device);
+    out[t.suffixAt] = suffix[0];
+    out[t.suffixAt + 1] = suffix[1];
+    std::memcpy(out.data() + 31, type, 8);
+}
+
 }  // namespace
 
 bool BuildStartupRecord(Session& s, std::vector<BYTE>& out) {
@@ -128,21 +152,11 @@ bool BuildStartupRecord(Session& s, std::vector<BYTE>& out) {
             out.assign(std::begin(kDisplayShort), std::end(kDisplayShort));
             return true;
         }
-        if (extended) out.assign(std::begin(kDisplayExtended), std::end(kDisplayExtended));
-        else out.assign(std::begin(kDisplay), std::end(kDisplay));
-        PutName(rec, out, 21, device);
-        out[87] = suffix[0];
-        out[88] = suffix[1];
         const int index = (rec->modelCode == 3 ? 2 : 0) + (model ? 1 : 0);
-        std::memcpy(out.data() + 31, kDisplayTypes[extended][index], 8);
+        StartRecord(rec, out, kDisplayRecords, extended, device, suffix, kDisplayTypes[extended][index]);
         return true;
     }
-    if (extended) out.assign(std::begin(kPrinterExtended), std::end(kPrinterExtended));
-    else out.assign(std::begin(kPrinter), std::end(kPrinter));
-    PutName(rec, out, 21, device);
-    out[89] = suffix[0];
-    out[90] = suffix[1];
-    std::memcpy(out.data() + 31, kPrinterTypes[extended][printerType], 8);
+    StartRecord(rec, out, kPrinterRecords, extended, device, suffix, kPrinterTypes[extended][printerType]);
     std::memcpy(out.data() + 57, kPrinterExtra4[printerType], 4);
     out[68] = kPrinterExtra1[printerType];
     if (queue.empty()) std::memcpy(out.data() + 69, kSystemOperator, sizeof kSystemOperator);

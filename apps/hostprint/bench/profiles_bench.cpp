@@ -1,6 +1,7 @@
 // Filling the profile list of "Connect To" from a file with 500 profiles:
 // the time of a fill, and the reads of the file it makes (one, which gives
 // the names and each section's connection type).
+#include "benchsetup.h"
 #include "conndlg.h"
 
 #include <platform/win32.h>
@@ -14,26 +15,13 @@
 namespace {
 
 constexpr int kProfiles = 500;
-std::string gFolder;
 HWND gDialog = nullptr;
 
 void Setup() {
     static bool done = false;
     if (done) return;
     done = true;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/hostprint_profiles_bench.XXXXXX";
-    if (!mkdtemp(dir.data())) std::abort();
-    setenv("TARVIC_DRIVE_C", (dir + "/c").c_str(), 1);
-    setenv("TARVIC_REGISTRY_DIR", (dir + "/reg").c_str(), 1);
-    gFolder = dir;
-    if (std::system(("mkdir -p '" + dir + "/c/HP'").c_str()) != 0) std::abort();
-    std::atexit([] {
-        if (std::system(("rm -rf '" + gFolder + "'").c_str()) != 0) {
-        }
-    });
-    g_instance = GetModuleHandleA(nullptr);
-    if (!PRT_AllocSession()) std::abort();
+    PrinterBenchSetup("hostprint_profiles_bench");
     const char* path = "C:\\HP\\MANY.CFG";
     PRT_SetField(g_session->configPath, path);
     PRT_CONNSETTINGS block;

@@ -1,6 +1,7 @@
 // The printer program as a real process against tools/tnhost's TN3270E
 // printer host: EBCDIC jobs made with iconv print as the host meant them on
 // the private cupsd's raw queue, and the host gets its positive responses.
+#include "installprogram.h"
 #include "lowport.h"
 #include "hostprint.h"
 #include "printers.h"
@@ -31,14 +32,7 @@ using hptest::Iconv;
 std::string Ebcdic(const std::string& utf8) { return Iconv(utf8, "UTF-8", "IBM037"); }
 std::string Windows(const std::string& utf8) { return Iconv(utf8, "UTF-8", "CP1252"); }
 
-// The program with the coax adapter double beside it (see e2e_test.cpp).
-std::string InstallProgram() {
-    const std::string dir = tvtest::DriveC() + "/HPRINT";
-    std::system(("mkdir -p '" + dir + "' && cp '" HOSTPRINT_PROGRAM "' '" + dir + "/hostprint' && cp '" +
-                 std::string(HOSTPRINT_TEST_DIR) + "/libtvhwaccess.so' '" + dir + "/'")
-                    .c_str());
-    return dir;
-}
+using hptest::InstallProgram;
 
 // The program on a font kind ("Printer Font Type"), connected to `host`.
 void StartPrinter(hosttest::TnHost& host, tvtest::ProgramProcess& program, const char* fontType = "0 0 0") {

@@ -1,6 +1,7 @@
 // The printer program as a real process, headless, against tools/tnhost's
 // printer session, with a connection-manager client in a helper process of
 // its own (this test program started again) that records what it is told.
+#include "installprogram.h"
 #include "hostprint.h"
 #include "lowport.h"
 
@@ -108,16 +109,7 @@ bool WaitLine(const std::string& path, const std::string& prefix, std::string* f
     return false;
 }
 
-// The program with the coax adapter double beside it, which it finds before
-// the simulated adapter of the build (that one keeps its adapter in memory
-// that an unload leaves behind, which the program's leak check would report).
-std::string InstallProgram() {
-    const std::string dir = tvtest::DriveC() + "/HPRINT";
-    std::system(("mkdir -p '" + dir + "' && cp '" HOSTPRINT_PROGRAM "' '" + dir + "/hostprint' && cp '" +
-                 std::string(HOSTPRINT_TEST_DIR) + "/libtvhwaccess.so' '" + dir + "/'")
-                    .c_str());
-    return dir;
-}
+using hptest::InstallProgram;
 
 std::string ControlText(tvtest::ProgramProcess& program, const std::string& text) {
     for (const auto& w : program.Remote().ListWindows())

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <tvcomtest/container.h>
 #include <unistd.h>
+#include <webpeer.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -21,8 +22,7 @@
 namespace {
 
 struct Peer {
-    pid_t pid = -1;
-    int port = 0;
+    hostctltest::WebPeer web;
     std::string folder;
     Peer() {
         char made[] = "/tmp/hostctl-bench-XXXXXX";
@@ -34,29 +34,13 @@ struct Peer {
         std::string body = "; WWW_VERSION(2)\r\n";
         for (int i = 0; body.size() < 1024 * 1024; ++i) body += "Key" + std::to_string(i) + "=a line of settings\r\n";
         std::ofstream(folder + "/big.cfg", std::ios::binary) << body;
-        int out[2];
-        if (pipe(out) != 0) std::abort();
-        pid = fork();
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            dup2(out[1], 1);
-            for (int fd = 3; fd < 1024; ++fd) close(fd);
-            execlp("python3", "python3", WEBPEER, folder.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        std::string line;
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
-        close(out[0]);
-        port = std::atoi(line.c_str() + 19);
+        if (!web.Start(folder)) std::abort();
     }
     ~Peer() {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        web.Stop();
         std::system(("rm -rf '" + folder + "'").c_str());
     }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/big.cfg"; }
+    std::string Url() const { return web.Url("/big.cfg"); }
 };
 
 Peer& ThePeer() {

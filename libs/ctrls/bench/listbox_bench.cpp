@@ -65,6 +65,22 @@ void BM_AddRows(benchmark::State& state) {
 }
 BENCHMARK(BM_AddRows)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// The same rows as a dialog fills them: drawing switched off, the list
+// emptied, the rows added, the widths set and drawing switched back on.
+void BM_AddRowsRedrawOff(benchmark::State& state) {
+    HWND list = NewList();
+    for (auto _ : state) {
+        ::SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+        TVLBEmpty(list);
+        Fill(list, static_cast<int>(state.range(0)));
+        int widths[2] = {60, 240};
+        ::SendMessageA(list, 1127, 2, reinterpret_cast<LPARAM>(widths));
+        ::SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    }
+    ::DestroyWindow(list);
+}
+BENCHMARK(BM_AddRowsRedrawOff)->Arg(500)->Unit(benchmark::kMillisecond);
+
 void BM_Resort(benchmark::State& state) {
     HWND list = NewList();
     Fill(list, static_cast<int>(state.range(0)));

@@ -136,3 +136,98 @@ TEST_F(CtrlsTest, DestroyingAListFreesItsRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows filled with drawing switched off, as the dialogs fill their lists:
+// drawing stays off while they go in (no row turns it back on), and once the
+// owner switches it on the list shows what a list filled with drawing on
+// throughout shows, rows, selection and header band alike.
+TEST_F(CtrlsTest, RowsFilledWithDrawingOffShowTheSameOnceItIsBackOn) {
+    const char* types[] = {"Telnet", "Serial", "Modem"};
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 40; ++i) rows.push_back({types[i % 3], "host" + std::to_string((i * 17) % 40)});
+    auto fill = [&](int first) {
+        for (const auto& r : rows) AddRow(list, r);
+        int widths[2] = {first, 300};
+        ::SendMessageA(list, tvctrls::TVLBM_SETCOLUMNWIDTHS, 2, reinterpret_cast<LPARAM>(widths));
+    };
+    auto state = [&] {
+        return Column(list, 0) + "|" + Column(list, 1) + "|" + std::to_string(::SendMessageA(list, LB_GETCURSEL, 0, 0)) +
+               "|" + std::to_string(::SendMessageA(list, LB_GETTOPINDEX, 0, 0));
+    };
+    auto drawingOn = [&] { return (::GetWindowLongA(list, GWL_STYLE) & WS_VISIBLE) != 0; };
+    // On show, so that what is painted is what the paints left behind.
+    ::ShowWindow(dlg, SW_SHOWNA);
+    drive.Idle();
+    ::SendMessageA(list, tvctrls::TVLBM_SHOWSORTARROW, 1, 0);
+    fill(60);
+    drive.Idle();
+    const std::string shown = state();
+    const auto expected = platform::testing::CapturePixels(list, false);
+    ASSERT_GT(expected.height, 0);
+
+    // Something else on show first (another row, another column border),
+    // which a list not repainted would go on showing.
+    TVLBEmpty(list);
+    AddRow(list, {"Other", "row"});
+    int other[2] = {120, 300};
+    ::SendMessageA(list, tvctrls::TVLBM_SETCOLUMNWIDTHS, 2, reinterpret_cast<LPARAM>(other));
+    ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+    drive.Idle();
+    ASSERT_NE(platform::testing::CapturePixels(list, false).pixels, expected.pixels);
+
+    ::SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    TVLBEmpty(list);
+    EXPECT_FALSE(drawingOn()) << "emptying turned drawing back on";
+    fill(60);
+    EXPECT_FALSE(drawingOn()) << "adding rows turned drawing back on";
+    TVLBResort(list, 0);
+    EXPECT_FALSE(drawingOn()) << "a re-sort turned drawing back on";
+    ::SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    EXPECT_TRUE(drawingOn());
+    drive.Idle();
+    EXPECT_EQ(state(), shown);
+    const auto shot = platform::testing::CapturePixels(list, false);
+    ASSERT_EQ(shot.width, expected.width);
+    ASSERT_EQ(shot.height, expected.height);
+    size_t differing = 0;
+    for (size_t i = 0; i < shot.pixels.size(); ++i) differing += (shot.pixels[i] & 0xFFFFFF) != (expected.pixels[i] & 0xFFFFFF);
+    EXPECT_EQ(differing, 0u) << "pixels unlike the list filled with drawing on";
+}
+
+}  // namespace
+
+namespace {
+
+// A changed cell moves its row; the selected row stays selected wherever
+// the move takes the rows around it (or itself).
+TEST_F(CtrlsTest, AMovedRowKeepsTheSelectionOnItsRow) {
+    struct Case {
+        const char* selected;
+        const char* changed;
+        const char* to;
+        const char* order;
+    };
+    const Case cases[] = {
+        {"c", "a", "e", "b,c,d,e"},  // from above the selection to below it
+        {"b", "d", "a", "a,a,b,c"},  // from below to above
+        {"a", "c", "b", "a,b,b,d"},  // both below it, no shift
+        {"d", "a", "c", "b,c,c,d"},  // both above it
+        {"b", "b", "z", "a,c,d,z"},  // the selected row itself
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.selected) + " " + c.changed + "->" + c.to);
+        TVLBEmpty(list);
+        for (const char* t : {"d", "b", "a", "c"}) AddRow(list, {t, "x"});
+        ASSERT_EQ(Column(list, 0), "a,b,c,d");
+        TVLBSetUserData(list, TVLBFindString(list, c.selected, 0, 0, 0, 3), 7);
+        ::SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(TVLBFindString(list, c.selected, 0, 0, 0, 3)), 0);
+        TVLBAddString(list, TVLBFindString(list, c.changed, 0, 0, 0, 3), 0, c.to);
+        EXPECT_EQ(Column(list, 0), c.order);
+        int sel = static_cast<int>(::SendMessageA(list, LB_GETCURSEL, 0, 0));
+        EXPECT_EQ(TVLBGetUserData(list, sel), 7u);
+    }
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <platform/win32.h>
 
 #include <benchmark/benchmark.h>
+#include <tvbench/sandbox.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -18,21 +19,7 @@
 
 namespace {
 
-void Sandbox() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/helpdesk_start_bench.XXXXXX";
-    if (!mkdtemp(dir.data())) std::abort();
-    setenv("TARVIC_DRIVE_C", (dir + "/c").c_str(), 1);
-    setenv("TARVIC_REGISTRY_DIR", (dir + "/reg").c_str(), 1);
-    static std::string folder = dir;
-    std::atexit([] {
-        if (std::system(("rm -rf '" + folder + "'").c_str()) != 0) {
-        }
-    });
-}
+void Sandbox() { tvbench::Sandbox("helpdesk_start_bench"); }
 
 void AllFacts() {
     const std::string uname = platform::hostinfo::WindowsPathOf("/usr/bin/uname");

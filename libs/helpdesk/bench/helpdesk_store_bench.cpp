@@ -7,6 +7,7 @@
 #include <platform/win32.h>
 
 #include <benchmark/benchmark.h>
+#include <tvbench/sandbox.h>
 
 #include <cstdlib>
 #include <string>
@@ -17,21 +18,7 @@ namespace {
 const char* kCommon = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarvic\\Quorvis\\2.00\\Desktop";
 const char* kBase = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarvic\\Quorvis\\CurrentVersion\\Applications";
 
-void Sandbox() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/helpdesk_bench.XXXXXX";
-    if (!mkdtemp(dir.data())) std::abort();
-    setenv("TARVIC_DRIVE_C", (dir + "/c").c_str(), 1);
-    setenv("TARVIC_REGISTRY_DIR", (dir + "/reg").c_str(), 1);
-    static std::string folder = dir;
-    std::atexit([] {
-        if (std::system(("rm -rf '" + folder + "'").c_str()) != 0) {
-        }
-    });
-}
+void Sandbox() { tvbench::Sandbox("helpdesk_bench"); }
 
 void Fill(CWizData& wiz) {
     for (int p = 1; p <= 50; ++p) {

@@ -8,6 +8,7 @@
 #include "tvds5250sim.h"
 
 #include <benchmark/benchmark.h>
+#include <tvbench/sandbox.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -26,19 +27,10 @@ void Sandbox() {
     static bool done = false;
     if (done) return;
     done = true;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/appclink_bench.XXXXXX";
-    if (!mkdtemp(dir.data())) std::abort();
-    setenv("TARVIC_DRIVE_C", (dir + "/c").c_str(), 1);
-    setenv("TARVIC_REGISTRY_DIR", (dir + "/reg").c_str(), 1);
+    const std::string& dir = tvbench::Sandbox("appclink_bench");
     setenv("TARVIC_NAMESPACE", ("appclink-bench-" + std::to_string(getpid())).c_str(), 1);
     g_socket = dir + "/host.sock";
     WritePrivateProfileStringA("Host", "Socket", g_socket.c_str(), "E32APPC.INI");
-    static std::string folder = dir;
-    std::atexit([] {
-        if (std::system(("rm -rf '" + folder + "'").c_str()) != 0) {
-        }
-    });
 }
 
 void PumpUntil(const std::function<bool()>& done) {

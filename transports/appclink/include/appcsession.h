@@ -98,7 +98,7 @@ struct APPC_SESSION {
     BYTE reserved3211;
     DWORD pollBusy;          // 3212
     DWORD allocated;         // 3216
-    DWORD requestPending;    // 3220
+    DWORD requestPending;    // 3220: set by the data-stream library; cleared by the poll that runs it
     DWORD window;            // 3224
     DWORD parent;            // 3228
     DWORD traceWindow;       // 3232

@@ -72,6 +72,15 @@ inline void Display(APPC_SESSION* r) {
     std::strcpy(r->routerDevice, "DSP01");
 }
 
+// The same display through the WinAppc provider, which signs on.
+inline void WinAppcDisplay(APPC_SESSION* r) {
+    r->kind = 2;
+    std::strcpy(r->partner, "HOSTA");
+    std::strcpy(r->wDevice, "DSP01");
+    std::strcpy(r->userId, "USER1");
+    std::strcpy(r->password, "SECRET9");
+}
+
 class AppcTest : public ::testing::Test {
 protected:
     void SetUp() override {

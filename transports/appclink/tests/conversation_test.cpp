@@ -23,14 +23,6 @@ std::vector<std::uint8_t> Ebcdic(const char* text, std::size_t width) {
     return out;
 }
 
-void WinAppcDisplay(APPC_SESSION* r) {
-    r->kind = 2;
-    std::strcpy(r->partner, "HOSTA");
-    std::strcpy(r->wDevice, "DSP01");
-    std::strcpy(r->userId, "USER1");
-    std::strcpy(r->password, "SECRET9");
-}
-
 class AppcConversation : public AppcTest, public ::testing::WithParamInterface<int> {
 protected:
     int Provider() const { return GetParam(); }

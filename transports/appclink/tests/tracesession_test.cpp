@@ -31,14 +31,6 @@ HWND NewParent() {
                            GetModuleHandleA(nullptr), nullptr);
 }
 
-void WinAppcDisplay(APPC_SESSION* r) {
-    r->kind = 2;
-    std::strcpy(r->partner, "HOSTA");
-    std::strcpy(r->wDevice, "DSP01");
-    std::strcpy(r->userId, "USER1");
-    std::strcpy(r->password, "SECRET9");
-}
-
 class TracedSession : public AppcTest, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
