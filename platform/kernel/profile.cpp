@@ -192,11 +192,29 @@ Loaded Load(const std::string& path) {
     return LoadStated(path, st);
 }
 
+// Counts the rewrites and cache flushes made in this process: a read batch
+// keeps what it found only while no write has happened since.
+std::atomic<std::uint64_t> g_writes{0};
+
+// What one thread's read batch has checked: the file each name (as the
+// caller spelled it) found, and the count of writes when it was found.
+struct BatchHeld {
+    std::string name;
+    bool null = false;  // no name: WIN.INI
+    std::uint64_t writes = 0;
+    Loaded file;
+};
+struct ReadBatch {
+    int depth = 0;
+    std::vector<BatchHeld> held;
+};
+thread_local ReadBatch t_batch;
+
 // The file a read call names. The name as spelled is tried first: where it
 // exists the case-matching lookup would find that very path, so the one
 // stat() both locates the file and checks the cached copy. Only a missing
 // (or differently spelled) file pays for the folder walk.
-Loaded LoadProfile(LPCSTR fileName) {
+Loaded LoadNamed(LPCSTR fileName) {
     // The name with a folder, as callers mostly give it, is taken without a
     // copy; the spelled path is the thread's kept answer (no allocation on
     // the way to a cached file).
@@ -213,6 +231,26 @@ Loaded LoadProfile(LPCSTR fileName) {
     struct stat st;
     if (!spelled.empty() && stat(spelled.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return LoadStated(spelled, st);
     return Load(platform::kernel::HostPath(name));
+}
+
+// In a batch, a name is looked up and its file checked at the first read
+// only; what that found answers until a write.
+Loaded LoadProfile(LPCSTR fileName) {
+    if (t_batch.depth == 0) return LoadNamed(fileName);
+    const std::string_view name = fileName ? fileName : "";
+    const bool null = fileName == nullptr;
+    const std::uint64_t writes = g_writes.load(std::memory_order_acquire);
+    for (auto& held : t_batch.held) {
+        if (held.null != null || held.name != name) continue;
+        if (held.writes != writes) {
+            held.writes = writes;
+            held.file = LoadNamed(fileName);
+        }
+        return held.file;
+    }
+    Loaded file = LoadNamed(fileName);
+    t_batch.held.push_back({std::string(name), null, writes, file});
+    return file;
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -337,6 +375,7 @@ BOOL EditProfile(LPCSTR fileName, const std::function<void(Document&)>& edit) {
     }
     const DWORD error = WriteNewVersion(path, folder, lock.Fd(), after, exists ? &stamp : nullptr);
     Forget(path);
+    g_writes.fetch_add(1, std::memory_order_acq_rel);
     SetLastError(error);
     return error == ERROR_SUCCESS;
 }
@@ -456,7 +495,10 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
         // All three null asks to flush the cache. Every write already went to
         // the disk, so there is nothing to do, and the answer is FALSE as
         // documented for a flush.
-        if (!lpKeyName && !lpString) Forget(ProfileHostPath(lpFileName));
+        if (!lpKeyName && !lpString) {
+            Forget(ProfileHostPath(lpFileName));
+            g_writes.fetch_add(1, std::memory_order_acq_rel);
+        }
         SetLastError(lpKeyName || lpString ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
         return FALSE;
     }
@@ -488,6 +530,12 @@ BOOL WritePrivateProfileSection(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFile
         if (!lpString) doc.DeleteSection(lpAppName);
         else doc.ReplaceSection(lpAppName, entries);
     });
+}
+
+platform::kernel::ProfileReadBatch::ProfileReadBatch() { ++t_batch.depth; }
+
+platform::kernel::ProfileReadBatch::~ProfileReadBatch() {
+    if (--t_batch.depth == 0) t_batch.held.clear();
 }
 
 namespace {

@@ -122,8 +122,11 @@ BOOL PREFERIO_WriteProfileIntById(const char* section, UINT keyId, int value) {
 int PREFERIO_ReadToggleText(const char* section, const char* key, const char* defaultWord, const char* otherWord) {
     char value[80];
     PREFERIO_GetProfileString(section, key, defaultWord, value, sizeof value);
-    if (!value[0] || lstrcmpiA(value, defaultWord) == 0) return 1;
-    return lstrcmpiA(value, otherWord) == 0 ? 0 : 1;
+    // A word as it stands equals itself in any case; only other spellings
+    // need the collating comparison, which is far slower.
+    const auto same = [&](const char* word) { return std::strcmp(value, word) == 0 || lstrcmpiA(value, word) == 0; };
+    if (!value[0] || same(defaultWord)) return 1;
+    return same(otherWord) ? 0 : 1;
 }
 
 int PREFERIO_ReadToggle(const char*, const char* section, UINT keyId, UINT defaultId, UINT otherId) {

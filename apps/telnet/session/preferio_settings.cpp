@@ -8,6 +8,7 @@
 #include "tvcode.h"
 #include "tvpref.h"
 
+#include <platform/profile.h>
 #include <platform/strings.h>
 
 #include <cstring>
@@ -422,6 +423,7 @@ int PREFERIO_WriteRloginSettings(HWND, const char* section, const TNRLOGINBLOCK*
 }
 
 void PREFERIO_ReadOptionBits() {
+    platform::kernel::ProfileReadBatch batch;  // the file is checked once, not at each key
     ReadToggleKey("ANSI(BBS) black background");
     ReadColumnCrlfCursorEcho();
     for (const char* key : {"AdjustFontWin", "BlinkingCursor", "MatchFont2GraphProp", "Standard_80_132",
@@ -441,6 +443,7 @@ void PREFERIO_ReadOptionBits() {
 }
 
 int PREFERIO_ReadSettings(HWND) {
+    platform::kernel::ProfileReadBatch batch;  // the file is checked once, not at each key
     const int hourglass = TN_Host().TVEnableHourglass(nullptr);
     int corrected = 0;
     ReadToggleKey("ANSI(BBS) black background");
