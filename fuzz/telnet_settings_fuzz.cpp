@@ -151,13 +151,17 @@ void RunInput(const std::uint8_t* data, std::size_t size) {
     // One buffer for every input: the list read into it always ends in two
     // zeros, so it needs no clearing.
     static std::vector<char> names(32640);
-    for (const char* section : {"Hosts", "Serial_Hosts", "Hosts_Rlogin"}) {
-        names[0] = names[1] = '\0';
-        PREFERIO_GetProfileString(section, nullptr, "", names.data(), static_cast<DWORD>(names.size()));
-        const int type = section[0] == 'S' ? ALIAS_SERIAL : std::strlen(section) > 5 ? ALIAS_RLOGIN : ALIAS_TELNET;
-        for (const char* p = names.data(); *p; p += std::strlen(p) + 1) {
-            ALIAS_PROFILE profile{};
-            ALIAS_ReadProfile(p, &profile, type);
+    {
+        // The lists and their profiles are read as one act.
+        platform::kernel::ProfileReadBatch batch;
+        for (const char* section : {"Hosts", "Serial_Hosts", "Hosts_Rlogin"}) {
+            names[0] = names[1] = '\0';
+            PREFERIO_GetProfileString(section, nullptr, "", names.data(), static_cast<DWORD>(names.size()));
+            const int type = section[0] == 'S' ? ALIAS_SERIAL : std::strlen(section) > 5 ? ALIAS_RLOGIN : ALIAS_TELNET;
+            for (const char* p = names.data(); *p; p += std::strlen(p) + 1) {
+                ALIAS_PROFILE profile{};
+                ALIAS_ReadProfile(p, &profile, type);
+            }
         }
     }
 

@@ -117,12 +117,16 @@ int ReadWholeFile(const std::string& path, std::string& bytes, Stamp& stamp) {
     return err;
 }
 
-// Parsed files, reused only while stat() shows the very version that was
-// parsed. A file changed within the last second is not kept at all: a change
-// in the same clock tick could leave size, inode and times alike.
+// Parsed files, reused without reading them only while stat() shows the very
+// version that was parsed. A file changed within the last second gets no
+// stamp: a change in the same clock tick could leave size, inode and times
+// alike. Its parse (and that of a file this process has just written) is
+// reused only once the file's bytes, read again, are found to be the very
+// bytes it was made from, which spares parsing them again.
 struct CacheEntry {
     std::string path;
     Stamp stamp;
+    bool stamped = false;
     std::shared_ptr<const Document> doc;
     std::uint64_t lastUse = 0;
 };
@@ -148,6 +152,30 @@ struct Loaded {
     bool exists = false;
 };
 
+void Keep(const std::string& path, const Stamp& stamp, bool stamped, std::shared_ptr<const Document> doc) {
+    std::lock_guard lock(g_cacheMutex);
+    std::erase_if(g_cache, [&](const CacheEntry& e) { return e.path == path; });
+    if (g_cache.size() >= kCacheFiles) {
+        auto oldest = g_cache.begin();
+        for (auto it = g_cache.begin(); it != g_cache.end(); ++it)
+            if (it->lastUse < oldest->lastUse) oldest = it;
+        g_cache.erase(oldest);
+    }
+    g_cache.push_back({path, stamp, stamped, std::move(doc), ++g_useClock});
+}
+
+// The kept parse of `path` when it was made from these very bytes.
+std::shared_ptr<const Document> KeptParse(const std::string& path, std::string_view bytes) {
+    std::lock_guard lock(g_cacheMutex);
+    for (auto& e : g_cache) {
+        if (e.path == path && e.doc->SameBytes(bytes)) {
+            e.lastUse = ++g_useClock;
+            return e.doc;
+        }
+    }
+    return nullptr;
+}
+
 // Reads the file at `path`, whose stat() is `st` (taken just now).
 Loaded LoadStated(const std::string& path, const struct stat& st) {
     static const auto empty = std::make_shared<const Document>();
@@ -155,7 +183,7 @@ Loaded LoadStated(const std::string& path, const struct stat& st) {
     {
         std::lock_guard lock(g_cacheMutex);
         for (auto& e : g_cache) {
-            if (e.path == path && e.stamp.SameVersion(now)) {
+            if (e.path == path && e.stamped && e.stamp.SameVersion(now)) {
                 e.lastUse = ++g_useClock;
                 return {e.doc, true};
             }
@@ -166,18 +194,11 @@ Loaded LoadStated(const std::string& path, const struct stat& st) {
     std::string bytes;
     Stamp stamp;
     if (ReadWholeFile(path, bytes, stamp) != 0) return {empty, false};
-    auto doc = std::make_shared<const Document>(Document::Parse(bytes));
-    if (OldEnoughToCache(stamp, readStart)) {
-        std::lock_guard lock(g_cacheMutex);
-        std::erase_if(g_cache, [&](const CacheEntry& e) { return e.path == path; });
-        if (g_cache.size() >= kCacheFiles) {
-            auto oldest = g_cache.begin();
-            for (auto it = g_cache.begin(); it != g_cache.end(); ++it)
-                if (it->lastUse < oldest->lastUse) oldest = it;
-            g_cache.erase(oldest);
-        }
-        g_cache.push_back({path, stamp, doc, ++g_useClock});
-    }
+    auto doc = KeptParse(path, bytes);
+    const bool reused = doc != nullptr;
+    if (!reused) doc = std::make_shared<const Document>(Document::Parse(bytes));
+    const bool stamped = OldEnoughToCache(stamp, readStart);
+    if (stamped || !reused) Keep(path, stamp, stamped, doc);
     return {doc, true};
 }
 
@@ -366,15 +387,21 @@ BOOL EditProfile(LPCSTR fileName, const std::function<void(Document&)>& edit) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    Document doc = Document::Parse(before);
+    const auto kept = KeptParse(path, before);
+    Document doc = kept ? kept->Clone() : Document::Parse(before);
     edit(doc);
-    const std::string after = doc.Serialize();
+    std::string after = doc.Serialize();
     if (after == before && (exists || after.empty())) {
         SetLastError(ERROR_SUCCESS);
         return TRUE;
     }
     const DWORD error = WriteNewVersion(path, folder, lock.Fd(), after, exists ? &stamp : nullptr);
-    Forget(path);
+    // The new version's parse is kept for the next read or write to find by
+    // its bytes.
+    if (error == ERROR_SUCCESS && doc.Rebase(std::move(after)))
+        Keep(path, Stamp{}, false, std::make_shared<const Document>(std::move(doc)));
+    else
+        Forget(path);
     g_writes.fetch_add(1, std::memory_order_acq_rel);
     SetLastError(error);
     return error == ERROR_SUCCESS;
@@ -401,11 +428,11 @@ bool ValidKey(LPCSTR name) {
 DWORD CopyValue(std::string_view value, LPSTR buffer, DWORD size) {
     if (!buffer || size == 0) return 0;
     if (value.size() < size) {
-        std::memcpy(buffer, value.data(), value.size());
+        if (!value.empty()) std::memcpy(buffer, value.data(), value.size());
         buffer[value.size()] = '\0';
         return static_cast<DWORD>(value.size());
     }
-    std::memcpy(buffer, value.data(), size - 1);
+    if (size > 1) std::memcpy(buffer, value.data(), size - 1);
     buffer[size - 1] = '\0';
     SetLastError(ERROR_MORE_DATA);
     return size - 1;

@@ -146,9 +146,8 @@ Document Document::Parse(std::string_view bytes) {
     const std::size_t size = bytes.size();
     if (size == 0) return doc;
     // One copy of the bytes holds every line; the lines only point into it.
-    doc.text_ = std::make_unique_for_overwrite<char[]>(size);
-    std::memcpy(doc.text_.get(), bytes.data(), size);
-    const char* text = doc.text_.get();
+    doc.text_ = std::make_shared<const std::string>(bytes);
+    const char* text = doc.text_->data();
     std::size_t breaks = 0;
     for (char c : {'\n', '\r'})
         for (const char* p = Next(text, size, 0, c); p; p = Next(text, size, static_cast<std::size_t>(p - text) + 1, c))
@@ -269,6 +268,58 @@ std::string_view Document::Keep(std::string text) {
     return made_.back();
 }
 
+bool Document::SameBytes(std::string_view bytes) const {
+    if (edited_) return false;
+    const std::string_view text = text_ ? std::string_view(*text_) : std::string_view();
+    return text.size() == bytes.size() && (bytes.empty() || std::memcmp(text.data(), bytes.data(), bytes.size()) == 0);
+}
+
+Document Document::Clone() const {
+    if (edited_) return Parse(Serialize());
+    Document copy;
+    copy.text_ = text_;
+    copy.lines_ = lines_;
+    copy.sections_ = sections_;
+    return copy;
+}
+
+bool Document::Rebase(std::string bytes) {
+    // Parsing splits lines only at their ends and takes CR LF as one end: a
+    // line without an end before the last, an empty last line without one,
+    // and a lone CR before an empty line ending in LF would read otherwise.
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const Line& line = lines_[i];
+        if (line.eol.empty() && (i + 1 != lines_.size() || line.raw.empty())) return false;
+        if (line.eol == kCr && i + 1 < lines_.size() && lines_[i + 1].raw.empty() && lines_[i + 1].eol == kLf)
+            return false;
+        total += line.raw.size() + line.eol.size();
+    }
+    if (total != bytes.size()) return false;
+    auto text = std::make_shared<const std::string>(std::move(bytes));
+    std::size_t at = 0;
+    for (auto& line : lines_) {
+        const char* raw = text->data() + at;
+        const auto moved = [&](std::string_view part) {
+            if (part.empty()) return std::string_view(raw, 0);
+            return std::string_view(raw + (part.data() - line.raw.data()), part.size());
+        };
+        const std::string_view name = moved(line.name), value = moved(line.value);
+        line.raw = std::string_view(raw, line.raw.size());
+        line.name = name;
+        line.value = value;
+        at += line.raw.size() + line.eol.size();
+    }
+    text_ = std::move(text);
+    made_.clear();
+    edited_ = false;
+    // Only the first line skips a byte-order mark; an edit may have made
+    // another line the first.
+    if (!lines_.empty()) Classify(lines_[0], true);
+    Reindex();
+    return true;
+}
+
 void Document::EndLastLine() {
     if (!lines_.empty() && lines_.back().eol.empty()) lines_.back().eol = Eol();
 }
@@ -292,6 +343,7 @@ void Document::AppendSection(std::string_view section, const std::vector<std::st
 }
 
 void Document::SetValue(std::string_view section, std::string_view key, std::string_view value) {
+    edited_ = true;
     section = Trim(FirstLine(section));
     key = Trim(FirstLine(key));
     value = FirstLine(value);
@@ -320,6 +372,7 @@ void Document::SetValue(std::string_view section, std::string_view key, std::str
 }
 
 void Document::DeleteKey(std::string_view section, std::string_view key) {
+    edited_ = true;
     key = Trim(key);
     const Range* range = FirstSection(section);
     if (!range || key.empty()) return;
@@ -331,6 +384,7 @@ void Document::DeleteKey(std::string_view section, std::string_view key) {
 }
 
 void Document::DeleteSection(std::string_view section) {
+    edited_ = true;
     section = Trim(section);
     if (section.empty()) return;
     for (std::size_t s = sections_.size(); s-- > 0;) {
@@ -343,6 +397,7 @@ void Document::DeleteSection(std::string_view section) {
 }
 
 void Document::ReplaceSection(std::string_view section, const std::vector<std::string>& entries) {
+    edited_ = true;
     section = Trim(FirstLine(section));
     if (section.empty()) return;
     std::vector<std::string> clean;

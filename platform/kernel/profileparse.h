@@ -56,8 +56,9 @@ struct Lookup {
     std::string_view value; // trimmed, quotes still on; lies in the document
 };
 
-// A document is parsed once and then edited or read; it is moved, never
-// copied, since its lines point into the text it holds.
+// A document is parsed once and then edited or read. It is moved, or
+// cloned while unedited (the clone shares the text), never copied, since its
+// lines point into the text it holds.
 class TV_INTERNAL Document {
 public:
     Document() = default;
@@ -68,6 +69,17 @@ public:
 
     static Document Parse(std::string_view bytes);
     std::string Serialize() const;
+
+    // Whether the document is what Parse(bytes) gives: it is unedited and
+    // was parsed from, or rebased onto, these very bytes.
+    bool SameBytes(std::string_view bytes) const;
+    // An unedited document's copy, sharing its text.
+    Document Clone() const;
+    // After edits: the document takes `bytes` (its own Serialize()) as its
+    // text and becomes what Parse(bytes) gives, unedited. False, with the
+    // document left as it was, where an edit made lines that parsing the
+    // bytes again would split or join otherwise.
+    bool Rebase(std::string bytes);
 
     bool HasSection(std::string_view section) const;
     Lookup Find(std::string_view section, std::string_view key) const;
@@ -100,8 +112,9 @@ private:
 
     // The parsed bytes, and the text of lines made by edits: a list, so
     // that each keeps its place while more are added.
-    std::unique_ptr<char[]> text_;
+    std::shared_ptr<const std::string> text_;
     std::list<std::string> made_;
+    bool edited_ = false;
     std::vector<Line> lines_;
     std::vector<Range> sections_;
 };

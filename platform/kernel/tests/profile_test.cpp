@@ -468,6 +468,15 @@ TEST_F(ProfileFile, ReaderSeesChangesOfTheSameSizeAndTime) {
     // A write from another process is seen as well.
     EXPECT_EQ(tvtest::RunInChild([&] { return WritePrivateProfileString("S", "k", "3", Name()) ? 0 : 1; }), 0);
     EXPECT_EQ(Get("S", "k"), "3");
+    // So is a change in place right after this process wrote the file.
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "4", Name()));
+    stat(Host().c_str(), &st);
+    tvtest::WriteHostFile(Host(), std::string(Read()).replace(Read().find("k=4"), 3, "k=5"));
+    const timespec written[2] = {st.st_atim, st.st_mtim};
+    utimensat(AT_FDCWD, Host().c_str(), written, 0);
+    EXPECT_EQ(Get("S", "k"), "5");
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "6", Name()));
+    EXPECT_EQ(Get("S", "k"), "6");
 }
 
 // A read tries the name as spelled before it matches case: a file spelled
