@@ -44,6 +44,7 @@ void Classify(Line& line, bool firstLine) {
     const char* begin = line.raw.data();
     const char* end = begin + line.raw.size();
     if (firstLine && line.raw.starts_with("\xEF\xBB\xBF")) begin += 3;
+    line.fold = 0;
     if (begin == end) {
         line.kind = Line::Kind::Blank;
         line.name = {};
@@ -73,6 +74,7 @@ void Classify(Line& line, bool firstLine) {
         line.kind = Line::Kind::Text;
         line.name = text;
     }
+    line.fold = FoldedHash(line.name);
 }
 
 bool IsKeyLine(const Line& line) { return line.kind == Line::Kind::Entry || line.kind == Line::Kind::Text; }
@@ -194,7 +196,7 @@ void Document::Reindex() {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         if (lines_[i].kind != Line::Kind::Section) continue;
         if (!sections_.empty()) sections_.back().end = i;
-        sections_.push_back({i, lines_.size(), FoldedHash(lines_[i].name)});
+        sections_.push_back({i, lines_.size(), lines_[i].fold});
     }
 }
 
@@ -214,9 +216,10 @@ Lookup Document::Find(std::string_view section, std::string_view key) const {
     key = Trim(key);
     const Range* range = FirstSection(section);
     if (!range || key.empty()) return result;
+    const std::uint32_t fold = FoldedHash(key);
     for (std::size_t i = range->header + 1; i < range->end; ++i) {
         const Line& line = lines_[i];
-        if (!IsKeyLine(line) || !NamesEqual(line.name, key)) continue;
+        if (line.fold != fold || !IsKeyLine(line) || !NamesEqual(line.name, key)) continue;
         result.found = true;
         result.hasValue = line.kind == Line::Kind::Entry;
         result.value = line.value;

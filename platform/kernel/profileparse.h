@@ -48,6 +48,7 @@ struct Line {
     Kind kind = Kind::Blank;
     std::string_view name;   // section name, key, or the whole trimmed text of a Text line
     std::string_view value;  // an entry's trimmed value
+    std::uint32_t fold = 0;  // FoldedHash(name): a name that differs in it is another name
 };
 
 struct Lookup {
@@ -100,7 +101,7 @@ private:
     struct Range {
         std::size_t header;  // index of the "[name]" line
         std::size_t end;     // one past the section's last line
-        std::uint32_t fold;  // FoldedHash of the name: most other names differ in it
+        std::uint32_t fold;  // the header's fold
     };
     const Range* FirstSection(std::string_view section) const;
     void Reindex();
