@@ -353,14 +353,23 @@ DWORD WriteNewVersion(const std::string& path, const std::string& folder, int fo
 // result, all under the folder's lock so that concurrent writers of the same
 // file (in this process or another) each see the others' changes.
 BOOL EditProfile(LPCSTR fileName, const std::function<void(Document&)>& edit) {
-    std::string path = ProfileHostPath(fileName);
+    // A file that exists as spelled is the one the case-matching lookup
+    // would find, so one lstat() both locates it and tells a link.
+    const std::string windows = ProfileWindowsPath(fileName);
+    std::string path;
+    struct stat lst;
+    bool stated = false;
+    if (!windows.empty()) {
+        const std::string& spelled = platform::kernel::SpelledHostPathRef(windows);
+        stated = !spelled.empty() && lstat(spelled.c_str(), &lst) == 0;
+        path = stated ? spelled : platform::kernel::HostPath(windows);
+    }
     if (path.empty()) {
         SetLastError(fileName && !*fileName ? ERROR_INVALID_PARAMETER : ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
     // A symbolic link stays a link: its target is what gets rewritten.
-    struct stat lst;
-    if (lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    if ((stated || lstat(path.c_str(), &lst) == 0) && S_ISLNK(lst.st_mode)) {
         if (char* real = realpath(path.c_str(), nullptr)) {
             path = real;
             std::free(real);

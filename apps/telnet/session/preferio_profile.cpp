@@ -17,9 +17,19 @@ const char* File() { return PORTING_Record().configFile; }
 
 const char* Section(const char* section) { return section ? section : PORTING_GetAppName(); }
 
+// A string of the program's table as an 80-character buffer holds it. The
+// table's own text serves where it fits, which spares a copy on each of the
+// hundreds of reads of a settings load.
 struct Text80 {
-    char text[80];
-    explicit Text80(UINT id) { PREFERIO_LoadAppString(id, text, sizeof text); }
+    const char* text;
+    char copy[80];
+    explicit Text80(UINT id) : text(TN_FindString(id)) {
+        if (text && strnlen(text, sizeof copy) < sizeof copy) return;
+        PREFERIO_LoadAppString(id, copy, sizeof copy);
+        text = copy;
+    }
+    Text80(const Text80&) = delete;
+    Text80& operator=(const Text80&) = delete;
 };
 
 // With no file named, the user is asked to name one first.

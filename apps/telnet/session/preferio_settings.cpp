@@ -309,15 +309,18 @@ int PREFERIO_CheckConfigFile(HWND window, const char* path) {
     if (path) lstrcpynA(R().configFile, path, sizeof R().configFile);
 
     char product[32];
-    PREFERIO_GetProfileString("Version", "Product", "", product, sizeof product);
+    char keys[32] = "";
+    {
+        platform::kernel::ProfileReadBatch batch;  // the stamp and the key list of one version of the file
+        PREFERIO_GetProfileString("Version", "Product", "", product, sizeof product);
+        if (!product[0]) PREFERIO_GetProfileString(PORTING_GetAppName(), nullptr, "", keys, sizeof keys);
+    }
     char caption[80];
     PREFERIO_LoadAppString(TNSTR_PRODUCT, caption, sizeof caption);
     int answer = IDYES;
     if (product[0] && std::strcmp(product, "Telnet") != 0) {
         answer = TN_Host().MessageBox(window, TN_FindString(TNSTR_FOREIGNFILE), caption, MB_YESNO | MB_ICONEXCLAMATION);
     } else if (!product[0]) {
-        char keys[32];
-        PREFERIO_GetProfileString(PORTING_GetAppName(), nullptr, "", keys, sizeof keys);
         if (!keys[0] && File()[0] && TN_Host().TV_FileExists(File())) {
             answer = TN_Host().MessageBox(window, TN_FindString(TNSTR_INVALIDFILE), caption,
                                           MB_YESNO | MB_ICONEXCLAMATION);
