@@ -28,13 +28,14 @@
 #include <string_view>
 #include <vector>
 
-// The profile cache keeps only files older than a second, so that two
-// versions written within one clock tick are never taken for each other.
-// Every input is a new file, so each of the few hundred reads of one input
-// would parse it again. The fuzz binary therefore runs the wall clock two
-// seconds ahead: the cache keeps each version it parses, and still never
-// serves a stale one, since every input and every rewrite of the file is a
-// new inode, and the harness drops the cached file before each input.
+// The profile cache trusts the stamp of files older than a second only, so
+// that two versions written within one clock tick are never taken for each
+// other; a younger file is read again at each check (each batch of reads)
+// to compare its bytes. Every input is a new file, so the fuzz binary runs
+// the wall clock two seconds ahead: the cache stamps each version it parses,
+// and still never serves a stale one, since every input and every rewrite
+// of the file is a new inode, and the harness drops the cached file after
+// each input.
 extern "C" __attribute__((visibility("default"))) int clock_gettime(clockid_t clock, struct timespec* time) {
     using Real = int (*)(clockid_t, struct timespec*);
     static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "clock_gettime"));

@@ -1,5 +1,6 @@
 #include "kernel/profileparse.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -198,14 +199,21 @@ void Document::Reindex() {
         if (!sections_.empty()) sections_.back().end = i;
         sections_.push_back({i, lines_.size(), lines_[i].fold});
     }
+    byFold_.resize(sections_.size());
+    for (std::size_t s = 0; s < sections_.size(); ++s) byFold_[s] = static_cast<std::uint32_t>(s);
+    std::sort(byFold_.begin(), byFold_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return sections_[a].fold != sections_[b].fold ? sections_[a].fold < sections_[b].fold : a < b;
+    });
 }
 
 const Document::Range* Document::FirstSection(std::string_view section) const {
     section = Trim(section);
     if (section.empty()) return nullptr;
     const std::uint32_t fold = FoldedHash(section);
-    for (const auto& range : sections_)
-        if (range.fold == fold && NamesEqual(lines_[range.header].name, section)) return &range;
+    auto it = std::lower_bound(byFold_.begin(), byFold_.end(), fold,
+                               [&](std::uint32_t s, std::uint32_t f) { return sections_[s].fold < f; });
+    for (; it != byFold_.end() && sections_[*it].fold == fold; ++it)
+        if (NamesEqual(lines_[sections_[*it].header].name, section)) return &sections_[*it];
     return nullptr;
 }
 
@@ -283,6 +291,7 @@ Document Document::Clone() const {
     copy.text_ = text_;
     copy.lines_ = lines_;
     copy.sections_ = sections_;
+    copy.byFold_ = byFold_;
     return copy;
 }
 

@@ -118,6 +118,9 @@ private:
     bool edited_ = false;
     std::vector<Line> lines_;
     std::vector<Range> sections_;
+    // Indices into sections_ by fold, then file order: a section is found by
+    // halving rather than by walking every header.
+    std::vector<std::uint32_t> byFold_;
 };
 
 }  // namespace platform::kernel::profile
