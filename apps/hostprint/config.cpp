@@ -271,6 +271,12 @@ int PRT_ConnTypeFromProfile(const char* section) {
     return TypeFromName(ini.Text(859, "term3270", 80));
 }
 
+int PRT_ConnTypeFromValue(const char* value) {
+    // As the profile call above gives it: at most 79 characters, or the default.
+    std::string text = value ? std::string(value).substr(0, 79) : "term3270";
+    return TypeFromName(text);
+}
+
 void PRT_DefaultConfig() {
     PRT_ClosePrintJob(1);
     PRT_PAGEBUFFER* pageBuffer = g_settings.pageBuffer;

@@ -108,6 +108,8 @@ int PRT_SaveConnConfig(const char* section, const PRT_CONNSETTINGS* block, const
 int PRT_LoadOldConnConfig(const char* section);
 int PRT_ConvertOldProfiles(const char* path);
 int PRT_ConnTypeFromProfile(const char* section);
+// The type a stored "Connection Type" value names; null: the key is missing.
+int PRT_ConnTypeFromValue(const char* value);
 uint16_t PRT_ParseHex16(const char* text);
 int PRT_HexToBytes(const char* text, uint8_t* out, int nibbles);
 void PRT_BytesToHex(char* out, const uint8_t* bytes, int nibbles);

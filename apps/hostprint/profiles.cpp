@@ -8,7 +8,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -18,20 +21,81 @@ constexpr int kNameField = 255, kList = 254, kClose = IDOK, kAdd = 253, kModify 
 
 std::string Prefix() { return PRT_String(IDS_ALIAS_PREFIX); }
 
+constexpr size_t kNameLineLimit = 4096;
+
+bool Blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && Blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && Blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string Upper(std::string_view text) {
+    std::string upper(text);
+    if (!upper.empty()) CharUpperBuffA(upper.data(), static_cast<DWORD>(upper.size()));
+    return upper;
+}
+
+// The value of one key in the first section of each name, read as the
+// profile calls read it (blanks trimmed, names compared without case, a key
+// line without '=' found but giving the default), so that one pass over
+// the file answers what a profile call for each section would.
+struct FirstSectionValues {
+    std::string key;  // upper case
+    std::unordered_map<std::string, std::optional<std::string>> values;
+    std::optional<std::string>* current = nullptr;  // the section being read, when it is the first of its name
+    bool settled = false;                           // its first line of the key was seen
+
+    void Line(std::string_view text, bool firstLine) {
+        if (firstLine && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+        text = Trimmed(text.substr(0, text.find('\0')));
+        if (text.empty() || text[0] == ';') return;
+        if (text[0] == '[') {
+            std::string_view name = text.substr(1);
+            name = Trimmed(name.substr(0, name.find(']')));
+            auto [at, added] = values.try_emplace(Upper(name));
+            current = added ? &at->second : nullptr;
+            settled = false;
+            return;
+        }
+        if (!current || settled) return;
+        const size_t eq = text.find('=');
+        if (Upper(Trimmed(text.substr(0, eq))) != key) return;
+        settled = true;
+        if (eq == std::string_view::npos) return;
+        std::string_view value = Trimmed(text.substr(eq + 1));
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        *current = std::string(value);
+    }
+    // The value in section `section`; null when the section or the key is missing.
+    const char* Of(const std::string& section) const {
+        auto it = values.find(Upper(Trimmed(section)));
+        return it != values.end() && it->second ? it->second->c_str() : nullptr;
+    }
+};
+
 // Sections are taken from lines whose first non-blank is "[".
 struct SectionScanner {
     char* out;
     int size;
+    FirstSectionValues* types;  // also collects the profiles' types when set
     int used = 0;
+    bool firstLine = true;
     std::string line;
 
     void Line() {
-        size_t at = line.find_first_not_of(" \t");
-        if (at != std::string::npos && line[at] == '[') {
+        if (types) types->Line(line, firstLine);
+        firstLine = false;
+        // Names come from the line's first 4096 characters.
+        const std::string_view head = std::string_view(line).substr(0, kNameLineLimit);
+        size_t at = head.find_first_not_of(" \t");
+        if (at != std::string_view::npos && head[at] == '[') {
             std::string name;
             // A zero ends the name as it ends it for every profile call.
-            for (size_t i = at + 1; i < line.size() && line[i] != ']' && line[i] != '\0'; ++i)
-                if (line[i] != '[') name += line[i];
+            for (size_t i = at + 1; i < head.size() && head[i] != ']' && head[i] != '\0'; ++i)
+                if (head[i] != '[') name += head[i];
             const std::string prefix = Prefix();
             if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
                 std::string profile = name.substr(prefix.size());
@@ -46,15 +110,15 @@ struct SectionScanner {
     }
 };
 
-}  // namespace
-
-int PRT_ListProfiles(char* buffer, int size) {
+// The profile names into `buffer` (as PRT_ListProfiles gives them), and
+// with `types` the type key of every section, in one read of the file.
+int ScanProfiles(char* buffer, int size, FirstSectionValues* types) {
     if (!buffer || size <= 0) return 0;
     std::memset(buffer, 0, static_cast<size_t>(size));
     if (!g_session || !g_session->configPath[0]) return 0;
     HANDLE file = TV_OpenFileRead(g_session->configPath);
     if (file == INVALID_HANDLE_VALUE || !file) return 0;
-    SectionScanner scan{buffer, size, 0, {}};
+    SectionScanner scan{buffer, size, types, 0, true, {}};
     char chunk[2048];
     for (;;) {
         DWORD n = TV_ReadFile(file, chunk, sizeof chunk);
@@ -62,13 +126,17 @@ int PRT_ListProfiles(char* buffer, int size) {
         for (DWORD i = 0; i < n; ++i) {
             // A file written here ends its lines with a line feed alone.
             if (chunk[i] == '\r' || chunk[i] == '\n') scan.Line();
-            else if (scan.line.size() < 4096) scan.line += chunk[i];
+            else scan.line += chunk[i];
         }
     }
     if (!scan.line.empty()) scan.Line();
     TV_CloseFile(file);
     return scan.used;
 }
+
+}  // namespace
+
+int PRT_ListProfiles(char* buffer, int size) { return ScanProfiles(buffer, size, nullptr); }
 
 std::string PRT_ProfileSection(const char* name) { return Prefix() + (name ? name : ""); }
 
@@ -189,13 +257,16 @@ void PRT_FillProfileList(HWND dialog, int listId) {
     SendMessageA(list, 1132, 1, 0);
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     TVLBEmpty(list);
-    int length = PRT_ListProfiles(names.data(), static_cast<int>(names.size()));
+    // One read of the file gives the names and every section's type.
+    FirstSectionValues types;
+    types.key = Upper(Trimmed(PRT_String(859)));
+    int length = ScanProfiles(names.data(), static_cast<int>(names.size()), &types);
     for (int at = 0; at < length;) {
         const char* name = names.data() + at;
         const size_t n = std::strlen(name);
         at += static_cast<int>(n) + 1;
         if (!n) continue;
-        const int type = PRT_ConnTypeFromProfile(PRT_ProfileSection(name).c_str());
+        const int type = PRT_ConnTypeFromValue(types.Of(PRT_ProfileSection(name)));
         const int row = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
         const int placed = TVLBAddString(list, row, 0, PRT_String(820 + static_cast<UINT>(type & 7)).c_str());
         const int where = placed >= 0 ? placed : row;

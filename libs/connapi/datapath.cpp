@@ -177,8 +177,12 @@ void OnReadEvent(ControlBlock* r) {
         BYTE* to = inRing ? ring->data + at : p->raw->data;
         int got = recv(p->socket, reinterpret_cast<char*>(to), want, 0);
         if (first) r->eventBits &= static_cast<WORD>(~kEvPending);
-        if (got < 0) got = 0;
-        if (Logging(r) && (first || got > 0)) LogPacket(r, to, got, 1, 0, false);
+        // A read of nothing is the host's orderly close and goes to the log
+        // as an empty packet; a failed read (reset, nothing there) gives no
+        // bytes and no packet.
+        const bool failed = got < 0;
+        if (failed) got = 0;
+        if (Logging(r) && !failed && (first || got > 0)) LogPacket(r, to, got, 1, 0, false);
         first = false;
         // In end-of-record mode IAC EOR is left to the receive machine, which
         // removes it: cutting it off here would break a doubled 0xFF followed

@@ -125,7 +125,7 @@ private:
 };
 
 // Ids and lookups. A record whose close is deferred is no longer found.
-ControlBlock* FindByID(DWORD id);
+TV_INTERNAL ControlBlock* FindByID(DWORD id);
 ControlBlock* FindBySocket(SOCKET s);
 ControlBlock* FindByLookup(HANDLE h);
 ControlBlock* FindByTaskWindow(HWND w);

@@ -9,9 +9,12 @@
 #include "texts.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -47,7 +50,206 @@ void PutEscaped(std::vector<BYTE>& out, BYTE b) {
     if (b == kIAC) out.push_back(kIAC);
 }
 
+// At a 0xFF in a data run: a doubled one is one data byte and the run goes
+// on behind it (true); otherwise it starts a command, or is the read's last
+// byte, and stays for the byte path (false). `next` tells whether the byte
+// after it is known to be 0xFF: 1 yes, 0 no, -1 not known (past the block),
+// so that the block's mask answers instead of a load, which would lengthen
+// the chain from one block to the next.
+inline bool PastDoubledIac(const BYTE*& at, const BYTE* end, BYTE*& put, int next) {
+    if (next < 0) next = end - at >= 2 && at[1] == kIAC;
+    if (!next) return false;
+    *put++ = kIAC;
+    at += 2;
+    return true;
+}
+
+#if defined(__SSE2__)
+// Moves the data run at `at` to `put`, a block at a time, a doubled 0xFF
+// kept inside it as one, until a command's 0xFF or fewer than a block are
+// left. A block without 0xFF is stored whole (never ahead of the input still
+// to read, as the output does not outrun it), a block with one up to it. The
+// output written in place trails the input by the bytes taken out so far:
+// once that lag and the bytes before the 0xFF make a whole block, the whole
+// block is stored too, its bytes past the 0xFF landing on input already read
+// and output still to come; before, byte by byte forwards, which is right
+// for an output a little behind its input. Output apart from its input
+// never meets it.
+void DataRun16(const BYTE*& atRef, const BYTE* end, BYTE*& putRef, bool inPlace) {
+    const BYTE* at = atRef;
+    BYTE* put = putRef;
+    const __m128i iacs = _mm_set1_epi8(static_cast<char>(kIAC));
+    while (end - at >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(v, iacs));
+        if (mask == 0) {
+            if (put != at) _mm_storeu_si128(reinterpret_cast<__m128i*>(put), v);
+            put += 16;
+            at += 16;
+            continue;
+        }
+        const int k = __builtin_ctz(static_cast<unsigned>(mask));
+        if (!inPlace || (at - put) + k >= 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(put), v);
+        else if (put != at)
+            for (int i = 0; i < k; ++i) put[i] = at[i];
+        put += k;
+        at += k;
+        if (!PastDoubledIac(at, end, put, k < 15 ? (mask >> (k + 1)) & 1 : -1)) break;
+    }
+    atRef = at;
+    putRef = put;
+}
+#endif
+
+#if defined(__x86_64__)
+using V32 = __m256i;
+
+__attribute__((target("avx2"))) inline V32 Load32(const BYTE* from) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+}
+__attribute__((target("avx2"))) inline void Store32(BYTE* to, V32 v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v);
+}
+
+// Copies `n` bytes to `to`, which is the same place or lies before `from`
+// (never after): every byte is loaded before a store could reach it, and no
+// store goes past to + n, so input beyond from + n is never touched.
+__attribute__((target("avx2"))) inline void CopyForward(BYTE* to, const BYTE* from, std::size_t n) {
+    if (to == from) return;
+    if (n >= 64) {
+        const V32 t0 = Load32(from + n - 64), t1 = Load32(from + n - 32);
+        for (std::size_t j = 0; j + 64 <= n; j += 64) {
+            const V32 a = Load32(from + j), b = Load32(from + j + 32);
+            Store32(to + j, a);
+            Store32(to + j + 32, b);
+        }
+        Store32(to + n - 64, t0);
+        Store32(to + n - 32, t1);
+    } else if (n >= 32) {
+        const V32 a = Load32(from), b = Load32(from + n - 32);
+        Store32(to, a);
+        Store32(to + n - 32, b);
+    } else if (n >= 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 16), b);
+    } else if (n >= 8) {
+        std::uint64_t a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + n - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + n - 8, &b, 8);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    }
+}
+
+// The same on processors that have AVX2, in two passes over up to 4 KiB at
+// a time: the first finds every 0xFF (sixty-four bytes a step, each step
+// apart from the others), the second moves the runs between them, so that
+// no step waits for where the one before ended. The rest, under 64 bytes,
+// goes sixteen at a time.
+__attribute__((target("avx2"))) void DataRun64(const BYTE*& atRef, const BYTE* end, BYTE*& putRef, bool inPlace) {
+    const BYTE* at = atRef;
+    BYTE* put = putRef;
+    const V32 iacs = _mm256_set1_epi8(static_cast<char>(kIAC));
+    constexpr std::size_t kChunks = 64;
+    std::uint64_t masks[kChunks];
+    while (end - at >= 64) {
+        const std::size_t chunks = std::min<std::size_t>(static_cast<std::size_t>(end - at) / 64, kChunks);
+        for (std::size_t c = 0; c < chunks; ++c) {
+            const BYTE* base = at + 64 * c;
+            masks[c] = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(Load32(base), iacs))) |
+                       static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                           _mm256_movemask_epi8(_mm256_cmpeq_epi8(Load32(base + 32), iacs))))
+                           << 32;
+        }
+        const BYTE* const stop = at + 64 * chunks;
+        const BYTE* run = at;  // the start of the run not yet moved
+        for (std::size_t c = 0; c < chunks; ++c) {
+            const BYTE* base = at + 64 * c;
+            for (std::uint64_t m = masks[c]; m;) {
+                const int b = __builtin_ctzll(m);
+                const BYTE* iac = base + b;
+                // The byte after it: in this mask, the next one, or (past
+                // what was scanned) still as it came, as nothing was stored
+                // beyond the run's start.
+                bool doubled;
+                if (b < 63)
+                    doubled = (m >> (b + 1)) & 1;
+                else if (c + 1 < chunks)
+                    doubled = masks[c + 1] & 1;
+                else
+                    doubled = iac + 1 < end && iac[1] == kIAC;
+                const auto n = static_cast<std::size_t>(iac - run);
+                if (!doubled) {
+                    // A command, or the read's last byte: left for the byte path.
+                    CopyForward(put, run, n);
+                    atRef = iac;
+                    putRef = put + n;
+                    return;
+                }
+                CopyForward(put, run, n);
+                put += n;
+                *put++ = kIAC;
+                run = iac + 2;
+                if (b < 62) {
+                    m &= ~(std::uint64_t{3} << b);
+                } else {
+                    m = b == 62 ? 0 : m & ~(std::uint64_t{1} << 63);
+                    if (b == 63 && c + 1 < chunks) masks[c + 1] &= ~std::uint64_t{1};
+                }
+            }
+        }
+        // The run goes on past what was scanned; a pair cut by the scan's end
+        // has already been taken.
+        if (run < stop) {
+            const auto n = static_cast<std::size_t>(stop - run);
+            CopyForward(put, run, n);
+            put += n;
+            run = stop;
+        }
+        at = run;
+    }
+    DataRun16(at, end, put, inPlace);
+    atRef = at;
+    putRef = put;
+}
+
+const bool kHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+bool g_wideRuns = kHasAvx2;
+#endif
+
+void DataRun(const BYTE*& at, const BYTE* end, BYTE*& put, bool inPlace) {
+#if defined(__x86_64__)
+    if (g_wideRuns) {
+        DataRun64(at, end, put, inPlace);
+        return;
+    }
+#endif
+#if defined(__SSE2__)
+    DataRun16(at, end, put, inPlace);
+#else
+    (void)at, (void)end, (void)put, (void)inPlace;
+#endif
+}
+
 }  // namespace
+
+bool UseWideDataRuns(bool on) {
+#if defined(__x86_64__)
+    g_wideRuns = on && kHasAvx2;
+    return g_wideRuns;
+#else
+    (void)on;
+    return false;
+#endif
+}
 
 std::string TelnetVerbName(BYTE verb) {
     for (const auto& v : kVerbTexts)
@@ -80,33 +282,10 @@ std::size_t TelnetMachine::Receive(std::span<const BYTE> in, BYTE* out) {
         copy(at, in.size());
         return in.size();
     }
+    const bool inPlace = out == in.data();
     while (at < end) {
         if (!o_.inSubnegotiation && o_.receiveState == kStateData) {
-#if defined(__SSE2__)
-            // Sixteen bytes at a time: a block without 0xFF is stored whole
-            // (never ahead of the input still to read, as the output does
-            // not outrun it), a block with one up to it, byte by byte
-            // forwards, which is right for an output behind its input.
-            const __m128i iacs = _mm_set1_epi8(static_cast<char>(kIAC));
-            while (end - at >= 16) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-                const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(v, iacs));
-                if (mask == 0) {
-                    if (put != at) _mm_storeu_si128(reinterpret_cast<__m128i*>(put), v);
-                    put += 16;
-                    at += 16;
-                    continue;
-                }
-                const int k = __builtin_ctz(static_cast<unsigned>(mask));
-                if (put != at)
-                    for (int i = 0; i < k; ++i) put[i] = at[i];
-                put += k;
-                at += k;
-                if (end - at < 2 || at[1] != kIAC) break;  // a command, or its first byte
-                *put++ = kIAC;
-                at += 2;
-            }
-#endif
+            DataRun(at, end, put, inPlace);
             // Plain data up to the next IAC goes out in one piece.
             const auto* iac = static_cast<const BYTE*>(std::memchr(at, kIAC, static_cast<std::size_t>(end - at)));
             if (!iac) {

@@ -99,6 +99,11 @@ private:
     TelnetLink& link_;
 };
 
+// Whether data runs are scanned sixty-four bytes at a time (on processors
+// with AVX2, the default there) or sixteen; answers what is in force. For
+// tests of both on one processor.
+TV_INTERNAL bool UseWideDataRuns(bool on);
+
 // The names the negotiation log uses (string resources of the library).
 TV_INTERNAL std::string TelnetVerbName(BYTE verb);
 TV_INTERNAL std::string TelnetOptionName(BYTE option);

@@ -122,14 +122,19 @@ void CloseAttachWord() {
 }
 
 // The program started in place of the stack program, when the installation
-// names one (the stack program itself is not part of this system).
-std::string StackCommandLine() {
+// names one (the stack program itself is not part of this system);
+// `named` tells which.
+std::string StackCommandLine(bool* named) {
     std::string command = "Zarn32.EXE";
+    *named = false;
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, CORE_String(IDS_CORE_SETTINGS_KEY).c_str(), 0, KEY_READ, &key) ==
         ERROR_SUCCESS) {
         char value[MAX_PATH] = "";
-        if (TV_RegGetStrValue(key, "StackProgram", value, sizeof value, "", 0) && value[0]) command = value;
+        if (TV_RegGetStrValue(key, "StackProgram", value, sizeof value, "", 0) && value[0]) {
+            command = value;
+            *named = true;
+        }
         RegCloseKey(key);
     }
     return command;
@@ -198,7 +203,8 @@ void CORE_StartStackProgram() {
     start.wShowWindow = SW_MINIMIZE;
     // Only the NT family is reported, so the stack program is always created,
     // never run through the Windows 95 path that asks WinSock first.
-    std::string command = StackCommandLine();
+    bool named = false;
+    std::string command = StackCommandLine(&named);
     gLastStackCommand = command;
     PROCESS_INFORMATION info{};
     if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS, nullptr, nullptr,
@@ -206,9 +212,14 @@ void CORE_StartStackProgram() {
         CloseHandle(info.hThread);
         CloseHandle(info.hProcess);
         OutputDebugStringA("Zarn32:CreateProcess succeeded.\n");
-    } else {
-        OutputDebugStringA("Zarn32:CreateProcess failed.\n");
+        return;
     }
+    // Where no stack program is installed the system's own stack serves:
+    // the default program being absent is no failed start. A program the
+    // installation names, or one found that would not start, is.
+    const DWORD error = GetLastError();
+    if (named || (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND))
+        OutputDebugStringA("Zarn32:CreateProcess failed.\n");
 }
 
 std::string CORE_LastStackCommand() { return gLastStackCommand; }

@@ -19,13 +19,19 @@ ResourceChain& Chain() {
     return chain;
 }
 
+// The program's own module, asked for outside the chain's lock: in a
+// program whose linked libraries have not started yet, the first module call
+// runs their entry routines, and an extension library's joins the chain.
+HINSTANCE ProgramModule() { return GetModuleHandleA(nullptr); }
+
 // The modules to search, in order: the resource module, then the program
 // itself when that differs, then the extension libraries.
 std::vector<HINSTANCE> SearchOrder() {
+    const HINSTANCE program = ProgramModule();
     ResourceChain& c = Chain();
     std::lock_guard<std::mutex> guard(c.lock);
     std::vector<HINSTANCE> order;
-    HINSTANCE hInstance = c.hInstance ? c.hInstance : GetModuleHandleA(nullptr);
+    HINSTANCE hInstance = c.hInstance ? c.hInstance : program;
     HINSTANCE hResource = c.hResource ? c.hResource : hInstance;
     order.push_back(hResource);
     if (hInstance != hResource) order.push_back(hInstance);
@@ -38,9 +44,10 @@ std::vector<HINSTANCE> SearchOrder() {
 }  // namespace
 
 HINSTANCE AfxGetInstanceHandle() {
+    const HINSTANCE program = ProgramModule();
     ResourceChain& c = Chain();
     std::lock_guard<std::mutex> guard(c.lock);
-    return c.hInstance ? c.hInstance : GetModuleHandleA(nullptr);
+    return c.hInstance ? c.hInstance : program;
 }
 
 void AfxSetInstanceHandle(HINSTANCE hInstance) {
@@ -50,10 +57,11 @@ void AfxSetInstanceHandle(HINSTANCE hInstance) {
 }
 
 HINSTANCE AfxGetResourceHandle() {
+    const HINSTANCE program = ProgramModule();
     ResourceChain& c = Chain();
     std::lock_guard<std::mutex> guard(c.lock);
     if (c.hResource) return c.hResource;
-    return c.hInstance ? c.hInstance : GetModuleHandleA(nullptr);
+    return c.hInstance ? c.hInstance : program;
 }
 
 void AfxSetResourceHandle(HINSTANCE hInstResource) {

@@ -68,6 +68,30 @@ void Rearmed(const SocketPtr& p, Fn&& change) {
     Rearm(*p);
 }
 
+// The socket of a read and whether the read re-enables anything: its
+// notice is disabled or the socket stalled. A read that finds the notice
+// enabled, the socket not stalled (every read of a burst but the first),
+// changes nothing the loop waits for and takes the lock once. A notice the
+// registering thread's loop posts while another thread reads is re-enabled
+// by that thread's next read.
+SocketPtr GetForRead(SOCKET s, int flags, bool& rearm) {
+    std::lock_guard lk(TableLock());
+    SocketPtr p = FindLocked(s);
+    rearm = p && (!((flags & MSG_OOB) ? p->oobArmed : p->readArmed) || p->stalled);
+    return p;
+}
+
+// After a read that re-enables: the read (or urgent) notice.
+void ReadRearmed(const SocketPtr& p, int flags) {
+    std::lock_guard lk(TableLock());
+    if (p->closed) return;
+    bool& armed = (flags & MSG_OOB) ? p->oobArmed : p->readArmed;
+    if (armed && !p->stalled) return;
+    armed = true;
+    p->stalled = false;
+    Rearm(*p);
+}
+
 struct BoolOption {
     int name;
     host::Option option;
@@ -265,16 +289,12 @@ int send(SOCKET s, const char* buf, int len, int flags) {
 
 int recv(SOCKET s, char* buf, int len, int flags) {
     if (!Started()) return SOCKET_ERROR;
-    auto p = Get(s);
+    bool rearm = false;
+    auto p = GetForRead(s, flags, rearm);
     if (!p) return SOCKET_ERROR;
     if (len < 0 || (!buf && len > 0)) return Failed(WSAEFAULT);
     long r = host::Recv(p->fd, buf, static_cast<std::size_t>(len), flags, p->type != SOCK_STREAM);
-    Rearmed(p, [flags](Socket& x) {
-        if (flags & MSG_OOB)
-            x.oobArmed = true;
-        else
-            x.readArmed = true;
-    });
+    if (rearm) ReadRearmed(p, flags);
     if (r < 0) return Failed(static_cast<int>(-r));
     return static_cast<int>(r);
 }
@@ -299,18 +319,14 @@ int sendto(SOCKET s, const char* buf, int len, int flags, const sockaddr* to, in
 
 int recvfrom(SOCKET s, char* buf, int len, int flags, sockaddr* from, int* fromlen) {
     if (!Started()) return SOCKET_ERROR;
-    auto p = Get(s);
+    bool rearm = false;
+    auto p = GetForRead(s, flags, rearm);
     if (!p) return SOCKET_ERROR;
     if (len < 0 || (!buf && len > 0)) return Failed(WSAEFAULT);
     if (from && (!fromlen || *fromlen < static_cast<int>(sizeof(sockaddr_in)))) return Failed(WSAEFAULT);
     host::Address a;
     long r = host::RecvFrom(p->fd, buf, static_cast<std::size_t>(len), flags, p->type != SOCK_STREAM, &a);
-    Rearmed(p, [flags](Socket& x) {
-        if (flags & MSG_OOB)
-            x.oobArmed = true;
-        else
-            x.readArmed = true;
-    });
+    if (rearm) ReadRearmed(p, flags);
     if (r < 0) return Failed(static_cast<int>(-r));
     if (from) WriteAddress(a, from, fromlen);
     return static_cast<int>(r);

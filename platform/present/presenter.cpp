@@ -108,12 +108,26 @@ void WatchDesktop(SDL_Window* window) {
     });
 }
 
+// A desktop window that had the keyboard went away (a dialog ended): the
+// window the program made active takes the keyboard, as a window manager
+// would give it back; without one nothing would get typed characters.
+void KeyboardToActive(HWND gone) {
+    HWND active = GetActiveWindow();
+    if (active == nullptr || active == gone) return;
+    auto it = S().windows.find(active);
+    if (it == S().windows.end() || !it->second.window || !it->second.shown) return;
+    SDL_RaiseWindow(it->second.window);
+    SDL_SetWindowInputFocus(it->second.window);
+}
+
 void Show(HWND hwnd) {
     State& s = S();
     DesktopWindow& d = s.windows[hwnd];
+    const bool hadKeyboard = d.window != nullptr && SDL_GetKeyboardFocus() == d.window;
     if (!IsWindow(hwnd)) {
         Destroy(d);
         s.windows.erase(hwnd);
+        if (hadKeyboard) KeyboardToActive(hwnd);
         return;
     }
     bool visible = IsWindowVisible(hwnd) && !IsIconic(hwnd);
@@ -121,6 +135,7 @@ void Show(HWND hwnd) {
     if (!visible || !surface || surface->width <= 0 || surface->height <= 0) {
         if (d.window && d.shown) SDL_HideWindow(d.window);
         d.shown = false;
+        if (hadKeyboard) KeyboardToActive(hwnd);
         return;
     }
     RECT r{};
@@ -407,6 +422,14 @@ void HandleEvent(const SDL_Event& e) {
                     if (e.window.data1 != r.right - r.left || e.window.data2 != r.bottom - r.top)
                         SetWindowPos(h, nullptr, 0, 0, e.window.data1, e.window.data2,
                                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                    // A window that kept its size (it limits its own size,
+                    // as dialogs of fixed size do) gets its desktop window
+                    // put back to it.
+                    GetWindowRect(h, &r);
+                    auto it = S().windows.find(h);
+                    if (it != S().windows.end() && it->second.window &&
+                        (e.window.data1 != r.right - r.left || e.window.data2 != r.bottom - r.top))
+                        SDL_SetWindowSize(it->second.window, r.right - r.left, r.bottom - r.top);
                     break;
                 }
                 default: break;
@@ -426,6 +449,10 @@ bool Start() {
     if (s.active) return true;
     if (SwitchedOff() || (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))) return false;
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // SIGINT and SIGTERM stay the program's: SDL would turn them into a quit
+    // event that nothing reads, so a program on a desktop could not be ended
+    // by them as it can without one.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) platform::user::SetScreenSize(mode.w, mode.h);

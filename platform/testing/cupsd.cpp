@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,12 @@ bool PrivateCupsd::Start() {
         << dir_ << "/state\nTempDir " << dir_ << "/tmp\nAccessLog " << dir_ << "/log/access_log\nErrorLog " << dir_
         << "/log/error_log\nPageLog " << dir_ << "/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\nFileDevice Yes\n"
         << (getuid() == 0 ? "User lp\nGroup lp\nSystemGroup root\n" : "SystemGroup " + grp + "\n");
+    // Every private server would number its jobs from 1, and cups-pdf names
+    // its output by title and job number in one folder shared by all of
+    // them: a job of one test would replace another's PDF. Each server
+    // starts its numbers from its process's own range instead.
+    firstJob_ = (getpid() % 200000) * 10000L + 1;
+    std::ofstream(dir_ + "/cache/job.cache") << "# Job cache file for CUPS\nNextJobId " << firstJob_ << "\n";
     setenv("CUPS_SERVER", socket_.c_str(), 1);
     unsetenv("PRINTER");
     unsetenv("LPDEST");
@@ -224,7 +231,9 @@ bool PrivateCupsd::PdfOutput(const std::string& title, std::string& path, int ms
              !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             std::string name = it->path().filename().string();
             if (name.find(title) != std::string::npos && name.size() > 4 &&
-                name.compare(name.size() - 4, 4, ".pdf") == 0) {
+                name.compare(name.size() - 4, 4, ".pdf") == 0 && OwnJob(name) &&
+                std::find(pdfOutputs_.begin(), pdfOutputs_.end(), it->path().string()) == pdfOutputs_.end() &&
+                Finished(it->path().string())) {
                 path = it->path().string();
                 pdfOutputs_.push_back(path);
                 return true;
@@ -234,6 +243,30 @@ bool PrivateCupsd::PdfOutput(const std::string& title, std::string& path, int ms
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return false;
+}
+
+// The file appears when the converter starts writing it, which can be
+// before the job that made it is even queued: it is done once its end
+// marker is written.
+bool PrivateCupsd::Finished(const std::string& pdf) {
+    std::ifstream in(pdf, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    std::streamoff size = in.tellg();
+    if (size < 16) return false;
+    const std::streamoff tail = std::min<std::streamoff>(size, 64);
+    std::string end(static_cast<size_t>(tail), '\0');
+    in.seekg(size - tail);
+    in.read(end.data(), tail);
+    return in && end.find("%%EOF") != std::string::npos;
+}
+
+// cups-pdf ends a file's name with "job_" and the job's number: the file is
+// this server's when the number lies in its range.
+bool PrivateCupsd::OwnJob(const std::string& name) const {
+    size_t at = name.rfind("job_");
+    if (at == std::string::npos) return false;
+    long job = std::strtol(name.c_str() + at + 4, nullptr, 10);
+    return job >= firstJob_ && job < firstJob_ + 10000;
 }
 
 bool PrivateCupsd::Connectable() const {

@@ -8,6 +8,8 @@
 #include <platform/kernel.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <cstring>
 #include <unordered_map>
 
@@ -15,10 +17,36 @@ namespace platform::user::controls {
 
 namespace {
 
-// Text is measured in average characters until the drawing floor measures
-// fonts: the dialog font's 6 by 13 pixels.
+// Characters are as wide as the control's font draws them (6 pixels where
+// it cannot be measured); lines are the dialog font's 13 pixels apart.
 constexpr int kCharWidth = 6;
 constexpr int kLineHeight = 13;
+
+// The advance of each character in a font, measured once per face, size and
+// style (a font handle may be deleted and its number used again).
+const std::array<int, 256>& Widths(HFONT font) {
+    static auto* cache = new std::map<std::string, std::array<int, 256>>;
+    LOGFONTA lf{};
+    std::string key;
+    if (GetObjectA(font, sizeof lf, &lf) == sizeof lf) key.assign(reinterpret_cast<const char*>(&lf), sizeof lf);
+    auto it = cache->find(key);
+    if (it != cache->end()) return it->second;
+    std::array<int, 256> w{};
+    w.fill(kCharWidth);
+    if (!key.empty()) {
+        if (HDC dc = CreateCompatibleDC(nullptr)) {
+            HGDIOBJ old = SelectObject(dc, font);
+            for (int c = 1; c < 256; ++c) {
+                const char ch = static_cast<char>(c);
+                SIZE size{};
+                if (GetTextExtentPoint32A(dc, &ch, 1, &size) && size.cx > 0) w[static_cast<std::size_t>(c)] = size.cx;
+            }
+            SelectObject(dc, old);
+            DeleteDC(dc);
+        }
+    }
+    return cache->emplace(key, w).first->second;
+}
 
 struct EditState {
     std::string text;
@@ -52,32 +80,11 @@ bool Multi(HWND e) { return (StyleOf(e) & ES_MULTILINE) != 0; }
 std::size_t SelMin(const EditState& s) { return std::min(s.anchor, s.caret); }
 std::size_t SelMax(const EditState& s) { return std::max(s.anchor, s.caret); }
 
-// Line starts of the text (lines end at "\r\n" or a lone "\n").
-std::vector<std::size_t> LineStarts(const std::string& t) {
-    std::vector<std::size_t> starts{0};
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') {
-            starts.push_back(i + 2);
-            ++i;
-        } else if (t[i] == '\n') {
-            starts.push_back(i + 1);
-        }
-    }
-    return starts;
-}
-
-std::size_t LineEnd(const std::string& t, std::size_t start) {
+// Hard line ends of the text: "\r\n" or a lone "\n".
+std::size_t HardLineEnd(const std::string& t, std::size_t start) {
     std::size_t e = start;
     while (e < t.size() && t[e] != '\r' && t[e] != '\n') ++e;
     return e;
-}
-
-int LineOf(const std::string& t, std::size_t pos) {
-    auto starts = LineStarts(t);
-    int line = 0;
-    for (std::size_t i = 0; i < starts.size(); ++i)
-        if (starts[i] <= pos) line = static_cast<int>(i);
-    return line;
 }
 
 RECT FormatRect(HWND e, const EditState& s) {
@@ -89,30 +96,112 @@ RECT FormatRect(HWND e, const EditState& s) {
     return r;
 }
 
+// The pixel advance of the character at `i` as the edit shows it, and the
+// width of text[from, to).
+using Advances = std::array<int, 256>;
+const Advances& AdvancesOf(HWND e) { return Widths(ControlFont(e)); }
+int Advance(const Advances& w, const EditState& s, std::size_t i) {
+    return w[static_cast<unsigned char>(s.passwordChar ? s.passwordChar : s.text[i])];
+}
+int Span(const Advances& w, const EditState& s, std::size_t from, std::size_t to) {
+    int x = 0;
+    for (std::size_t i = from; i < to && i < s.text.size(); ++i) x += Advance(w, s, i);
+    return x;
+}
+
+// The lines a multi-line edit shows: each hard line, and, unless the edit
+// scrolls sideways (ES_AUTOHSCROLL or a horizontal bar), each hard line
+// broken into lines that fit the formatting rectangle: after the last blank
+// that fits (blanks stay at the end of their line), or within a word that
+// is wider than the whole line.
+struct Lines {
+    std::vector<std::size_t> starts, ends;  // ends: the shown text's end, before any line break
+    int Count() const { return static_cast<int>(starts.size()); }
+    // The line holding `pos`; a position where a line was broken belongs to
+    // the line after it.
+    int Of(std::size_t pos) const {
+        int line = 0;
+        for (std::size_t i = 0; i < starts.size(); ++i)
+            if (starts[i] <= pos) line = static_cast<int>(i);
+        return line;
+    }
+    std::size_t Start(int line) const { return starts[static_cast<std::size_t>(line)]; }
+    std::size_t End(int line) const { return ends[static_cast<std::size_t>(line)]; }
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+Lines LinesOf(HWND e, const EditState& s) {
+    Lines lines;
+    const std::string& t = s.text;
+    if (!Multi(e)) {
+        lines.starts.push_back(0);
+        lines.ends.push_back(t.size());
+        return lines;
+    }
+    const LONG style = StyleOf(e);
+    const bool wrap = !(style & (ES_AUTOHSCROLL | WS_HSCROLL));
+    const RECT f = FormatRect(e, s);
+    const int width = std::max(1, static_cast<int>(f.right - f.left));
+    const Advances& w = AdvancesOf(e);
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = HardLineEnd(t, start);
+        while (wrap) {
+            // The most characters from `start` that fit.
+            std::size_t fit = start;
+            for (int x = 0; fit < end && x + Advance(w, s, fit) <= width; ++fit) x += Advance(w, s, fit);
+            if (fit >= end) break;
+            if (fit == start) fit = start + 1;  // one character wider than the line
+            std::size_t cut = fit;
+            if (!IsBlank(t[cut])) {
+                while (cut > start && !IsBlank(t[cut - 1])) --cut;
+                if (cut == start) cut = fit;  // one word wider than the line
+            }
+            while (cut < end && IsBlank(t[cut])) ++cut;
+            if (cut >= end) break;
+            lines.starts.push_back(start);
+            lines.ends.push_back(cut);
+            start = cut;
+        }
+        lines.starts.push_back(start);
+        lines.ends.push_back(end);
+        if (end >= t.size()) break;
+        start = end + (t[end] == '\r' && end + 1 < t.size() && t[end + 1] == '\n' ? 2 : 1);
+    }
+    return lines;
+}
+
 void Changed(HWND e) {
     Notify(e, EN_UPDATE);
     if (IsWindow(e)) Notify(e, EN_CHANGE);
 }
 
 POINT CaretPoint(HWND e, const EditState& s) {
-    int line = Multi(e) ? LineOf(s.text, s.caret) : 0;
-    std::size_t start = Multi(e) ? LineStarts(s.text)[static_cast<std::size_t>(line)] : 0;
+    const Lines lines = LinesOf(e, s);
+    int line = lines.Of(s.caret);
+    std::size_t start = lines.Start(line);
     RECT f = FormatRect(e, s);
-    return {f.left + (static_cast<int>(s.caret - start) - s.firstColumn) * kCharWidth,
-            f.top + (line - s.firstLine) * kLineHeight};
+    const Advances& w = AdvancesOf(e);
+    const std::size_t origin = start + static_cast<std::size_t>(s.firstColumn);
+    const int x = s.caret >= origin ? Span(w, s, origin, s.caret) : -Span(w, s, s.caret, origin);
+    return {f.left + x, f.top + (Multi(e) ? line - s.firstLine : 0) * kLineHeight};
 }
 
 // Keeps the caret in view, scrolling by whole characters or lines.
 void ScrollToCaret(HWND e, EditState& s) {
     RECT f = FormatRect(e, s);
-    int cols = std::max(1, static_cast<int>((f.right - f.left) / kCharWidth));
+    const int width = std::max(1, static_cast<int>(f.right - f.left));
     int rows = std::max(1, static_cast<int>((f.bottom - f.top) / kLineHeight));
-    int line = Multi(e) ? LineOf(s.text, s.caret) : 0;
-    std::size_t start = Multi(e) ? LineStarts(s.text)[static_cast<std::size_t>(line)] : 0;
+    const Lines lines = LinesOf(e, s);
+    int line = lines.Of(s.caret);
+    std::size_t start = lines.Start(line);
     int col = static_cast<int>(s.caret - start);
     int oldLine = s.firstLine, oldCol = s.firstColumn;
+    const Advances& w = AdvancesOf(e);
     if (col < s.firstColumn) s.firstColumn = col;
-    if (col > s.firstColumn + cols) s.firstColumn = col - cols;
+    while (s.firstColumn < col && Span(w, s, start + static_cast<std::size_t>(s.firstColumn), s.caret) > width)
+        ++s.firstColumn;
     if (Multi(e)) {
         if (line < s.firstLine) s.firstLine = line;
         if (line >= s.firstLine + rows) s.firstLine = line - rows + 1;
@@ -261,9 +350,9 @@ void MoveCaret(HWND e, std::size_t to, bool extend) {
 void OnKeyDown(HWND e, WPARAM vk) {
     EditState& s = StateOf(e);
     bool shift = GetKeyState(VK_SHIFT) & 0x8000, ctrl = GetKeyState(VK_CONTROL) & 0x8000;
-    auto starts = LineStarts(s.text);
-    int line = LineOf(s.text, s.caret);
-    std::size_t lineStart = starts[static_cast<std::size_t>(line)];
+    const Lines lines = LinesOf(e, s);
+    int line = lines.Of(s.caret);
+    std::size_t lineStart = lines.Start(line);
     switch (vk) {
     case VK_LEFT:
         if (!shift && SelMin(s) != SelMax(s) && !ctrl) MoveCaret(e, SelMin(s), false);
@@ -284,7 +373,7 @@ void OnKeyDown(HWND e, WPARAM vk) {
         }
         break;
     case VK_HOME: MoveCaret(e, ctrl ? 0 : lineStart, shift); break;
-    case VK_END: MoveCaret(e, ctrl ? s.text.size() : LineEnd(s.text, lineStart), shift); break;
+    case VK_END: MoveCaret(e, ctrl ? s.text.size() : lines.End(line), shift); break;
     case VK_UP:
     case VK_DOWN: {
         if (!Multi(e)) {
@@ -293,10 +382,10 @@ void OnKeyDown(HWND e, WPARAM vk) {
             break;
         }
         int target = line + (vk == VK_UP ? -1 : 1);
-        if (target < 0 || target >= static_cast<int>(starts.size())) break;
+        if (target < 0 || target >= lines.Count()) break;
         std::size_t col = s.caret - lineStart;
-        std::size_t ts = starts[static_cast<std::size_t>(target)];
-        MoveCaret(e, std::min(ts + col, LineEnd(s.text, ts)), shift);
+        std::size_t ts = lines.Start(target);
+        MoveCaret(e, std::min(ts + col, lines.End(target)), shift);
         break;
     }
     case VK_DELETE:
@@ -356,13 +445,17 @@ void OnChar(HWND e, WPARAM ch) {
 
 std::size_t CharFromPoint(HWND e, const EditState& s, POINT p) {
     RECT f = FormatRect(e, s);
-    auto starts = LineStarts(s.text);
-    int line = Multi(e) ? std::clamp(s.firstLine + static_cast<int>((p.y - f.top) / kLineHeight), 0,
-                                      static_cast<int>(starts.size()) - 1)
+    const Lines lines = LinesOf(e, s);
+    int line = Multi(e) ? std::clamp(s.firstLine + static_cast<int>((p.y - f.top) / kLineHeight), 0, lines.Count() - 1)
                         : 0;
-    std::size_t start = starts[static_cast<std::size_t>(line)];
-    int col = s.firstColumn + std::max(0, static_cast<int>((p.x - f.left + kCharWidth / 2) / kCharWidth));
-    return std::min(start + static_cast<std::size_t>(col), LineEnd(s.text, start));
+    const Advances& w = AdvancesOf(e);
+    std::size_t at = std::min(lines.Start(line) + static_cast<std::size_t>(s.firstColumn), lines.End(line));
+    for (int x = f.left; at < lines.End(line); ++at) {
+        const int advance = Advance(w, s, at);
+        if (p.x < x + advance / 2) break;
+        x += advance;
+    }
+    return at;
 }
 
 void Paint(HWND e) {
@@ -376,26 +469,29 @@ void Paint(HWND e) {
         SetBkMode(hdc, TRANSPARENT);
         const COLORREF textColor = GetTextColor(hdc);  // what the parent's WM_CTLCOLOR* answer chose
         RECT f = FormatRect(e, s);
-        auto starts = multi ? LineStarts(s.text) : std::vector<std::size_t>{0};
-        for (std::size_t line = static_cast<std::size_t>(s.firstLine); line < starts.size(); ++line) {
-            int y = f.top + static_cast<int>(line - static_cast<std::size_t>(s.firstLine)) * kLineHeight;
+        const Lines lines = LinesOf(e, s);
+        for (int line = multi ? s.firstLine : 0; line < lines.Count(); ++line) {
+            int y = f.top + (line - (multi ? s.firstLine : 0)) * kLineHeight;
             if (y >= f.bottom) break;
-            std::size_t a = starts[line], b = multi ? LineEnd(s.text, a) : s.text.size();
+            std::size_t a = lines.Start(line), b = lines.End(line);
             std::string shown = s.text.substr(a, b - a);
             if (s.passwordChar) shown.assign(shown.size(), s.passwordChar);
             std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(s.firstColumn), shown.size());
+            const Advances& w = AdvancesOf(e);
+            int x = f.left;
             for (std::size_t i = from; i < shown.size(); ++i) {
-                int x = f.left + static_cast<int>(i - from) * kCharWidth;
                 if (x >= f.right) break;
+                const int advance = w[static_cast<unsigned char>(shown[i])];
                 bool selected = showSel && a + i >= SelMin(s) && a + i < SelMax(s);
                 if (selected) {
-                    RECT cell{x, y, x + kCharWidth, y + kLineHeight};
+                    RECT cell{x, y, x + advance, y + kLineHeight};
                     FillRect(hdc, &cell, reinterpret_cast<HBRUSH>(COLOR_HIGHLIGHT + 1));
                 }
                 SetTextColor(hdc, !enabled ? GetSysColor(COLOR_GRAYTEXT)
                                   : selected ? GetSysColor(COLOR_HIGHLIGHTTEXT)
                                              : textColor);
                 TextOutA(hdc, x, y, &shown[i], 1);
+                x += advance;
             }
         }
         SelectObject(hdc, old);
@@ -551,34 +647,33 @@ LRESULT CALLBACK EditProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case EM_GETMODIFY: return StateOf(e).modified;
     case EM_SETMODIFY: StateOf(e).modified = wParam != 0; return 0;
-    case EM_GETLINECOUNT: return Multi(e) ? static_cast<LRESULT>(LineStarts(StateOf(e).text).size()) : 1;
+    case EM_GETLINECOUNT: return Multi(e) ? LinesOf(e, StateOf(e)).Count() : 1;
     case EM_LINEINDEX: {
         const EditState& s = StateOf(e);
-        auto starts = LineStarts(s.text);
+        const Lines lines = LinesOf(e, s);
         int line = static_cast<int>(wParam);
-        if (line == -1) line = LineOf(s.text, s.caret);
-        if (line < 0 || line >= static_cast<int>(starts.size())) return -1;
-        return static_cast<LRESULT>(starts[static_cast<std::size_t>(line)]);
+        if (line == -1) line = lines.Of(s.caret);
+        if (line < 0 || line >= lines.Count()) return -1;
+        return static_cast<LRESULT>(lines.Start(line));
     }
     case EM_LINEFROMCHAR: {
         const EditState& s = StateOf(e);
         if (!Multi(e)) return 0;
         auto pos = static_cast<int>(wParam);
-        return LineOf(s.text, pos < 0 ? SelMin(s) : std::min<std::size_t>(static_cast<std::size_t>(pos), s.text.size()));
+        return LinesOf(e, s).Of(pos < 0 ? SelMin(s) : std::min<std::size_t>(static_cast<std::size_t>(pos), s.text.size()));
     }
     case EM_LINELENGTH: {
         const EditState& s = StateOf(e);
+        const Lines lines = LinesOf(e, s);
         auto pos = static_cast<int>(wParam);
         if (pos < 0) {
             // The unselected part of the lines the selection touches.
-            auto starts = LineStarts(s.text);
-            std::size_t a = starts[static_cast<std::size_t>(LineOf(s.text, SelMin(s)))];
-            std::size_t b = LineEnd(s.text, starts[static_cast<std::size_t>(LineOf(s.text, SelMax(s)))]);
+            std::size_t a = lines.Start(lines.Of(SelMin(s)));
+            std::size_t b = std::max(lines.End(lines.Of(SelMax(s))), SelMax(s));
             return static_cast<LRESULT>((SelMin(s) - a) + (b - SelMax(s)));
         }
-        auto starts = LineStarts(s.text);
-        std::size_t start = starts[static_cast<std::size_t>(LineOf(s.text, std::min<std::size_t>(static_cast<std::size_t>(pos), s.text.size())))];
-        return static_cast<LRESULT>(LineEnd(s.text, start) - start);
+        const int line = lines.Of(std::min<std::size_t>(static_cast<std::size_t>(pos), s.text.size()));
+        return static_cast<LRESULT>(lines.End(line) - lines.Start(line));
     }
     case EM_GETLINE: {
         const EditState& s = StateOf(e);
@@ -586,11 +681,11 @@ LRESULT CALLBACK EditProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!buf) return 0;
         WORD cap;
         std::memcpy(&cap, buf, sizeof cap);
-        auto starts = LineStarts(s.text);
+        const Lines lines = LinesOf(e, s);
         std::size_t line = Multi(e) ? wParam : 0;
-        if (line >= starts.size()) return 0;
-        std::size_t start = starts[line];
-        std::size_t n = std::min<std::size_t>(LineEnd(s.text, start) - start, cap);
+        if (line >= lines.starts.size()) return 0;
+        std::size_t start = lines.starts[line];
+        std::size_t n = std::min<std::size_t>(lines.ends[line] - start, cap);
         std::memcpy(buf, s.text.data() + start, n);
         return static_cast<LRESULT>(n);
     }
@@ -620,7 +715,7 @@ LRESULT CALLBACK EditProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_LINESCROLL: {
         if (!Multi(e)) return FALSE;
         EditState& s = StateOf(e);
-        int lines = static_cast<int>(LineStarts(s.text).size());
+        int lines = LinesOf(e, s).Count();
         s.firstLine = std::clamp(s.firstLine + static_cast<int>(lParam), 0, std::max(0, lines - 1));
         s.firstColumn = std::max(0, s.firstColumn + static_cast<int>(wParam));
         Redraw(e);
@@ -639,7 +734,7 @@ LRESULT CALLBACK EditProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam) {
         case SB_PAGEDOWN: delta = page; break;
         default: return 0;
         }
-        int lines = static_cast<int>(LineStarts(s.text).size());
+        int lines = LinesOf(e, s).Count();
         int old = s.firstLine;
         s.firstLine = std::clamp(s.firstLine + delta, 0, std::max(0, lines - 1));
         Redraw(e);
@@ -688,7 +783,7 @@ LRESULT CALLBACK EditProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam) {
         EditState& s = StateOf(e);
         POINT p{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
         std::size_t at = CharFromPoint(e, s, p);
-        return MAKELONG(at, LineOf(s.text, at));
+        return MAKELONG(at, LinesOf(e, s).Of(at));
     }
     case EM_GETHANDLE:
     case EM_SETHANDLE:

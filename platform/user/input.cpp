@@ -19,6 +19,8 @@ struct AsyncState {
     std::mutex mu;
     BYTE keys[256]{};
     POINT cursor{512, 384};
+    // The cursor as x << 32 | y: every post reads it, without the lock.
+    std::atomic<std::uint64_t> cursorSeen{512ull << 32 | 384};
     RECT clip{};
     bool clipped = false;
     HCURSOR current = nullptr;
@@ -30,6 +32,14 @@ struct AsyncState {
 AsyncState& Async() {
     static AsyncState* a = new AsyncState;
     return *a;
+}
+
+// Under the state's lock.
+void PlaceCursor(AsyncState& a, POINT p) {
+    a.cursor = p;
+    a.cursorSeen.store(static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32 |
+                           static_cast<std::uint32_t>(p.y),
+                       std::memory_order_relaxed);
 }
 
 struct ScanEntry {
@@ -494,7 +504,7 @@ void InjectMouseMove(POINT screen) {
     auto& a = Async();
     {
         std::lock_guard lk(a.mu);
-        a.cursor = ClampToClip(screen);
+        PlaceCursor(a, ClampToClip(screen));
         ev.pt = a.cursor;
         ev.buttons = ButtonFlags(a.keys);
         ev.ctrl = (a.keys[VK_CONTROL] & 0x80) != 0;
@@ -516,7 +526,7 @@ void InjectMouseButton(int button, bool down, POINT screen) {
     ev.time = platform::loop::TickCount();
     {
         std::lock_guard lk(a.mu);
-        a.cursor = ClampToClip(screen);
+        PlaceCursor(a, ClampToClip(screen));
         ev.pt = a.cursor;
         SetKey(a.keys, kButtonVk[b], down);
         ev.buttons = ButtonFlags(a.keys);
@@ -537,7 +547,7 @@ void ResetInputState() {
     std::lock_guard lk(a.mu);
     std::memset(a.keys, 0, sizeof a.keys);
     a.clipped = false;
-    a.cursor = {Metric(SM_CXSCREEN) / 2, Metric(SM_CYSCREEN) / 2};
+    PlaceCursor(a, {Metric(SM_CXSCREEN) / 2, Metric(SM_CYSCREEN) / 2});
     t_pendingDead = 0;
 }
 
@@ -799,7 +809,7 @@ BOOL ClipCursor(const RECT* lpRect) {
         if (!IntersectRect(&r, lpRect, &screen)) r = {lpRect->left, lpRect->top, lpRect->left + 1, lpRect->top + 1};
         a.clip = r;
         a.clipped = true;
-        a.cursor = ClampToClip(a.cursor);
+        PlaceCursor(a, ClampToClip(a.cursor));
     }
     return TRUE;
 }
@@ -814,9 +824,9 @@ BOOL GetClipCursor(LPRECT lpRect) {
 
 BOOL GetCursorPos(LPPOINT lpPoint) {
     if (!lpPoint) return FALSE;
-    auto& a = Async();
-    std::lock_guard lk(a.mu);
-    *lpPoint = a.cursor;
+    const std::uint64_t v = Async().cursorSeen.load(std::memory_order_relaxed);
+    lpPoint->x = static_cast<LONG>(static_cast<std::uint32_t>(v >> 32));
+    lpPoint->y = static_cast<LONG>(static_cast<std::uint32_t>(v));
     return TRUE;
 }
 

@@ -34,6 +34,7 @@ Hooks& AllHooks() {
 
 std::shared_ptr<Hook> NextHook(int id, std::size_t from, std::size_t& at) {
     auto& list = AllHooks().list;
+    if (from >= list.size()) return nullptr;
     DWORD me = GetCurrentThreadId();
     for (std::size_t i = from; i < list.size(); ++i) {
         auto& h = list[i];
@@ -105,13 +106,17 @@ void HandleSent(ThreadQueue& q, const std::shared_ptr<SentMessage>& sm) {
 // Runs messages other threads sent to this one; returns how many.
 int ProcessSentMessages(ThreadQueue& q) {
     int n = 0;
-    while (true) {
+    // Every retrieval passes here: with nothing sent the queue's lock is not
+    // taken. A send that lands just after the look wakes the thread, whose
+    // next retrieval runs it.
+    while (q.sentWaiting.load(std::memory_order_acquire)) {
         std::shared_ptr<SentMessage> sm;
         {
             std::lock_guard lk(q.mu);
             if (q.sent.empty()) break;
             sm = q.sent.front();
             q.sent.pop_front();
+            q.sentWaiting.store(!q.sent.empty(), std::memory_order_relaxed);
         }
         HandleSent(q, sm);
         ++n;
@@ -132,6 +137,7 @@ LRESULT SendToOtherThread(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWO
     {
         std::lock_guard lk(q->mu);
         q->sent.push_back(sm);
+        q->sentWaiting.store(true, std::memory_order_release);
         ++q->changes;
     }
     WakeQueue(*q);
@@ -316,8 +322,12 @@ bool TakePosted(ThreadQueue& q, MSG& out, HWND filter, UINT low, UINT high, bool
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
         if (!Matches(*it, filter, low, high)) continue;
         out = *it;
-        if (remove) q.lastFrom = it->from;
-        if (remove) q.posted.erase(it);
+        if (!remove) return true;
+        q.lastFrom = it->from;
+        if (it == q.posted.begin())
+            q.posted.pop_front();
+        else
+            q.posted.erase(it);
         return true;
     }
     return false;
@@ -586,7 +596,16 @@ bool platform::user::PostFrom(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam,
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    auto q = QueueOf(thread);
+    // A post to the thread's own queue (socket notices, the connection
+    // library's events) needs no reference to keep the queue alive.
+    std::shared_ptr<ThreadQueue> other;
+    ThreadQueue* q = nullptr;
+    if (thread == GetCurrentThreadId()) {
+        q = &MyQueue();
+    } else {
+        other = QueueOf(thread);
+        q = other.get();
+    }
     if (!q) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;

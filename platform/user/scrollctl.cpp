@@ -4,6 +4,8 @@
 
 #include "state.h"
 
+#include <platform/gdi.h>
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -43,26 +45,77 @@ void Report(HWND sb, WORD code, int pos = 0) {
                  reinterpret_cast<LPARAM>(sb));
 }
 
+// Where the parts of the bar lie along it: the two arrow buttons at its
+// ends and the thumb in the track between them.
+struct Geometry {
+    int length = 0, arrow = 0, thumbAt = 0, thumb = 0;
+    bool hasThumb = false;
+};
+
+Geometry GeometryOf(HWND sb, const BarState& s) {
+    RECT r;
+    GetClientRect(sb, &r);
+    const bool v = Vertical(sb);
+    Geometry g;
+    g.length = v ? r.bottom : r.right;
+    g.arrow = std::min(v ? GetSystemMetrics(SM_CYVSCROLL) : GetSystemMetrics(SM_CXHSCROLL), g.length / 2);
+    const int track = g.length - 2 * g.arrow;
+    const int range = MaxPos(s) - s.min;
+    g.thumb = std::max(8, range > 0 && s.page ? track * static_cast<int>(s.page) / (s.max - s.min + 1) : 16);
+    g.thumb = std::min(g.thumb, track);
+    g.thumbAt = g.arrow + (range > 0 ? (track - g.thumb) * (s.pos - s.min) / range : 0);
+    g.hasThumb = range > 0 && track >= 8;
+    return g;
+}
+
 // Which part of the bar a client point is on: an arrow, the page areas or
 // the thumb.
 int PartAt(HWND sb, const BarState& s, POINT p) {
-    RECT r;
-    GetClientRect(sb, &r);
-    bool v = Vertical(sb);
-    int len = v ? r.bottom : r.right;
-    int arrow = v ? GetSystemMetrics(SM_CYVSCROLL) : GetSystemMetrics(SM_CXHSCROLL);
-    arrow = std::min(arrow, len / 2);
-    int at = v ? p.y : p.x;
-    if (at < arrow) return SB_LINEUP;
-    if (at >= len - arrow) return SB_LINEDOWN;
-    int track = len - 2 * arrow;
-    int range = MaxPos(s) - s.min;
-    int thumb = std::max(8, range > 0 && s.page ? track * static_cast<int>(s.page) / (s.max - s.min + 1) : 16);
-    thumb = std::min(thumb, track);
-    int thumbAt = arrow + (range > 0 ? (track - thumb) * (s.pos - s.min) / range : 0);
-    if (at < thumbAt) return SB_PAGEUP;
-    if (at >= thumbAt + thumb) return SB_PAGEDOWN;
+    const Geometry g = GeometryOf(sb, s);
+    const int at = Vertical(sb) ? p.y : p.x;
+    if (at < g.arrow) return SB_LINEUP;
+    if (at >= g.length - g.arrow) return SB_LINEDOWN;
+    if (at < g.thumbAt) return SB_PAGEUP;
+    if (at >= g.thumbAt + g.thumb) return SB_PAGEDOWN;
     return SB_THUMBTRACK;
+}
+
+// A raised button face over `r`.
+void Face(HDC dc, RECT r) {
+    FillRect(dc, &r, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
+}
+
+// An arrow button with its triangle pointing to `toward` (0 up, 1 down,
+// 2 left, 3 right), grey when it cannot scroll.
+void ArrowButton(HDC dc, RECT r, int toward, bool enabled) {
+    Face(dc, r);
+    HBRUSH ink = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>((enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT) + 1));
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    const int size = std::max(1, std::min(r.right - r.left, r.bottom - r.top) / 4);
+    for (int i = 0; i < size; ++i) {
+        // Row i of the triangle, from its point outwards.
+        RECT line{};
+        switch (toward) {
+        case 0: line = {cx - i, cy - size / 2 + i, cx + i + 1, cy - size / 2 + i + 1}; break;
+        case 1: line = {cx - i, cy + size / 2 - i, cx + i + 1, cy + size / 2 - i + 1}; break;
+        case 2: line = {cx - size / 2 + i, cy - i, cx - size / 2 + i + 1, cy + i + 1}; break;
+        default: line = {cx + size / 2 - i, cy - i, cx + size / 2 - i + 1, cy + i + 1}; break;
+        }
+        FillRect(dc, &line, ink);
+    }
+}
+
+void PaintBar(HWND sb, const BarState& s, HDC dc, const RECT& client) {
+    const bool v = Vertical(sb);
+    const Geometry g = GeometryOf(sb, s);
+    const bool enabled = IsWindowEnabled(sb) != FALSE && g.hasThumb;
+    auto span = [&](int from, int to) {
+        return v ? RECT{client.left, from, client.right, to} : RECT{from, client.top, to, client.bottom};
+    };
+    ArrowButton(dc, span(0, g.arrow), v ? 0 : 2, enabled && !(s.disabledArrows & ESB_DISABLE_LTUP));
+    ArrowButton(dc, span(g.length - g.arrow, g.length), v ? 1 : 3, enabled && !(s.disabledArrows & ESB_DISABLE_RTDN));
+    if (enabled) Face(dc, span(g.thumbAt, g.thumbAt + g.thumb));
 }
 
 int PosFromPoint(HWND sb, const BarState& s, POINT p) {
@@ -85,7 +138,10 @@ LRESULT CALLBACK ScrollBarProc(HWND sb, UINT msg, WPARAM wParam, LPARAM lParam) 
         return DefWindowProcA(sb, msg, wParam, lParam);
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: PaintControl(sb, WM_CTLCOLORSCROLLBAR, true, [](HDC, const RECT&, HBRUSH) {}); return 0;
+    case WM_PAINT:
+        PaintControl(sb, WM_CTLCOLORSCROLLBAR, true,
+                     [&](HDC dc, const RECT& client, HBRUSH) { PaintBar(sb, States()[sb], dc, client); });
+        return 0;
     case SBM_SETPOS: {
         int old = s.pos;
         s.pos = Clamp(s, static_cast<int>(wParam));

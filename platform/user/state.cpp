@@ -12,42 +12,36 @@
 namespace platform::user {
 
 void BigLock::lock() {
-    std::unique_lock lk(mu_);
-    auto me = std::this_thread::get_id();
-    if (depth_ > 0 && owner_ == me) {
+    const auto me = std::this_thread::get_id();
+    if (owner_.load(std::memory_order_relaxed) == me) {
         ++depth_;
         return;
     }
-    cv_.wait(lk, [&] { return depth_ == 0; });
-    owner_ = me;
+    mu_.lock();
+    owner_.store(me, std::memory_order_relaxed);
     depth_ = 1;
 }
 
 void BigLock::unlock() {
-    std::unique_lock lk(mu_);
     if (--depth_ == 0) {
-        owner_ = {};
-        lk.unlock();
-        cv_.notify_one();
+        owner_.store(std::thread::id{}, std::memory_order_relaxed);
+        mu_.unlock();
     }
 }
 
 int BigLock::releaseAll() {
-    std::unique_lock lk(mu_);
-    if (depth_ == 0 || owner_ != std::this_thread::get_id()) return 0;
-    int depth = depth_;
+    if (owner_.load(std::memory_order_relaxed) != std::this_thread::get_id() || depth_ == 0) return 0;
+    const int depth = depth_;
     depth_ = 0;
-    owner_ = {};
-    lk.unlock();
-    cv_.notify_one();
+    owner_.store(std::thread::id{}, std::memory_order_relaxed);
+    mu_.unlock();
     return depth;
 }
 
 void BigLock::reacquire(int depth) {
     if (depth == 0) return;
-    std::unique_lock lk(mu_);
-    cv_.wait(lk, [&] { return depth_ == 0; });
-    owner_ = std::this_thread::get_id();
+    mu_.lock();
+    owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     depth_ = depth;
 }
 
@@ -71,6 +65,10 @@ Queues& AllQueues() {
 }
 
 thread_local std::shared_ptr<ThreadQueue> t_queue;
+// The same queue, for the hot paths (every post and retrieval): in the
+// static TLS block, reached without a call (this library is loaded with
+// every program).
+[[gnu::tls_model("initial-exec")]] thread_local ThreadQueue* t_myQueue = nullptr;
 
 }  // namespace
 
@@ -79,6 +77,7 @@ ThreadQueue::~ThreadQueue() {
 }
 
 ThreadQueue& MyQueue() {
+    if (ThreadQueue* q = t_myQueue) return *q;
     if (!t_queue) {
         auto q = std::make_shared<ThreadQueue>();
         q->thread = GetCurrentThreadId();
@@ -87,6 +86,7 @@ ThreadQueue& MyQueue() {
         AllQueues().byThread[q->thread] = q;
         t_queue = q;
     }
+    t_myQueue = t_queue.get();
     return *t_queue;
 }
 
@@ -104,7 +104,7 @@ void WakeQueue(ThreadQueue& q) {
     // The thread's own posts (socket notices, the connection library's
     // events) would cost a write and a read of the wake-up descriptor each;
     // the thread is not waiting now, and its next wait looks at the queue.
-    if (&q == t_queue.get()) {
+    if (&q == t_myQueue) {
         q.selfWoken = true;
         return;
     }
@@ -153,11 +153,18 @@ struct Slot {
     std::uint16_t generation = 0;  // tag << 8 | the 8-bit generation; 0: never used
     unsigned advance = 0;          // reuses of the slot: the generation's distance from the epoch
     DWORD thread = 0;  // mirrored for posting without the big lock
+    // generation << 32 | thread, for posters, who read it without a lock.
+    std::atomic<std::uint64_t> posting{0};
     std::unique_ptr<Window> window;
 };
 
+// Under the table's threadsMu.
+void MirrorForPosting(Slot& s) {
+    s.posting.store(static_cast<std::uint64_t>(s.generation) << 32 | s.thread, std::memory_order_release);
+}
+
 struct WindowTable {
-    std::mutex threadsMu;  // guards Slot::thread and Slot::generation reads by posters
+    std::mutex threadsMu;  // guards changes of Slot::thread and Slot::posting
     std::vector<Slot> slots = std::vector<Slot>(kSlots);
     std::size_t next = 1;
     std::deque<std::size_t> freed;
@@ -200,6 +207,7 @@ HWND AllocHandle(std::unique_ptr<Window> w) {
     {
         std::lock_guard lk(t.threadsMu);
         s.thread = w->thread;
+        MirrorForPosting(s);
     }
     s.window = std::move(w);
     return hwnd;
@@ -219,6 +227,7 @@ void FreeHandle(HWND hwnd) {
         ++s.advance;
         const unsigned next = (TagEpoch() - 1 + s.advance) % 255 + 1;
         s.generation = static_cast<std::uint16_t>((s.generation & 0xff00) | next);
+        MirrorForPosting(s);
     }
     s.window.reset();
     t.freed.push_back(slot);
@@ -264,7 +273,10 @@ void RebindQueuesAfterFork(DWORD from, DWORD to) {
         queues[to] = mine;
     }
     for (auto& s : Table().slots) {
-        if (s.thread == from) s.thread = to;
+        if (s.thread == from) {
+            s.thread = to;
+            MirrorForPosting(s);
+        }
         if (s.window && s.window->thread == from) s.window->thread = to;
     }
 }
@@ -273,10 +285,8 @@ DWORD ThreadOfWindow(HWND hwnd) {
     std::size_t slot;
     std::uint16_t gen;
     if (!Decode(hwnd, slot, gen)) return 0;
-    auto& t = Table();
-    std::lock_guard lk(t.threadsMu);
-    auto& s = t.slots[slot];
-    return s.generation == gen ? s.thread : 0;
+    const std::uint64_t v = Table().slots[slot].posting.load(std::memory_order_acquire);
+    return static_cast<std::uint16_t>(v >> 32) == gen ? static_cast<DWORD>(v) : 0;
 }
 
 HWND DesktopHandle() {

@@ -16,6 +16,7 @@
 #include <platform/internal/user_internal.h>
 #include <platform/user.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -37,10 +38,12 @@ public:
     void reacquire(int depth);
 
 private:
+    // A recursive lock of our own: a level taken again by its holder costs
+    // no more than a compare, a first level one mutex lock. Only the holder
+    // writes its own id, so a thread that reads its id here holds the lock.
     std::mutex mu_;
-    std::condition_variable cv_;
-    std::thread::id owner_{};
-    int depth_ = 0;
+    std::atomic<std::thread::id> owner_{};
+    int depth_ = 0;  // touched by the holder only
 };
 
 BigLock& Big();
@@ -188,6 +191,8 @@ struct ThreadQueue {
     std::mutex mu;
     std::deque<PostedMessage> posted;
     std::deque<std::shared_ptr<SentMessage>> sent;
+    // Whether `sent` holds any, readable without the lock.
+    std::atomic<bool> sentWaiting{false};
     std::deque<RawInput> input;
     bool quit = false;
     int quitCode = 0;

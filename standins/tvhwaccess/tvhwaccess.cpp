@@ -48,9 +48,16 @@ struct Adapter {
     std::uint8_t rtsLt = 0;
 };
 
+// Made at first use and freed when the library unloads: a caller that
+// loads and frees the library for each call would otherwise leave one
+// adapter behind each time.
+Adapter* g_adapter = nullptr;
+std::mutex g_adapterMade;
+
 Adapter& A() {
-    static Adapter* a = new Adapter;
-    return *a;
+    std::lock_guard g(g_adapterMade);
+    if (!g_adapter) g_adapter = new Adapter;
+    return *g_adapter;
 }
 
 void LoadParams(Adapter& a) {
@@ -272,7 +279,19 @@ bool AtAdapter(Adapter& a, DWORD port, DWORD* offset) {
     return true;
 }
 
+BOOL WINAPI HwAccessMain(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_DETACH) {
+        std::lock_guard g(g_adapterMade);
+        if (g_adapter) Disconnect(*g_adapter);
+        delete g_adapter;
+        g_adapter = nullptr;
+    }
+    return TRUE;
+}
+
 }  // namespace
+
+TV_MODULE_ENTRY(HwAccessMain);
 
 BYTE VavaZizavInput(DWORD port) {
     Adapter& a = A();

@@ -139,6 +139,8 @@ void DeactivateSession(Session* s) {
     if (s->ending) return;  // asked again from inside its own ending
     s->ending = true;
     InUse use(*s);
+    // A play back ends first, as its command 113 ends it.
+    EndPlayBack(*s, kPlayBackEndedByRequest);
     s->rec->request = APPC_REQ_DEACTIVATE;
     WaitDeallocate(*s);
     TVKillTimer(s->window, kReconnectTimer);

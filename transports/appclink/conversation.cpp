@@ -101,8 +101,8 @@ void TraceData(Session& s, trace::Verb verb, const BYTE* data, WORD length, bool
 // A text of its own (the disconnect reason) with its time, begun on a
 // fresh line as the verb entries are.
 void TraceText(Session& s, const std::string& text) {
-    if (!s.rec->traceDisk) return;
-    trace::WriteToDisk(*s.rec, Owner(s), trace::CommentRecords(trace::TimedText("\r\n; " + text, trace::TimeNow())));
+    if (!s.rec->traceDisk && !s.rec->traceWindowOn) return;
+    trace::Write(*s.rec, Owner(s), trace::CommentRecords(trace::TimedText("\r\n; " + text, trace::TimeNow())));
 }
 
 void ReportDisconnected(Session& s) {
@@ -518,7 +518,10 @@ void PollLocked(Session& s, bool pollThread, bool byTimer) {
     switch (AskRequest(s)) {
     case APPC_REQ_DISCONNECT:
         r->requestPending = 0;
-        PostMessageA(s.window, WM_APPC_DISCONNECT, 0, 0);
+        if (r->playback)
+            PostMessageA(reinterpret_cast<HWND>(static_cast<UINT_PTR>(r->traceWindow)), WM_COMMAND, kPlayBackEndCommand, 0);
+        else
+            PostMessageA(s.window, WM_APPC_DISCONNECT, 0, 0);
         r->lastRequest = APPC_REQ_DISCONNECT;
         break;
     case APPC_REQ_TRACE_START:
@@ -588,6 +591,13 @@ void DoRequest(Session& s) {
         if (s.ending) return;
         r->connectAllowed = 1;
     }
+    if (code == APPC_REQ_DISCONNECT && r->playback) {
+        // A play back has no conversation: it ends, as its command 113 does.
+        EndPlayBack(s, kPlayBackEndedByRequest);
+        r->lastRequest = APPC_REQ_DISCONNECT;
+        ArmReconnectDelay(s, true);
+        return;
+    }
     if (code == APPC_REQ_DISCONNECT) {
         WaitDeallocate(s);
         if (s.gone) return;
@@ -601,6 +611,15 @@ void DoRequest(Session& s) {
     }
     Lock held(s.busy);
     Run(s, code, false);
+}
+
+void DisconnectForPlayBack(Session& s) {
+    Lock held(s.busy);
+    APPC_SESSION* r = s.rec;
+    r->request = APPC_REQ_DISCONNECT;
+    if (Deallocate(s)) ReportDisconnected(s);
+    else Status(s, 16);
+    r->playCleared = 0;
 }
 
 void Poll(Session& s, bool pollThread) {

@@ -34,6 +34,7 @@ struct Session {
     int inUse = 0;
     bool ending = false;  // its deactivation has begun
     bool gone = false;    // deactivated: freed once no longer in use
+    bool playEnding = false;  // its play back is being ended
 
     TP_STARTED_VCB tpStarted{};
     TP_ENDED_VCB tpEnded{};

@@ -32,12 +32,14 @@ constexpr std::size_t kHexWidth = 50;
 
 int Reader::Byte() {
     if (at_ == fill_) {
+        base_ = next_;
         fill_ = TV_ReadFile(file_, block_, sizeof block_);
         at_ = 0;
         if (fill_ == 0 || fill_ > sizeof block_) {
             fill_ = 0;
             return -1;
         }
+        next_ = base_ + static_cast<DWORD>(fill_);
     }
     return static_cast<unsigned char>(block_[at_++]);
 }
@@ -57,9 +59,12 @@ bool Reader::Line(std::string& line) {
     return true;
 }
 
-void Reader::Rewind() {
-    TV_FileSeek(file_, 0, FILE_BEGIN);
+void Reader::Rewind() { SeekTo(0); }
+
+void Reader::SeekTo(DWORD mark) {
+    TV_FileSeek(file_, static_cast<LONG>(mark), FILE_BEGIN);
     fill_ = at_ = 0;
+    base_ = next_ = mark;
     ended_ = false;
 }
 
@@ -154,6 +159,34 @@ StepResult Step(Reader& reader, APPC_SESSION& r, DWORD lastPacket, const StepSin
     return StepResult::End;
 }
 
+bool SeekFirst(Reader& reader, DWORD first) {
+    reader.Rewind();
+    std::string line;
+    Packet packet;
+    // From the start when the file's first packet is one to play; otherwise
+    // whole packets are passed over, and the comments after the last of
+    // them lead up to the first one to play (its "What" among them).
+    for (;;) {
+        const DWORD lead = reader.Mark();
+        do {
+            if (!reader.Line(line)) {
+                reader.Rewind();
+                return false;
+            }
+        } while (line[0] == ';');
+        ParseHeader(line, packet);
+        if (packet.serial >= first) {
+            reader.SeekTo(lead);
+            return true;
+        }
+        if (packet.length > APPC_BUFFER_SIZE) break;
+        for (DWORD dumped = 0; dumped < packet.length; dumped += 16)
+            if (!reader.Line(line)) break;
+    }
+    reader.Rewind();
+    return false;
+}
+
 StepResult PlayStep(Reader& reader, APPC_SESSION& r, DWORD lastPacket, const StepSink& listing) {
     struct Context {
         const StepSink* listing;
@@ -168,7 +201,11 @@ StepResult PlayStep(Reader& reader, APPC_SESSION& r, DWORD lastPacket, const Ste
     // An allocation starts the data-stream side again, as the play back's
     // start does.
     sink.reset = [](void* c) { ProcessDataInit(static_cast<Context*>(c)->r); };
-    sink.received = [](void*, APPC_SESSION& rec) { ProcessLuLuData(&rec); };
+    sink.received = [](void*, APPC_SESSION& rec) {
+        rec.replayWord = 0;
+        ProcessLuLuData(&rec);
+        rec.replayWord = 0;
+    };
     return Step(reader, r, lastPacket, sink);
 }
 

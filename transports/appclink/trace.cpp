@@ -28,15 +28,13 @@ constexpr UINT kRoutineTexts[] = {100, 101, 102, 103, 104, 105, 106, 107, 121, 1
 constexpr UINT kStateTexts = 220;  // 220-227, 228 for any other state
 constexpr int kLibraryIds[] = {11, 107, 21, 22, 5, 49, 32, 42, 31};
 
+// The names of the trace's what-codes are strings 200-206, by the
+// what-received code each stands for.
 struct WhatName {
     WORD code;
-    const char* name;
+    UINT text;
 };
-// Longest names first, so a name is never taken for its own beginning.
-constexpr WhatName kWhatNames[] = {
-    {6, "RECEIVEDCONFIRMDEALLOC"}, {8, "RECEIVEDCONFIRMSEND"}, {1, "RECEIVEDCONFIRM"}, {4, "DATAINCOMPLETE"},
-    {3, "DATACOMPLETE"},           {7, "RECEIVEDSEND"},        {2, "DATA"},
-};
+constexpr WhatName kWhatNames[] = {{2, 200}, {3, 201}, {4, 202}, {1, 203}, {8, 204}, {6, 205}, {7, 206}};
 
 std::string Terminated(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
 
@@ -153,7 +151,7 @@ std::string VerbEntry(APPC_SESSION& r, Verb verb, const ReturnCodes& codes, cons
     if (verb == Verb::ReceiveImmediate) {
         std::string name;
         for (const WhatName& w : kWhatNames)
-            if (w.code == r.code) name = w.name;
+            if (w.code == r.code) name = Text(w.text);
         out += CommentRecords(PlainText(Text(133) + name));
     }
     if (verb == Verb::Allocate) {
@@ -222,7 +220,7 @@ bool WriteToDisk(APPC_SESSION& r, HWND owner, const std::string& records) {
 
 void TraceVerb(APPC_SESSION& r, HWND owner, Verb verb, const ReturnCodes& codes) {
     if (!r.traceDisk && !r.traceWindowOn) return;
-    WriteToDisk(r, owner, VerbEntry(r, verb, codes, TimeNow()));
+    Write(r, owner, VerbEntry(r, verb, codes, TimeNow()));
 }
 
 UINT StartOnPath(APPC_SESSION& r, HWND owner) {

@@ -61,6 +61,12 @@ TV_INTERNAL std::string VersionReport(const APPC_SESSION& r, const std::string& 
 // positioned at its end, written and closed for each call. A short write
 // asks Abort, Retry or Ignore per record. False when nothing was written.
 TV_INTERNAL bool WriteToDisk(APPC_SESSION& r, HWND owner, const std::string& records);
+// Appends records to the trace window as plain text when the window trace
+// is on and the session has the trace window; from another thread than the
+// window's they are queued and posted to it.
+TV_INTERNAL void WriteToWindow(APPC_SESSION& r, const std::string& records);
+// Both: wherever the trace is on.
+TV_INTERNAL void Write(APPC_SESSION& r, HWND owner, const std::string& records);
 // Writes a verb entry wherever the trace is on.
 TV_INTERNAL void TraceVerb(APPC_SESSION& r, HWND owner, Verb verb, const ReturnCodes& codes = {});
 
@@ -78,12 +84,16 @@ public:
     // False at the end.
     bool Line(std::string& line);
     void Rewind();
+    // Where the next line begins, and back to such a place.
+    DWORD Mark() const { return base_ + static_cast<DWORD>(at_); }
+    void SeekTo(DWORD mark);
 
 private:
     int Byte();
     HANDLE file_;
     char block_[512] = {};
     std::size_t fill_ = 0, at_ = 0;
+    DWORD base_ = 0, next_ = 0;  // file offsets of the block and of the one after it
     bool ended_ = false;
 };
 
@@ -123,6 +133,17 @@ TV_INTERNAL StepResult Step(Reader& reader, APPC_SESSION& r, DWORD lastPacket, c
 // listing's `list`.
 TV_INTERNAL StepResult PlayStep(Reader& reader, APPC_SESSION& r, DWORD lastPacket, const StepSink& listing);
 
+// Puts the reader where the packets from serial `first` on begin (with the
+// comments that lead up to the first of them); false when the file holds no
+// packet at or after it.
+TV_INTERNAL bool SeekFirst(Reader& reader, DWORD first);
+
+// The trace window (tracewindow.cpp): one per process, made from this
+// library's dialog 1900 on first use and kept until it is destroyed.
+TV_INTERNAL HWND OpenTraceWindow(HWND owner);
+TV_INTERNAL HWND TraceWindow();
+TV_INTERNAL int TraceWindowLines();
+
 // The trace dialogs (tracedialogs.cpp). True while one is open.
 TV_INTERNAL bool DialogOpen();
 struct ModeChoice {
@@ -138,6 +159,9 @@ TV_INTERNAL bool ChooseInterval(HWND owner, APPC_SESSION& r);
 // "Save Debug File": the chosen file is created (emptied) and becomes the
 // trace path; false when none was chosen or it could not be created.
 TV_INTERNAL bool ChooseTraceFile(HWND owner, APPC_SESSION& r);
+// "Load Play Back File" into the record's play back file (27848); an open
+// one is used again without asking. False when none could be opened.
+TV_INTERNAL bool ChoosePlayBackFile(HWND owner, APPC_SESSION& r);
 
 }  // namespace appclink::trace
 
@@ -145,4 +169,19 @@ namespace appclink {
 struct Session;
 // A trace start without a path: the dialogs, for session 0 of the process.
 void RunLogModes(Session& s);
+// The play back window (playwindow.cpp), owned by the session window and
+// kept at 3232, over the record's play back file; null when it could not
+// be made.
+TV_INTERNAL HWND OpenPlayBack(Session& s);
+// Ends a play back: the status (146 by command 113, 152 by Close) through
+// ProcessStatus, the last request = the request code, the file closed,
+// the window destroyed, play back off.
+TV_INTERNAL void EndPlayBack(Session& s, WORD status);
+// A disconnect before a play back, with the trace as it is: request 7 and a
+// deallocation, reported disconnected when it ended the conversation, else
+// status 16; 27988 cleared.
+TV_INTERNAL void DisconnectForPlayBack(Session& s);
+constexpr UINT kPlayBackEndCommand = 113;
+constexpr WORD kPlayBackEndedByRequest = 146;
+constexpr WORD kPlayBackClosed = 152;
 }  // namespace appclink

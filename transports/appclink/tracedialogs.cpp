@@ -4,6 +4,7 @@
 #include "internal.h"
 #include "trace.h"
 
+#include <tvds5250.h>
 #include <tvfileio.h>
 
 #include <algorithm>
@@ -148,10 +149,14 @@ bool ChooseInterval(HWND owner, APPC_SESSION& r) {
     return DialogBoxParamA(L().instance, "Packets_Interval", owner, IntervalProc, reinterpret_cast<LPARAM>(&r)) == 1;
 }
 
-bool ChooseTraceFile(HWND owner, APPC_SESSION& r) {
+namespace {
+
+// The trace's file dialogs: the log file filter, "*.log" and its extension,
+// a name of at most 127 characters.
+bool AskFileName(HWND owner, UINT title, bool save, char (&name)[128]) {
     const std::string filter = Filter();
-    const std::string title = Text(310);
-    char name[128] = "*.log";
+    const std::string caption = Text(title);
+    std::strcpy(name, "*.log");
     OPENFILENAMEA o{};
     o.lStructSize = sizeof o;
     o.hwndOwner = owner;
@@ -159,10 +164,17 @@ bool ChooseTraceFile(HWND owner, APPC_SESSION& r) {
     o.nFilterIndex = 1;
     o.lpstrFile = name;
     o.nMaxFile = sizeof name;
-    o.lpstrTitle = title.c_str();
+    o.lpstrTitle = caption.c_str();
     o.lpstrDefExt = "log";
-    o.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
-    if (!GetSaveFileNameA(&o)) return false;
+    o.Flags = OFN_HIDEREADONLY | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+    return save ? GetSaveFileNameA(&o) != 0 : GetOpenFileNameA(&o) != 0;
+}
+
+}  // namespace
+
+bool ChooseTraceFile(HWND owner, APPC_SESSION& r) {
+    char name[128];
+    if (!AskFileName(owner, 310, true, name)) return false;
     HANDLE file = TV_OpenFileWrite(name);
     if (file == INVALID_HANDLE_VALUE || !file) return false;
     TV_CloseFile(file);
@@ -171,9 +183,76 @@ bool ChooseTraceFile(HWND owner, APPC_SESSION& r) {
     return true;
 }
 
+bool ChoosePlayBackFile(HWND owner, APPC_SESSION& r) {
+    if (r.playbackFile) return true;
+    char name[128];
+    if (!AskFileName(owner, 309, false, name)) return false;
+    HANDLE file = TV_OpenFileRead(name);
+    if (file == INVALID_HANDLE_VALUE || !file) {
+        MessageBoxA(owner, Text(311).c_str(), Text(325).c_str(), MB_OK);
+        return false;
+    }
+    r.playbackFile = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(file));
+    return true;
+}
+
 }  // namespace appclink::trace
 
 namespace appclink {
+
+namespace {
+
+HWND AsWindow(DWORD value) { return reinterpret_cast<HWND>(static_cast<UINT_PTR>(value)); }
+
+void CloseFileOf(APPC_SESSION& r) {
+    if (r.playbackFile) TV_CloseFile(reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(r.playbackFile)));
+    r.playbackFile = 0;
+}
+
+// Play back chosen: a connected session is disconnected first (when the
+// user agrees), then the file is chosen. False when play back stays off.
+bool PreparePlayBack(Session& s, HWND owner, BYTE disk, BYTE window) {
+    APPC_SESSION& r = *s.rec;
+    if (r.lastRequest == APPC_REQ_CONNECT || r.lastRequest == APPC_REQ_CONN_ACTIVE) {
+        if (MessageBoxA(owner, Text(304).c_str(), Text(325).c_str(), MB_OKCANCEL) != IDOK) return false;
+        // The disconnect is traced as the trace was before the dialog.
+        const BYTE chosenDisk = r.traceDisk, chosenWindow = r.traceWindowOn;
+        r.traceDisk = disk;
+        r.traceWindowOn = window;
+        DisconnectForPlayBack(s);
+        r.traceDisk = chosenDisk;
+        r.traceWindowOn = chosenWindow;
+    }
+    return trace::ChoosePlayBackFile(s.window, r);
+}
+
+bool StartPlayBack(Session& s) {
+    APPC_SESSION& r = *s.rec;
+    if (HWND trace = trace::TraceWindow(); trace && AsWindow(r.traceWindow) == trace) DestroyWindow(trace);
+    r.traceWindowOn = 0;
+    r.traceWindow = 0;
+    r.playback = 1;
+    HWND window = OpenPlayBack(s);
+    if (!window) {
+        r.playback = 0;
+        CloseFileOf(r);
+        return false;
+    }
+    r.traceWindow = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(window));
+    ProcessDataInit(&r);
+    r.code = APPC_ST_CONNECTED;
+    r.indication = 10;
+    r.reason = 0;
+    ProcessStatus(&r);
+    r.sndLength = 0;
+    r.lastRequest = 0;
+    r.serial = 0;
+    r.playCleared = 0;
+    r.turnAround = 0;
+    return true;
+}
+
+}  // namespace
 
 void RunLogModes(Session& s) {
     APPC_SESSION& r = *s.rec;
@@ -189,17 +268,24 @@ void RunLogModes(Session& s) {
     }
     trace::g_dialogOpen = true;
     HWND focus = GetFocus();
-    HWND owner = reinterpret_cast<HWND>(static_cast<UINT_PTR>(r.parent));
+    HWND owner = AsWindow(r.parent);
     trace::ModeChoice choice{r.traceDisk != 0, r.traceWindowOn != 0, false};
-    const bool wasDisk = r.traceDisk != 0;
+    const BYTE wasDisk = r.traceDisk, wasWindow = r.traceWindowOn;
+    bool playing = false;
     if (trace::ChooseModes(owner, choice, playBackFree, noWindowTrace || r.traceWindowOn, noWindowTrace)) {
         r.asciiDump = 0;  // the dialog offers no choice: EBCDIC
         r.traceDisk = choice.disk ? 1 : 0;
         r.traceWindowOn = choice.window ? 1 : 0;
-        // The interval is asked and kept; play back itself starts with its
-        // window, which this library does not offer yet, so it stays off.
-        if (choice.playback) trace::ChooseInterval(owner, r);
-        r.playback = 0;
+        // Play back mode is on once its window is; until then the session
+        // goes on as it was.
+        bool play = choice.playback && trace::ChooseInterval(owner, r);
+        if (play) play = PreparePlayBack(s, owner, wasDisk, wasWindow);
+        // Ended while the dialogs ran: nothing is opened for it.
+        if (s.ending) {
+            if (play) CloseFileOf(r);
+            play = false;
+            r.traceWindowOn = 0;
+        }
         if (choice.disk && !wasDisk) {
             r.traceDisk = 0;
             if (trace::ChooseTraceFile(s.window, r)) {
@@ -207,9 +293,21 @@ void RunLogModes(Session& s) {
                 trace::WriteToDisk(r, owner, trace::VersionReport(r, trace::DateNow(), trace::TimeNow()));
             }
         }
+        if (r.traceWindowOn && !r.traceWindow) {
+            if (HWND window = trace::OpenTraceWindow(s.window)) {
+                r.traceWindow = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(window));
+                ShowWindow(window, SW_SHOW);
+                BringWindowToTop(window);
+                // The report goes to the window only: the disk has its own.
+                trace::WriteToWindow(r, trace::VersionReport(r, trace::DateNow(), trace::TimeNow()));
+            } else {
+                r.traceWindowOn = 0;
+            }
+        }
+        if (play) playing = StartPlayBack(s);
     }
     trace::g_dialogOpen = false;
-    if (focus && IsWindow(focus)) SetFocus(focus);
+    if (!playing && focus && IsWindow(focus)) SetFocus(focus);
 }
 
 }  // namespace appclink

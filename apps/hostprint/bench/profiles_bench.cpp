@@ -1,6 +1,6 @@
 // Filling the profile list of "Connect To" from a file with 500 profiles:
-// the time of a fill, and the profile-file calls it makes (each row asks
-// its section's connection type).
+// the time of a fill, and the reads of the file it makes (one, which gives
+// the names and each section's connection type).
 #include "conndlg.h"
 
 #include <platform/win32.h>
@@ -57,8 +57,8 @@ void BM_FillProfileListOf500(benchmark::State& state) {
         benchmark::DoNotOptimize(SendMessageA(list, LB_GETCOUNT, 0, 0));
     }
     if (SendMessageA(list, LB_GETCOUNT, 0, 0) != kProfiles) std::abort();
-    // One type query a row, and one read of the file for the names.
-    state.counters["profile_calls_per_fill"] = kProfiles + 1;
+    // One read of the file gives the names and every row's type.
+    state.counters["file_reads_per_fill"] = 1;
     DestroyWindow(gDialog);
     gDialog = nullptr;
 }

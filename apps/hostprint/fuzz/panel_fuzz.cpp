@@ -91,6 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s->configPath[0] = '\0';
     g_frame = CreateWindowA("hostprint_WINDOW", "HOSTPRINT", WS_OVERLAPPEDWINDOW, -100, -100, 1, 1, nullptr, nullptr,
                             g_instance, nullptr);
+    // A file dialog moves the working directory, as it should; every input
+    // starts from the same one.
+    static char home[MAX_PATH];
+    if (!home[0]) GetCurrentDirectoryA(sizeof home, home);
+    SetCurrentDirectoryA(home);
     HWND dlg = CreateDialogParamA(g_instance, "PRINTMAINDLG", nullptr, EmuWndProc, 0);
     Input in{data, size};
     for (int steps = 0; in.n && steps < 64 && IsWindow(dlg); ++steps) {

@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -192,6 +193,54 @@ TEST_F(ConnDialogs, OnlySectionsWithThePrefixAsWrittenAreProfiles) {
     EXPECT_EQ(all, std::string("A\0B\0Dx\0E\0", 9));
     PRT_SetField(g_session->configPath, "C:\\HP\\NONE.CFG");
     EXPECT_EQ(PRT_ListProfiles(buf.data(), static_cast<int>(buf.size())), 0);
+}
+
+TEST_F(ConnDialogs, TheFilledListGivesEachRowTheTypeItsSectionHolds) {
+    // The list reads the file once; each row's type must be what the profile
+    // calls give for its section, however the file is spelt.
+    const std::string text = std::string(
+        "\xEF\xBB\xBF[Version]\nId=470\n"
+        "[_Alias_ Plain]\nConnection Type=Coax\n"
+        "[_Alias_ Quoted]\n  Connection Type = \"NT Server\" \n"
+        "[_Alias_ Single]\nConnection Type='802.2'\n"
+        "[_Alias_ Case]\nconnection TYPE=NW4SAA\n"
+        "[_Alias_ Dft]\nConnection Type\t=\tDFT\n"
+        "[_Alias_ Value case]\nConnection Type=coax\n"
+        "[_Alias_ First key]\nHost=h\nConnection Type=NW4SAA\nConnection Type=Coax\n"
+        "[_Alias_ Bare key]\nConnection Type\nConnection Type=Coax\n"
+        "[_Alias_ Missing]\nHost=x\n; Connection Type=Coax\n"
+        "[_Alias_ Twice]\nHost=a\n[_ALIAS_ twice]\nConnection Type=Coax\n[_Alias_ Twice]\nConnection Type=Coax\n"
+        "[_Alias_  Padded ]\nConnection Type=802.2\n"
+        "[_Alias_ \xC9t\xE9]\nConnection Type=Coax\n[_Alias_ \xE9T\xC9]\nConnection Type=NT Server\n"
+        "[_Alias_ Cut") + std::string(1, '\0') + "x]\nConnection Type=NT Server\n"
+        "  [_Alias_ Indented]\r\nConnection Type=NW4SAA\r\n"
+        "[_Alias_ Last]\r\nConnection Type=802.2";
+    UseFile(text);
+    HWND owner = CreateWindowA("STATIC", "owner", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, g_instance, nullptr);
+    HWND list = CreateWindowA("TVListBox", "Type\tName", WS_CHILD | LBS_SORT | LBS_OWNERDRAWFIXED | LBS_USETABSTOPS,
+                              0, 0, 360, 200, owner, reinterpret_cast<HMENU>(116), g_instance, nullptr);
+    ASSERT_NE(list, nullptr);
+    PRT_FillProfileList(owner, 116);
+    std::map<std::string, int> types;
+    const int rows = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+    for (int row = 0; row < rows; ++row) {
+        const std::string name = PRT_ProfileRowName(list, row);
+        const int type = static_cast<int>(TVLBGetUserData(list, row));
+        char shown[64] = "";
+        TVLBGetCellData(list, row, 0, shown);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(type, PRT_ConnTypeFromProfile(PRT_ProfileSection(name.c_str()).c_str()));
+        EXPECT_EQ(shown, PRT_String(820 + static_cast<UINT>(type)));
+        types[name] = type;
+    }
+    const std::map<std::string, int> expected = {
+        {"Plain", 2},      {"Quoted", 3},    {"Single", 4},     {"Case", 1},      {"Dft", 2},
+        {"Value case", 0}, {"First key", 1}, {"Bare key", 0},   {"Missing", 0},   {"Twice", 0},
+        {" Padded ", 4},   {"\xC9t\xE9", 2}, {"\xE9T\xC9", 2},  {"Cut", 3},       {"Indented", 1},
+        {"Last", 4},
+    };
+    EXPECT_EQ(types, expected);
+    DestroyWindow(owner);
 }
 
 TEST_F(ConnDialogs, NamesPastTheListSizeAreLeftOut) {

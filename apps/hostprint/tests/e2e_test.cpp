@@ -207,13 +207,19 @@ TEST(HostPrintDesktop, TheDialogKeepsItsSizeAndEscapeIsCancel) {
     ASSERT_EQ(std::system((env + "xdotool windowsize " + id + " 600 500").c_str()), 0);
     ::usleep(300000);
     ASSERT_TRUE(program.Remote().WaitIdle());
-    // The panel refuses the new size: its window stays as it was. (The
-    // presenter leaves the desktop window at the size it was given.)
+    // The panel refuses the new size: its window stays as it was, and its
+    // desktop window is put back to the dialog's size.
     RECT after{};
     for (const auto& w : program.Remote().ListWindows())
         if (w.hwnd == dialog) after = w.rect;
     EXPECT_EQ(after.right - after.left, rect.right - rect.left);
     EXPECT_EQ(after.bottom - after.top, rect.bottom - rect.top);
+    for (int i = 0; i < 50; ++i) {
+        geometry = tvtest::CommandOutput(env + "xdotool getwindowgeometry " + id);
+        if (geometry.find("Geometry: " + size) != std::string::npos) break;
+        ::usleep(100000);
+    }
+    EXPECT_NE(geometry.find("Geometry: " + size), std::string::npos) << geometry << " want " << size;
 
     // Escape is the Cancel button, which does not close the panel.
     const std::string at = std::to_string(rect.left + 20) + " " + std::to_string(rect.top + 40);

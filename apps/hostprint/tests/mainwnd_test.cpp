@@ -731,6 +731,16 @@ void ChooseFile(const char* title, const char* name, bool createIcon = false) {
     SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
 
+// The "Save as Icon" dialog up now: its command line, then OK.
+void AcceptProgramItem(std::string* command) {
+    HWND item = FindWindowA(nullptr, "Save as Icon");
+    ASSERT_NE(item, nullptr);
+    char text[400] = "";
+    GetDlgItemTextA(item, 103, text, sizeof text);
+    *command = text;
+    SendMessageA(item, WM_COMMAND, IDOK, 0);
+}
+
 std::string DesktopEntryWith(const std::string& needle) {
     std::string list = tvtest::SandboxDir() + "/entries.txt";
     std::system(("grep -rl -- 'hostprint' '" + tvtest::SandboxDir() + "' --include='*.desktop' > '" + list +
@@ -754,14 +764,7 @@ TEST_F(Panel, SaveAsWithAnIconGivesACommandLineThatNamesThePathWhole) {
     const char* chosen = "C:\\My Printers\\host-1.cfg";
     std::string command;
     drive.Later(100, [&] { ChooseFile("Save Configuration File As...", chosen, true); });
-    drive.Later(400, [&] {
-        HWND item = FindWindowA(nullptr, "Save as Icon");
-        ASSERT_NE(item, nullptr);
-        char text[400] = "";
-        GetDlgItemTextA(item, 103, text, sizeof text);
-        command = text;
-        SendMessageA(item, WM_COMMAND, IDOK, 0);
-    });
+    drive.Later(400, [&] { AcceptProgramItem(&command); });
     s->modified = 1;
     Command(CMD_SAVE_AS);
     drive.Until([&] { return !command.empty(); }, 2000);
@@ -775,6 +778,50 @@ TEST_F(Panel, SaveAsWithAnIconGivesACommandLineThatNamesThePathWhole) {
     PRT_CMDARGS args;
     ASSERT_EQ(PRT_ParseCmdLine(arguments.c_str(), &args), 1);
     EXPECT_STRCASEEQ(s->configPath, chosen);
+}
+
+TEST_F(Panel, AProfileIconWithoutAFileRunsSaveAsFirst) {
+    CreateDirectoryA("C:\\My Printers", nullptr);
+    const char* chosen = "C:\\My Printers\\host-2.cfg";
+    ASSERT_EQ(s->configPath[0], '\0');
+    std::string command;
+    bool itemAfterCancel = false, pathAfterCancel = true;
+    int phase = 1;
+    drive.Later(100, [&] {
+        HWND d = FindWindowA(nullptr, "Connection Profile");
+        ASSERT_NE(d, nullptr);
+        SetDlgItemTextA(d, 255, "Main");
+        HWND icon = GetDlgItem(d, 249);
+        // Save As cancelled: no file, so no program item either.
+        drive.Later(100, [] { SendMessageA(FileDialog("Save Configuration File As..."), WM_COMMAND, IDCANCEL, 0); });
+        drive.Later(400, [&] {
+            // Only while the first press still runs, that is: an item offered.
+            HWND item = phase == 1 ? FindWindowA(nullptr, "Save as Icon") : nullptr;
+            itemAfterCancel = item != nullptr;
+            if (item) SendMessageA(item, WM_COMMAND, IDCANCEL, 0);
+        });
+        SendMessageA(icon, BM_CLICK, 0, 0);
+        phase = 2;
+        pathAfterCancel = s->configPath[0] != '\0';
+        // A file chosen: the item is offered for it.
+        drive.Later(100, [&] { ChooseFile("Save Configuration File As...", chosen); });
+        drive.Later(400, [&] { AcceptProgramItem(&command); });
+        SendMessageA(icon, BM_CLICK, 0, 0);
+        SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    Command(CMD_PROFILES);
+    drive.Until([&] { return !command.empty(); }, 2000);
+    EXPECT_FALSE(itemAfterCancel);
+    EXPECT_FALSE(pathAfterCancel);
+    EXPECT_STRCASEEQ(s->configPath, chosen);
+    ASSERT_NE(command.find(" -i -F\""), std::string::npos) << command;
+    const std::string entry = DesktopEntryWith("host-2.cfg");
+    EXPECT_NE(entry.find("Main"), std::string::npos) << entry;
+    PRT_CMDARGS args;
+    ASSERT_EQ(PRT_ParseCmdLine(command.substr(command.find(" -i -F") + 1).c_str(), &args), 1);
+    EXPECT_STRCASEEQ(args.configFile, chosen);
+    EXPECT_STREQ(args.profile, "Main");
+    EXPECT_TRUE(args.flags & PRT_CMD_MINIMISED);
 }
 
 TEST_F(Panel, OpeningAnotherProductsFileAsksFirstAndNoKeepsThePath) {

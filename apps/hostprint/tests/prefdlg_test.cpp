@@ -2,6 +2,7 @@
 // acts inside the dialog from a scheduled call and ends it with OK or Cancel.
 #include "hostprint.h"
 #include "prefdlg.h"
+#include "prefrun.h"
 
 #include <platform/testing/driver.h>
 
@@ -35,18 +36,7 @@ struct Prefs : ::testing::Test {
         PRT_FreeSession();
     }
 
-    // Runs the dialog; `act` gets it once it is up and must end it.
-    int Run(const std::function<void(HWND)>& act) {
-        bool found = false;
-        drive.Later(10, [&] {
-            HWND d = FindWindowA(nullptr, "Printer Session Settings");
-            found = d != nullptr;
-            if (d) act(d);
-        });
-        int result = PRT_PrefDialog(nullptr);
-        EXPECT_TRUE(found);
-        return result;
-    }
+    int Run(const std::function<void(HWND)>& act) { return hptest::RunPrefDialog(drive, act); }
     static void Press(HWND d, int id) { SendMessageA(GetDlgItem(d, id), BM_CLICK, 0, 0); }
     static std::string Text(HWND d, int id) { return WindowText(GetDlgItem(d, id)); }
     std::vector<std::string> Boxes() {

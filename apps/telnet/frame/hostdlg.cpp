@@ -48,21 +48,6 @@ struct Filling {
     ~Filling() { --g.filling; }
 };
 
-// The profile list is a "TVListBox": the session layer's profile code
-// reaches it through the services, answered here from the controls library.
-class ListHost : public TnHost {
-public:
-    void TVLBAddString(HWND list, int row, int column, const char* text) override {
-        ::TVLBAddString(list, row, column, text);
-    }
-    int TVLBRowCount(HWND list) override { return static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0)); }
-    void TVLBResort(HWND list, int column) override { ::TVLBResort(list, column); }
-    int TVLBGetSelection(HWND list) override { return static_cast<int>(::SendMessageA(list, LB_GETCURSEL, 0, 0)); }
-    int TVLBGetCellData(HWND list, int row, int column, char* buffer) override {
-        return ::TVLBGetCellData(list, row, column, buffer);
-    }
-};
-
 LPCSTR PageTemplate(int type) {
     return MAKEINTRESOURCE(type == kTelnet ? IDD_CONNECT_TELNET : type == kRlogin ? IDD_CONNECT_RLOGIN : IDD_CONNECT_ASYNC);
 }
@@ -530,9 +515,8 @@ int HOST_DoConnectDialog(HWND owner) {
         PORTING_SetSetting(TNSET_PROFILENAME, "");
     }
     int current = g.pageOf[type];
-    ListHost listHost;
-    TnHost* previous = TN_SetHost(&listHost);
+    // The profile list is a "TVListBox": the program's services (the
+    // frame's) answer the session layer's list calls, so they stay in place.
     const INT_PTR r = TV_TabDialogBox(DLG_Module(owner), owner, pages, count, 10, &current);
-    TN_SetHost(previous);
     return r == IDOK ? IDOK : 0;
 }

@@ -5,6 +5,8 @@
 
 #include "ptrsdefs.h"
 
+#include <logframe.h>
+
 #include <platform/win32.h>
 
 #include <cstdarg>
@@ -20,13 +22,7 @@ struct LogState {
     std::vector<char>* buffer = nullptr;
     int output = 0;
     int additions = 0;
-    int lineHeight = 1;
-    int charWidth = 1;
-    int editWidth = 0;
-    int editHeight = 0;
-    int minHeight = 0;
-    HICON icon = nullptr;
-    WNDPROC editProc = nullptr;
+    logwnd::Frame frame;
 };
 
 LogState gLog;
@@ -35,26 +31,6 @@ std::string Str(UINT id) {
     char text[256] = "";
     ::LoadStringA(TNAPP_GetInstance(), id, text, sizeof text);
     return text;
-}
-
-void Enable(HWND window, UINT id, bool on) { ::EnableWindow(::GetDlgItem(window, static_cast<int>(id)), on); }
-
-void GreyTextButtons(HWND window) {
-    for (UINT id : {IDC_LOG_CLEAR, IDC_LOG_SAVE, IDC_LOG_PRINT, IDC_LOG_COPY}) Enable(window, id, false);
-}
-
-LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTARROWS;
-    // The text is the log's: only a line break may be typed into it.
-    case WM_CHAR:
-        if (wParam != '\r') return 0;
-        break;
-    case WM_CUT: return 0;
-    case WM_LBUTTONUP: ::PostMessageA(::GetParent(edit), WM_USER + 1, 0, 0); break;
-    default: break;
-    }
-    return ::CallWindowProcA(gLog.editProc, edit, message, wParam, lParam);
 }
 
 void Add(HWND window, const char* format, va_list args) {
@@ -70,70 +46,16 @@ void Add(HWND window, const char* format, va_list args) {
     ::SetWindowTextA(edit, text.c_str());
     ++gLog.additions;
     // The newest line stays in view.
-    const int visible = gLog.lineHeight > 0 ? gLog.editHeight / gLog.lineHeight : 0;
+    const int visible = gLog.frame.lineHeight > 0 ? gLog.frame.editHeight / gLog.frame.lineHeight : 0;
     const int lines = static_cast<int>(::SendMessageA(edit, EM_GETLINECOUNT, 0, 0));
     if (gLog.additions > visible && lines > visible) ::SendMessageA(edit, EM_LINESCROLL, 0, lines - visible);
-    if (!::IsWindowEnabled(::GetDlgItem(window, static_cast<int>(IDC_LOG_CLEAR)))) {
-        Enable(window, IDC_LOG_CLEAR, true);
-        Enable(window, IDC_LOG_PRINT, true);
-    }
-    if (!::IsWindowEnabled(::GetDlgItem(window, static_cast<int>(IDC_LOG_SAVE)))) Enable(window, IDC_LOG_SAVE, true);
+    logwnd::TextAdded(window, gLog.frame);
 }
 
 void OnInitDialog(HWND window) {
-    gLog.icon = ::LoadIconA(TNAPP_GetInstance(), MAKEINTRESOURCE(1901));
-    if (gLog.icon != nullptr) ::SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(gLog.icon));
-    HWND edit = ::GetDlgItem(window, static_cast<int>(IDC_LOG_TEXT));
-    HFONT font = static_cast<HFONT>(::GetStockObject(SYSTEM_FIXED_FONT));
-    ::SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (HDC dc = ::GetDC(edit)) {
-        HGDIOBJ old = ::SelectObject(dc, font);
-        TEXTMETRICA tm{};
-        ::GetTextMetricsA(dc, &tm);
-        gLog.lineHeight = tm.tmHeight + tm.tmExternalLeading > 0 ? tm.tmHeight + tm.tmExternalLeading : 1;
-        gLog.charWidth = tm.tmAveCharWidth > 0 ? tm.tmAveCharWidth : 1;
-        ::SelectObject(dc, old);
-        ::ReleaseDC(edit, dc);
-    }
-    RECT windowRect, editRect;
-    ::GetWindowRect(window, &windowRect);
-    ::GetWindowRect(edit, &editRect);
-    POINT editTop{editRect.left, editRect.top};
-    ::ScreenToClient(window, &editTop);
-    const int chrome = ::GetSystemMetrics(SM_CYCAPTION) + 2 * ::GetSystemMetrics(SM_CYFRAME);
-    const int height = chrome + editTop.y + 6 * gLog.lineHeight + 2 * ::GetSystemMetrics(SM_CYFRAME);
-    gLog.minHeight = chrome + editTop.y + 2 * gLog.lineHeight + 2 * ::GetSystemMetrics(SM_CYFRAME);
-    ::SetWindowPos(window, nullptr, 0, 0, windowRect.right - windowRect.left, height,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    RECT client;
-    ::GetClientRect(edit, &client);
-    gLog.editWidth = client.right;
-    gLog.editHeight = client.bottom;
+    logwnd::Open(window, gLog.frame, TNAPP_GetInstance(), 0);
     gLog.additions = 0;
-    GreyTextButtons(window);
-    gLog.editProc = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc)));
     if (gLog.buffer == nullptr) gLog.buffer = new std::vector<char>(LOG_BUFFER_SIZE + 1, '\0');
-}
-
-void OnSize(HWND window, int width, int height) {
-    auto stretch = [&](UINT id, bool toBottom) {
-        HWND child = ::GetDlgItem(window, static_cast<int>(id));
-        if (child == nullptr) return;
-        RECT rc;
-        ::GetWindowRect(child, &rc);
-        POINT top{rc.left, rc.top};
-        ::ScreenToClient(window, &top);
-        const int h = toBottom ? height - top.y : rc.bottom - rc.top;
-        ::MoveWindow(child, top.x, top.y, width - top.x > 0 ? width - top.x : 0, h > 0 ? h : 0, TRUE);
-    };
-    stretch(IDC_LOG_LABEL, false);
-    stretch(IDC_LOG_FRAME, false);
-    stretch(IDC_LOG_TEXT, true);
-    RECT client;
-    ::GetClientRect(::GetDlgItem(window, static_cast<int>(IDC_LOG_TEXT)), &client);
-    gLog.editWidth = client.right;
-    gLog.editHeight = client.bottom;
 }
 
 }  // namespace
@@ -177,9 +99,9 @@ void LOG_ShowWindow(HWND window) {
 
 void LOG_DestroyWindow(HWND window) {
     if (window != nullptr) ::DestroyWindow(window);
-    if (gLog.icon != nullptr) {
-        ::DestroyIcon(gLog.icon);
-        gLog.icon = nullptr;
+    if (gLog.frame.icon != nullptr) {
+        ::DestroyIcon(gLog.frame.icon);
+        gLog.frame.icon = nullptr;
     }
 }
 
@@ -201,9 +123,10 @@ void LOG_PrintfIfOn(HWND window, const char* format, ...) {
 }
 
 INT_PTR CALLBACK LogWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    INT_PTR answer = FALSE;
+    if (logwnd::Common(window, gLog.frame, message, wParam, lParam, answer)) return answer;
     switch (message) {
     case WM_INITDIALOG: OnInitDialog(window); return TRUE;
-    case WM_QUERYDRAGICON: return reinterpret_cast<INT_PTR>(gLog.icon);
     case WM_COMMAND: {
         if (gLog.play != nullptr) gLog.play(window, message, wParam, lParam);
         switch (LOWORD(wParam)) {
@@ -216,7 +139,7 @@ INT_PTR CALLBACK LogWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case IDC_LOG_CLEAR:
             ::SetDlgItemTextA(window, static_cast<int>(IDC_LOG_TEXT), "");
             gLog.additions = 0;
-            GreyTextButtons(window);
+            logwnd::GreyTextButtons(window, gLog.frame);
             return TRUE;
         case IDC_LOG_CLOSE:
         case IDCANCEL: ::ShowWindow(window, SW_HIDE); return TRUE;
@@ -224,32 +147,16 @@ INT_PTR CALLBACK LogWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         }
     }
     case WM_CLOSE: ::ShowWindow(window, SW_HIDE); return TRUE;
-    case WM_SIZE:
-        if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) OnSize(window, LOWORD(lParam), HIWORD(lParam));
-        return FALSE;
-    case WM_GETMINMAXINFO:
-        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize.y = gLog.minHeight;
-        return FALSE;
-    case WM_LBUTTONUP: {
-        HWND edit = ::GetDlgItem(window, static_cast<int>(IDC_LOG_TEXT));
-        DWORD start = 0, end = 0;
-        ::SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-        Enable(window, IDC_LOG_COPY, ::GetFocus() == edit && end > start);
-        return FALSE;
-    }
-    case WM_DESTROY: {
+    // A release on the window itself, as the edit's own release asks.
+    case WM_LBUTTONUP: logwnd::UpdateCopy(window, gLog.frame); return FALSE;
+    case WM_DESTROY:
         delete gLog.buffer;
         gLog.buffer = nullptr;
-        HWND edit = ::GetDlgItem(window, static_cast<int>(IDC_LOG_TEXT));
-        if (edit != nullptr && gLog.editProc != nullptr) {
-            ::SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gLog.editProc));
-        }
-        gLog.editProc = nullptr;
+        logwnd::Close(window);
         gLog.output = 0;
         gLog.window = nullptr;
         gLog.play = nullptr;
         return FALSE;
-    }
     default: return FALSE;
     }
 }

@@ -1,10 +1,13 @@
 // The "Log" window: a modeless text window that shows what is written to it
 // with printf-style calls, keeps the newest 32 KB and can be paused. The
-// session's log player opens it with a callback for its "&Play" button.
+// session's log player opens it with a callback for its "&Play" button. Its
+// frame (sizing, enable flags, the edit's subclass) is libs/logwnd's.
 #pragma once
 
 #include <platform/types.h>
 #include <platform/user.h>
+
+#include <logframe.h>
 
 #include <string>
 
@@ -13,16 +16,16 @@ constexpr int LOG_BUFFER_SIZE = 32767;
 constexpr int LOG_ADDITION_MAX = 127;
 
 constexpr UINT IDD_LOG = 1900;
-constexpr UINT IDC_LOG_STOP = 1906;
-constexpr UINT IDC_LOG_SAVE = 1907;
-constexpr UINT IDC_LOG_PRINT = 1908;
-constexpr UINT IDC_LOG_COPY = 1909;
-constexpr UINT IDC_LOG_CLEAR = 1910;
-constexpr UINT IDC_LOG_CLOSE = 1911;
-constexpr UINT IDC_LOG_PLAY = 1912;
-constexpr UINT IDC_LOG_TEXT = 1913;
-constexpr UINT IDC_LOG_LABEL = 1914;
-constexpr UINT IDC_LOG_FRAME = 1915;
+constexpr UINT IDC_LOG_STOP = logwnd::kStop;
+constexpr UINT IDC_LOG_SAVE = logwnd::kSave;
+constexpr UINT IDC_LOG_PRINT = logwnd::kPrint;
+constexpr UINT IDC_LOG_COPY = logwnd::kCopy;
+constexpr UINT IDC_LOG_CLEAR = logwnd::kClear;
+constexpr UINT IDC_LOG_CLOSE = logwnd::kClose;
+constexpr UINT IDC_LOG_PLAY = logwnd::kPlay;
+constexpr UINT IDC_LOG_TEXT = logwnd::kText;
+constexpr UINT IDC_LOG_LABEL = logwnd::kLabel;
+constexpr UINT IDC_LOG_FRAME = logwnd::kFrame;
 
 // Sees every command of the window before the window handles it.
 using LOG_PLAYPROC = LRESULT (*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

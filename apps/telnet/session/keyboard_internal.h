@@ -12,16 +12,6 @@ TV_INTERNAL void KEYBOARD_UsePc98ScanCodes(int on);
 TV_INTERNAL DWORD KEYBOARD_ModifierBits();
 
 // The input method: enabled for the window, its composition window placed
-// at the caret; true when it is open.
+// at the caret; true when it is open. The double-byte start-up's entry
+// points serve it; while none is bound it is never open.
 TV_INTERNAL bool KEYBOARD_ImeIsOpen(HWND window, int caretX, int caretY);
-
-// The input-method entry points that the double-byte start-up binds.
-struct KEYBOARD_IMEBINDINGS {
-    void* (*getContext)(HWND window);
-    void (*releaseContext)(HWND window, void* context);
-    int (*getOpenStatus)(void* context);
-    // Style and point of the composition form.
-    void (*setCompositionWindow)(void* context, DWORD style, POINT point);
-    void (*enableIme)(HWND window, int enable);
-};
-TV_INTERNAL void KEYBOARD_SetImeBindings(const KEYBOARD_IMEBINDINGS* bindings);

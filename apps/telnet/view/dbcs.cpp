@@ -152,6 +152,11 @@ bool WithContext(HWND window, Use use) {
 
 }  // namespace
 
+bool DBCS_ImeEnable(HWND window, int enable) {
+    if (!g_imm.enableIme) return false;
+    return reinterpret_cast<IMMENABLEIMEPROC>(g_imm.enableIme)(window, enable ? TRUE : FALSE) != 0;
+}
+
 bool DBCS_ImeIsOpen(HWND window) {
     if (!g_imm.getOpenStatus) return false;
     return WithContext(window, [](HIMC c) { return reinterpret_cast<IMMGETOPENSTATUSPROC>(g_imm.getOpenStatus)(c) != 0; });

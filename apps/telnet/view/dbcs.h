@@ -45,14 +45,12 @@ using IMMRELEASECONTEXTPROC = BOOL (*)(HWND, HIMC);
 using IMMGETOPENSTATUSPROC = BOOL (*)(HIMC);
 using IMMSETCOMPOSITIONFONTPROC = BOOL (*)(HIMC, LOGFONTA*);
 using IMMSETCOMPOSITIONWINDOWPROC = BOOL (*)(HIMC, COMPOSITIONFORM*);
+using IMMENABLEIMEPROC = BOOL (*)(HWND, BOOL);
 
-// The input-method calls of the view and the fonts, each with the window's
-// input context; they do nothing (false) while an entry point they need is
-// not bound or the window has no context.
-// True when the window's input method is open.
-bool DBCS_ImeIsOpen(HWND window);
-// Places the window's composition window at `point` (client pixels).
-bool DBCS_ImeSetCompositionWindow(HWND window, POINT point);
+// The fonts' input-method call (the view's and the keyboard's are in
+// core/neighbours/dbcs.h), with the window's input context; it does nothing
+// (false) while an entry point it needs is not bound or the window has no
+// context.
 // Makes `font` the window's composition font.
 bool DBCS_ImeSetCompositionFont(HWND window, const LOGFONTA* font);
 // Binds the entry points given instead of the libraries' (tests: an input

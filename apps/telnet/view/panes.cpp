@@ -243,10 +243,16 @@ void CPane::ScrollLines(HDC dc, int lines) {
     const int dy = lines * CH();
     ScrollDC(dc, 0, dy, &m_paneRect, &m_paneRect, nullptr, nullptr);
     RECT uncovered = m_paneRect;
-    if (dy < 0)
-        uncovered.top = std::max<LONG>(m_paneRect.top, m_paneRect.bottom + dy - 2 * CH());
-    else
+    if (dy < 0) {
+        // The rows that came in are the last rows of the text the pane shows,
+        // which ends above the pane's bottom edge when the window is taller
+        // than the screen; everything from there down is painted again.
+        LONG bottom = m_paneRect.bottom;
+        if (m_visiblePixels.bottom > m_visiblePixels.top) bottom = std::min(bottom, m_visiblePixels.bottom);
+        uncovered.top = std::max<LONG>(m_paneRect.top, bottom + dy - 2 * CH());
+    } else {
         uncovered.bottom = std::min<LONG>(m_paneRect.bottom, m_paneRect.top + dy);
+    }
     uncovered.left = 0;
     uncovered.right = m_pGeometry->pixelWidth;
     EraseRect(dc, FALSE, &uncovered);

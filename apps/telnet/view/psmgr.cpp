@@ -14,6 +14,7 @@
 #include <framework/splitter.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 IMPLEMENT_DYNCREATE(CPSMgr, CView)
 
@@ -75,6 +76,14 @@ LRESULT CPSMgr::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DEADCHAR:
     case WM_SYSDEADCHAR:
     case WM_SYSCOMMAND: return OnKeyMessage(message, wParam, lParam);
+    case WM_MOUSEWHEEL: {
+        // The wheel scrolls the history as the scroll bar's arrows do, three
+        // lines a notch.
+        constexpr int kNotch = 120;  // the wheel's delta for one notch
+        const int notches = static_cast<SHORT>(HIWORD(wParam)) / kNotch;
+        for (int i = 0; i < 3 * std::abs(notches); ++i) OnVScroll(notches > 0 ? SB_LINEUP : SB_LINEDOWN, 0, nullptr);
+        return 0;
+    }
     default: return CView::WindowProc(message, wParam, lParam);
     }
 }
@@ -412,7 +421,14 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
             h->AddRow(page->m_pRing->RowAt(row));
         }
         if (op->historyFlag || m_role != PSROLE_SINGLE) {
-            if (CPSMgr* upper = UpperView(); upper && upper != this) upper->ScrollHistoryPane(op->count);
+            // A single view is its own upper view: it shows the history above
+            // the screen, so its range and panes take the rows in (a cleared
+            // screen's whole page) or the view is left scrolled back by them.
+            CPSMgr* upper = UpperView();
+            if (upper && upper != this)
+                upper->ScrollHistoryPane(op->count);
+            else if (m_role == PSROLE_SINGLE)
+                ScrollHistoryPane(op->count);
         } else {
             ScrollToScreenEnd();
         }

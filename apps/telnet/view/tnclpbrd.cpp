@@ -123,8 +123,25 @@ struct PasteState {
     int blockMode = 0;
     int speed = 1000;
     CEmulator* emulator = nullptr;
+    // The last character typed was a CR: an LF right after it (the rest of
+    // a CR LF, perhaps in the next piece) is not typed.
+    bool afterCr = false;
 };
 PasteState g_paste;
+
+// Types pasted text: a clipboard line ends in CR LF, which the host must get
+// as one Return, the way the key sends it (CR, and LF after it only in
+// new-line mode); typing both would end every line twice.
+void TypePasted(HWND window, const char* text, size_t length) {
+    std::string typed;
+    typed.reserve(length);
+    for (size_t i = 0; i < length; ++i) {
+        const char c = text[i];
+        if (!(c == '\n' && g_paste.afterCr)) typed += c;
+        g_paste.afterCr = c == '\r';
+    }
+    if (!typed.empty()) KEYBOARD_SendToEmulator(window, typed.data(), static_cast<int>(typed.size()));
+}
 
 void EndPaste(HWND window, UINT_PTR timer) {
     if (window) ::KillTimer(window, timer);
@@ -512,7 +529,7 @@ void TNCLPBRD_PasteStep(HWND window, UINT_PTR timer) {
             size_t end = piece.find("\r\n", at);
             end = end == std::string::npos ? piece.size() : end + 2;
             end = std::min(end, at + 132);
-            KEYBOARD_SendToEmulator(window, piece.data() + at, static_cast<int>(end - at));
+            TypePasted(window, piece.data() + at, end - at);
             at = end;
             if (at >= piece.size()) break;
             TV_TimeOut(TN_GetMainWindow() ? TN_GetMainWindow() : window, static_cast<DWORD>(g_paste.speed / 10),
@@ -523,7 +540,7 @@ void TNCLPBRD_PasteStep(HWND window, UINT_PTR timer) {
             }
         }
     } else if (!piece.empty()) {
-        KEYBOARD_SendToEmulator(window, piece.data(), static_cast<int>(piece.size()));
+        TypePasted(window, piece.data(), piece.size());
     }
     g_paste.position += advance;
     if (g_paste.blockMode || g_paste.position >= g_paste.text.size()) {

@@ -1,18 +1,27 @@
-// CFGUpdateFromURL against a web server on loopback (tests/webpeer.py):
-// newer copies replace the local file whole and read-only, equal ones
-// write nothing, error pages, unmarked files and cut bodies leave it alone.
+// CFGUpdateFromURL against a web server (tests/webpeer.py) and an FTP server
+// (vsftpd) on loopback: newer copies are written beside the local file and
+// replace it whole and read-only, equal ones write nothing, error pages,
+// missing and unmarked files and cut transfers leave it alone.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <tvtest/sandbox.h>
 
 #include "hostctl_fixture.h"
 #include "cfgversion.h"
+#include "peer.h"
 
 using namespace hostctltest;
 
@@ -55,28 +64,16 @@ private:
     int port_ = 0;
 };
 
-class WebUpdate : public HostCtl {
+// The control in design mode (the update needs no engine) with its
+// install folder C:\TARVIC, where the updated configurations go.
+class ConfigUpdate : public HostCtl {
 protected:
     void SetUp() override {
         HostCtl::SetUp();
-        char made[] = "/tmp/hostctl-web-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(made));
-        served = made;
-        ASSERT_TRUE(peer.Start(served));
         SetInstallPath("C:\\TARVIC");
         CreateDirectoryA("C:\\TARVIC", nullptr);
-        // Design mode: the update needs no engine.
         container->SetUserMode(FALSE);
         ASSERT_EQ(S_OK, container->Create(kProgId));
-    }
-    void TearDown() override {
-        peer.Stop();
-        std::error_code ignored;
-        std::filesystem::remove_all(served, ignored);
-        HostCtl::TearDown();
-    }
-    void Serve(const std::string& name, const std::string& body) {
-        std::ofstream(served + "/" + name, std::ios::binary) << body;
     }
     static std::string Local(const char* name) {
         std::string path = std::string("C:\\TARVIC\\") + name;
@@ -94,9 +91,30 @@ protected:
         DWORD a = GetFileAttributesA((std::string("C:\\TARVIC\\") + name).c_str());
         return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) != 0;
     }
-    Outcome Update(const std::string& path, const std::string& name) {
-        return Call("CFGUpdateFromURL", {Str(peer.Url(path)), Str(name)});
+    Outcome UpdateFrom(const std::string& url, const std::string& name) {
+        return Call("CFGUpdateFromURL", {Str(url), Str(name)});
     }
+};
+
+class WebUpdate : public ConfigUpdate {
+protected:
+    void SetUp() override {
+        ConfigUpdate::SetUp();
+        char made[] = "/tmp/hostctl-web-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(made));
+        served = made;
+        ASSERT_TRUE(peer.Start(served));
+    }
+    void TearDown() override {
+        peer.Stop();
+        std::error_code ignored;
+        std::filesystem::remove_all(served, ignored);
+        ConfigUpdate::TearDown();
+    }
+    void Serve(const std::string& name, const std::string& body) {
+        std::ofstream(served + "/" + name, std::ios::binary) << body;
+    }
+    Outcome Update(const std::string& path, const std::string& name) { return UpdateFrom(peer.Url(path), name); }
 
     std::string served;
     WebPeer peer;
@@ -165,6 +183,116 @@ TEST_F(WebUpdate, ErrorPagesUnmarkedFilesAndCutBodiesLeaveTheOldFile) {
     peer.Stop();
     ExpectRaises(Update("/nine.cfg", "demo.cfg"), 1018, "Can not open URL");
     EXPECT_EQ(local, Local("demo.cfg"));
+}
+
+// ---- the same by FTP, from a vsftpd of the test's own ----
+
+namespace {
+
+// Slow enough that an update of some hundred kilobytes can be watched.
+constexpr int kFtpBytesPerSecond = 400 * 1024;
+
+// A file of the install folder C:\TARVIC, as the host names it.
+std::string HostPath(const std::string& name) { return tvtest::DriveC() + "/TARVIC/" + name; }
+
+class FtpUpdate : public ConfigUpdate {
+protected:
+    void SetUp() override {
+        ConfigUpdate::SetUp();
+        if (HasFatalFailure()) return;
+        root = tvtest::SandboxDir() + "/ftproot";
+        if (!server.Start(root, {"anon_max_rate=" + std::to_string(kFtpBytesPerSecond)}))
+            GTEST_SKIP() << "vsftpd could not be started on loopback";
+    }
+    void Serve(const std::string& name, const std::string& body) { tvtest::WriteHostFile(root + "/" + name, body); }
+    Outcome Update(const std::string& remote, const std::string& name) {
+        return UpdateFrom("ftp://127.0.0.1:" + std::to_string(server.port()) + "/" + remote, name);
+    }
+
+    std::string root;
+    ftptest::Vsftpd server;
+};
+
+// Watches the install folder from another thread while an update runs: was
+// the new copy seen with data in it beside the old file, still unchanged?
+// `once` runs when that is first seen.
+class Watcher {
+public:
+    Watcher(const std::string& name, const std::string& oldText, std::function<void()> once = {})
+        : thread_([this, name, oldText, once] {
+              const std::string temp = HostPath(name + ".~new");
+              while (!stop_) {
+                  std::error_code e;
+                  if (!seen_ && std::filesystem::file_size(temp, e) > 0 && !e &&
+                      tvtest::ReadHostFile(HostPath(name)) == oldText) {
+                      seen_ = true;
+                      if (once) once();
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+              }
+          }) {}
+    ~Watcher() { Stop(); }
+    bool Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return seen_;
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> seen_{false};
+    std::thread thread_;
+};
+
+}  // namespace
+
+TEST_F(FtpUpdate, ANewerCopyIsWrittenBesideTheOldFileAndThenReplacesIt) {
+    const std::string local = "; WWW_VERSION(1)\r\n[Connection]\r\nHost=local\r\n";
+    WriteFileText("C:\\TARVIC\\demo.cfg", local);
+    const std::string remote = Configuration("www_version(2)", 600 * 1024);
+    Serve("demo.cfg", remote);
+    // A reader that opened the old file before the update.
+    const int held = open(HostPath("demo.cfg").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    Watcher watch("demo.cfg", local);
+    ASSERT_EQ(S_OK, Update("demo.cfg", "demo.cfg").hr);
+    EXPECT_TRUE(watch.Stop()) << "no demo.cfg.~new with data beside the old file during the transfer";
+    EXPECT_TRUE(Local("demo.cfg") == remote) << Local("demo.cfg").size() << " bytes";
+    EXPECT_TRUE(ReadOnly("demo.cfg"));
+    EXPECT_EQ("<missing>", Local("demo.cfg.~new"));
+    // The new file was renamed over the old one, not written into it.
+    char buffer[256];
+    const ssize_t n = pread(held, buffer, sizeof buffer, 0);
+    close(held);
+    EXPECT_EQ(local, std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0));
+}
+
+TEST_F(FtpUpdate, ATransferThatBreaksOffLeavesTheOldFile) {
+    const std::string local = "; WWW_VERSION(1)\r\n[Connection]\r\nHost=local\r\n";
+    WriteFileText("C:\\TARVIC\\demo.cfg", local);
+    Serve("demo.cfg", Configuration("WWW_VERSION(9)", 600 * 1024));
+    // Once the new copy is being written, the server's file shrinks: the
+    // transfer ends short of the size the server announced.
+    Watcher watch("demo.cfg", local, [this] { std::filesystem::resize_file(root + "/demo.cfg", 2000); });
+    ExpectRaises(Update("demo.cfg", "demo.cfg"), 1018, "Can not open URL");
+    EXPECT_TRUE(watch.Stop());
+    EXPECT_EQ(local, Local("demo.cfg"));
+    EXPECT_FALSE(ReadOnly("demo.cfg"));
+    EXPECT_EQ("<missing>", Local("demo.cfg.~new"));
+}
+
+TEST_F(FtpUpdate, MissingUnmarkedAndEqualFilesLeaveTheOldFile) {
+    const std::string local = "; WWW_VERSION(2)\r\n[Connection]\r\nHost=local\r\n";
+    WriteFileText("C:\\TARVIC\\demo.cfg", local);
+    Serve("plain.cfg", Configuration("no mark here", 300));
+    Serve("same.cfg", Configuration("WWW_VERSION(2)", 300));
+    // The server's 550 for a file it does not have.
+    ExpectRaises(Update("missing.cfg", "demo.cfg"), 1018, "Can not open URL");
+    ExpectRaises(Update("plain.cfg", "demo.cfg"), 1019, "Bad remote CFG file");
+    EXPECT_EQ(S_OK, Update("same.cfg", "demo.cfg").hr);
+    EXPECT_EQ(local, Local("demo.cfg"));
+    EXPECT_FALSE(ReadOnly("demo.cfg"));
+    EXPECT_EQ("<missing>", Local("demo.cfg.~new"));
 }
 
 TEST(WebUpdateVersions, MarksAreReadInAnyCaseAndErrorPagesAreKnown) {

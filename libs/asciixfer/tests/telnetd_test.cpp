@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -86,7 +87,13 @@ protected:
         wc.lpszClassName = "AftTestOwner";
         RegisterClassA(&wc);
         owner = CreateWindowExA(0, "AftTestOwner", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-        dir = tvtest::SandboxDir();
+        // A folder of the test's own, as a process of its own would have: a
+        // file an earlier test left in the receive folder would meet the
+        // next transfer of its name. A test that starts over keeps it.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        dir = tvtest::SandboxDir() + "/" + name;
+        mkdir(dir.c_str(), 0755);
         mkdir((dir + "/in").c_str(), 0755);
         mkdir((dir + "/out").c_str(), 0755);
         h = AFT_Create(nullptr);

@@ -1,14 +1,19 @@
 // Bytes per second from a loopback peer to the caller: through the
 // connection library (socket, Telnet decoding into the caller ring, event
 // 16, CONNRead of 4 KiB) and through a plain WinSock read loop of 4 KiB at
-// the kernel's default buffers, in the same run; the ratio of the medians is
-// printed at the end. Both rates count the bytes on the wire.
+// the kernel's default buffers, interleaved in one run (each round times one
+// transfer of each, the side that goes first alternating), so that a change
+// in the machine's load falls on both. Prints the median and range of each
+// side's rate, the ratio of the medians, the median of the rounds' ratios,
+// and the receiving thread's CPU time per transfer. Both rates count the
+// bytes on the wire.
 //
 // The payload holds a doubled IAC in every 64 bytes, which the library's
 // receive machine must undouble. Each side's first transfer is a warm-up
 // outside the timing; the library's is checked byte for byte, every timed
 // transfer by its count. Every transfer has a deadline: a stalled one fails
-// the bench (exit status 1) instead of hanging it.
+// the bench (exit status 1) instead of hanging it. The optional argument is
+// the number of rounds.
 #include "sender.h"
 
 #include <connapi/connapi.h>
@@ -17,13 +22,15 @@
 #include <platform/win32.h>
 #include <platform/winsock.h>
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -33,8 +40,6 @@ constexpr std::size_t kBlock = 65536;
 constexpr std::size_t kDecoded = kTotal / kUnit * (kUnit - 1);
 constexpr int kDeadlineMs = 30000;
 constexpr UINT kMsg = 1047;
-double g_library = 0, g_plain = 0;
-bool g_failed = false;
 
 std::string Block() {
     std::string b;
@@ -143,31 +148,7 @@ std::string LibraryTransfer(HWND owner, bool check) {
     return error;
 }
 
-void BM_ThroughConnectionLibrary(benchmark::State& state) {
-    HANDLE wsa = nullptr;
-    CONNStartup(&wsa);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = OwnerProc;
-    wc.lpszClassName = "BenchOwner";
-    RegisterClassA(&wc);
-    HWND owner = CreateWindowExA(0, "BenchOwner", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    std::string error = LibraryTransfer(owner, true);
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        if (!error.empty()) break;
-        error = LibraryTransfer(owner, false);
-        bytes += kTotal;
-    }
-    if (!error.empty()) {
-        g_failed = true;
-        state.SkipWithError(error.c_str());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-    DestroyWindow(owner);
-    CONNShutdown(&wsa);
-}
-
-std::string PlainTransfer(std::size_t* bytes) {
+std::string PlainTransfer() {
     bench::Sender sender;
     if (!sender.Start(kTotal, Block(), kDeadlineMs)) return "no loopback peer";
     SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
@@ -193,61 +174,88 @@ std::string PlainTransfer(std::size_t* bytes) {
     }
     closesocket(s);
     sender.Join();
-    *bytes += got;
     return error;
 }
 
-void BM_PlainSocketLoop(benchmark::State& state) {
-    WSADATA data;
-    WSAStartup(MAKEWORD(1, 1), &data);
-    std::size_t warm = 0, bytes = 0;
-    std::string error = PlainTransfer(&warm);
-    for (auto _ : state) {
-        if (!error.empty()) break;
-        error = PlainTransfer(&bytes);
-    }
-    if (!error.empty()) {
-        g_failed = true;
-        state.SkipWithError(error.c_str());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-    WSACleanup();
+// One side's figures over the rounds.
+struct Side {
+    const char* name;
+    std::vector<double> rates;  // MB/s on the wire
+    std::vector<double> cpu;    // ms of the receiving thread per transfer
+};
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Keeps the median rate of each side (the plain rate when there are no
-// repetitions).
-class RateReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            auto it = r.counters.find("bytes_per_second");
-            if (it == r.counters.end() || r.error_occurred) continue;
-            const bool aggregate = r.run_type == Run::RT_Aggregate;
-            if (aggregate && r.aggregate_name != "median") continue;
-            double& into = r.benchmark_name().find("Library") != std::string::npos ? g_library : g_plain;
-            if (aggregate || !medians_) into = it->second;
-            if (aggregate) medians_ = true;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
+double Seconds(const timespec& a, const timespec& b) {
+    return static_cast<double>(b.tv_sec - a.tv_sec) + static_cast<double>(b.tv_nsec - a.tv_nsec) / 1e9;
+}
 
-private:
-    bool medians_ = false;
-};
+// Times one transfer: its wall time as a rate, the calling thread's CPU time.
+template <typename Fn>
+std::string Timed(Side& side, Fn transfer) {
+    timespec wall0, cpu0, wall1, cpu1;
+    clock_gettime(CLOCK_MONOTONIC, &wall0);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
+    std::string error = transfer();
+    clock_gettime(CLOCK_MONOTONIC, &wall1);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
+    if (error.empty()) {
+        side.rates.push_back(static_cast<double>(kTotal) / Seconds(wall0, wall1) / 1e6);
+        side.cpu.push_back(Seconds(cpu0, cpu1) * 1e3);
+    }
+    return error;
+}
+
+void Print(const Side& s) {
+    const auto [low, high] = std::minmax_element(s.rates.begin(), s.rates.end());
+    std::printf("%-28s %8.1f (%6.1f-%6.1f) %10.1f\n", s.name, Median(s.rates), *low, *high, Median(s.cpu));
+}
 
 }  // namespace
 
-BENCHMARK(BM_ThroughConnectionLibrary)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_PlainSocketLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RateReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (g_plain > 0 && g_library > 0)
-        std::printf("connection library / plain socket loop: %.2f (%.1f MB/s vs %.1f MB/s on the wire, medians)\n",
-                    g_library / g_plain, g_library / 1e6, g_plain / 1e6);
-    benchmark::Shutdown();
-    if (g_failed) std::printf("FAILED: a transfer did not complete in time or came wrong\n");
-    return g_failed ? 1 : 0;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    // A second argument, "library" or "plain", runs that side alone (for profiling).
+    const std::string only = argc > 2 ? argv[2] : "";
+    const bool runLibrary = only != "plain", runPlain = only != "library";
+    HANDLE wsa = nullptr;
+    CONNStartup(&wsa);
+    WSADATA data;
+    WSAStartup(MAKEWORD(1, 1), &data);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = OwnerProc;
+    wc.lpszClassName = "BenchOwner";
+    RegisterClassA(&wc);
+    HWND owner = CreateWindowExA(0, "BenchOwner", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    Side library{"connection library", {}, {}}, plain{"plain socket loop", {}, {}};
+    std::vector<double> ratios;
+    // The warm-ups: the library's checked byte for byte.
+    std::string error = runLibrary ? LibraryTransfer(owner, true) : "";
+    if (error.empty() && runPlain) error = PlainTransfer();
+    for (int i = 0; i < rounds && error.empty(); ++i) {
+        auto one = [&] { return runLibrary ? Timed(library, [&] { return LibraryTransfer(owner, false); }) : ""; };
+        auto other = [&] { return runPlain ? Timed(plain, [] { return PlainTransfer(); }) : ""; };
+        error = i % 2 == 0 ? one() : other();
+        if (error.empty()) error = i % 2 == 0 ? other() : one();
+        if (error.empty() && runLibrary && runPlain) ratios.push_back(library.rates.back() / plain.rates.back());
+    }
+    DestroyWindow(owner);
+    WSACleanup();
+    CONNShutdown(&wsa);
+    std::printf("%d rounds, interleaved, of one %zu MB transfer a side, 4 KiB reads, a doubled IAC in every %zu bytes\n",
+                rounds, kTotal >> 20, kUnit);
+    std::printf("%-28s %24s %10s\n", "", "MB/s on the wire (range)", "CPU ms");
+    if (!library.rates.empty()) Print(library);
+    if (!plain.rates.empty()) Print(plain);
+    if (!ratios.empty())
+        std::printf("connection library / plain socket loop: %.2f (medians), %.2f (median of the rounds' ratios)\n",
+                    Median(library.rates) / Median(plain.rates), Median(ratios));
+    if (!error.empty()) {
+        std::printf("FAILED: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
 }

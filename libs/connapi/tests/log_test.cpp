@@ -3,10 +3,14 @@
 #include "fixture.h"
 
 #include "outside.h"
+#include "peer/peers.h"
+#include "records.h"
 
 #include <tvtest/sandbox.h>
 
 #include <sys/stat.h>
+
+#include <thread>
 
 using namespace conntest;
 
@@ -153,6 +157,46 @@ TEST_F(ConnLog, NegotiationLinesOfARealExchange) {
     bool connecting = false;
     for (const std::string& l : lines) connecting |= l.find("] Connecting to 127.0.0.1 on port") != std::string::npos;
     EXPECT_TRUE(connecting);
+}
+
+// A read notice that finds the connection reset (the read fails) adds no
+// packet to the log; one that finds the host's orderly close (a read of
+// nothing) adds an empty one. The notice is the one a readiness queues; it
+// is handled before the loop looks at the socket again, as when the host
+// ends the connection while the notice waits in the queue.
+TEST_F(ConnLog, AFailedReadIsNotLoggedWhileAnOrderlyCloseIsAnEmptyPacket) {
+    struct Case {
+        const char* name;
+        bool reset;
+        int emptyPackets;
+    };
+    const Case cases[] = {{"reset", true, 0}, {"orderly close", false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        peers::EndingPeer host;
+        ASSERT_TRUE(host.Start());
+        CONNConnectionData b = Block("127.0.0.1", host.port(), 0, CONNF_LOG | CONNF_LOG_OWNER);
+        ASSERT_EQ(CONNConnect(1, &b), 1);
+        WORD id = b.id;
+        open.push_back(id);
+        ASSERT_TRUE(host.Accept(5000));
+        drive.Idle();
+        connapi::ControlBlock* r = connapi::FindByID(id);
+        ASSERT_TRUE(r && r->proto && r->taskWindow);
+        host.End(c.reset);
+        // The end reaches this side at once on loopback; the loop is not
+        // turned meanwhile, so nothing has read the socket's error yet.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Events().clear();
+        ASSERT_TRUE(PostMessageA(r->taskWindow, connapi::kTaskSelectMsg, r->proto->socket,
+                                 WSAMAKESELECTREPLY(FD_READ, 0)));
+        ASSERT_TRUE(Pump([&] { return CountOf(CONN_NOTIFY_HOST_CLOSED) > 0; }));
+        int empty = 0;
+        for (const std::string& line : OwnerLines()) empty += line.find("] Packet Length [0]") != std::string::npos;
+        EXPECT_EQ(empty, c.emptyPackets);
+        EXPECT_EQ(CountOf(CONN_NOTIFY_DATA), 0);
+        CONNDisconnect(&id);
+    }
 }
 
 }  // namespace

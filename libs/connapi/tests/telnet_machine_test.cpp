@@ -116,18 +116,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, TelnetReceive, ::testing::ValuesIn(Cases()),
                              return n;
                          });
 
-// Long runs decoded in place in one read give what the same stream gives fed
-// a byte at a time: doubled IACs and commands at every offset of a 16-byte
-// block, runs of 0xFF pairs, and a command right at the end of the read.
+// Long runs decoded in one read, in place and into a buffer apart, give what
+// the same stream gives fed a byte at a time: doubled IACs and commands at
+// every offset of a 16-byte block, runs of 0xFF pairs, a command right at
+// the end of the read, and reads long enough that the output in place falls
+// many blocks behind its input.
+// Both widths of scan, where the processor has the wider one.
 TEST(TelnetReceiveRuns, InPlaceDecodingOfLongRunsMatchesByteByByte) {
+    const bool wide = UseWideDataRuns(true);
+    struct Restore {
+        bool wide;
+        ~Restore() { UseWideDataRuns(wide); }
+    } restore{wide};
     std::uint32_t seed = 12345;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
         return seed >> 16;
     };
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 600; ++round) {
+        if (round == 300 && !wide) break;
+        if (round == 300) UseWideDataRuns(false);
         Bytes wire;
-        const int pieces = 1 + static_cast<int>(next() % 12);
+        const int pieces = 1 + static_cast<int>(next() % (round % 2 ? 12 : 120));
         for (int i = 0; i < pieces; ++i) {
             const int run = static_cast<int>(next() % 40);
             for (int k = 0; k < run; ++k) wire.push_back(static_cast<BYTE>('a' + next() % 26));
@@ -141,16 +151,63 @@ TEST(TelnetReceiveRuns, InPlaceDecodingOfLongRunsMatchesByteByByte) {
         }
         if (round % 3 == 0) wire.insert(wire.end(), {255});  // a command cut by the read's end
         SCOPED_TRACE(round);
-        RecordingLink oneLink, byteLink;
-        TelnetOptions oneOptions, byteOptions;
-        TelnetMachine one(oneOptions, oneLink), bytes(byteOptions, byteLink);
+        RecordingLink oneLink, apartLink, byteLink;
+        TelnetOptions oneOptions, apartOptions, byteOptions;
+        TelnetMachine one(oneOptions, oneLink), apart(apartOptions, apartLink), bytes(byteOptions, byteLink);
         Bytes inPlace = wire;
         inPlace.resize(one.Receive(inPlace, inPlace.data()));
+        Bytes elsewhere(wire.size());
+        elsewhere.resize(apart.Receive(wire, elsewhere.data()));
         Bytes expected;
         for (BYTE b : wire) bytes.Receive(Bytes{b}, expected);
         EXPECT_EQ(inPlace, expected);
+        EXPECT_EQ(elsewhere, expected);
         EXPECT_EQ(oneLink.sent, byteLink.sent);
+        EXPECT_EQ(apartLink.sent, byteLink.sent);
         EXPECT_EQ(oneOptions.receiveState, byteOptions.receiveState);
+    }
+}
+
+// Reads of several KiB with doubled IACs only, at every distance from one
+// another: pairs at every offset of a 64-byte block and across blocks and
+// across 4 KiB, as one read decodes them in place and apart, in both widths.
+TEST(TelnetReceiveRuns, LongReadsOfDoubledIacsMatchByteByByte) {
+    const bool wide = UseWideDataRuns(true);
+    struct Restore {
+        bool wide;
+        ~Restore() { UseWideDataRuns(wide); }
+    } restore{wide};
+    std::uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int width = 0; width < (wide ? 2 : 1); ++width) {
+        UseWideDataRuns(width == 0 && wide);
+        for (int round = 0; round < 120; ++round) {
+            SCOPED_TRACE(round);
+            Bytes wire;
+            const std::size_t size = 100 + next() % 9000;
+            const int gapLimit = round % 3 == 0 ? 4 : round % 3 == 1 ? 70 : 300;
+            while (wire.size() < size) {
+                const int gap = static_cast<int>(next() % gapLimit);
+                for (int k = 0; k < gap; ++k) wire.push_back(static_cast<BYTE>('a' + next() % 26));
+                const int pairs = next() % 7 == 0 ? 2 + static_cast<int>(next() % 3) : 1;
+                for (int k = 0; k < pairs; ++k) wire.insert(wire.end(), {255, 255});
+            }
+            if (round % 4 == 0) wire.insert(wire.end(), {255, 241, 'z'});  // a command at the end
+            RecordingLink inLink, apartLink, byteLink;
+            TelnetOptions inOptions, apartOptions, byteOptions;
+            TelnetMachine in(inOptions, inLink), apart(apartOptions, apartLink), bytes(byteOptions, byteLink);
+            Bytes inPlace = wire;
+            inPlace.resize(in.Receive(inPlace, inPlace.data()));
+            Bytes elsewhere(wire.size());
+            elsewhere.resize(apart.Receive(wire, elsewhere.data()));
+            Bytes expected;
+            for (BYTE b : wire) bytes.Receive(Bytes{b}, expected);
+            ASSERT_EQ(inPlace, expected);
+            ASSERT_EQ(elsewhere, expected);
+        }
     }
 }
 

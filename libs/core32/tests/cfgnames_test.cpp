@@ -48,6 +48,12 @@ TEST(CoreCfgNames, ProgramFolderEndsInABackslash) {
 }
 
 TEST(CoreCfgNames, NoEntryAndNoPathGiveTheProgramsFolder) {
+    // Other tests of this process set the machine's path.
+    HKEY machine = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_ALL_ACCESS, &machine) == ERROR_SUCCESS) {
+        RegDeleteValueA(machine, "Path");
+        RegCloseKey(machine);
+    }
     EXPECT_EQ(CfgName("TELNET.EXE", nullptr, "TELNET.CFG"), ProgramFolder() + "TELNET.CFG");
 }
 

@@ -142,7 +142,46 @@ TEST(CoreStartup, DetachUnregistersTheClassesTheLoadRegisteredAndNoOthers) {
     EXPECT_TRUE(GetClassInfoA(nullptr, "TVCal", &wc));
 }
 
+// The debugger output of one new first load in the system, with the stack
+// program the installation names (none: the default).
+std::string FirstLoadOutput(const std::string& named) {
+    HKEY hive = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Tarvic\\TCPIP", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hive,
+                        nullptr) != ERROR_SUCCESS)
+        return "no key";
+    if (named.empty())
+        RegDeleteValueA(hive, "StackProgram");
+    else
+        RegSetValueExA(hive, "StackProgram", 0, REG_SZ, reinterpret_cast<const BYTE*>(named.c_str()),
+                       static_cast<DWORD>(named.size() + 1));
+    const std::string log = tvtest::SandboxDir() + "/debug.log";
+    unlink(log.c_str());
+    setenv("TARVIC_DEBUG_LOG", log.c_str(), 1);
+    CORE_ProcessDetach();
+    const BOOL attached = CORE_ProcessAttach(CoreModule());
+    unsetenv("TARVIC_DEBUG_LOG");
+    RegDeleteValueA(hive, "StackProgram");
+    RegCloseKey(hive);
+    return attached ? tvtest::ReadHostFile(log) : "load failed";
+}
+
 TEST(CoreStartup, TheFirstLoadTriesTheStackProgramWhichIsMissing) {
+    EXPECT_EQ(CORE_LastStackCommand(), "Zarn32.EXE");
+}
+
+TEST(CoreStartup, OnlyAStartThatFailedIsReportedAsFailed) {
+    // No stack program installed: the system's own stack serves, nothing
+    // failed.
+    EXPECT_EQ(FirstLoadOutput("").find("CreateProcess"), std::string::npos);
+    EXPECT_EQ(CORE_LastStackCommand(), "Zarn32.EXE");
+    // A program the installation names that is not there did fail.
+    EXPECT_NE(FirstLoadOutput("no-such-stack-program").find("Zarn32:CreateProcess failed."), std::string::npos);
+    const std::string mark = tvtest::SandboxDir() + "/stack-started-again";
+    EXPECT_NE(FirstLoadOutput("core32_probe mark " + mark).find("Zarn32:CreateProcess succeeded."), std::string::npos);
+    EXPECT_EQ(CORE_LastStackCommand(), "core32_probe mark " + mark);
+    for (int i = 0; i < 500 && tvtest::ReadHostFile(mark) != "started\n"; ++i) usleep(10000);
+    CORE_ProcessDetach();
+    ASSERT_TRUE(CORE_ProcessAttach(CoreModule()));
     EXPECT_EQ(CORE_LastStackCommand(), "Zarn32.EXE");
 }
 

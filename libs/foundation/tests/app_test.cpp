@@ -63,7 +63,10 @@ protected:
     platform::testing::Driver drive;
     DemoApp app;
 
-    void SetUp() override { ASSERT_TRUE(app.InitInstance()); }
+    void SetUp() override {
+        foundtest::FreshDriveC();
+        ASSERT_TRUE(app.InitInstance());
+    }
     void TearDown() override {
         drive.DestroyAll();
         app.ExitInstance();

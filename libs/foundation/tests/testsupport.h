@@ -9,7 +9,10 @@
 #include <tvtest/xvfb.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace foundtest {
 
@@ -20,6 +23,18 @@ inline std::string HostPath(const std::string& windows) {
         if (c == '\\') c = '/';
     }
     return tvtest::DriveC() + rest;
+}
+
+// Removes the files of drive C (its folders stay, as the system's own
+// folder must), so a test that reads configuration files starts from none,
+// as it does in a process of its own, whatever the tests before it in the
+// same process wrote.
+inline void FreshDriveC() {
+    std::error_code error;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tvtest::DriveC(), error))
+        if (!entry.is_directory(error)) files.push_back(entry.path());
+    for (const auto& file : files) std::filesystem::remove(file, error);
 }
 
 // The value as configparser reads it ('=' the only delimiter, keys as

@@ -52,6 +52,7 @@ void Put(const char* section, const char* entry, const char* value, const char* 
 
 class Traits : public ::testing::Test {
 protected:
+    void SetUp() override { foundtest::FreshDriveC(); }
     TestApp app;
 };
 

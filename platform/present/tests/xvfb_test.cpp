@@ -168,3 +168,73 @@ TEST(Presenter, HeadlessWithoutADisplayOrWhenSwitchedOff) {
     });
     EXPECT_EQ(code, 0);
 }
+
+// A program with a window on the desktop ends on SIGTERM as it does headless.
+TEST(Presenter, TerminationSignalStillEndsTheProgram) {
+    std::string program = FindProgram("Xvfb");
+    if (program.empty()) GTEST_SKIP() << "Xvfb is not installed";
+    Xvfb server;
+    if (!server.Start(program)) GTEST_SKIP() << "Xvfb did not start";
+    const int code = tvtest::RunInChild([&] {
+        setenv("DISPLAY", server.Display().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("TARVIC_PRESENTER");
+        if (!platform::present::Start()) return 10;
+        WNDCLASSA frame{};
+        frame.lpfnWndProc = FrameProc;
+        frame.lpszClassName = "PresenterSignalFrame";
+        RegisterClassA(&frame);
+        HWND w = CreateWindowExA(0, "PresenterSignalFrame", "Signal test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30,
+                                 200, 100, nullptr, nullptr, nullptr, nullptr);
+        if (!w || !PumpUntil([&] { return platform::present::DesktopWindowId(w) != 0; }, 5000)) return 11;
+        ::kill(::getpid(), SIGTERM);
+        PumpUntil([] { return false; }, 2000);
+        return 0;  // still running: the signal was swallowed
+    });
+    EXPECT_EQ(code, 128 + SIGTERM);
+}
+
+int g_typed = 0;
+LRESULT CALLBACK TypedProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_CHAR && wp == 'x') ++g_typed;
+    return DefWindowProc(hwnd, msg, wp, lp);
+}
+
+// Without a window manager: when the desktop window that had the keyboard
+// goes (a dialog ends), the window the program made active gets it, so
+// typed characters reach the program again.
+TEST(Presenter, TheActiveWindowGetsTheKeyboardBackWhenADialogGoes) {
+    std::string program = FindProgram("Xvfb");
+    if (program.empty() || FindProgram("xdotool").empty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    Xvfb server;
+    if (!server.Start(program)) GTEST_SKIP() << "Xvfb did not start";
+    const std::string display = server.Display();
+    const int code = tvtest::RunInChild([&] {
+        setenv("DISPLAY", display.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("TARVIC_PRESENTER");
+        if (!platform::present::Start()) return 10;
+        WNDCLASSA cls{};
+        cls.lpfnWndProc = TypedProc;
+        cls.lpszClassName = "PresenterTyped";
+        RegisterClassA(&cls);
+        HWND main = CreateWindowExA(0, "PresenterTyped", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 300, 200,
+                                    nullptr, nullptr, nullptr, nullptr);
+        if (!main || !PumpUntil([&] { return platform::present::DesktopWindowId(main) != 0; }, 5000)) return 11;
+        HWND dialog = CreateWindowExA(0, "PresenterTyped", "Dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 80, 60, 150,
+                                      100, main, nullptr, nullptr, nullptr);
+        if (!dialog || !PumpUntil([&] { return platform::present::DesktopWindowId(dialog) != 0; }, 5000)) return 12;
+        const std::string focus = "DISPLAY=" + display + " xdotool windowfocus --sync " +
+                                  std::to_string(platform::present::DesktopWindowId(dialog));
+        if (std::system(focus.c_str()) != 0) return 13;
+        PumpUntil([] { return false; }, 200);
+        // The dialog ends: its owner is made active and the dialog goes.
+        SetActiveWindow(main);
+        SetFocus(main);
+        DestroyWindow(dialog);
+        PumpUntil([] { return false; }, 300);
+        if (std::system(("DISPLAY=" + display + " xdotool type x").c_str()) != 0) return 14;
+        return PumpUntil([] { return g_typed > 0; }, 3000) ? 0 : 20;
+    });
+    EXPECT_EQ(code, 0);
+}

@@ -343,6 +343,92 @@ TEST_F(Controls, MultiLineEditLines) {
     EXPECT_TRUE(code & DLGC_WANTALLKEYS);
 }
 
+
+// An edit places its characters as wide as its font draws them: a narrow
+// dot takes less room than a digit ("127.0.0.1" showed as "127. 0. 0. 1"),
+// and the caret and the mouse go by the same places.
+TEST_F(Controls, EditCharactersTakeTheirFontsWidths) {
+    HWND parent = Parent();
+    HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH,
+                             "MS Sans Serif");
+    ASSERT_NE(font, nullptr);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ before = SelectObject(dc, font);
+    SIZE digit{}, dot{};
+    GetTextExtentPoint32A(dc, "1", 1, &digit);
+    GetTextExtentPoint32A(dc, ".", 1, &dot);
+    SelectObject(dc, before);
+    ReleaseDC(nullptr, dc);
+    ASSERT_LT(dot.cx, digit.cx) << "a proportional face";
+    HWND e = Make(parent, "EDIT", ES_AUTOHSCROLL, 3, {10, 10, 200, 30});
+    SendMessageA(e, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SetWindowTextA(e, "1.1");
+    auto x = [&](int at) { return static_cast<SHORT>(LOWORD(SendMessageA(e, EM_POSFROMCHAR, at, 0))); };
+    EXPECT_EQ(x(1) - x(0), digit.cx);
+    EXPECT_EQ(x(2) - x(1), dot.cx);
+    // A click just right of the dot's middle puts the caret after it.
+    const int after = x(1) + dot.cx / 2 + 1;
+    EXPECT_EQ(LOWORD(SendMessageA(e, EM_CHARFROMPOS, 0, MAKELPARAM(after, 5))), 2);
+    DestroyWindow(e);
+    DeleteObject(font);
+}
+
+// Without sideways scrolling a multi-line edit breaks its lines at the right
+// edge: after the last blank that fits, or inside a word wider than a line.
+TEST_F(Controls, MultiLineEditWrapsWordsAtTheRightEdge) {
+    HWND parent = Parent();
+    const char* text = "one two three fourteen abcdefghijklmnop\r\nend";
+    // A fixed-pitch font and room for ten of its characters inside the
+    // one-pixel edges.
+    HFONT mono = CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, FIXED_PITCH,
+                             "Courier New");
+    ASSERT_NE(mono, nullptr);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ before = SelectObject(dc, mono);
+    SIZE ten{};
+    GetTextExtentPoint32A(dc, "abcdefghij", 10, &ten);
+    SelectObject(dc, before);
+    ReleaseDC(nullptr, dc);
+    ASSERT_GT(ten.cx, 10);
+    const LONG width = ten.cx + 2;
+    HWND e = Make(parent, "EDIT", ES_MULTILINE, 3, {0, 0, width, 100});
+    SendMessageA(e, WM_SETFONT, reinterpret_cast<WPARAM>(mono), FALSE);
+    SetWindowTextA(e, text);
+    EXPECT_EQ(platform::testing::WindowText(e), text) << "wrapping changes no text";
+    ASSERT_EQ(SendMessageA(e, EM_GETLINECOUNT, 0, 0), 6);
+    const LRESULT starts[] = {0, 8, 14, 23, 33, 41};
+    for (int line = 0; line < 6; ++line) EXPECT_EQ(SendMessageA(e, EM_LINEINDEX, line, 0), starts[line]) << line;
+    EXPECT_EQ(SendMessageA(e, EM_LINEFROMCHAR, 20, 0), 2);
+    EXPECT_EQ(SendMessageA(e, EM_LINELENGTH, 9, 0), 6) << "the blank stays at the end of its line";
+    char buf[16] = {};
+    *reinterpret_cast<WORD*>(buf) = sizeof buf;
+    EXPECT_EQ(SendMessageA(e, EM_GETLINE, 3, reinterpret_cast<LPARAM>(buf)), 10);
+    EXPECT_EQ(std::string(buf, 10), "abcdefghij");
+    // The caret moves by the lines shown.
+    SetFocus(e);
+    SendMessageA(e, EM_SETSEL, 2, 2);
+    drive.Key(VK_DOWN);
+    DWORD a = 0, b = 0;
+    SendMessageA(e, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+    EXPECT_EQ(b, 10u);
+    // The second line is drawn under the first, not past the right edge.
+    UpdateWindow(e);
+    const platform::Surface shot = platform::testing::CapturePixels(e);
+    auto at = [&](int x, int y) { return shot.pixels[static_cast<size_t>(y) * shot.stride + x]; };
+    auto inkIn = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (at(x, y) != at(1, 1)) return true;
+        return false;
+    };
+    EXPECT_TRUE(inkIn(1, 14, ten.cx / 2, 27)) << "\"three\" on the second line";
+    // Sideways scrolling keeps each hard line whole.
+    HWND scrolling = Make(parent, "EDIT", ES_MULTILINE | ES_AUTOHSCROLL, 4, {0, 0, width, 100}, text);
+    EXPECT_EQ(SendMessageA(scrolling, EM_GETLINECOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageA(scrolling, EM_LINEINDEX, 1, 0), 41);
+    DestroyWindow(e);
+    DeleteObject(mono);
+}
 }  // namespace
 
 namespace {
@@ -612,6 +698,43 @@ TEST_F(Painting, ButtonsDrawFacesTextAndChecks) {
     SendMessageA(check, BM_SETCHECK, BST_CHECKED, 0);
     drive.Idle();
     EXPECT_GT(CountColour(check, Rgb(COLOR_WINDOWTEXT)), before) << "the check mark";
+}
+
+// A scroll bar control shows its arrow buttons and a thumb where its
+// position is; with nothing to scroll it shows no thumb.
+TEST_F(Painting, AScrollBarShowsItsArrowsAndItsThumbAtItsPosition) {
+    HWND parent = Parent();
+    HWND bar = Make(parent, "SCROLLBAR", SBS_VERT, 9, {10, 10, 26, 140});
+    const std::uint32_t light = Rgb(COLOR_BTNHIGHLIGHT);
+    // The rows of the track (between the arrows) whose first pixels are a
+    // raised face's light top edge: where the thumb begins.
+    auto thumbTop = [&] {
+        UpdateWindow(bar);
+        const platform::Surface shot = platform::testing::CapturePixels(bar);
+        const int arrow = GetSystemMetrics(SM_CYVSCROLL);
+        for (int y = arrow; y < shot.height - arrow; ++y) {
+            bool edge = true;
+            for (int x = 2; x < shot.width - 2; ++x)
+                edge = edge && (shot.pixels[static_cast<std::size_t>(y * shot.stride + x)] & 0xFFFFFF) == light;
+            if (edge) return y;
+        }
+        return -1;
+    };
+    SetScrollRange(bar, SB_CTL, 0, 0, TRUE);
+    EXPECT_EQ(thumbTop(), -1) << "no range, no thumb";
+    SetScrollRange(bar, SB_CTL, 0, 100, TRUE);
+    EXPECT_GT(CountColour(bar, Rgb(COLOR_BTNTEXT)), 0) << "the arrows' triangles";
+    SetScrollPos(bar, SB_CTL, 0, TRUE);
+    const int top = thumbTop();
+    SetScrollPos(bar, SB_CTL, 100, TRUE);
+    const int bottom = thumbTop();
+    SetScrollPos(bar, SB_CTL, 50, TRUE);
+    const int middle = thumbTop();
+
+    // The face's light edge is its second row.
+    EXPECT_EQ(top, GetSystemMetrics(SM_CYVSCROLL) + 1);
+    EXPECT_GT(middle, top + 30);
+    EXPECT_GT(bottom, middle + 30);
 }
 
 TEST_F(Painting, ListBoxAndEditShowTheirSelection) {

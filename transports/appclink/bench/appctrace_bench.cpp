@@ -2,7 +2,8 @@
 // packet formatted only (what an untraced session never pays), then written
 // the way the trace writes it (the file opened, positioned at its end,
 // written and closed per entry), and, beside it, written to a handle kept
-// open, which is what keeping the file open would save.
+// open, which is what keeping the file open would save; and the same entry
+// appended to the trace window.
 #include "../trace.h"
 
 #include <benchmark/benchmark.h>
@@ -86,6 +87,27 @@ void BM_KeptHandle(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_KeptHandle);
+
+void BM_WindowTrace(benchmark::State& state) {
+    auto r = Received();
+    r->traceDisk = 0;
+    // The link's resources hold the window: it is started by now.
+    if (!GetModuleHandleA("TVAPPCLINK.DLL")) {
+        state.SkipWithError("the link is not loaded");
+        return;
+    }
+    HWND window = OpenTraceWindow(nullptr);
+    if (!window) {
+        state.SkipWithError("no trace window");
+        return;
+    }
+    r->traceWindowOn = 1;
+    r->traceWindow = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(window));
+    for (auto _ : state) TraceVerb(*r, nullptr, Verb::ReceiveImmediate);
+    DestroyWindow(window);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WindowTrace);
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // Random trace files through the play back: lines, headers and dump lines of
-// any shape, stepped to the end twice (the second time after a rewind, as the
-// animation does). Nothing may be decoded past the receive buffer, and a
+// any shape, stepped to the end twice (the second time from the first packet
+// of an interval, as the animation starts again). Nothing may be decoded past the receive buffer, and a
 // handed packet's length never exceeds it.
 #include "../trace.h"
 
@@ -46,10 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (rec.luluLength > APPC_BUFFER_SIZE || rec.receiveLength != rec.luluLength) std::abort();
     };
     Reader reader(file);
+    // The second pass starts at a packet of the file, as a Block interval does.
+    const DWORD first = size ? data[size - 1] % 8 : 0;
     for (int pass = 0; pass < 2; ++pass) {
         for (int steps = 0; steps < 10000 && Step(reader, *r, 60000, sink) == StepResult::Handed; ++steps) {
         }
-        reader.Rewind();
+        if (!SeekFirst(reader, pass == 0 ? first : 0)) break;
     }
     CloseHandle(file);
     for (BYTE b : r->sendBuffer)

@@ -174,6 +174,8 @@ TEST_F(TraceStart, CreatesTheFileWritesTheReportAndRefusesASecondStart) {
     EXPECT_NE(file.find("; Operation System      : Windows NT "), std::string::npos) << file;
     // The library's own module (id 107) reports its name and version.
     EXPECT_NE(file.find("; TVAPPCLINK.DLL"), std::string::npos) << file;
+    // A display session names the 5250 front end first.
+    EXPECT_NE(file.find("; TERM5250.EXE     "), std::string::npos) << file;
 
     EXPECT_EQ(StartOnPath(*r, nullptr), static_cast<UINT>(WM_APPC_LOGFAILED));
     ASSERT_EQ(boxes.size(), 1u);
@@ -287,6 +289,48 @@ TEST(TracePlayBack, AWrittenTraceHandsOnItsReceivedPacketsInOrder) {
     EXPECT_EQ(Step(reader, *r, 2, SinkFor(q)), StepResult::End);
     EXPECT_EQ(q.received.size(), 1u);
     CloseHandle(file);
+}
+
+// The play back starts at the first packet of its interval: from the file's
+// start when that is the first packet there, else just after the packet
+// before it, so the comments leading up to it (its "What") are read.
+TEST(TracePlayBack, SeekingTheFirstPacketOfTheInterval) {
+    auto writer = NewRecord();
+    HANDLE file = OpenTrace("S.LOG", WrittenTrace(*writer));  // serials 1 sent, 2 and 3 received
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    Reader reader(file);
+    struct Case {
+        DWORD first;
+        bool found;
+        int resets;            // the allocation's comment was read
+        std::size_t handed;    // bytes of the first packet handed on
+        WORD code;
+    } cases[] = {{0, true, 1, 37, 3}, {1, true, 1, 37, 3}, {2, true, 0, 37, 3}, {3, true, 0, 16, 7}, {4, false, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        ASSERT_EQ(SeekFirst(reader, c.first), c.found);
+        if (!c.found) continue;
+        auto r = NewRecord();
+        Played p;
+        ASSERT_EQ(Step(reader, *r, 60000, SinkFor(p)), StepResult::Handed);
+        EXPECT_EQ(p.resets, c.resets);
+        ASSERT_EQ(p.received.size(), 1u);
+        EXPECT_EQ(p.received[0].size(), c.handed);
+        EXPECT_EQ(p.codes[0], c.code);
+        if (c.first >= 2) {
+            EXPECT_EQ(p.listed.front().substr(0, 2), "; ");
+        }
+    }
+    CloseHandle(file);
+
+    // Comments only, or nothing at all: nothing to play.
+    for (const std::string& text : {CommentRecords("only a comment"), std::string()}) {
+        HANDLE none = OpenTrace("N.LOG", text);
+        ASSERT_NE(none, INVALID_HANDLE_VALUE);
+        Reader empty(none);
+        EXPECT_FALSE(SeekFirst(empty, 0));
+        CloseHandle(none);
+    }
 }
 
 TEST(TracePlayBack, ACraftedDumpNeverWritesPastTheReceiveBuffer) {

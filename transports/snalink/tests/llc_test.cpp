@@ -298,6 +298,53 @@ TEST_F(Llc, SessionOpenAndCloseSendNotify) {
     EXPECT_EQ(c_.Call(SNA_ENTER, 300), -1);
 }
 
+TEST_F(Llc, ANotifyResponseForASessionClosedWhileAwaitingActluIsReported) {
+    Start();
+    One(0, Piu(0x2D, 0, 0, 1, 0x6B, 0x80, 0, {0x11, 0x01, 0x01}));
+    One(kLu, Piu(0x2D, kLu, 0, 1, 0x6B, 0x80, 0, {0x0D, 0x01, 0x01}));  // session 0 takes LU 2
+    One(3, Piu(0x2D, 3, 0, 1, 0x6B, 0x80, 0, {0x0D, 0x01, 0x01}));     // LU 3 active, no session
+    const BYTE any = 0;
+    ASSERT_EQ(c_.Call(SNA_LLC_SESSION, 1, 0, 1, 0, 1, &any), 2);
+    auto sent = tvllcsim::TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0][0], 3) << "NOTIFY for LU 3";
+    // Closed before the host's ACTLU came: no NOTIFY of the close.
+    EXPECT_EQ(c_.Call(SNA_LLC_SESSION, 1, 0, 0, 0, 0, &any), 1);
+    EXPECT_TRUE(tvllcsim::TakeSent().empty());
+
+    // The host's +RSP to the NOTIFY: only the report, nothing answered.
+    tvsnacoresim::Clear();
+    EXPECT_TRUE(Host(3, Piu(0x2C, 3, 0, 1, 0x8B, 0x80, 0x00, {0x81, 0x06, 0x20})).empty());
+    auto calls = tvsnacoresim::Calls();
+    ASSERT_EQ(calls.size(), 1u) << "no trace, no data";
+    EXPECT_FALSE(calls[0].trace);
+    EXPECT_EQ(calls[0].code, SNACORE_NOTIFY_RESPONSE);
+    EXPECT_EQ(calls[0].session, 1u);
+    // A -RSP to it is a response to the NOTIFY too.
+    tvsnacoresim::Clear();
+    EXPECT_TRUE(Host(3, Piu(0x2C, 3, 0, 2, 0x8B, 0x90, 0x00, {0x81, 0x06, 0x20})).empty());
+    EXPECT_EQ(Reports(SNACORE_NOTIFY_RESPONSE).size(), 1u);
+
+    // What is not such a response is not reported so.
+    const struct {
+        const char* what;
+        std::uint8_t lu;
+        Bytes piu;
+    } others[] = {
+        {"a request with the NOTIFY's RU", 3, Piu(0x2C, 3, 0, 3, 0x0B, 0x80, 0x00, {0x81, 0x06, 0x20})},
+        {"a response with another RU", 3, Piu(0x2C, 3, 0, 4, 0x8B, 0x80, 0x00, {0x81, 0x06, 0x21})},
+        {"a response too short for the RU", 3, Piu(0x2C, 3, 0, 5, 0x8B, 0x80, 0x00, {0x81, 0x06})},
+        {"a response without an RU", 3, Piu(0x2C, 3, 0, 6, 0x8B, 0x80, 0x00)},
+        {"the same response for a session in use", kLu, Piu(0x2C, kLu, 0, 7, 0x8B, 0x80, 0x00, {0x81, 0x06, 0x20})},
+    };
+    for (const auto& o : others) {
+        SCOPED_TRACE(o.what);
+        tvsnacoresim::Clear();
+        Host(o.lu, o.piu);
+        EXPECT_TRUE(Reports(SNACORE_NOTIFY_RESPONSE).empty());
+    }
+}
+
 TEST_F(Llc, UnitsArriveInPiecesAndOverlongOnesAreDropped) {
     Bound();
     Bytes big = Piu(0x2C, kLu, kHost, 1, 0x03, 0x00, 0x00);

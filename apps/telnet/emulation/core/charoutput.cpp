@@ -30,7 +30,14 @@ void CEmulator::PutChar(BYTE c) {
     ApplyRendition(r, k);
     m_pAttrCell->host = c;
     if (m_pCharSets) m_pCharSets->MapChar(m_pAttrCell);
-    if (Modes(0) & MODE_DBCS_HOST) SetDbcsHalf(c);
+    if (Modes(0) & MODE_DBCS_HOST) {
+        // Both halves of a double-byte character are a code of the system's
+        // double-byte code page, which the view draws as one character: no
+        // single-byte set maps them (they would come out as blanks, or as
+        // another character where a set replaces the byte).
+        if (lead || m_dbcsHalf == 1) m_pAttrCell->glyph = c;
+        SetDbcsHalf(c);
+    }
     if (k >= 0 && k < row->m_width) {
         row->AllocCells();
         if (k < row->m_allocated) {

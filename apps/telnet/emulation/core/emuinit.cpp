@@ -92,12 +92,20 @@ void EMINIT_SwitchEmulation(int newType) {
     ReturnOutput();
     if (CurrentType() == (newType & 0xFF)) return;
     CEmulator* current = g_pCurrentEmulator;
-    if (!current) return;
+    if (!current || !EMINIT_GetEmulatorMaker(newType & 0xFF)) return;
+    // The old emulation gives back what it set up outside itself (the key
+    // group, the font mode, the graphics palette) before the new one is
+    // made, so that the new one's set-up is the one that stays.
+    current->Deactivate();
     CEmulator* old = current->MakeSwitched(newType, CurrentType());
-    if (!old) return;
+    if (!old) {
+        current->Activate();
+        return;
+    }
     old->m_notOwned = g_pCurrentEmulator->m_shareFlags;
     old->m_bound = 0;
     delete old;
+    g_pCurrentEmulator->Activate();
 }
 
 void EMINIT_NewEmulator(int flag) {

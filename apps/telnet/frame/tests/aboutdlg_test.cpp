@@ -1,5 +1,7 @@
 #include "aboutdlg.h"
 
+#include <platform/hostinfo.h>
+#include <platform/shellicon.h>
 #include <platform/win32.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,44 @@
 #include <vector>
 
 namespace {
+
+// The colour of the icon's pixel at (x, y), drawn on white.
+COLORREF IconPixel(HICON icon, int x, int y) {
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 32, 32);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    RECT all{0, 0, 32, 32};
+    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ::DrawIcon(dc, 0, 0, icon);
+    const COLORREF c = ::GetPixel(dc, x, y);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+    return c;
+}
+
+// The program file shows the idle session's icon first and the connected
+// session's second (the About box and the desktop take them by index); the
+// session, the frame and the Log window load theirs by id.
+TEST(ProgramIcons, TheIdleIconComesFirstAndTheConnectedOneSecond) {
+    const std::string program = platform::hostinfo::WindowsPathOf(TN_TELNET_PROGRAM);
+    EXPECT_GE(reinterpret_cast<UINT_PTR>(::ExtractIconA(nullptr, program.c_str(), static_cast<UINT>(-1))), 3u);
+    HICON idle = ::ExtractIconA(nullptr, program.c_str(), 0);
+    HICON connected = ::ExtractIconA(nullptr, program.c_str(), 1);
+    ASSERT_NE(idle, nullptr);
+    ASSERT_NE(connected, nullptr);
+    // The screen: dark blue and empty while idle, lit with green text when connected.
+    EXPECT_EQ(IconPixel(idle, 10, 8), RGB(0, 0, 96));
+    EXPECT_EQ(IconPixel(connected, 10, 8), RGB(96, 255, 96));
+    // Outside the picture the icon is clear.
+    EXPECT_EQ(IconPixel(idle, 0, 0), RGB(255, 255, 255));
+    ::DestroyIcon(idle);
+    ::DestroyIcon(connected);
+    HINSTANCE self = ::GetModuleHandleA(nullptr);
+    for (int id : {100, 101, 1901}) EXPECT_NE(::LoadIconA(self, MAKEINTRESOURCE(id)), nullptr) << id;
+}
 
 TEST(VersionReport, SeventeenLinesOfPaddedColumnsAndTheConnectionFirst) {
     const std::vector<std::string> lines = ABOUT_ReportLines(nullptr, 0);

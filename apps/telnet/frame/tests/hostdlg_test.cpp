@@ -1,6 +1,8 @@
 #include "dialogtest.h"
 #include "dlgres.h"
 #include "hostdlg.h"
+#include "tnapp.h"
+#include "tnhost.h"
 #include "telnetprocess.h"
 
 #include "peers.h"
@@ -23,6 +25,12 @@ protected:
         for (UINT id : {TNSET_TELNETENABLED, TNSET_SERIALENABLED, TNSET_RLOGINENABLED}) PORTING_SetIntDirect(id, 1);
         const DWORD telnet = 1;
         PORTING_SetSetting(TNSET_CONNECTIONTYPE, &telnet);
+        // The program's services, as the main frame installs them.
+        TNAPP_InstallFrameHost();
+    }
+    void TearDown() override {
+        TN_SetHost(nullptr);
+        DialogTest::TearDown();
     }
     static int Telnet(HWND dlg, int control) {
         return TV_TabGetID(dlg, static_cast<WORD>(control), MAKEINTRESOURCE(IDD_CONNECT_TELNET));
@@ -137,6 +145,25 @@ TEST_F(ConnectDialogTest, DoubleClickOnAnAsyncProfileConnectsWithItsLineSettings
     PORTING_GetSetting(TNSET_SERIALBLOCK, &s);
     EXPECT_EQ(s.port, 3);
     EXPECT_EQ(s.speed, 1152);
+}
+
+// The dialog leaves the program's services in place while it runs: what the
+// session does meanwhile (a host's data, the button pad, the keyboard map)
+// still reaches the frame, and the profile list is still filled by it.
+TEST_F(ConnectDialogTest, TheProgramsServicesStayInPlaceWhileTheDialogRuns) {
+    UseConfigFile("[TELNET]\n[Hosts]\nhome=h.example,23,VT100\n");
+    TnHost* installed = &TN_Host();
+    TnHost* during = nullptr;
+    int rows = 0;
+    ASSERT_EQ(Run([&](HWND dlg) {
+                  during = &TN_Host();
+                  rows = static_cast<int>(::SendMessageA(::GetDlgItem(dlg, IDC_CON_PROFILES), LB_GETCOUNT, 0, 0));
+                  Press(dlg, IDCANCEL);
+              }),
+              0);
+    EXPECT_EQ(during, installed);
+    EXPECT_EQ(&TN_Host(), installed);
+    EXPECT_EQ(rows, 1);
 }
 
 TEST_F(ConnectDialogTest, RloginPageStoresItsHostAndTheUserNames) {

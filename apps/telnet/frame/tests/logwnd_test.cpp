@@ -133,6 +133,36 @@ TEST_F(LogWindow, TypedLettersChangeNothingAndEnterBreaksTheLine) {
     EXPECT_EQ(Text().find('x'), std::string::npos);
 }
 
+// The window is six lines of the fixed font high below its buttons; a
+// selection dragged in the text enables Copy (the edit's release asks the
+// window), a click that leaves none greys it again.
+TEST_F(LogWindow, SixLinesHighAndCopyFollowsASelectionMadeInTheText) {
+    HWND edit = ::GetDlgItem(log, IDC_LOG_TEXT);
+    HDC dc = ::GetDC(edit);
+    ::SelectObject(dc, ::GetStockObject(SYSTEM_FIXED_FONT));
+    TEXTMETRICA tm{};
+    ::GetTextMetricsA(dc, &tm);
+    ::ReleaseDC(edit, dc);
+    RECT rc, editRect;
+    ::GetWindowRect(log, &rc);
+    ::GetWindowRect(edit, &editRect);
+    POINT top{editRect.left, editRect.top};
+    ::ScreenToClient(log, &top);
+    const int chrome = ::GetSystemMetrics(SM_CYCAPTION) + 2 * ::GetSystemMetrics(SM_CYFRAME);
+    EXPECT_EQ(rc.bottom - rc.top,
+              chrome + top.y + 6 * (tm.tmHeight + tm.tmExternalLeading) + 2 * ::GetSystemMetrics(SM_CYFRAME));
+
+    LOG_ShowWindow(log);
+    LOG_Printf(log, "a line to select\r\nand another\r\n");
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(log, IDC_LOG_COPY)));
+    drive.Drag(edit, {2, 3}, {100, 3});
+    drive.Idle();
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(log, IDC_LOG_COPY)));
+    drive.Click(edit, {20, 3});
+    drive.Idle();
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(log, IDC_LOG_COPY)));
+}
+
 }  // namespace
 
 namespace {

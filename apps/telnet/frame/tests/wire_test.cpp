@@ -8,6 +8,9 @@
 #include "telnetprocess.h"
 #include "wirepeer.h"
 
+#include "keyboard.h"
+#include "tnclpbrd.h"
+
 #include "peers.h"
 
 #include <platform/testing/driver.h>
@@ -18,6 +21,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -197,6 +201,58 @@ TEST_F(WireTest, DisconnectNeverAsksUnderExitOnDisconnect) {
     frame->SendMessage(WM_COMMAND, IDM_DISCONNECT, 0);
     EXPECT_TRUE(PumpUntil([&] { return peer.Closed(); }));
     EXPECT_FALSE(asked);
+}
+
+TEST_F(WireTest, PastedLinesEndOnceOnTheWireHoweverTheClipboardSplitsThem) {
+    // Behind the peer a real host, which echoes: the session sends each
+    // character as it is typed.
+    if (!peers::IsExecutable(peers::TelnetServer::kProgram)) GTEST_SKIP() << "telnetd is not installed";
+    peers::TelnetServer server;
+    ASSERT_TRUE(server.Start(tntest::WriteLoginProgram()));
+    Connect("", server.port());
+    auto wire = [&](const std::function<void()>& act) {
+        act();
+        Settle();
+        const std::string all = peer.Received();
+        const std::string sent = all.substr(mark);
+        mark = all.size();
+        return sent;
+    };
+    auto paste = [&](const std::string& text) {
+        ASSERT_TRUE(::OpenClipboard(nullptr));
+        ::EmptyClipboard();
+        HGLOBAL mem = ::GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+        std::memcpy(::GlobalLock(mem), text.c_str(), text.size() + 1);
+        ::GlobalUnlock(mem);
+        ::SetClipboardData(CF_TEXT, mem);
+        ::CloseClipboard();
+    };
+    wire([&] { KEYBOARD_SendToEmulator(w, "alice\rsecret\r", 13); });
+    // What the Return key sends, as the keyboard hands it on.
+    const std::string enter = wire([&] { KEYBOARD_SendToEmulator(w, "\r", 1); });
+    ASSERT_FALSE(enter.empty());
+    // A clipboard line ends in CR LF; the host gets one Return for it, as
+    // typed, not a Return and a line feed (two line ends to a shell).
+    paste("ls\r\npwd\r\n");
+    EXPECT_EQ(Hex(wire([&] { frame->SendMessage(WM_COMMAND, IDM_PASTE, 0); })),
+              Hex("ls" + enter + "pwd" + enter));
+    // A piece boundary between CR and LF (Line paste's 512 characters, Block
+    // paste's 132) loses the LF all the same; a lone LF goes as it is.
+    const DWORD fast = 20;
+    PORTING_SetSetting(12, &fast);
+    paste(std::string(511, 'a') + "\r\nb\nc\r\n");
+    const std::string line = wire([&] {
+        frame->SendMessage(WM_COMMAND, IDM_PASTE, 0);
+        // The rest goes at the paste timer's next tick.
+        for (int tick = 0; tick < 10 && TNCLPBRD_IsPasting(); ++tick) drive.Advance(fast);
+        EXPECT_FALSE(TNCLPBRD_IsPasting());
+    });
+    EXPECT_EQ(Hex(line), Hex(std::string(511, 'a') + enter + "b\nc" + enter));
+    const DWORD block = 1;
+    PORTING_SetSetting(37, &block);
+    paste(std::string(131, 'z') + "\r\nq\r\n");
+    EXPECT_EQ(Hex(wire([&] { frame->SendMessage(WM_COMMAND, IDM_PASTE, 0); })),
+              Hex(std::string(131, 'z') + enter + "q" + enter));
 }
 
 }  // namespace

@@ -153,6 +153,10 @@ TV_WEAK int DBCS_GetSendShiftState() { return kbtest::gDbcs.sendShift; }
 TV_WEAK void DBCS_SetSendShiftState(int state) { kbtest::gDbcs.sendShift = state; }
 TV_WEAK BOOL DBCS_ConvertChar(BYTE) { return FALSE; }
 TV_WEAK BOOL DBCS_IsLeadByte(BYTE) { return FALSE; }
+// No input method is bound.
+TV_WEAK bool DBCS_ImeEnable(HWND, int) { return false; }
+TV_WEAK bool DBCS_ImeIsOpen(HWND) { return false; }
+TV_WEAK bool DBCS_ImeSetCompositionWindow(HWND, POINT) { return false; }
 TV_WEAK int DBCS_ConvertString(const char* in, char* out, int capacity, int) {
     if (capacity <= 0 || std::strlen(in) >= static_cast<size_t>(capacity)) return -1;
     std::strcpy(out, in);

@@ -4,42 +4,49 @@
 
 #include "keyboard_internal.h"
 
+#include "core/neighbours/dbcs.h"
+
 #include <platform/win32.h>
 
 namespace kbtest {
 namespace {
 
 struct FakeIme {
+    bool bound = false;  // as the double-byte start-up left the entry points
     bool open = false;
     bool enabled = false;
     POINT composition{-1, -1};
-    int contexts = 0;
 };
 FakeIme gIme;
-int gContext;
 
-const KEYBOARD_IMEBINDINGS kBindings{
-    [](HWND) -> void* {
-        ++gIme.contexts;
-        return &gContext;
-    },
-    [](HWND, void*) { --gIme.contexts; },
-    [](void*) { return gIme.open ? 1 : 0; },
-    [](void*, DWORD style, POINT p) {
-        if (style == 2) gIme.composition = p;
-    },
-    [](HWND, int enable) { gIme.enabled = enable != 0; },
-};
+}  // namespace
+}  // namespace kbtest
+
+// The view's input-method calls, on an input method of the test's own.
+bool DBCS_ImeEnable(HWND, int enable) {
+    if (!kbtest::gIme.bound) return false;
+    kbtest::gIme.enabled = enable != 0;
+    return true;
+}
+bool DBCS_ImeIsOpen(HWND) { return kbtest::gIme.bound && kbtest::gIme.open; }
+bool DBCS_ImeSetCompositionWindow(HWND, POINT point) {
+    if (!kbtest::gIme.bound) return false;
+    kbtest::gIme.composition = point;
+    return true;
+}
+
+namespace kbtest {
+namespace {
 
 class Ime : public KeyboardTest {
 protected:
     void BeforeSession() override {
         Dbcs() = DBCSSTATE{DBCSLANG_JAPANESE, 1, 1, 1};
         gIme = {};
-        KEYBOARD_SetImeBindings(&kBindings);
+        gIme.bound = true;
     }
     void TearDown() override {
-        KEYBOARD_SetImeBindings(nullptr);
+        gIme = {};
         KeyboardTest::TearDown();
     }
     // A key message as the view hands it on, with the caret at (5, 7).
@@ -56,7 +63,6 @@ TEST_F(Ime, AnOpenInputMethodKeepsTheKeysItComposesWith) {
     EXPECT_TRUE(gIme.enabled);
     EXPECT_EQ(gIme.composition.x, 5);
     EXPECT_EQ(gIme.composition.y, 7);
-    EXPECT_EQ(gIme.contexts, 0);
     // Keys the input method lets through are still looked up.
     EXPECT_EQ(Key(WM_KEYDOWN, VK_UP, 0x48, true), 1);
     EXPECT_EQ(peer.Received(), "\033[A");
@@ -94,11 +100,11 @@ TEST_F(Ime, APc98KeyboardHasItsOwnModifierCodes) {
 
 TEST(KeyboardNoIme, OutsideFarEastTheInputMethodIsNotAsked) {
     gIme = {};
-    KEYBOARD_SetImeBindings(&kBindings);
+    gIme.bound = true;
     Dbcs() = DBCSSTATE{-1, 0, 1, 1};
     KEYBOARD_TranslateKey(nullptr, 1, 2, WM_KEYDOWN, 'A', 1 | (0x1E << 16), 0);
     EXPECT_FALSE(gIme.enabled);
-    KEYBOARD_SetImeBindings(nullptr);
+    gIme = {};
 }
 
 }  // namespace

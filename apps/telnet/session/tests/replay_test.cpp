@@ -5,6 +5,11 @@
 #include "tndebug.h"
 #include "tnreplay.h"
 
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
 namespace {
 
 std::vector<std::string> Parse(const std::vector<std::string>& lines, bool endOfFile = true) {
@@ -83,10 +88,14 @@ protected:
         TNPLAYER_CloseFile();
         session->connection = nullptr;
         TN_SessionFlags(nullptr, TNSF_CLEAR, TNS_CONNECTED | TNS_LOCAL);
+        // Names are found whatever their case: a file left here would be
+        // the one a later test of this process writes under its own name.
+        for (const std::string& name : chosen) unlink((tvtest::DriveC() + "/TEST/" + name).c_str());
         FrameTest::TearDown();
     }
     // Writes the file and has the open dialog choose it.
     void Choose(const std::string& name, const std::string& text) {
+        chosen.push_back(name);
         tvtest::WriteHostFile(tvtest::DriveC() + "/TEST/" + name, text);
         frame.openFileAnswer = "C:\\TEST\\" + name;
         frame.openFileChosen = 1;
@@ -97,6 +106,7 @@ protected:
     }
 
     TNCONNECTION line{};
+    std::vector<std::string> chosen;
 };
 
 TEST_F(Replay, EachPressSendsOneBlockAndTheEndAsksToPlayAgain) {

@@ -138,6 +138,10 @@ TEST_F(TelnetConnect, TraceToFileHoldsTheConnectAndTheHostsCloseButNeverThePassw
     UseProfile(false);
     const std::string traceFile = tvtest::DriveC() + "/TEST/trace.log";
     const std::string connectionLog = tvtest::DriveC() + "/TEST/conn.log";
+    // What this test reads back is only what it wrote: a file of the same
+    // name in any case would take the trace.
+    DeleteFileA("C:\\TEST\\trace.log");
+    DeleteFileA("C:\\TEST\\conn.log");
     lstrcpynA(session->logFile, "C:\\TEST\\conn.log", sizeof session->logFile);
     TNDEBUG_StartTrace(window, "C:\\TEST\\trace.log");
     ASSERT_EQ(TN_SessionFlags(nullptr, TNSF_TEST, TNS_TRACE), 1u);

@@ -136,7 +136,7 @@ TEST_F(Clipboard, ABlockPasteSendsLineByLineAndStopsOnADisconnect) {
     SetClipboardText("one\r\ntwo\r\n" + std::string(140, 'y'));
     TNCLPBRD_Paste(frame->m_hWnd);
     ASSERT_EQ(SentPieces().size(), 4u);
-    EXPECT_EQ(SentPieces()[0], "one\r\n");
+    EXPECT_EQ(SentPieces()[0], "one\r") << "a CR LF line end is typed as one Return";
     EXPECT_EQ(SentPieces()[2].size(), 132u);
     EXPECT_EQ(SentPieces()[3].size(), 8u);
     EXPECT_FALSE(TNCLPBRD_IsPasting());

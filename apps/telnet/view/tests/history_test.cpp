@@ -53,6 +53,25 @@ TEST_F(HistoryView, ScrolledBackTheSingleViewShowsHistoryAboveTheScreen) {
     Snapshot("history_single");
 }
 
+// The mouse wheel scrolls back through the history and forth again, three
+// lines a notch, and no further than the live screen's end.
+TEST_F(HistoryView, TheWheelScrollsTheHistoryThreeLinesANotch) {
+    Open();
+    Feed(Lines(1, 100));
+    const int end = View()->GetScrollPos(SB_VERT);
+    View()->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 2 * 120), 0);
+    drive.Idle();
+    EXPECT_EQ(View()->GetScrollPos(SB_VERT), end - 6);
+    EXPECT_EQ(View()->ScreenPane()->PaneRect().top, 6 * CH());
+    View()->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    drive.Idle();
+    EXPECT_EQ(View()->GetScrollPos(SB_VERT), end - 3);
+    View()->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-5 * 120)), 0);
+    drive.Idle();
+    EXPECT_EQ(View()->GetScrollPos(SB_VERT), end);
+    EXPECT_EQ(View()->ScreenPane()->PaneRect().top, 0);
+}
+
 TEST_F(HistoryView, ASplitWindowShowsTheHistoryInTheUpperRow) {
     Open();
     Feed(Lines(1, 60));
@@ -92,5 +111,52 @@ TEST_F(HistoryView, TheSplitHistorySwitchSplitsAndJoinsTheWindow) {
     EXPECT_EQ(g_splitActive, 0);
 }
 
+}  // namespace
+}  // namespace viewtest
+namespace viewtest {
+namespace {
+// A window taller than the screen: a burst that scrolls and then writes the
+// last row (a shell's output and its prompt) shows that row, and every row
+// above it, once the burst ends.
+TEST_F(HistoryView, InAWindowTallerThanTheScreenTheRowsAScrollBringsInArePainted) {
+    for (int last : {25, 27, 40}) {
+        SessionSettings settings;
+        settings.emulation = EMU_VT320;
+        Open(settings, 93, 29);
+        Feed("$ seq\r\n");
+        Feed(Lines(1, last) + "$ ");
+        for (int row = 0; row < 24; ++row)
+            EXPECT_NE(CellInk(View(), 0, row).find('#'), std::string::npos) << "row " << row << " after " << last;
+        TearDown();
+    }
+}
+}  // namespace
+}  // namespace viewtest
+namespace viewtest {
+namespace {
+// Clearing the screen (ED 2) with history already kept moves the whole page
+// into the history at once: the single view takes the rows in and stays at
+// the live screen, whose later rows then show in the screen's colours.
+TEST_F(HistoryView, AClearedPageGoesToTheHistoryAndTheViewStaysOnTheLiveScreen) {
+    for (int windowRows : {24, 29}) {
+        SessionSettings settings;
+        settings.emulation = EMU_VT320;
+        Open(settings, 93, windowRows);
+        Feed(Lines(1, 40));
+        Feed("\x1b[H\x1b[2J$ x\r\n");
+        Feed(Lines(1, 30) + "$ ");
+        int lo = 0, hi = 0;
+        View()->GetScrollRange(SB_VERT, &lo, &hi);
+        EXPECT_EQ(View()->GetScrollPos(SB_VERT), hi) << windowRows;
+        EXPECT_EQ(View()->ScreenPane()->PaneRect().top, 0) << windowRows;
+        COLORREF fg = 0, normal = 0;
+        TNCOLORS_GetNormalColors(&fg, &normal);
+        for (int row = 0; row < 24; ++row) {
+            EXPECT_EQ(CellBackground(View(), 5, row), normal) << "row " << row << " of " << windowRows;
+            EXPECT_NE(CellInk(View(), 0, row).find('#'), std::string::npos) << "row " << row << " of " << windowRows;
+        }
+        TearDown();
+    }
+}
 }  // namespace
 }  // namespace viewtest

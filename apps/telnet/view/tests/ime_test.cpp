@@ -8,6 +8,7 @@
 #include "core/emumodes.h"
 #include "core/neighbours/session.h"
 #include "dbcs.h"
+#include "keyboard_internal.h"
 
 #include <platform/profile.h>
 
@@ -20,6 +21,7 @@ namespace {
 
 struct Recorder {
     bool open = true;
+    std::vector<int> enables;
     int taken = 0, released = 0;
     std::vector<COMPOSITIONFORM> windows;
     std::vector<LOGFONTA> fonts;
@@ -47,6 +49,11 @@ BOOL SetCompositionWindow(HIMC, COMPOSITIONFORM* form) {
     return TRUE;
 }
 
+BOOL EnableIme(HWND, BOOL enable) {
+    g_ime.enables.push_back(enable);
+    return TRUE;
+}
+
 void BindRecorder() {
     g_ime = Recorder{};
     DBCSIMM entries{};
@@ -55,6 +62,7 @@ void BindRecorder() {
     entries.getOpenStatus = reinterpret_cast<void*>(&GetOpenStatus);
     entries.setCompositionFont = reinterpret_cast<void*>(&SetCompositionFont);
     entries.setCompositionWindow = reinterpret_cast<void*>(&SetCompositionWindow);
+    entries.enableIme = reinterpret_cast<void*>(&EnableIme);
     DBCS_BindImm(&entries);
 }
 
@@ -109,6 +117,28 @@ TEST_F(InputMethod, WithoutBoundEntryPointsNothingIsCalled) {
     EXPECT_EQ(g_ime.taken, 0);
     EXPECT_FALSE(DBCS_ImeIsOpen(View()->m_hWnd));
     EXPECT_FALSE(DBCS_ImeSetCompositionWindow(View()->m_hWnd, POINT{1, 2}));
+}
+
+TEST_F(InputMethod, TheKeyboardUsesTheEntryPointsTheStartUpBound) {
+    Open();
+    BindRecorder();
+    HWND view = View()->m_hWnd;
+    EXPECT_TRUE(KEYBOARD_ImeIsOpen(view, 5, 7));
+    EXPECT_EQ(g_ime.enables, std::vector<int>{TRUE});
+    ASSERT_EQ(g_ime.windows.size(), 1u);
+    EXPECT_EQ(g_ime.windows[0].dwStyle, CFS_POINT);
+    EXPECT_EQ(g_ime.windows[0].ptCurrentPos.x, 5);
+    EXPECT_EQ(g_ime.windows[0].ptCurrentPos.y, 7);
+    EXPECT_EQ(g_ime.lastWindow, view);
+    g_ime.open = false;
+    EXPECT_FALSE(KEYBOARD_ImeIsOpen(view, 5, 7));
+    EXPECT_EQ(g_ime.taken, g_ime.released);
+
+    DBCS_BindImm(nullptr);
+    g_ime = Recorder{};
+    EXPECT_FALSE(KEYBOARD_ImeIsOpen(view, 5, 7));
+    EXPECT_TRUE(g_ime.enables.empty());
+    EXPECT_EQ(g_ime.taken, 0);
 }
 
 TEST_F(InputMethod, FittingTheFontMakesItTheCompositionFontOnADoubleByteLanguageSystem) {

@@ -255,4 +255,31 @@ UrgentSender::~UrgentSender() {
     if (listener_ >= 0) ::close(listener_);
 }
 
+bool EndingPeer::Start() {
+    listener_ = ListenLoopback(SOCK_STREAM, &port_);
+    return listener_ >= 0;
+}
+
+bool EndingPeer::Accept(int ms) {
+    pollfd p{listener_, POLLIN, 0};
+    if (::poll(&p, 1, ms) != 1) return false;
+    conn_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    return conn_ >= 0;
+}
+
+void EndingPeer::End(bool reset) {
+    if (conn_ < 0) return;
+    if (reset) {
+        linger l{1, 0};
+        ::setsockopt(conn_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    }
+    ::close(conn_);
+    conn_ = -1;
+}
+
+EndingPeer::~EndingPeer() {
+    End(false);
+    if (listener_ >= 0) ::close(listener_);
+}
+
 }  // namespace peers

@@ -108,4 +108,21 @@ private:
     std::thread thread_;
 };
 
+// Accepts one connection and ends it when told: an orderly close (FIN) or
+// a reset (SO_LINGER of 0, then close, which sends RST).
+class EndingPeer {
+public:
+    bool Start();
+    ~EndingPeer();
+    std::uint16_t port() const { return port_; }
+    // Waits at most `ms` for the connection; false when none came.
+    bool Accept(int ms);
+    void End(bool reset);
+
+private:
+    int listener_ = -1;
+    int conn_ = -1;
+    std::uint16_t port_ = 0;
+};
+
 }  // namespace peers

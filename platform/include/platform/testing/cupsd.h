@@ -68,15 +68,18 @@ public:
     std::vector<std::string> Jobs(const char* which = "all");
     // Waits until no job is pending or printing.
     bool WaitIdle(int ms = 30000);
-    // The PDF cups-pdf made of a job whose title contains `title`; removed
-    // when the server goes.
+    // A PDF cups-pdf made of a job of this server whose title contains
+    // `title`, one not answered before; removed when the server goes.
     bool PdfOutput(const std::string& title, std::string& path, int ms = 30000);
 
     const std::string& Dir() const { return dir_; }
 
 private:
     bool Connectable() const;
+    bool OwnJob(const std::string& name) const;
+    static bool Finished(const std::string& pdf);
     std::string dir_, socket_;
+    long firstJob_ = 1;
     pid_t pid_ = 0;
     std::vector<std::string> pdfOutputs_;
 };

@@ -30,6 +30,16 @@ BOOL DBCS_IsLeadByte(BYTE b);
 // terminator; 0, or -1 when the destination was too small.
 int DBCS_ConvertString(const char* in, char* out, int capacity, int direction);
 
+// The input method of a window, through the entry points the double-byte
+// start-up bound (DBCS_Init); each does nothing (false) while an entry point
+// it needs is not bound or the window has no input context.
+// Enables or disables the window's input method.
+bool DBCS_ImeEnable(HWND window, int enable);
+// True when the window's input method is open.
+bool DBCS_ImeIsOpen(HWND window);
+// Places the window's composition window at `point` (client pixels).
+bool DBCS_ImeSetCompositionWindow(HWND window, POINT point);
+
 // A Japanese double-byte system.
 inline bool DBCS_IsJapaneseSystem() {
     const DBCSSTATE* s = DBCS_GetState();

@@ -1,11 +1,15 @@
 // The emulator factory and emulation switching.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/charsets.h"
 #include "core/emuinit.h"
 #include "core/history.h"
 #include "core/neighbours/settings.h"
 #include "doubles/coreemulator.h"
+#include "doubles/graphics_double.h"
 #include "doubles/neighbours_double.h"
 #include "vt/vtemulator.h"
 
@@ -31,6 +35,21 @@ public:
         if (PREFERIO_GetEmulationMask(oldType) & 0x780) return SHARE_MODES | SHARE_RENDITION | SHARE_COPY_SCREEN;
         return SHARE_COPY_SCREEN;
     }
+};
+
+// Notes who was current when it was told it stops or starts being current.
+std::vector<std::string> g_lifecycle;
+class CTestNotedVt : public CVTEmulator {
+public:
+    explicit CTestNotedVt(const char* name) : m_name(name) {}
+    void Activate() override { Note("activate"); }
+    void Deactivate() override { Note("deactivate"); }
+
+private:
+    void Note(const char* what) {
+        g_lifecycle.push_back(std::string(what) + " " + m_name + (g_pCurrentEmulator == this ? " current" : " not current"));
+    }
+    const char* m_name;
 };
 
 class EmulatorFactory : public ::testing::Test {
@@ -127,6 +146,37 @@ TEST_F(EmulatorFactory, VT220ToWyse50CopiesTheScreenWithNewModesAndRendition) {
     EXPECT_FALSE(now->Modes(0) & MODE_DECOM);
     EXPECT_EQ(now->m_pRendition->current.attr, 0);
     EXPECT_EQ(emutest::RowText(*now, 1), "world");
+}
+
+TEST_F(EmulatorFactory, TheOldEmulatorStopsBeingCurrentBeforeTheNewOneStarts) {
+    // Each emulation undoes what it set up outside itself (key group, font
+    // mode, graphics palette) while it is still current, before the new
+    // one sets up its own.
+    const EMULATORMAKER savedVt100 = EMINIT_SetEmulatorMaker(EMU_VT100, [] { return static_cast<CEmulator*>(new CTestNotedVt("VT100")); });
+    EMINIT_SetEmulatorMaker(EMU_VT220, [] { return static_cast<CEmulator*>(new CTestNotedVt("VT220")); });
+    g_lifecycle.clear();
+    Start(EMU_VT100);
+    Switch(EMU_VT220);
+    EMINIT_DeleteEmulator();
+    EMINIT_SetEmulatorMaker(EMU_VT100, savedVt100);
+    EXPECT_EQ(g_lifecycle, (std::vector<std::string>{"activate VT100 current", "deactivate VT100 current",
+                                                     "activate VT220 current", "deactivate VT220 current"}));
+}
+
+TEST_F(EmulatorFactory, AVt340SwitchedAwayTakesItsPaletteOffTheWindow) {
+    EMINIT_SetEmulatorMaker(EMU_VT340, saved340);
+    Start(EMU_VT340);
+    ASSERT_GE(window.Count(DOP_PALETTE), 1);
+    const int graphicsEnds = window.Count(DOP_NOP49);
+    emutest::ResetGraphics();
+    Switch(EMU_VT100);
+    EXPECT_EQ(emutest::GraphicsCallCount("DeleteGraphicsPalette"), 1);
+    // The window heard that the palette went, and kept no later one.
+    HPALETTE last = reinterpret_cast<HPALETTE>(1);
+    for (const DISPLAYOP& op : window.ops)
+        if (op.code == DOP_PALETTE) last = op.palette;
+    EXPECT_EQ(last, nullptr);
+    EXPECT_EQ(window.Count(DOP_NOP49), graphicsEnds + 1);
 }
 
 TEST_F(EmulatorFactory, SwitchingToTheSameTypeDoesNothing) {
