@@ -23,16 +23,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// The profile cache keeps only files older than a second, so that two
-// versions written within one clock tick are never taken for each other.
-// Every input is a new file, so each of the few hundred reads of one input
-// would parse it again. The fuzz binary therefore runs the wall clock two
-// seconds ahead: the cache keeps each version it parses, and still never
-// serves a stale one, since every input and every rewrite of the file is a
-// new inode, and the harness drops the cached file before each input.
+// The profile cache trusts the stamp of files older than a second only, so
+// that two versions written within one clock tick are never taken for each
+// other; a younger file is read again at each check (each batch of reads)
+// to compare its bytes. Every input is a new file, so the fuzz binary runs
+// the wall clock two seconds ahead: the cache stamps each version it parses,
+// and still never serves a stale one, since every input and every rewrite
+// of the file is a new inode, and the harness drops the cached file after
+// each input.
 extern "C" __attribute__((visibility("default"))) int clock_gettime(clockid_t clock, struct timespec* time) {
     using Real = int (*)(clockid_t, struct timespec*);
     static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "clock_gettime"));
@@ -46,10 +49,22 @@ namespace {
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 
+constexpr const char* kFile = "C:\\FUZZ.CFG";
+
 // Every question is answered yes, so foreign and damaged files are read and
-// rewritten too; a restored window must land on the screen.
+// rewritten too; a restored window must land on the screen. The input's file
+// always exists, and nothing else on drive C or in the program's folder
+// changes while the target runs, so each other file is looked for once (a
+// look-up of a missing name reads its whole folder).
 class FuzzHost : public TnHost {
 public:
+    bool TV_FileExists(const char* path) override {
+        if (path && std::strcmp(path, kFile) == 0) return true;
+        return Remembered(files_, path, [&] { return TnHost::TV_FileExists(path); });
+    }
+    bool TV_IsFileExistsEx(const char* name) override {
+        return Remembered(programFiles_, name, [&] { return TnHost::TV_IsFileExistsEx(name); });
+    }
     int MessageBox(HWND, const char*, const char*, UINT) override { return IDYES; }
     void GetScreenSize(int* width, int* height) override {
         *width = kScreenWidth;
@@ -59,6 +74,19 @@ public:
         if (x < 0 || y < 0 || width <= 0 || height <= 0 || width > kScreenWidth - x || height > kScreenHeight - y)
             std::abort();
     }
+
+private:
+    using Answers = std::map<std::string, bool, std::less<>>;
+    template <class Ask>
+    static bool Remembered(Answers& answers, const char* name, Ask ask) {
+        const std::string_view key = name ? name : "";
+        if (const auto it = answers.find(key); it != answers.end()) return it->second;
+        const bool answer = ask();
+        answers.emplace(key, answer);
+        return answer;
+    }
+    Answers files_;
+    Answers programFiles_;
 };
 
 std::string gFolder;
@@ -76,7 +104,7 @@ void WriteInput(const std::uint8_t* data, std::size_t size) {
 void UseFile() {
     PORTING_ResetStore();
     PORTING_InitAppName(nullptr);
-    std::strcpy(PORTING_Record().configFile, "C:\\FUZZ.CFG");
+    std::strcpy(PORTING_Record().configFile, kFile);
 }
 
 void ReadEverything() {
@@ -107,7 +135,7 @@ void RunInput(const std::uint8_t* data, std::size_t size);
 // every input for a possible leak and runs it again under the leak checker.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     RunInput(data, size);
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, "C:\\FUZZ.CFG");
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, kFile);
     return 0;
 }
 
@@ -124,18 +152,22 @@ void RunInput(const std::uint8_t* data, std::size_t size) {
     // One buffer for every input: the list read into it always ends in two
     // zeros, so it needs no clearing.
     static std::vector<char> names(32640);
-    for (const char* section : {"Hosts", "Serial_Hosts", "Hosts_Rlogin"}) {
-        names[0] = names[1] = '\0';
-        PREFERIO_GetProfileString(section, nullptr, "", names.data(), static_cast<DWORD>(names.size()));
-        const int type = section[0] == 'S' ? ALIAS_SERIAL : std::strlen(section) > 5 ? ALIAS_RLOGIN : ALIAS_TELNET;
-        for (const char* p = names.data(); *p; p += std::strlen(p) + 1) {
-            ALIAS_PROFILE profile{};
-            ALIAS_ReadProfile(p, &profile, type);
+    {
+        // The lists and their profiles are read as one act.
+        platform::kernel::ProfileReadBatch batch;
+        for (const char* section : {"Hosts", "Serial_Hosts", "Hosts_Rlogin"}) {
+            names[0] = names[1] = '\0';
+            PREFERIO_GetProfileString(section, nullptr, "", names.data(), static_cast<DWORD>(names.size()));
+            const int type = section[0] == 'S' ? ALIAS_SERIAL : std::strlen(section) > 5 ? ALIAS_RLOGIN : ALIAS_TELNET;
+            for (const char* p = names.data(); *p; p += std::strlen(p) + 1) {
+                ALIAS_PROFILE profile{};
+                ALIAS_ReadProfile(p, &profile, type);
+            }
         }
     }
 
     FILEIO_READER reader;
-    if (FILEIO_Open("C:\\FUZZ.CFG", &reader)) {
+    if (FILEIO_Open(kFile, &reader)) {
         char line[129];
         int lines = 0;
         while (FILEIO_ReadLine(&reader, line, sizeof line) && ++lines < 100000) {

@@ -117,12 +117,16 @@ int ReadWholeFile(const std::string& path, std::string& bytes, Stamp& stamp) {
     return err;
 }
 
-// Parsed files, reused only while stat() shows the very version that was
-// parsed. A file changed within the last second is not kept at all: a change
-// in the same clock tick could leave size, inode and times alike.
+// Parsed files, reused without reading them only while stat() shows the very
+// version that was parsed. A file changed within the last second gets no
+// stamp: a change in the same clock tick could leave size, inode and times
+// alike. Its parse (and that of a file this process has just written) is
+// reused only once the file's bytes, read again, are found to be the very
+// bytes it was made from, which spares parsing them again.
 struct CacheEntry {
     std::string path;
     Stamp stamp;
+    bool stamped = false;
     std::shared_ptr<const Document> doc;
     std::uint64_t lastUse = 0;
 };
@@ -148,6 +152,30 @@ struct Loaded {
     bool exists = false;
 };
 
+void Keep(const std::string& path, const Stamp& stamp, bool stamped, std::shared_ptr<const Document> doc) {
+    std::lock_guard lock(g_cacheMutex);
+    std::erase_if(g_cache, [&](const CacheEntry& e) { return e.path == path; });
+    if (g_cache.size() >= kCacheFiles) {
+        auto oldest = g_cache.begin();
+        for (auto it = g_cache.begin(); it != g_cache.end(); ++it)
+            if (it->lastUse < oldest->lastUse) oldest = it;
+        g_cache.erase(oldest);
+    }
+    g_cache.push_back({path, stamp, stamped, std::move(doc), ++g_useClock});
+}
+
+// The kept parse of `path` when it was made from these very bytes.
+std::shared_ptr<const Document> KeptParse(const std::string& path, std::string_view bytes) {
+    std::lock_guard lock(g_cacheMutex);
+    for (auto& e : g_cache) {
+        if (e.path == path && e.doc->SameBytes(bytes)) {
+            e.lastUse = ++g_useClock;
+            return e.doc;
+        }
+    }
+    return nullptr;
+}
+
 // Reads the file at `path`, whose stat() is `st` (taken just now).
 Loaded LoadStated(const std::string& path, const struct stat& st) {
     static const auto empty = std::make_shared<const Document>();
@@ -155,7 +183,7 @@ Loaded LoadStated(const std::string& path, const struct stat& st) {
     {
         std::lock_guard lock(g_cacheMutex);
         for (auto& e : g_cache) {
-            if (e.path == path && e.stamp.SameVersion(now)) {
+            if (e.path == path && e.stamped && e.stamp.SameVersion(now)) {
                 e.lastUse = ++g_useClock;
                 return {e.doc, true};
             }
@@ -166,18 +194,11 @@ Loaded LoadStated(const std::string& path, const struct stat& st) {
     std::string bytes;
     Stamp stamp;
     if (ReadWholeFile(path, bytes, stamp) != 0) return {empty, false};
-    auto doc = std::make_shared<const Document>(Document::Parse(bytes));
-    if (OldEnoughToCache(stamp, readStart)) {
-        std::lock_guard lock(g_cacheMutex);
-        std::erase_if(g_cache, [&](const CacheEntry& e) { return e.path == path; });
-        if (g_cache.size() >= kCacheFiles) {
-            auto oldest = g_cache.begin();
-            for (auto it = g_cache.begin(); it != g_cache.end(); ++it)
-                if (it->lastUse < oldest->lastUse) oldest = it;
-            g_cache.erase(oldest);
-        }
-        g_cache.push_back({path, stamp, doc, ++g_useClock});
-    }
+    auto doc = KeptParse(path, bytes);
+    const bool reused = doc != nullptr;
+    if (!reused) doc = std::make_shared<const Document>(Document::Parse(bytes));
+    const bool stamped = OldEnoughToCache(stamp, readStart);
+    if (stamped || !reused) Keep(path, stamp, stamped, doc);
     return {doc, true};
 }
 
@@ -192,11 +213,29 @@ Loaded Load(const std::string& path) {
     return LoadStated(path, st);
 }
 
+// Counts the rewrites and cache flushes made in this process: a read batch
+// keeps what it found only while no write has happened since.
+std::atomic<std::uint64_t> g_writes{0};
+
+// What one thread's read batch has checked: the file each name (as the
+// caller spelled it) found, and the count of writes when it was found.
+struct BatchHeld {
+    std::string name;
+    bool null = false;  // no name: WIN.INI
+    std::uint64_t writes = 0;
+    Loaded file;
+};
+struct ReadBatch {
+    int depth = 0;
+    std::vector<BatchHeld> held;
+};
+thread_local ReadBatch t_batch;
+
 // The file a read call names. The name as spelled is tried first: where it
 // exists the case-matching lookup would find that very path, so the one
 // stat() both locates the file and checks the cached copy. Only a missing
 // (or differently spelled) file pays for the folder walk.
-Loaded LoadProfile(LPCSTR fileName) {
+Loaded LoadNamed(LPCSTR fileName) {
     // The name with a folder, as callers mostly give it, is taken without a
     // copy; the spelled path is the thread's kept answer (no allocation on
     // the way to a cached file).
@@ -213,6 +252,26 @@ Loaded LoadProfile(LPCSTR fileName) {
     struct stat st;
     if (!spelled.empty() && stat(spelled.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return LoadStated(spelled, st);
     return Load(platform::kernel::HostPath(name));
+}
+
+// In a batch, a name is looked up and its file checked at the first read
+// only; what that found answers until a write.
+Loaded LoadProfile(LPCSTR fileName) {
+    if (t_batch.depth == 0) return LoadNamed(fileName);
+    const std::string_view name = fileName ? fileName : "";
+    const bool null = fileName == nullptr;
+    const std::uint64_t writes = g_writes.load(std::memory_order_acquire);
+    for (auto& held : t_batch.held) {
+        if (held.null != null || held.name != name) continue;
+        if (held.writes != writes) {
+            held.writes = writes;
+            held.file = LoadNamed(fileName);
+        }
+        return held.file;
+    }
+    Loaded file = LoadNamed(fileName);
+    t_batch.held.push_back({std::string(name), null, writes, file});
+    return file;
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -294,14 +353,23 @@ DWORD WriteNewVersion(const std::string& path, const std::string& folder, int fo
 // result, all under the folder's lock so that concurrent writers of the same
 // file (in this process or another) each see the others' changes.
 BOOL EditProfile(LPCSTR fileName, const std::function<void(Document&)>& edit) {
-    std::string path = ProfileHostPath(fileName);
+    // A file that exists as spelled is the one the case-matching lookup
+    // would find, so one lstat() both locates it and tells a link.
+    const std::string windows = ProfileWindowsPath(fileName);
+    std::string path;
+    struct stat lst;
+    bool stated = false;
+    if (!windows.empty()) {
+        const std::string& spelled = platform::kernel::SpelledHostPathRef(windows);
+        stated = !spelled.empty() && lstat(spelled.c_str(), &lst) == 0;
+        path = stated ? spelled : platform::kernel::HostPath(windows);
+    }
     if (path.empty()) {
         SetLastError(fileName && !*fileName ? ERROR_INVALID_PARAMETER : ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
     // A symbolic link stays a link: its target is what gets rewritten.
-    struct stat lst;
-    if (lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    if ((stated || lstat(path.c_str(), &lst) == 0) && S_ISLNK(lst.st_mode)) {
         if (char* real = realpath(path.c_str(), nullptr)) {
             path = real;
             std::free(real);
@@ -328,15 +396,22 @@ BOOL EditProfile(LPCSTR fileName, const std::function<void(Document&)>& edit) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    Document doc = Document::Parse(before);
+    const auto kept = KeptParse(path, before);
+    Document doc = kept ? kept->Clone() : Document::Parse(before);
     edit(doc);
-    const std::string after = doc.Serialize();
+    std::string after = doc.Serialize();
     if (after == before && (exists || after.empty())) {
         SetLastError(ERROR_SUCCESS);
         return TRUE;
     }
     const DWORD error = WriteNewVersion(path, folder, lock.Fd(), after, exists ? &stamp : nullptr);
-    Forget(path);
+    // The new version's parse is kept for the next read or write to find by
+    // its bytes.
+    if (error == ERROR_SUCCESS && doc.Rebase(std::move(after)))
+        Keep(path, Stamp{}, false, std::make_shared<const Document>(std::move(doc)));
+    else
+        Forget(path);
+    g_writes.fetch_add(1, std::memory_order_acq_rel);
     SetLastError(error);
     return error == ERROR_SUCCESS;
 }
@@ -362,11 +437,11 @@ bool ValidKey(LPCSTR name) {
 DWORD CopyValue(std::string_view value, LPSTR buffer, DWORD size) {
     if (!buffer || size == 0) return 0;
     if (value.size() < size) {
-        std::memcpy(buffer, value.data(), value.size());
+        if (!value.empty()) std::memcpy(buffer, value.data(), value.size());
         buffer[value.size()] = '\0';
         return static_cast<DWORD>(value.size());
     }
-    std::memcpy(buffer, value.data(), size - 1);
+    if (size > 1) std::memcpy(buffer, value.data(), size - 1);
     buffer[size - 1] = '\0';
     SetLastError(ERROR_MORE_DATA);
     return size - 1;
@@ -456,7 +531,10 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
         // All three null asks to flush the cache. Every write already went to
         // the disk, so there is nothing to do, and the answer is FALSE as
         // documented for a flush.
-        if (!lpKeyName && !lpString) Forget(ProfileHostPath(lpFileName));
+        if (!lpKeyName && !lpString) {
+            Forget(ProfileHostPath(lpFileName));
+            g_writes.fetch_add(1, std::memory_order_acq_rel);
+        }
         SetLastError(lpKeyName || lpString ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
         return FALSE;
     }
@@ -488,6 +566,12 @@ BOOL WritePrivateProfileSection(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFile
         if (!lpString) doc.DeleteSection(lpAppName);
         else doc.ReplaceSection(lpAppName, entries);
     });
+}
+
+platform::kernel::ProfileReadBatch::ProfileReadBatch() { ++t_batch.depth; }
+
+platform::kernel::ProfileReadBatch::~ProfileReadBatch() {
+    if (--t_batch.depth == 0) t_batch.held.clear();
 }
 
 namespace {

@@ -1,7 +1,9 @@
 #include "kernel/profileparse.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace platform::kernel::profile {
 namespace {
@@ -21,55 +23,78 @@ constexpr std::array<unsigned char, 256> kUpper1252 = [] {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kLf = "\n";
+constexpr std::string_view kCr = "\r";
+
+// The first `c` at or after `from` in text[0, size), or null: the C
+// library's search, which is faster than a loop of our own.
+const char* Next(const char* text, std::size_t size, std::size_t from, char c) {
+    return static_cast<const char*>(std::memchr(text + from, c, size - from));
+}
+
 // Text up to the first line break: one call never writes more than one line.
 std::string_view FirstLine(std::string_view text) {
     const auto cut = text.find_first_of("\r\n");
     return cut == std::string_view::npos ? text : text.substr(0, cut);
 }
 
+// Every line of every file read passes here, so it works on pointers and
+// the C library's searches rather than on string_view's members.
 void Classify(Line& line, bool firstLine) {
-    std::string_view text = line.raw;
-    if (firstLine && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    const auto nul = text.find('\0');
-    if (nul != std::string_view::npos) text = text.substr(0, nul);
-    text = Trim(text);
-    line.name.clear();
-    line.value.clear();
-    if (text.empty()) {
+    const char* begin = line.raw.data();
+    const char* end = begin + line.raw.size();
+    if (firstLine && line.raw.starts_with("\xEF\xBB\xBF")) begin += 3;
+    line.fold = 0;
+    if (begin == end) {
         line.kind = Line::Kind::Blank;
-    } else if (text[0] == ';') {
+        line.name = {};
+        line.value = {};
+        return;
+    }
+    if (const void* nul = std::memchr(begin, '\0', static_cast<std::size_t>(end - begin)))
+        end = static_cast<const char*>(nul);
+    const std::string_view text = Trim(std::string_view(begin, static_cast<std::size_t>(end - begin)));
+    begin = text.data();
+    end = begin + text.size();
+    line.name = {};
+    line.value = {};
+    if (begin == end) {
+        line.kind = Line::Kind::Blank;
+    } else if (*begin == ';') {
         line.kind = Line::Kind::Comment;
-    } else if (text[0] == '[') {
+    } else if (*begin == '[') {
         line.kind = Line::Kind::Section;
-        std::string_view name = text.substr(1);
-        const auto close = name.find(']');
-        if (close != std::string_view::npos) name = name.substr(0, close);
-        line.name = Trim(name);
-    } else if (const auto eq = text.find('='); eq != std::string_view::npos) {
+        const char* close = static_cast<const char*>(std::memchr(begin + 1, ']', static_cast<std::size_t>(end - begin - 1)));
+        line.name = Trim(std::string_view(begin + 1, static_cast<std::size_t>((close ? close : end) - begin - 1)));
+    } else if (const char* eq = static_cast<const char*>(std::memchr(begin, '=', static_cast<std::size_t>(end - begin)))) {
         line.kind = Line::Kind::Entry;
-        line.name = Trim(text.substr(0, eq));
-        line.value = Trim(text.substr(eq + 1));
+        line.name = Trim(std::string_view(begin, static_cast<std::size_t>(eq - begin)));
+        line.value = Trim(std::string_view(eq + 1, static_cast<std::size_t>(end - eq - 1)));
     } else {
         line.kind = Line::Kind::Text;
         line.name = text;
     }
+    line.fold = FoldedHash(line.name);
 }
 
 bool IsKeyLine(const Line& line) { return line.kind == Line::Kind::Entry || line.kind == Line::Kind::Text; }
 
-void AddUnique(std::vector<std::string>& names, const std::string& name) {
+void AddUnique(std::vector<std::string>& names, std::string_view name) {
     if (name.empty()) return;  // an empty name would end a zero-separated list
     for (const auto& n : names)
         if (NamesEqual(n, name)) return;
-    names.push_back(name);
+    names.emplace_back(name);
 }
 
 }  // namespace
 
 std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    while (begin != end && IsBlank(*begin)) ++begin;
+    while (end != begin && IsBlank(end[-1])) --end;
+    return std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
 
 bool NamesEqual(std::string_view a, std::string_view b) {
@@ -77,6 +102,12 @@ bool NamesEqual(std::string_view a, std::string_view b) {
     for (std::size_t i = 0; i < a.size(); ++i)
         if (kUpper1252[static_cast<unsigned char>(a[i])] != kUpper1252[static_cast<unsigned char>(b[i])]) return false;
     return true;
+}
+
+std::uint32_t FoldedHash(std::string_view name) {
+    std::uint32_t hash = 2166136261u;
+    for (const char c : name) hash = (hash ^ kUpper1252[static_cast<unsigned char>(c)]) * 16777619u;
+    return hash;
 }
 
 std::string_view Unquote(std::string_view value) {
@@ -115,19 +146,33 @@ UINT ParseProfileInt(std::string_view text) {
 
 Document Document::Parse(std::string_view bytes) {
     Document doc;
+    const std::size_t size = bytes.size();
+    if (size == 0) return doc;
+    // One copy of the bytes holds every line; the lines only point into it.
+    doc.text_ = std::make_shared<const std::string>(bytes);
+    const char* text = doc.text_->data();
+    std::size_t breaks = 0;
+    for (char c : {'\n', '\r'})
+        for (const char* p = Next(text, size, 0, c); p; p = Next(text, size, static_cast<std::size_t>(p - text) + 1, c))
+            ++breaks;
+    doc.lines_.reserve(breaks + 1);
+    const char* lf = Next(text, size, 0, '\n');
+    const char* cr = Next(text, size, 0, '\r');
     std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = start;
-        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+    while (start < size) {
+        if (lf && lf < text + start) lf = Next(text, size, start, '\n');
+        if (cr && cr < text + start) cr = Next(text, size, start, '\r');
+        const char* cut = lf && (!cr || lf < cr) ? lf : cr;
+        const std::size_t end = cut ? static_cast<std::size_t>(cut - text) : size;
         Line line;
-        line.raw.assign(bytes.substr(start, end - start));
-        if (end < bytes.size()) {
-            if (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') line.eol = "\r\n";
-            else line.eol.assign(1, bytes[end]);
+        line.raw = std::string_view(text + start, end - start);
+        if (end < size) {
+            if (text[end] == '\r' && end + 1 < size && text[end + 1] == '\n') line.eol = kCrLf;
+            else line.eol = text[end] == '\r' ? kCr : kLf;
         }
         Classify(line, doc.lines_.empty());
         start = end + line.eol.size();
-        doc.lines_.push_back(std::move(line));
+        doc.lines_.push_back(line);
     }
     doc.Reindex();
     return doc;
@@ -136,11 +181,13 @@ Document Document::Parse(std::string_view bytes) {
 std::string Document::Serialize() const {
     std::size_t size = 0;
     for (const auto& line : lines_) size += line.raw.size() + line.eol.size();
-    std::string out;
-    out.reserve(size);
+    std::string out(size, '\0');
+    char* at = out.data();
     for (const auto& line : lines_) {
-        out += line.raw;
-        out += line.eol;
+        if (!line.raw.empty()) std::memcpy(at, line.raw.data(), line.raw.size());
+        at += line.raw.size();
+        if (!line.eol.empty()) std::memcpy(at, line.eol.data(), line.eol.size());
+        at += line.eol.size();
     }
     return out;
 }
@@ -150,15 +197,23 @@ void Document::Reindex() {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         if (lines_[i].kind != Line::Kind::Section) continue;
         if (!sections_.empty()) sections_.back().end = i;
-        sections_.push_back({i, lines_.size()});
+        sections_.push_back({i, lines_.size(), lines_[i].fold});
     }
+    byFold_.resize(sections_.size());
+    for (std::size_t s = 0; s < sections_.size(); ++s) byFold_[s] = static_cast<std::uint32_t>(s);
+    std::sort(byFold_.begin(), byFold_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return sections_[a].fold != sections_[b].fold ? sections_[a].fold < sections_[b].fold : a < b;
+    });
 }
 
 const Document::Range* Document::FirstSection(std::string_view section) const {
     section = Trim(section);
     if (section.empty()) return nullptr;
-    for (const auto& range : sections_)
-        if (NamesEqual(lines_[range.header].name, section)) return &range;
+    const std::uint32_t fold = FoldedHash(section);
+    auto it = std::lower_bound(byFold_.begin(), byFold_.end(), fold,
+                               [&](std::uint32_t s, std::uint32_t f) { return sections_[s].fold < f; });
+    for (; it != byFold_.end() && sections_[*it].fold == fold; ++it)
+        if (NamesEqual(lines_[sections_[*it].header].name, section)) return &sections_[*it];
     return nullptr;
 }
 
@@ -169,9 +224,10 @@ Lookup Document::Find(std::string_view section, std::string_view key) const {
     key = Trim(key);
     const Range* range = FirstSection(section);
     if (!range || key.empty()) return result;
+    const std::uint32_t fold = FoldedHash(key);
     for (std::size_t i = range->header + 1; i < range->end; ++i) {
         const Line& line = lines_[i];
-        if (!IsKeyLine(line) || !NamesEqual(line.name, key)) continue;
+        if (line.fold != fold || !IsKeyLine(line) || !NamesEqual(line.name, key)) continue;
         result.found = true;
         result.hasValue = line.kind == Line::Kind::Entry;
         result.value = line.value;
@@ -200,16 +256,80 @@ std::vector<std::string> Document::SectionEntries(std::string_view section) cons
     if (!range) return entries;
     for (std::size_t i = range->header + 1; i < range->end; ++i) {
         const Line& line = lines_[i];
-        if (line.kind == Line::Kind::Entry) entries.push_back(line.name + "=" + line.value);
-        else if (line.kind == Line::Kind::Text) entries.push_back(line.name);
+        if (line.kind == Line::Kind::Entry) {
+            std::string entry(line.name);
+            entry += '=';
+            entry += line.value;
+            entries.push_back(std::move(entry));
+        } else if (line.kind == Line::Kind::Text) {
+            entries.emplace_back(line.name);
+        }
     }
     return entries;
 }
 
-std::string Document::Eol() const {
+std::string_view Document::Eol() const {
     for (const auto& line : lines_)
         if (!line.eol.empty()) return line.eol;
-    return "\r\n";
+    return kCrLf;
+}
+
+std::string_view Document::Keep(std::string text) {
+    made_.push_back(std::move(text));
+    return made_.back();
+}
+
+bool Document::SameBytes(std::string_view bytes) const {
+    if (edited_) return false;
+    const std::string_view text = text_ ? std::string_view(*text_) : std::string_view();
+    return text.size() == bytes.size() && (bytes.empty() || std::memcmp(text.data(), bytes.data(), bytes.size()) == 0);
+}
+
+Document Document::Clone() const {
+    if (edited_) return Parse(Serialize());
+    Document copy;
+    copy.text_ = text_;
+    copy.lines_ = lines_;
+    copy.sections_ = sections_;
+    copy.byFold_ = byFold_;
+    return copy;
+}
+
+bool Document::Rebase(std::string bytes) {
+    // Parsing splits lines only at their ends and takes CR LF as one end: a
+    // line without an end before the last, an empty last line without one,
+    // and a lone CR before an empty line ending in LF would read otherwise.
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const Line& line = lines_[i];
+        if (line.eol.empty() && (i + 1 != lines_.size() || line.raw.empty())) return false;
+        if (line.eol == kCr && i + 1 < lines_.size() && lines_[i + 1].raw.empty() && lines_[i + 1].eol == kLf)
+            return false;
+        total += line.raw.size() + line.eol.size();
+    }
+    if (total != bytes.size()) return false;
+    auto text = std::make_shared<const std::string>(std::move(bytes));
+    std::size_t at = 0;
+    for (auto& line : lines_) {
+        const char* raw = text->data() + at;
+        const auto moved = [&](std::string_view part) {
+            if (part.empty()) return std::string_view(raw, 0);
+            return std::string_view(raw + (part.data() - line.raw.data()), part.size());
+        };
+        const std::string_view name = moved(line.name), value = moved(line.value);
+        line.raw = std::string_view(raw, line.raw.size());
+        line.name = name;
+        line.value = value;
+        at += line.raw.size() + line.eol.size();
+    }
+    text_ = std::move(text);
+    made_.clear();
+    edited_ = false;
+    // Only the first line skips a byte-order mark; an edit may have made
+    // another line the first.
+    if (!lines_.empty()) Classify(lines_[0], true);
+    Reindex();
+    return true;
 }
 
 void Document::EndLastLine() {
@@ -219,7 +339,7 @@ void Document::EndLastLine() {
 void Document::InsertLine(std::size_t at, std::string text) {
     if (at == lines_.size()) EndLastLine();
     Line line;
-    line.raw = std::move(text);
+    line.raw = Keep(std::move(text));
     line.eol = Eol();
     Classify(line, at == 0);
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
@@ -235,6 +355,7 @@ void Document::AppendSection(std::string_view section, const std::vector<std::st
 }
 
 void Document::SetValue(std::string_view section, std::string_view key, std::string_view value) {
+    edited_ = true;
     section = Trim(FirstLine(section));
     key = Trim(FirstLine(key));
     value = FirstLine(value);
@@ -252,7 +373,10 @@ void Document::SetValue(std::string_view section, std::string_view key, std::str
         if (!NamesEqual(line.name, key)) continue;
         // Rewriting the same value keeps the line as the user formatted it.
         if (line.kind == Line::Kind::Entry && line.value == Trim(value)) return;
-        line.raw = line.name + "=" + std::string(value);
+        std::string text(line.name);
+        text += '=';
+        text += value;
+        line.raw = Keep(std::move(text));
         Classify(line, i == 0);
         return;
     }
@@ -260,6 +384,7 @@ void Document::SetValue(std::string_view section, std::string_view key, std::str
 }
 
 void Document::DeleteKey(std::string_view section, std::string_view key) {
+    edited_ = true;
     key = Trim(key);
     const Range* range = FirstSection(section);
     if (!range || key.empty()) return;
@@ -271,6 +396,7 @@ void Document::DeleteKey(std::string_view section, std::string_view key) {
 }
 
 void Document::DeleteSection(std::string_view section) {
+    edited_ = true;
     section = Trim(section);
     if (section.empty()) return;
     for (std::size_t s = sections_.size(); s-- > 0;) {
@@ -283,6 +409,7 @@ void Document::DeleteSection(std::string_view section) {
 }
 
 void Document::ReplaceSection(std::string_view section, const std::vector<std::string>& entries) {
+    edited_ = true;
     section = Trim(FirstLine(section));
     if (section.empty()) return;
     std::vector<std::string> clean;

@@ -11,6 +11,9 @@
 #include <platform/types.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +26,9 @@ TV_INTERNAL std::string_view Trim(std::string_view text);
 // Case-insensitive comparison of names in code page 1252.
 TV_INTERNAL bool NamesEqual(std::string_view a, std::string_view b);
 
+// A hash of a name that names equal without regard to case share.
+TV_INTERNAL std::uint32_t FoldedHash(std::string_view name);
+
 // The value as GetPrivateProfileString returns it: one pair of matching
 // single or double quotes around it is removed.
 TV_INTERNAL std::string_view Unquote(std::string_view value);
@@ -33,25 +39,48 @@ TV_INTERNAL std::string_view Unquote(std::string_view value);
 // wraps modulo 2^32.
 TV_INTERNAL UINT ParseProfileInt(std::string_view text);
 
+// A line's text lies in its document: in the bytes the document was parsed
+// from, or in a line an edit made. Its name and value lie within that text.
 struct Line {
     enum class Kind { Blank, Comment, Section, Entry, Text };
-    std::string raw;  // the line's bytes without its line end
-    std::string eol;  // "\r\n", "\n", "\r" or "" for a last line without one
+    std::string_view raw;  // the line's bytes without its line end
+    std::string_view eol;  // "\r\n", "\n", "\r" or "" for a last line without one
     Kind kind = Kind::Blank;
-    std::string name;   // section name, key, or the whole trimmed text of a Text line
-    std::string value;  // an entry's trimmed value
+    std::string_view name;   // section name, key, or the whole trimmed text of a Text line
+    std::string_view value;  // an entry's trimmed value
+    std::uint32_t fold = 0;  // FoldedHash(name): a name that differs in it is another name
 };
 
 struct Lookup {
     bool found = false;     // a line of that key exists in the section
     bool hasValue = false;  // it has an '=' (a line without one gives the default)
-    std::string value;      // trimmed, quotes still on
+    std::string_view value; // trimmed, quotes still on; lies in the document
 };
 
+// A document is parsed once and then edited or read. It is moved, or
+// cloned while unedited (the clone shares the text), never copied, since its
+// lines point into the text it holds.
 class TV_INTERNAL Document {
 public:
+    Document() = default;
+    Document(Document&&) = default;
+    Document& operator=(Document&&) = default;
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
     static Document Parse(std::string_view bytes);
     std::string Serialize() const;
+
+    // Whether the document is what Parse(bytes) gives: it is unedited and
+    // was parsed from, or rebased onto, these very bytes.
+    bool SameBytes(std::string_view bytes) const;
+    // An unedited document's copy, sharing its text.
+    Document Clone() const;
+    // After edits: the document takes `bytes` (its own Serialize()) as its
+    // text and becomes what Parse(bytes) gives, unedited. False, with the
+    // document left as it was, where an edit made lines that parsing the
+    // bytes again would split or join otherwise.
+    bool Rebase(std::string bytes);
 
     bool HasSection(std::string_view section) const;
     Lookup Find(std::string_view section, std::string_view key) const;
@@ -72,16 +101,26 @@ private:
     struct Range {
         std::size_t header;  // index of the "[name]" line
         std::size_t end;     // one past the section's last line
+        std::uint32_t fold;  // the header's fold
     };
     const Range* FirstSection(std::string_view section) const;
     void Reindex();
-    std::string Eol() const;
+    std::string_view Eol() const;
     void EndLastLine();
+    std::string_view Keep(std::string text);
     void InsertLine(std::size_t at, std::string text);
     void AppendSection(std::string_view section, const std::vector<std::string>& entries);
 
+    // The parsed bytes, and the text of lines made by edits: a list, so
+    // that each keeps its place while more are added.
+    std::shared_ptr<const std::string> text_;
+    std::list<std::string> made_;
+    bool edited_ = false;
     std::vector<Line> lines_;
     std::vector<Range> sections_;
+    // Indices into sections_ by fold, then file order: a section is found by
+    // halving rather than by walking every header.
+    std::vector<std::uint32_t> byFold_;
 };
 
 }  // namespace platform::kernel::profile

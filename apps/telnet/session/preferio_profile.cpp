@@ -9,6 +9,7 @@
 #include <platform/profile.h>
 #include <platform/strings.h>
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -17,9 +18,34 @@ const char* File() { return PORTING_Record().configFile; }
 
 const char* Section(const char* section) { return section ? section : PORTING_GetAppName(); }
 
+// The program's string tables are constants searched entry by entry, and a
+// settings load looks up the same few dozen ids again and again: each thread
+// keeps the answers it found.
+const char* TableText(UINT id) {
+    struct Slot {
+        bool used;
+        UINT id;
+        const char* text;
+    };
+    thread_local std::array<Slot, 256> slots{};
+    Slot& slot = slots[id % slots.size()];
+    if (!slot.used || slot.id != id) slot = {true, id, TN_FindString(id)};
+    return slot.text;
+}
+
+// A string of the program's table as an 80-character buffer holds it. The
+// table's own text serves where it fits, which spares a copy on each of the
+// hundreds of reads of a settings load.
 struct Text80 {
-    char text[80];
-    explicit Text80(UINT id) { PREFERIO_LoadAppString(id, text, sizeof text); }
+    const char* text;
+    char copy[80];
+    explicit Text80(UINT id) : text(TableText(id)) {
+        if (text && strnlen(text, sizeof copy) < sizeof copy) return;
+        PREFERIO_LoadAppString(id, copy, sizeof copy);
+        text = copy;
+    }
+    Text80(const Text80&) = delete;
+    Text80& operator=(const Text80&) = delete;
 };
 
 // With no file named, the user is asked to name one first.
@@ -35,7 +61,7 @@ bool HaveFileOrAsk() {
 
 int PREFERIO_LoadAppString(UINT id, char* buffer, int size) {
     if (!buffer || size <= 0) return 0;
-    const char* text = TN_FindString(id);
+    const char* text = TableText(id);
     if (!text) {
         *buffer = '\0';
         return 0;
@@ -122,8 +148,11 @@ BOOL PREFERIO_WriteProfileIntById(const char* section, UINT keyId, int value) {
 int PREFERIO_ReadToggleText(const char* section, const char* key, const char* defaultWord, const char* otherWord) {
     char value[80];
     PREFERIO_GetProfileString(section, key, defaultWord, value, sizeof value);
-    if (!value[0] || lstrcmpiA(value, defaultWord) == 0) return 1;
-    return lstrcmpiA(value, otherWord) == 0 ? 0 : 1;
+    // A word as it stands equals itself in any case; only other spellings
+    // need the collating comparison, which is far slower.
+    const auto same = [&](const char* word) { return std::strcmp(value, word) == 0 || lstrcmpiA(value, word) == 0; };
+    if (!value[0] || same(defaultWord)) return 1;
+    return same(otherWord) ? 0 : 1;
 }
 
 int PREFERIO_ReadToggle(const char*, const char* section, UINT keyId, UINT defaultId, UINT otherId) {

@@ -8,6 +8,7 @@
 #include "tvcode.h"
 #include "tvpref.h"
 
+#include <platform/profile.h>
 #include <platform/strings.h>
 
 #include <cstring>
@@ -308,15 +309,18 @@ int PREFERIO_CheckConfigFile(HWND window, const char* path) {
     if (path) lstrcpynA(R().configFile, path, sizeof R().configFile);
 
     char product[32];
-    PREFERIO_GetProfileString("Version", "Product", "", product, sizeof product);
+    char keys[32] = "";
+    {
+        platform::kernel::ProfileReadBatch batch;  // the stamp and the key list of one version of the file
+        PREFERIO_GetProfileString("Version", "Product", "", product, sizeof product);
+        if (!product[0]) PREFERIO_GetProfileString(PORTING_GetAppName(), nullptr, "", keys, sizeof keys);
+    }
     char caption[80];
     PREFERIO_LoadAppString(TNSTR_PRODUCT, caption, sizeof caption);
     int answer = IDYES;
     if (product[0] && std::strcmp(product, "Telnet") != 0) {
         answer = TN_Host().MessageBox(window, TN_FindString(TNSTR_FOREIGNFILE), caption, MB_YESNO | MB_ICONEXCLAMATION);
     } else if (!product[0]) {
-        char keys[32];
-        PREFERIO_GetProfileString(PORTING_GetAppName(), nullptr, "", keys, sizeof keys);
         if (!keys[0] && File()[0] && TN_Host().TV_FileExists(File())) {
             answer = TN_Host().MessageBox(window, TN_FindString(TNSTR_INVALIDFILE), caption,
                                           MB_YESNO | MB_ICONEXCLAMATION);
@@ -422,6 +426,7 @@ int PREFERIO_WriteRloginSettings(HWND, const char* section, const TNRLOGINBLOCK*
 }
 
 void PREFERIO_ReadOptionBits() {
+    platform::kernel::ProfileReadBatch batch;  // the file is checked once, not at each key
     ReadToggleKey("ANSI(BBS) black background");
     ReadColumnCrlfCursorEcho();
     for (const char* key : {"AdjustFontWin", "BlinkingCursor", "MatchFont2GraphProp", "Standard_80_132",
@@ -441,6 +446,7 @@ void PREFERIO_ReadOptionBits() {
 }
 
 int PREFERIO_ReadSettings(HWND) {
+    platform::kernel::ProfileReadBatch batch;  // the file is checked once, not at each key
     const int hourglass = TN_Host().TVEnableHourglass(nullptr);
     int corrected = 0;
     ReadToggleKey("ANSI(BBS) black background");

@@ -6,6 +6,7 @@
 #include "tnstrings.h"
 #include "tvpref.h"
 
+#include <platform/profile.h>
 #include <platform/strings.h>
 
 #include <cctype>
@@ -64,6 +65,7 @@ bool IsTokenChar(char c) { return std::isalpha(static_cast<unsigned char>(c)) ||
 }  // namespace
 
 int PREFERIO_ReadBarSettings(HWND, const char*) {
+    platform::kernel::ProfileReadBatch batch;  // the file is checked once, not at each key
     char version[10];
     PREFERIO_GetProfileString(nullptr, "Version", "", version, sizeof version);
     const bool barKeysWritten = std::strcmp(version, "BAR") == 0;
@@ -154,10 +156,14 @@ void PREFERIO_RestoreWindowRect(HWND window) {
     TN_Host().GetScreenSize(&width, &height);
     // The file may hold any int: widths and shifts are worked out in 64
     // bits, and what comes out lies on the screen, so it fits an int again.
-    long long top = PREFERIO_GetProfileInt("Window", "Top", height / 8);
-    long long bottom = PREFERIO_GetProfileInt("Window", "Bottom", height * 7 / 8);
-    long long left = PREFERIO_GetProfileInt("Window", "Left", width / 8);
-    long long right = PREFERIO_GetProfileInt("Window", "Right", width * 7 / 8);
+    long long top = 0, bottom = 0, left = 0, right = 0;
+    {
+        platform::kernel::ProfileReadBatch batch;  // the four keys of one version of the file
+        top = PREFERIO_GetProfileInt("Window", "Top", height / 8);
+        bottom = PREFERIO_GetProfileInt("Window", "Bottom", height * 7 / 8);
+        left = PREFERIO_GetProfileInt("Window", "Left", width / 8);
+        right = PREFERIO_GetProfileInt("Window", "Right", width * 7 / 8);
+    }
     // A rectangle saved on a larger screen is brought back onto this one.
     if (right - left > width) {
         left = 0;

@@ -42,3 +42,23 @@ WINBASEAPI UINT GetProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault)
 WINBASEAPI DWORD GetProfileSectionA(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD nSize);
 WINBASEAPI BOOL WriteProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString);
 WINBASEAPI BOOL WriteProfileSectionA(LPCSTR lpAppName, LPCSTR lpString);
+
+namespace platform::kernel {
+// Not a Win32 call. While a thread holds a read batch, each profile file
+// name it reads is looked up, and its file checked against the disk, at the
+// name's first read in the batch only; its later reads are answered from the
+// version that check found, until the outermost batch of the thread ends. A
+// write through these calls by any thread of this process shows at once
+// (every file of the batch is checked again at its next read). For code that
+// reads many keys of one file as one act, such as a program loading its
+// settings: its reads see one version of the file, as if it had been read
+// once when the batch began, and a change another process makes meanwhile
+// shows at the next batch.
+class TV_INTERNAL ProfileReadBatch {
+public:
+    ProfileReadBatch();
+    ~ProfileReadBatch();
+    ProfileReadBatch(const ProfileReadBatch&) = delete;
+    ProfileReadBatch& operator=(const ProfileReadBatch&) = delete;
+};
+}  // namespace platform::kernel

@@ -468,6 +468,15 @@ TEST_F(ProfileFile, ReaderSeesChangesOfTheSameSizeAndTime) {
     // A write from another process is seen as well.
     EXPECT_EQ(tvtest::RunInChild([&] { return WritePrivateProfileString("S", "k", "3", Name()) ? 0 : 1; }), 0);
     EXPECT_EQ(Get("S", "k"), "3");
+    // So is a change in place right after this process wrote the file.
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "4", Name()));
+    stat(Host().c_str(), &st);
+    tvtest::WriteHostFile(Host(), std::string(Read()).replace(Read().find("k=4"), 3, "k=5"));
+    const timespec written[2] = {st.st_atim, st.st_mtim};
+    utimensat(AT_FDCWD, Host().c_str(), written, 0);
+    EXPECT_EQ(Get("S", "k"), "5");
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "6", Name()));
+    EXPECT_EQ(Get("S", "k"), "6");
 }
 
 // A read tries the name as spelled before it matches case: a file spelled
@@ -516,6 +525,51 @@ TEST_F(ProfileFile, AlternatingNamesEachReadTheirOwnFile) {
             EXPECT_STREQ(buffer, c.value);
             EXPECT_EQ(GetPrivateProfileInt("S", "missing", 7, c.name), 7u);
         }
+}
+
+// A read batch checks each file once: its reads see the version its first
+// read found, even when another process changes the file meanwhile, and that
+// change shows once the outermost batch ends. Writes of this process, from
+// any thread, show at once, as does a file this process creates; after such
+// a write every file is checked again.
+TEST_F(ProfileFile, ReadBatchSeesOneVersionAndThisProcesssWrites) {
+    Write("[S]\nk=1\nn=5\n");
+    const auto otherProcessWrites = [&](const char* value) {
+        EXPECT_EQ(tvtest::RunInChild([&] { return WritePrivateProfileString("S", "k", value, Name()) ? 0 : 1; }), 0);
+    };
+    {
+        platform::kernel::ProfileReadBatch batch;
+        EXPECT_EQ(Get("S", "k"), "1");
+        otherProcessWrites("2");
+        EXPECT_EQ(Get("S", "k"), "1");
+        EXPECT_EQ(GetPrivateProfileInt("S", "n", 0, Name()), 5u);
+        {
+            platform::kernel::ProfileReadBatch inner;
+            EXPECT_EQ(Get("S", "k"), "1");
+        }
+        EXPECT_EQ(Get("S", "k"), "1");  // the inner batch's end is not the batch's
+    }
+    EXPECT_EQ(Get("S", "k"), "2");
+    {
+        platform::kernel::ProfileReadBatch batch;
+        EXPECT_EQ(Get("S", "k"), "2");
+        ASSERT_TRUE(WritePrivateProfileString("S", "k", "3", Name()));
+        EXPECT_EQ(Get("S", "k"), "3");
+        std::thread([&] { EXPECT_TRUE(WritePrivateProfileString("S", "k", "4", Name())); }).join();
+        EXPECT_EQ(Get("S", "k"), "4");
+        // Another thread has no batch: it sees the disk.
+        otherProcessWrites("5");
+        EXPECT_EQ(Get("S", "k"), "4");
+        std::thread([&] { EXPECT_EQ(Get("S", "k"), "5"); }).join();
+        // A file missing at its first read, then made by this process; the
+        // write has every file checked again.
+        EXPECT_EQ(GetPrivateProfileInt("S", "k", 7, "BATCHNEW.INI"), 7u);
+        ASSERT_TRUE(WritePrivateProfileString("S", "k", "8", "BATCHNEW.INI"));
+        EXPECT_EQ(GetPrivateProfileInt("S", "k", 7, "BATCHNEW.INI"), 8u);
+        EXPECT_EQ(Get("S", "k"), "5");
+    }
+    otherProcessWrites("6");
+    EXPECT_EQ(Get("S", "k"), "6");
 }
 
 // Writers of different keys of one file, at the same time, lose nothing.
