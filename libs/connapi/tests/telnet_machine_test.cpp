@@ -116,6 +116,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, TelnetReceive, ::testing::ValuesIn(Cases()),
                              return n;
                          });
 
+// One wire decoded in one read in place, in one read into a buffer apart,
+// and a byte at a time: the data, what each machine sent back and where each
+// was left.
+struct ThreeWays {
+    Bytes inPlace, elsewhere, bytewise;
+    Bytes inPlaceSent, elsewhereSent, bytewiseSent;
+    DWORD inPlaceState = 0, bytewiseState = 0;
+};
+ThreeWays DecodeThreeWays(const Bytes& wire) {
+    RecordingLink inLink, apartLink, byteLink;
+    TelnetOptions inOptions, apartOptions, byteOptions;
+    TelnetMachine in(inOptions, inLink), apart(apartOptions, apartLink), bytes(byteOptions, byteLink);
+    ThreeWays d;
+    d.inPlace = wire;
+    d.inPlace.resize(in.Receive(d.inPlace, d.inPlace.data()));
+    d.elsewhere.resize(wire.size());
+    d.elsewhere.resize(apart.Receive(wire, d.elsewhere.data()));
+    for (BYTE b : wire) bytes.Receive(Bytes{b}, d.bytewise);
+    d.inPlaceSent = inLink.sent;
+    d.elsewhereSent = apartLink.sent;
+    d.bytewiseSent = byteLink.sent;
+    d.inPlaceState = inOptions.receiveState;
+    d.bytewiseState = byteOptions.receiveState;
+    return d;
+}
+
 // Long runs decoded in one read, in place and into a buffer apart, give what
 // the same stream gives fed a byte at a time: doubled IACs and commands at
 // every offset of a 16-byte block, runs of 0xFF pairs, a command right at
@@ -151,20 +177,12 @@ TEST(TelnetReceiveRuns, InPlaceDecodingOfLongRunsMatchesByteByByte) {
         }
         if (round % 3 == 0) wire.insert(wire.end(), {255});  // a command cut by the read's end
         SCOPED_TRACE(round);
-        RecordingLink oneLink, apartLink, byteLink;
-        TelnetOptions oneOptions, apartOptions, byteOptions;
-        TelnetMachine one(oneOptions, oneLink), apart(apartOptions, apartLink), bytes(byteOptions, byteLink);
-        Bytes inPlace = wire;
-        inPlace.resize(one.Receive(inPlace, inPlace.data()));
-        Bytes elsewhere(wire.size());
-        elsewhere.resize(apart.Receive(wire, elsewhere.data()));
-        Bytes expected;
-        for (BYTE b : wire) bytes.Receive(Bytes{b}, expected);
-        EXPECT_EQ(inPlace, expected);
-        EXPECT_EQ(elsewhere, expected);
-        EXPECT_EQ(oneLink.sent, byteLink.sent);
-        EXPECT_EQ(apartLink.sent, byteLink.sent);
-        EXPECT_EQ(oneOptions.receiveState, byteOptions.receiveState);
+        const ThreeWays d = DecodeThreeWays(wire);
+        EXPECT_EQ(d.inPlace, d.bytewise);
+        EXPECT_EQ(d.elsewhere, d.bytewise);
+        EXPECT_EQ(d.inPlaceSent, d.bytewiseSent);
+        EXPECT_EQ(d.elsewhereSent, d.bytewiseSent);
+        EXPECT_EQ(d.inPlaceState, d.bytewiseState);
     }
 }
 
@@ -196,17 +214,9 @@ TEST(TelnetReceiveRuns, LongReadsOfDoubledIacsMatchByteByByte) {
                 for (int k = 0; k < pairs; ++k) wire.insert(wire.end(), {255, 255});
             }
             if (round % 4 == 0) wire.insert(wire.end(), {255, 241, 'z'});  // a command at the end
-            RecordingLink inLink, apartLink, byteLink;
-            TelnetOptions inOptions, apartOptions, byteOptions;
-            TelnetMachine in(inOptions, inLink), apart(apartOptions, apartLink), bytes(byteOptions, byteLink);
-            Bytes inPlace = wire;
-            inPlace.resize(in.Receive(inPlace, inPlace.data()));
-            Bytes elsewhere(wire.size());
-            elsewhere.resize(apart.Receive(wire, elsewhere.data()));
-            Bytes expected;
-            for (BYTE b : wire) bytes.Receive(Bytes{b}, expected);
-            ASSERT_EQ(inPlace, expected);
-            ASSERT_EQ(elsewhere, expected);
+            const ThreeWays d = DecodeThreeWays(wire);
+            ASSERT_EQ(d.inPlace, d.bytewise);
+            ASSERT_EQ(d.elsewhere, d.bytewise);
         }
     }
 }
