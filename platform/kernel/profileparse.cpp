@@ -90,6 +90,9 @@ void AddUnique(std::vector<std::string>& names, std::string_view name) {
 }  // namespace
 
 std::string_view Trim(std::string_view text) {
+    // Names and values mostly have nothing to trim: one look at each end.
+    const auto maybeBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    if (text.empty() || (!maybeBlank(text.front()) && !maybeBlank(text.back()))) return text;
     const char* begin = text.data();
     const char* end = begin + text.size();
     while (begin != end && IsBlank(*begin)) ++begin;
@@ -97,17 +100,65 @@ std::string_view Trim(std::string_view text) {
     return std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
 
+// Names are compared and hashed eight bytes at a time, each byte folded
+// through the table: every name of every lookup passes here, and a loop per
+// word rather than per byte is what keeps a settings load of hundreds of
+// reads cheap.
+namespace {
+template <class T>
+std::uint64_t Load(const char* at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+// The bytes of text[at, at + 8), for `at` a multiple of 8 below the size. No
+// byte outside the text is read: the last word of a longer text is its last
+// eight bytes (overlapping the word before), a shorter text is taken as two
+// overlapping halves, or as its first, middle and last byte. Two texts of
+// one size are alike where all their words are.
+std::uint64_t Word(std::string_view text, std::size_t at) {
+    const char* p = text.data();
+    const std::size_t n = text.size();
+    if (n >= 8) return Load<std::uint64_t>(p + std::min(at, n - 8));
+    if (n >= 4) return Load<std::uint32_t>(p) | Load<std::uint32_t>(p + n - 4) << 32;
+    return std::uint64_t{static_cast<unsigned char>(p[0])} | std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
+           std::uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
+}
+
+// Each byte of a word through the table; ASCII words, as names nearly always
+// are, fold by arithmetic on the whole word (lower-case letters lose 0x20),
+// which spares the eight look-ups.
+std::uint64_t Folded(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x80 * kOnes;
+    if ((word & kHigh) == 0) {
+        // No byte reaches 0x80, so no sum carries into the next byte.
+        const std::uint64_t fromA = word + (0x80 - 'a') * kOnes;      // high bit: the byte is 'a' or above
+        const std::uint64_t pastZ = word + (0x80 - 'z' - 1) * kOnes;  // high bit: above 'z'
+        return word - ((fromA & ~pastZ & kHigh) >> 2);
+    }
+    std::uint64_t folded = 0;
+    for (int shift = 0; shift < 64; shift += 8) folded |= std::uint64_t{kUpper1252[(word >> shift) & 0xFF]} << shift;
+    return folded;
+}
+}  // namespace
+
 bool NamesEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (kUpper1252[static_cast<unsigned char>(a[i])] != kUpper1252[static_cast<unsigned char>(b[i])]) return false;
+    for (std::size_t at = 0; at < a.size(); at += 8) {
+        const std::uint64_t x = Word(a, at), y = Word(b, at);
+        if (x != y && Folded(x) != Folded(y)) return false;
+    }
     return true;
 }
 
 std::uint32_t FoldedHash(std::string_view name) {
-    std::uint32_t hash = 2166136261u;
-    for (const char c : name) hash = (hash ^ kUpper1252[static_cast<unsigned char>(c)]) * 16777619u;
-    return hash;
+    std::uint64_t hash = 0xCBF29CE484222325u ^ name.size();
+    for (std::size_t at = 0; at < name.size(); at += 8) {
+        hash = (hash ^ Folded(Word(name, at))) * 0x9E3779B97F4A7C15u;
+        hash ^= hash >> 32;
+    }
+    return static_cast<std::uint32_t>(hash);
 }
 
 std::string_view Unquote(std::string_view value) {
@@ -175,6 +226,7 @@ Document Document::Parse(std::string_view bytes) {
         doc.lines_.push_back(line);
     }
     doc.Reindex();
+    doc.IndexKeys();
     return doc;
 }
 
@@ -193,6 +245,7 @@ std::string Document::Serialize() const {
 }
 
 void Document::Reindex() {
+    keys_.clear();
     sections_.clear();
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         if (lines_[i].kind != Line::Kind::Section) continue;
@@ -217,11 +270,63 @@ const Document::Range* Document::FirstSection(std::string_view section) const {
     return nullptr;
 }
 
+std::size_t Document::KeySlotOf(std::uint32_t sectionFold, std::uint32_t keyFold) const {
+    const std::uint64_t both = std::uint64_t{sectionFold} << 32 | keyFold;
+    return static_cast<std::size_t>((both * 0x9E3779B97F4A7C15u) >> keyShift_);
+}
+
+void Document::IndexKeys() {
+    keys_.clear();
+    std::size_t count = 0;
+    for (const auto& line : lines_) count += IsKeyLine(line) ? 1 : 0;
+    if (count == 0) return;
+    int bits = 1;
+    while ((std::size_t{1} << bits) < 2 * count) ++bits;
+    keys_.assign(std::size_t{1} << bits, KeySlot{});
+    keyShift_ = 64 - bits;
+    const std::size_t mask = keys_.size() - 1;
+    for (std::size_t s = 0; s < sections_.size(); ++s) {
+        const Range& range = sections_[s];
+        const std::string_view name = lines_[range.header].name;
+        if (name.empty() || FirstSection(name) != &range) continue;
+        for (std::size_t i = range.header + 1; i < range.end; ++i) {
+            const Line& line = lines_[i];
+            if (!IsKeyLine(line) || line.name.empty()) continue;
+            std::size_t at = KeySlotOf(range.fold, line.fold);
+            bool later = false;  // a key of that name came first in the section
+            for (; keys_[at].line != 0 && !later; at = (at + 1) & mask) {
+                const KeySlot& slot = keys_[at];
+                const Line& held = lines_[slot.line];
+                later = slot.section == s && held.fold == line.fold && NamesEqual(held.name, line.name);
+            }
+            if (!later) keys_[at] = {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(s)};
+        }
+    }
+}
+
 bool Document::HasSection(std::string_view section) const { return FirstSection(section) != nullptr; }
 
 Lookup Document::Find(std::string_view section, std::string_view key) const {
     Lookup result;
     key = Trim(key);
+    if (!keys_.empty()) {
+        section = Trim(section);
+        if (section.empty() || key.empty()) return result;
+        const std::uint32_t sectionFold = FoldedHash(section), keyFold = FoldedHash(key);
+        const std::size_t mask = keys_.size() - 1;
+        for (std::size_t at = KeySlotOf(sectionFold, keyFold); keys_[at].line != 0; at = (at + 1) & mask) {
+            const Line& line = lines_[keys_[at].line];
+            const Range& range = sections_[keys_[at].section];
+            if (line.fold != keyFold || range.fold != sectionFold || !NamesEqual(line.name, key) ||
+                !NamesEqual(lines_[range.header].name, section))
+                continue;
+            result.found = true;
+            result.hasValue = line.kind == Line::Kind::Entry;
+            result.value = line.value;
+            break;
+        }
+        return result;
+    }
     const Range* range = FirstSection(section);
     if (!range || key.empty()) return result;
     const std::uint32_t fold = FoldedHash(key);
@@ -285,6 +390,8 @@ bool Document::SameBytes(std::string_view bytes) const {
     return text.size() == bytes.size() && (bytes.empty() || std::memcmp(text.data(), bytes.data(), bytes.size()) == 0);
 }
 
+// The clone is made to be edited (a write), which drops the key index, so it
+// is not copied: the clone's lookups walk its sections.
 Document Document::Clone() const {
     if (edited_) return Parse(Serialize());
     Document copy;
@@ -329,6 +436,7 @@ bool Document::Rebase(std::string bytes) {
     // another line the first.
     if (!lines_.empty()) Classify(lines_[0], true);
     Reindex();
+    IndexKeys();
     return true;
 }
 

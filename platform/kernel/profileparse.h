@@ -103,8 +103,16 @@ private:
         std::size_t end;     // one past the section's last line
         std::uint32_t fold;  // the header's fold
     };
+    // A key line of a section that is the first of its name, and that
+    // section; line 0 (never a key line) marks a free slot.
+    struct KeySlot {
+        std::uint32_t line = 0;
+        std::uint32_t section = 0;
+    };
     const Range* FirstSection(std::string_view section) const;
     void Reindex();
+    void IndexKeys();
+    std::size_t KeySlotOf(std::uint32_t sectionFold, std::uint32_t keyFold) const;
     std::string_view Eol() const;
     void EndLastLine();
     std::string_view Keep(std::string text);
@@ -121,6 +129,12 @@ private:
     // Indices into sections_ by fold, then file order: a section is found by
     // halving rather than by walking every header.
     std::vector<std::uint32_t> byFold_;
+    // An unedited document's keys, by the folds of section and key: what
+    // Find answers is the first key line of that name in the first section
+    // of that name, so only those lines are held. Empty in an edited
+    // document, whose lookups walk the section.
+    std::vector<KeySlot> keys_;
+    int keyShift_ = 64;
 };
 
 }  // namespace platform::kernel::profile

@@ -94,3 +94,70 @@ TEST(ProfileParse, RebasedEditsReadAsTheirBytesParsed) {
     original.reset();
     EXPECT_EQ(clone.Find("s", "k").value, "v");
 }
+
+// Names compare and hash a word at a time: every length, every byte value
+// at every place, must agree with folding byte by byte (code page 1252).
+TEST(ProfileParse, NamesCompareAndHashAsTheirBytesFolded) {
+    using platform::kernel::profile::FoldedHash;
+    using platform::kernel::profile::NamesEqual;
+    const auto upper = [](unsigned char c) -> unsigned char {
+        if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<unsigned char>(c - 32);
+        switch (c) {
+            case 0x9A: return 0x8A;
+            case 0x9C: return 0x8C;
+            case 0x9E: return 0x8E;
+            case 0xFF: return 0x9F;
+            default: return c;
+        }
+    };
+    for (std::size_t size = 1; size <= 19; ++size) {
+        const std::string base(size, 'k');
+        for (std::size_t at = 0; at < size; ++at) {
+            for (int c = 0; c < 256; ++c) {
+                std::string a = base, b = base;
+                a[at] = static_cast<char>(c);
+                b[at] = static_cast<char>(upper(static_cast<unsigned char>(c)));
+                ASSERT_TRUE(NamesEqual(a, b)) << size << " " << at << " " << c;
+                ASSERT_EQ(FoldedHash(a), FoldedHash(b)) << size << " " << at << " " << c;
+                if (upper(static_cast<unsigned char>(c)) != 'K') {
+                    ASSERT_FALSE(NamesEqual(a, base)) << size << " " << at << " " << c;
+                }
+            }
+        }
+    }
+    EXPECT_FALSE(NamesEqual("abc", "abcd"));
+    EXPECT_TRUE(NamesEqual("", ""));
+    EXPECT_NE(FoldedHash("ab"), FoldedHash("ba"));
+}
+
+// A parsed document finds keys through its index, an edited one by walking
+// its sections: both give the first key line of the first section of a
+// name, whatever the case, and Text lines shadow later entries.
+TEST(ProfileParse, IndexedLookupsAnswerAsTheSectionWalk) {
+    const std::string text =
+        "orphan=1\r\n[Main]\r\nPort=23\r\nport=99\r\nHost\r\nHost=x\r\n  Spaced Key  =  v  \r\n=empty\r\n"
+        "[main]\r\nPort=24\r\nExtra=e\r\n[]\r\nk=hidden\r\n[Other Section]\r\n;Port=1\r\nPort='7'\r\n"
+        "\xC9t\xE9=accents\r\nLongKeyNameOfManyWords=long\r\n[MAIN]\r\nOnlyHere=no\r\n[other section]\r\nLate=1\r\n";
+    const Document indexed = Document::Parse(text);
+    Document walked = indexed.Clone();
+    walked.SetValue("Unrelated", "k", "v");  // edited: no index
+    const std::pair<const char*, const char*> queries[] = {
+        {"Main", "Port"}, {"MAIN", "PORT"}, {"main", "Extra"}, {"Main", "Host"}, {"Main", "spaced key"},
+        {" Main ", " Port "}, {"Main", ""}, {"", "k"}, {"Main", "OnlyHere"}, {"Other Section", "Port"},
+        {"OTHER SECTION", "\xE9T\xC9"}, {"other section", "longkeynameofmanywords"}, {"Other Section", "Late"},
+        {"Missing", "Port"}, {"Main", "orphan"}, {"Main", "Missing"}, {"Other Section", "LongKeyNameOfManyWord"},
+    };
+    for (const auto& [section, key] : queries) {
+        SCOPED_TRACE(std::string(section) + "/" + key);
+        const auto a = indexed.Find(section, key), b = walked.Find(section, key);
+        EXPECT_EQ(a.found, b.found);
+        EXPECT_EQ(a.hasValue, b.hasValue);
+        EXPECT_EQ(a.value, b.value);
+    }
+    EXPECT_EQ(indexed.Find("main", "port").value, "23");
+    EXPECT_TRUE(indexed.Find("Main", "Host").found);
+    EXPECT_FALSE(indexed.Find("Main", "Host").hasValue);
+    EXPECT_EQ(indexed.Find("Main", "Spaced Key").value, "v");
+    EXPECT_FALSE(indexed.Find("Main", "OnlyHere").found);
+    EXPECT_EQ(indexed.Find("other section", "\xC9T\xC9").value, "accents");
+}
