@@ -15,6 +15,7 @@
 #include <platform/profile.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -92,13 +93,20 @@ private:
 std::string gFolder;
 std::string gFile;
 
+std::string gNewFile;
+
+// Each input is a new file (a new inode), written beside and renamed over
+// the last one.
 void WriteInput(const std::uint8_t* data, std::size_t size) {
-    const std::string temporary = gFile + ".new";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) std::abort();
-    if (size && std::fwrite(data, 1, size, file) != size) std::abort();
-    std::fclose(file);
-    if (std::rename(temporary.c_str(), gFile.c_str()) != 0) std::abort();
+    const int fd = open(gNewFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) std::abort();
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = write(fd, data + done, size - done);
+        if (n <= 0) std::abort();
+        done += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    if (std::rename(gNewFile.c_str(), gFile.c_str()) != 0) std::abort();
 }
 
 void UseFile() {
@@ -118,6 +126,7 @@ void ReadEverything() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gFolder = tvfuzz::MakeDriveC("fuzz_telnet_settings");
     gFile = gFolder + "/FUZZ.CFG";
+    gNewFile = gFile + ".new";
     static FuzzHost host;
     TN_SetHost(&host);
     return 0;

@@ -97,14 +97,19 @@ int ReadWholeFile(const std::string& path, std::string& bytes, Stamp& stamp) {
         bytes.resize(static_cast<std::size_t>(st.st_size));
         std::size_t done = 0;
         for (;;) {
-            if (done == bytes.size()) bytes.resize(done + 4096);  // the file may have grown
-            const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+            // The file may have grown since fstat(): what follows its size
+            // is read aside, so that the text of a file that did not grow
+            // (nearly every one) gets no larger copy.
+            char more[512];
+            const bool full = done == bytes.size();
+            const ssize_t n = full ? read(fd, more, sizeof more) : read(fd, bytes.data() + done, bytes.size() - done);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
                 err = errno;
                 break;
             }
             if (n == 0) break;
+            if (full) bytes.append(more, static_cast<std::size_t>(n));
             done += static_cast<std::size_t>(n);
             if (done > static_cast<std::size_t>(kMaxProfileBytes)) {
                 err = EFBIG;
@@ -196,7 +201,7 @@ Loaded LoadStated(const std::string& path, const struct stat& st) {
     if (ReadWholeFile(path, bytes, stamp) != 0) return {empty, false};
     auto doc = KeptParse(path, bytes);
     const bool reused = doc != nullptr;
-    if (!reused) doc = std::make_shared<const Document>(Document::Parse(bytes));
+    if (!reused) doc = std::make_shared<const Document>(Document::Take(std::move(bytes)));
     const bool stamped = OldEnoughToCache(stamp, readStart);
     if (stamped || !reused) Keep(path, stamp, stamped, doc);
     return {doc, true};
@@ -255,13 +260,16 @@ Loaded LoadNamed(LPCSTR fileName) {
 }
 
 // In a batch, a name is looked up and its file checked at the first read
-// only; what that found answers until a write.
-Loaded LoadProfile(LPCSTR fileName) {
-    if (t_batch.depth == 0) return LoadNamed(fileName);
+// only; what that found answers until a write. The answer is the batch's own
+// record (kept until the batch's next read), or `scratch` outside a batch,
+// so that a read takes no copy of it.
+const Loaded& LoadProfile(LPCSTR fileName, Loaded& scratch) {
+    ReadBatch& batch = t_batch;
+    if (batch.depth == 0) return scratch = LoadNamed(fileName);
     const std::string_view name = fileName ? fileName : "";
     const bool null = fileName == nullptr;
     const std::uint64_t writes = g_writes.load(std::memory_order_acquire);
-    for (auto& held : t_batch.held) {
+    for (auto& held : batch.held) {
         if (held.null != null || held.name != name) continue;
         if (held.writes != writes) {
             held.writes = writes;
@@ -269,9 +277,8 @@ Loaded LoadProfile(LPCSTR fileName) {
         }
         return held.file;
     }
-    Loaded file = LoadNamed(fileName);
-    t_batch.held.push_back({std::string(name), null, writes, file});
-    return file;
+    batch.held.push_back({std::string(name), null, writes, LoadNamed(fileName)});
+    return batch.held.back().file;
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -397,7 +404,7 @@ BOOL EditProfile(LPCSTR fileName, const std::function<void(Document&)>& edit) {
         return FALSE;
     }
     const auto kept = KeptParse(path, before);
-    Document doc = kept ? kept->Clone() : Document::Parse(before);
+    Document doc = kept ? kept->Clone() : Document::Parse(before);  // `before` is compared below
     edit(doc);
     std::string after = doc.Serialize();
     if (after == before && (exists || after.empty())) {
@@ -484,7 +491,8 @@ std::vector<std::string> SplitList(LPCSTR list) {
 DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
                               DWORD nSize, LPCSTR lpFileName) {
     if (!lpReturnedString || nSize == 0) return 0;
-    const Loaded file = LoadProfile(lpFileName);
+    Loaded scratch;
+    const Loaded& file = LoadProfile(lpFileName, scratch);
     SetLastError(file.exists ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
     if (!lpAppName) return CopyList(file.doc->SectionNames(), lpReturnedString, nSize);
     if (!lpKeyName) return CopyList(file.doc->KeyNames(lpAppName), lpReturnedString, nSize);
@@ -500,7 +508,8 @@ DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefau
 UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName) {
     const UINT fallback = static_cast<UINT>(nDefault);
     if (!lpAppName || !lpKeyName) return fallback;
-    const Loaded file = LoadProfile(lpFileName);
+    Loaded scratch;
+    const Loaded& file = LoadProfile(lpFileName, scratch);
     const auto found = file.doc->Find(lpAppName, lpKeyName);
     if (!found.found || !found.hasValue) {
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -517,7 +526,8 @@ DWORD GetPrivateProfileSection(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD n
         SetLastError(ERROR_INVALID_PARAMETER);
         return CopyList({}, lpReturnedString, nSize);
     }
-    const Loaded file = LoadProfile(lpFileName);
+    Loaded scratch;
+    const Loaded& file = LoadProfile(lpFileName, scratch);
     SetLastError(file.exists ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
     return CopyList(file.doc->SectionEntries(lpAppName), lpReturnedString, nSize);
 }

@@ -195,12 +195,14 @@ UINT ParseProfileInt(std::string_view text) {
     return negative ? 0u - value : value;
 }
 
-Document Document::Parse(std::string_view bytes) {
+Document Document::Parse(std::string_view bytes) { return Take(std::string(bytes)); }
+
+Document Document::Take(std::string bytes) {
     Document doc;
     const std::size_t size = bytes.size();
     if (size == 0) return doc;
     // One copy of the bytes holds every line; the lines only point into it.
-    doc.text_ = std::make_shared<const std::string>(bytes);
+    doc.text_ = std::make_shared<const std::string>(std::move(bytes));
     const char* text = doc.text_->data();
     std::size_t breaks = 0;
     for (char c : {'\n', '\r'})
@@ -226,7 +228,7 @@ Document Document::Parse(std::string_view bytes) {
         doc.lines_.push_back(line);
     }
     doc.Reindex();
-    doc.IndexKeys();
+    doc.keys_ = std::make_shared<KeyIndex>();
     return doc;
 }
 
@@ -245,7 +247,7 @@ std::string Document::Serialize() const {
 }
 
 void Document::Reindex() {
-    keys_.clear();
+    keys_.reset();
     sections_.clear();
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         if (lines_[i].kind != Line::Kind::Section) continue;
@@ -270,21 +272,32 @@ const Document::Range* Document::FirstSection(std::string_view section) const {
     return nullptr;
 }
 
-std::size_t Document::KeySlotOf(std::uint32_t sectionFold, std::uint32_t keyFold) const {
+std::size_t Document::KeyIndex::SlotOf(std::uint32_t sectionFold, std::uint32_t keyFold) const {
     const std::uint64_t both = std::uint64_t{sectionFold} << 32 | keyFold;
-    return static_cast<std::size_t>((both * 0x9E3779B97F4A7C15u) >> keyShift_);
+    return static_cast<std::size_t>((both * 0x9E3779B97F4A7C15u) >> shift);
 }
 
-void Document::IndexKeys() {
-    keys_.clear();
+const Document::KeyIndex* Document::Keys() const {
+    if (!keys_) return nullptr;
+    if (!keys_->built.load(std::memory_order_acquire)) {
+        std::lock_guard lock(keys_->building);
+        if (!keys_->built.load(std::memory_order_relaxed)) {
+            BuildKeys(*keys_);
+            keys_->built.store(true, std::memory_order_release);
+        }
+    }
+    return keys_.get();
+}
+
+void Document::BuildKeys(KeyIndex& index) const {
     std::size_t count = 0;
     for (const auto& line : lines_) count += IsKeyLine(line) ? 1 : 0;
     if (count == 0) return;
     int bits = 1;
     while ((std::size_t{1} << bits) < 2 * count) ++bits;
-    keys_.assign(std::size_t{1} << bits, KeySlot{});
-    keyShift_ = 64 - bits;
-    const std::size_t mask = keys_.size() - 1;
+    index.slots.assign(std::size_t{1} << bits, KeySlot{});
+    index.shift = 64 - bits;
+    const std::size_t mask = index.slots.size() - 1;
     for (std::size_t s = 0; s < sections_.size(); ++s) {
         const Range& range = sections_[s];
         const std::string_view name = lines_[range.header].name;
@@ -292,14 +305,14 @@ void Document::IndexKeys() {
         for (std::size_t i = range.header + 1; i < range.end; ++i) {
             const Line& line = lines_[i];
             if (!IsKeyLine(line) || line.name.empty()) continue;
-            std::size_t at = KeySlotOf(range.fold, line.fold);
+            std::size_t at = index.SlotOf(range.fold, line.fold);
             bool later = false;  // a key of that name came first in the section
-            for (; keys_[at].line != 0 && !later; at = (at + 1) & mask) {
-                const KeySlot& slot = keys_[at];
+            for (; index.slots[at].line != 0 && !later; at = (at + 1) & mask) {
+                const KeySlot& slot = index.slots[at];
                 const Line& held = lines_[slot.line];
                 later = slot.section == s && held.fold == line.fold && NamesEqual(held.name, line.name);
             }
-            if (!later) keys_[at] = {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(s)};
+            if (!later) index.slots[at] = {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(s)};
         }
     }
 }
@@ -309,14 +322,15 @@ bool Document::HasSection(std::string_view section) const { return FirstSection(
 Lookup Document::Find(std::string_view section, std::string_view key) const {
     Lookup result;
     key = Trim(key);
-    if (!keys_.empty()) {
+    if (const KeyIndex* index = Keys()) {
         section = Trim(section);
-        if (section.empty() || key.empty()) return result;
+        if (section.empty() || key.empty() || index->slots.empty()) return result;
         const std::uint32_t sectionFold = FoldedHash(section), keyFold = FoldedHash(key);
-        const std::size_t mask = keys_.size() - 1;
-        for (std::size_t at = KeySlotOf(sectionFold, keyFold); keys_[at].line != 0; at = (at + 1) & mask) {
-            const Line& line = lines_[keys_[at].line];
-            const Range& range = sections_[keys_[at].section];
+        const std::size_t mask = index->slots.size() - 1;
+        for (std::size_t at = index->SlotOf(sectionFold, keyFold); index->slots[at].line != 0; at = (at + 1) & mask) {
+            const KeySlot& slot = index->slots[at];
+            const Line& line = lines_[slot.line];
+            const Range& range = sections_[slot.section];
             if (line.fold != keyFold || range.fold != sectionFold || !NamesEqual(line.name, key) ||
                 !NamesEqual(lines_[range.header].name, section))
                 continue;
@@ -390,13 +404,14 @@ bool Document::SameBytes(std::string_view bytes) const {
     return text.size() == bytes.size() && (bytes.empty() || std::memcmp(text.data(), bytes.data(), bytes.size()) == 0);
 }
 
-// The clone is made to be edited (a write), which drops the key index, so it
-// is not copied: the clone's lookups walk its sections.
 Document Document::Clone() const {
     if (edited_) return Parse(Serialize());
     Document copy;
+    copy.keys_ = keys_;
     copy.text_ = text_;
-    copy.lines_ = lines_;
+    // Room for the lines a write adds, so that adding one copies no line.
+    copy.lines_.reserve(lines_.size() + 4);
+    copy.lines_.assign(lines_.begin(), lines_.end());
     copy.sections_ = sections_;
     copy.byFold_ = byFold_;
     return copy;
@@ -434,10 +449,19 @@ bool Document::Rebase(std::string bytes) {
     edited_ = false;
     // Only the first line skips a byte-order mark; an edit may have made
     // another line the first.
-    if (!lines_.empty()) Classify(lines_[0], true);
-    Reindex();
-    IndexKeys();
+    // The sections found before stay, unless that changes the first line.
+    if (!lines_.empty()) {
+        const Line first = lines_[0];
+        Classify(lines_[0], true);
+        if (lines_[0].kind != first.kind || lines_[0].fold != first.fold) Reindex();
+    }
+    keys_ = std::make_shared<KeyIndex>();
     return true;
+}
+
+void Document::Edited() {
+    edited_ = true;
+    keys_.reset();
 }
 
 void Document::EndLastLine() {
@@ -450,8 +474,18 @@ void Document::InsertLine(std::size_t at, std::string text) {
     line.raw = Keep(std::move(text));
     line.eol = Eol();
     Classify(line, at == 0);
+    const bool header = line.kind == Line::Kind::Section;
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
-    Reindex();
+    if (header) {
+        Reindex();
+        return;
+    }
+    // Another line of a section (or of none before the first): the sections
+    // from there on move down by one, and the one it lands in grows.
+    for (auto& range : sections_) {
+        if (range.header >= at) ++range.header;
+        if (range.end >= at) ++range.end;
+    }
 }
 
 void Document::AppendSection(std::string_view section, const std::vector<std::string>& entries) {
@@ -463,7 +497,7 @@ void Document::AppendSection(std::string_view section, const std::vector<std::st
 }
 
 void Document::SetValue(std::string_view section, std::string_view key, std::string_view value) {
-    edited_ = true;
+    Edited();
     section = Trim(FirstLine(section));
     key = Trim(FirstLine(key));
     value = FirstLine(value);
@@ -492,7 +526,7 @@ void Document::SetValue(std::string_view section, std::string_view key, std::str
 }
 
 void Document::DeleteKey(std::string_view section, std::string_view key) {
-    edited_ = true;
+    Edited();
     key = Trim(key);
     const Range* range = FirstSection(section);
     if (!range || key.empty()) return;
@@ -504,7 +538,7 @@ void Document::DeleteKey(std::string_view section, std::string_view key) {
 }
 
 void Document::DeleteSection(std::string_view section) {
-    edited_ = true;
+    Edited();
     section = Trim(section);
     if (section.empty()) return;
     for (std::size_t s = sections_.size(); s-- > 0;) {
@@ -517,7 +551,7 @@ void Document::DeleteSection(std::string_view section) {
 }
 
 void Document::ReplaceSection(std::string_view section, const std::vector<std::string>& entries) {
-    edited_ = true;
+    Edited();
     section = Trim(FirstLine(section));
     if (section.empty()) return;
     std::vector<std::string> clean;

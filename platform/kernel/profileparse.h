@@ -10,10 +10,12 @@
 
 #include <platform/types.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +71,8 @@ public:
     Document& operator=(const Document&) = delete;
 
     static Document Parse(std::string_view bytes);
+    // Parse, keeping `bytes` themselves as the text rather than a copy.
+    static Document Take(std::string bytes);
     std::string Serialize() const;
 
     // Whether the document is what Parse(bytes) gives: it is unedited and
@@ -109,10 +113,20 @@ private:
         std::uint32_t line = 0;
         std::uint32_t section = 0;
     };
+    // Made at the first lookup: a write's new version is cloned for the next
+    // write more often than it is read.
+    struct KeyIndex {
+        std::atomic<bool> built{false};
+        std::mutex building;
+        std::vector<KeySlot> slots;
+        int shift = 64;
+        std::size_t SlotOf(std::uint32_t sectionFold, std::uint32_t keyFold) const;
+    };
     const Range* FirstSection(std::string_view section) const;
     void Reindex();
-    void IndexKeys();
-    std::size_t KeySlotOf(std::uint32_t sectionFold, std::uint32_t keyFold) const;
+    const KeyIndex* Keys() const;
+    void BuildKeys(KeyIndex& index) const;
+    void Edited();
     std::string_view Eol() const;
     void EndLastLine();
     std::string_view Keep(std::string text);
@@ -131,10 +145,10 @@ private:
     std::vector<std::uint32_t> byFold_;
     // An unedited document's keys, by the folds of section and key: what
     // Find answers is the first key line of that name in the first section
-    // of that name, so only those lines are held. Empty in an edited
-    // document, whose lookups walk the section.
-    std::vector<KeySlot> keys_;
-    int keyShift_ = 64;
+    // of that name, so only those lines are held. Shared with clones until
+    // they are edited; none in an edited document, whose lookups walk the
+    // section.
+    std::shared_ptr<KeyIndex> keys_;
 };
 
 }  // namespace platform::kernel::profile

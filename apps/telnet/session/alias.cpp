@@ -113,10 +113,10 @@ TNDIALBLOCK* ALIAS_ProfileDialBlock() { return &gProfileDial; }
 
 int ALIAS_ReadProfile(const char* name, ALIAS_PROFILE* record, int type) {
     if (!name || !*name || !record) return 0;
-    std::vector<char> value(4096);
-    PREFERIO_GetProfileString(Section(type).c_str(), name, "", value.data(), static_cast<DWORD>(value.size()));
+    char value[4096];  // filled and terminated by the read
+    PREFERIO_GetProfileString(Section(type).c_str(), name, "", value, sizeof value);
     if (!value[0]) return 0;
-    std::vector<std::string> f = SplitFields(value.data());
+    std::vector<std::string> f = SplitFields(value);
     f.resize(11);
     ALIAS_PROFILE& r = *record;
     auto text = [](const std::string& field, char* out, size_t width) { UnescapeLenient(field, out, width); };

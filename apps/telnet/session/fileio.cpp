@@ -57,27 +57,39 @@ char* FILEIO_ReadLine(FILEIO_READER* reader, char* line, int size) {
             reader->byteCount = got;
             reader->nextPosition += got;
         }
-        const char c = reader->buffer[reader->readIndex];
-        if (c == kEndOfFile) {
-            reader->end = 1;
-            ++reader->readIndex;
-            if (stored == 0) return nullptr;
-            line[stored] = '\0';
-            return line;
+        // The buffered bytes up to the line's end (a line feed or the end-of-
+        // file mark) are taken in runs between carriage returns, which are
+        // dropped, rather than byte by byte.
+        const char* chunk = reader->buffer + reader->readIndex;
+        const std::size_t avail = static_cast<std::size_t>(reader->byteCount - reader->readIndex);
+        const char* feed = static_cast<const char*>(std::memchr(chunk, '\n', avail));
+        const char* mark = static_cast<const char*>(std::memchr(chunk, kEndOfFile, feed ? static_cast<std::size_t>(feed - chunk) : avail));
+        const char* stop = mark ? mark : feed;
+        const std::size_t span = stop ? static_cast<std::size_t>(stop - chunk) : avail;
+        for (std::size_t at = 0; at < span;) {
+            const char* cr = static_cast<const char*>(std::memchr(chunk + at, '\r', span - at));
+            const std::size_t run = (cr ? static_cast<std::size_t>(cr - chunk) : span) - at;
+            const std::size_t room = static_cast<std::size_t>(size - 1 - stored);
+            if (run > room) {
+                // Full: the rest of the line is left for the next call.
+                std::memcpy(line + stored, chunk + at, room);
+                reader->readIndex += static_cast<int>(at + room);
+                return line;
+            }
+            std::memcpy(line + stored, chunk + at, run);
+            stored += static_cast<int>(run);
+            at += run + (cr ? 1 : 0);
         }
-        if (c == '\n') {
-            // The line feed ends this line even when the line filled the
-            // buffer, so no empty line follows a line of exactly size - 1.
-            ++reader->readIndex;
-            line[stored] = '\0';
-            return line;
-        }
-        if (c == '\r') {
-            ++reader->readIndex;
-            continue;
-        }
-        if (stored >= size - 1) return line;
-        line[stored++] = c;
+        reader->readIndex += static_cast<int>(span);
+        if (!stop) continue;
         ++reader->readIndex;
+        if (stop == mark) {
+            reader->end = 1;
+            if (stored == 0) return nullptr;
+        }
+        // The line feed ends this line even when the line filled the
+        // buffer, so no empty line follows a line of exactly size - 1.
+        line[stored] = '\0';
+        return line;
     }
 }

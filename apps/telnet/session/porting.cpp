@@ -7,7 +7,9 @@
 
 #include <platform/kernel.h>
 
+#include <array>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -172,13 +174,24 @@ bool StoreText(char* field, int width, const char* source) {
     return true;
 }
 
+// The table's place of each id (0: none), so that the hundreds of settings a
+// load reads and sets are found without a walk of the table.
+constexpr std::size_t kIdLimit = 256;
+constexpr auto kPlaceOfId = [] {
+    std::array<std::uint8_t, kIdLimit> place{};
+    for (std::size_t i = std::size(kSettings); i-- > 0;) {
+        if (kSettings[i].id >= kIdLimit) throw "setting id beyond the index";
+        place[kSettings[i].id] = static_cast<std::uint8_t>(i + 1);  // the first entry of an id wins
+    }
+    return place;
+}();
+static_assert(std::size(kSettings) < 255);
+
 }  // namespace
 
 const TnSettingEntry* PORTING_FindSetting(UINT id) {
-    for (const auto& entry : kSettings) {
-        if (entry.id == id) return &entry;
-    }
-    return nullptr;
+    if (id >= kIdLimit || kPlaceOfId[id] == 0) return nullptr;
+    return &kSettings[kPlaceOfId[id] - 1];
 }
 
 std::span<const TnSettingEntry> PORTING_SettingTable() { return kSettings; }

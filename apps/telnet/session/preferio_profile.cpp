@@ -145,12 +145,37 @@ BOOL PREFERIO_WriteProfileIntById(const char* section, UINT keyId, int value) {
     return PREFERIO_WriteProfileInt(section, key.text, value);
 }
 
+namespace {
+// Whether two texts of ASCII letters alone are alike but for case; -1 when
+// either holds anything else. The collating comparison weighs such letters
+// by the letter alone, so this is its answer for them, without its cost.
+int AsciiWordsAlike(const char* a, const char* b) {
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    bool alike = true;
+    for (; *a && *b; ++a, ++b) {
+        if (!letter(*a) || !letter(*b)) return -1;
+        alike = alike && (*a | 0x20) == (*b | 0x20);
+    }
+    alike = alike && !*a && !*b;
+    for (; *a; ++a)
+        if (!letter(*a)) return -1;
+    for (; *b; ++b)
+        if (!letter(*b)) return -1;
+    return alike ? 1 : 0;
+}
+}  // namespace
+
 int PREFERIO_ReadToggleText(const char* section, const char* key, const char* defaultWord, const char* otherWord) {
     char value[80];
     PREFERIO_GetProfileString(section, key, defaultWord, value, sizeof value);
-    // A word as it stands equals itself in any case; only other spellings
-    // need the collating comparison, which is far slower.
-    const auto same = [&](const char* word) { return std::strcmp(value, word) == 0 || lstrcmpiA(value, word) == 0; };
+    // A word as it stands equals itself in any case, and words of plain
+    // letters compare by letter; only other spellings need the collating
+    // comparison, which is far slower.
+    const auto same = [&](const char* word) {
+        if (std::strcmp(value, word) == 0) return true;
+        const int alike = AsciiWordsAlike(value, word);
+        return alike >= 0 ? alike == 1 : lstrcmpiA(value, word) == 0;
+    };
     if (!value[0] || same(defaultWord)) return 1;
     return same(otherWord) ? 0 : 1;
 }

@@ -60,6 +60,14 @@ TEST(ProfileParse, RebasedEditsReadAsTheirBytesParsed) {
         {"[s]\nk=1\n[t]\nz=9\n", [](Document& d) { d.ReplaceSection("s", {"a=1", "b", "c=3"}); }, true},
         {"[s]\nk=1\n", [](Document& d) { d.DeleteSection("s"); }, true},
         {"[s]\nk=1\n", [](Document& d) { d.SetValue("s", "empty", ""); }, true},
+        {"top\n[a]\nx=1\n\n[b]\ny=2\n[c]\n", [](Document& d) {
+             d.SetValue("b", "z", "3");
+             d.SetValue("a", "w", "4");
+             d.SetValue("c", "v", "5");
+             d.SetValue("a", "x", "6");
+             d.SetValue("d", "u", "7");
+             d.SetValue("b", "t", "8");
+         }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before);
@@ -87,6 +95,13 @@ TEST(ProfileParse, RebasedEditsReadAsTheirBytesParsed) {
             EXPECT_EQ(a.value, b.value) << i;
         }
         EXPECT_EQ(doc.SectionNames(), parsed.SectionNames());
+        for (const auto& section : parsed.SectionNames()) {
+            EXPECT_EQ(doc.KeyNames(section), parsed.KeyNames(section)) << section;
+            for (const auto& key : parsed.KeyNames(section)) {
+                EXPECT_EQ(doc.Find(section, key).value, parsed.Find(section, key).value) << section << "/" << key;
+                EXPECT_EQ(doc.Find(section, key).hasValue, parsed.Find(section, key).hasValue) << section << "/" << key;
+            }
+        }
     }
     // The clone keeps reading after its original is gone.
     auto original = std::make_unique<Document>(Document::Parse("[s]\nk=v\n"));

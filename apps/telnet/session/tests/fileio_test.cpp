@@ -43,6 +43,16 @@ const ReaderCase kCases[] = {
     {"empty lines stay", "a\n\nb\n", 80, {"a", "", "b"}},
     {"empty file", "", 80, {}},
     {"across buffer fills", std::string(3000, 'z') + "\nend\n", 4000, {std::string(3000, 'z'), "end"}},
+    // A full line ends at the next byte that is text: carriage returns, a
+    // line feed or the end-of-file mark after it still belong to it.
+    {"full line then CR CR LF", "abcd\r\r\nnext\n", 5, {"abcd", "next"}},
+    {"full line then a CR inside", "ab\rcdef\n", 5, {"abcd", "ef"}},
+    {"full line then end of file mark", "abcd\x1Amore\n", 5, {"abcd"}},
+    {"line feed split from its CR by a buffer fill", std::string(2045, 'q') + "\r\nlast", 3000,
+     {std::string(2045, 'q'), "last"}},
+    {"end of file mark after a buffer fill", std::string(2046, 'm') + "\x1A" + "after\n", 3000,
+     {std::string(2046, 'm')}},
+    {"only carriage returns", "\r\r\r", 80, {}},
 };
 
 TEST_F(LineReader, Cases) {

@@ -39,6 +39,27 @@ TEST_F(ProfileHelpers, KindFourUsesTheGivenWords) {
     EXPECT_EQ(PREFERIO_ReadToggleText(nullptr, "Missing", "Backspace", "Delete"), 1);
 }
 
+// Words compare as the system's case-blind collation does: by letter in
+// any case, and with what it ignores or weighs alike (soft hyphens, control
+// bytes, ligatures) as well.
+TEST_F(ProfileHelpers, ToggleWordsCompareAsTheCollationDoes) {
+    struct Case {
+        const char* value;
+        int result;  // of reading it with the words "Yes" (the default) and "No"
+    } cases[] = {
+        {"no", 0},       {"NO", 0},        {"nO", 0},      {"No ", 0},  // trailing blank trimmed by the read
+        {"Nope", 1},     {"N", 1},         {"", 1},        {"yes", 1},
+        {"N\xADo", 0},   {"N\x01o", 0},    {"N-o", 1},     {"N\xF6", 1},
+        {"Noo", 1},      {"n", 1},
+    };
+    for (const auto& c : cases) {
+        UseConfigFile("WORDS.CFG", (std::string("[TELNET]\r\nKey=") + c.value + "\r\n").c_str());
+        EXPECT_EQ(PREFERIO_ReadToggleText(nullptr, "Key", "Yes", "No"), c.result) << c.value;
+    }
+    UseConfigFile("WORDS.CFG", "[TELNET]\r\nKey=strasse\r\n");
+    EXPECT_EQ(PREFERIO_ReadToggleText(nullptr, "Key", "On", "Stra\xDF" "e"), 0) << "sharp s is s s";
+}
+
 TEST_F(ProfileHelpers, PrefTogglesReadAllWordForms) {
     tvtest::WriteHostFile(tvtest::DriveC() + "/TEST/PREF.CFG", "[TELNET]\r\nA=TRUE\r\nB=off\r\nC=maybe\r\n");
     UseConfigFile("PREF.CFG");
