@@ -7,6 +7,7 @@
 #include "kernel/sysprofile.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -259,6 +260,24 @@ Loaded LoadNamed(LPCSTR fileName) {
     return Load(platform::kernel::HostPath(name));
 }
 
+// Whether two names are the same bytes, compared a word at a time: a batch
+// compares the file name of each of its hundreds of reads.
+bool SameName(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const auto word = [](const char* at) {
+        std::uint64_t value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    };
+    if (n < 8) return n == 0 || std::memcmp(a.data(), b.data(), n) == 0;
+    for (std::size_t at = 0; at < n; at += 8) {
+        const std::size_t from = at + 8 <= n ? at : n - 8;  // the last word overlaps the one before
+        if (word(a.data() + from) != word(b.data() + from)) return false;
+    }
+    return true;
+}
+
 // In a batch, a name is looked up and its file checked at the first read
 // only; what that found answers until a write. The answer is the batch's own
 // record (kept until the batch's next read), or `scratch` outside a batch,
@@ -270,7 +289,7 @@ const Loaded& LoadProfile(LPCSTR fileName, Loaded& scratch) {
     const bool null = fileName == nullptr;
     const std::uint64_t writes = g_writes.load(std::memory_order_acquire);
     for (auto& held : batch.held) {
-        if (held.null != null || held.name != name) continue;
+        if (held.null != null || !SameName(held.name, name)) continue;
         if (held.writes != writes) {
             held.writes = writes;
             held.file = LoadNamed(fileName);

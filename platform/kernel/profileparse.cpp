@@ -277,7 +277,7 @@ std::size_t Document::KeyIndex::SlotOf(std::uint32_t sectionFold, std::uint32_t 
     return static_cast<std::size_t>((both * 0x9E3779B97F4A7C15u) >> shift);
 }
 
-const Document::KeyIndex* Document::Keys() const {
+[[gnu::always_inline]] inline const Document::KeyIndex* Document::Keys() const {
     if (!keys_) return nullptr;
     if (!keys_->built.load(std::memory_order_acquire)) {
         std::lock_guard lock(keys_->building);
