@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -133,7 +134,7 @@ struct CacheEntry {
     std::string path;
     Stamp stamp;
     bool stamped = false;
-    std::shared_ptr<const Document> doc;
+    std::shared_ptr<Document> doc;  // readers get it as const; a writer may take it (TakeKeptParse)
     std::uint64_t lastUse = 0;
 };
 
@@ -158,7 +159,7 @@ struct Loaded {
     bool exists = false;
 };
 
-void Keep(const std::string& path, const Stamp& stamp, bool stamped, std::shared_ptr<const Document> doc) {
+void Keep(const std::string& path, const Stamp& stamp, bool stamped, std::shared_ptr<Document> doc) {
     std::lock_guard lock(g_cacheMutex);
     std::erase_if(g_cache, [&](const CacheEntry& e) { return e.path == path; });
     if (g_cache.size() >= kCacheFiles) {
@@ -171,7 +172,7 @@ void Keep(const std::string& path, const Stamp& stamp, bool stamped, std::shared
 }
 
 // The kept parse of `path` when it was made from these very bytes.
-std::shared_ptr<const Document> KeptParse(const std::string& path, std::string_view bytes) {
+std::shared_ptr<Document> KeptParse(const std::string& path, std::string_view bytes) {
     std::lock_guard lock(g_cacheMutex);
     for (auto& e : g_cache) {
         if (e.path == path && e.doc->SameBytes(bytes)) {
@@ -180,6 +181,36 @@ std::shared_ptr<const Document> KeptParse(const std::string& path, std::string_v
         }
     }
     return nullptr;
+}
+
+// A writer's copy of the kept parse of these very bytes of `path`: the kept
+// document itself, taken out of the cache, when nothing else holds it (no
+// reader can get it meanwhile, since readers copy it under the same lock),
+// else a clone. `taken` tells which, with the entry's stamp for putting it
+// back.
+struct Editable {
+    std::optional<Document> doc;
+    bool taken = false;
+    Stamp stamp;
+    bool stamped = false;
+};
+Editable TakeKeptParse(const std::string& path, std::string_view bytes) {
+    std::lock_guard lock(g_cacheMutex);
+    for (auto it = g_cache.begin(); it != g_cache.end(); ++it) {
+        if (it->path != path || !it->doc->SameBytes(bytes)) continue;
+        Editable editable;
+        if (it->doc.use_count() == 1) {
+            editable.doc.emplace(std::move(*it->doc));
+            editable.taken = true;
+            editable.stamp = it->stamp;
+            editable.stamped = it->stamped;
+            g_cache.erase(it);
+        } else {
+            editable.doc.emplace(it->doc->Clone());
+        }
+        return editable;
+    }
+    return {};
 }
 
 // Reads the file at `path`, whose stat() is `st` (taken just now).
@@ -202,7 +233,7 @@ Loaded LoadStated(const std::string& path, const struct stat& st) {
     if (ReadWholeFile(path, bytes, stamp) != 0) return {empty, false};
     auto doc = KeptParse(path, bytes);
     const bool reused = doc != nullptr;
-    if (!reused) doc = std::make_shared<const Document>(Document::Take(std::move(bytes)));
+    if (!reused) doc = std::make_shared<Document>(Document::Take(std::move(bytes)));
     const bool stamped = OldEnoughToCache(stamp, readStart);
     if (stamped || !reused) Keep(path, stamp, stamped, doc);
     return {doc, true};
@@ -422,11 +453,14 @@ BOOL EditProfile(LPCSTR fileName, const std::function<void(Document&)>& edit) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    const auto kept = KeptParse(path, before);
-    Document doc = kept ? kept->Clone() : Document::Parse(before);  // `before` is compared below
+    Editable kept = TakeKeptParse(path, before);
+    Document doc = kept.doc ? std::move(*kept.doc) : Document::Parse(before);  // `before` is compared below
     edit(doc);
     std::string after = doc.Serialize();
     if (after == before && (exists || after.empty())) {
+        // A kept parse taken for an edit that changed nothing goes back.
+        if (kept.taken && doc.Rebase(std::move(after)))
+            Keep(path, kept.stamp, kept.stamped, std::make_shared<Document>(std::move(doc)));
         SetLastError(ERROR_SUCCESS);
         return TRUE;
     }
@@ -434,7 +468,7 @@ BOOL EditProfile(LPCSTR fileName, const std::function<void(Document&)>& edit) {
     // The new version's parse is kept for the next read or write to find by
     // its bytes.
     if (error == ERROR_SUCCESS && doc.Rebase(std::move(after)))
-        Keep(path, Stamp{}, false, std::make_shared<const Document>(std::move(doc)));
+        Keep(path, Stamp{}, false, std::make_shared<Document>(std::move(doc)));
     else
         Forget(path);
     g_writes.fetch_add(1, std::memory_order_acq_rel);

@@ -572,6 +572,33 @@ TEST_F(ProfileFile, ReadBatchSeesOneVersionAndThisProcesssWrites) {
     EXPECT_EQ(Get("S", "k"), "6");
 }
 
+// A write edits the parse this process keeps of the file, taken from the
+// cache when no reader holds it and copied when one does; either way what
+// is read afterwards is the file's bytes, and a write that changes nothing
+// leaves the kept parse in place.
+TEST_F(ProfileFile, WritesOnTheKeptParseReadAsTheFile) {
+    Write("[S]\r\nk=1\r\n");
+    EXPECT_EQ(Get("S", "k"), "1");
+    ASSERT_TRUE(WritePrivateProfileString("S", "a", "2", Name()));
+    ASSERT_TRUE(WritePrivateProfileString("S", "a", "2", Name()));  // changes nothing
+    EXPECT_EQ(Get("S", "a"), "2");
+    ASSERT_TRUE(WritePrivateProfileString("S", "b", "3", Name()));
+    EXPECT_EQ(Get("S", "b"), "3");
+    {
+        platform::kernel::ProfileReadBatch batch;  // holds the kept parse
+        EXPECT_EQ(Get("S", "k"), "1");
+        ASSERT_TRUE(WritePrivateProfileString("S", "k", "4", Name()));
+        ASSERT_TRUE(WritePrivateProfileString("S", "k", "4", Name()));
+        EXPECT_EQ(Get("S", "k"), "4");
+        ASSERT_TRUE(WritePrivateProfileString("T", "c", "5", Name()));
+        EXPECT_EQ(Get("T", "c"), "5");
+        EXPECT_EQ(Get("S", "a"), "2");
+    }
+    ASSERT_TRUE(WritePrivateProfileString("S", "a", nullptr, Name()));
+    EXPECT_EQ(Get("S", "a", "gone"), "gone");
+    EXPECT_EQ(Read(), "[S]\r\nk=4\r\nb=3\r\n[T]\r\nc=5\r\n");
+}
+
 // Writers of different keys of one file, at the same time, lose nothing.
 pid_t Spawn(const std::function<int()>& body) {
     std::fflush(nullptr);
