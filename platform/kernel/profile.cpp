@@ -331,7 +331,7 @@ const Loaded& LoadProfile(LPCSTR fileName, Loaded& scratch) {
     return batch.held.back().file;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -377,7 +377,7 @@ std::atomic<unsigned> g_tempCounter{0};
 // Writes `bytes` as the new version of `path`: a temporary file in the same
 // folder, flushed to disk, then renamed over the old one, so that a reader
 // sees the old or the new file and never a mixture.
-DWORD WriteNewVersion(const std::string& path, const std::string& folder, int folderFd, const std::string& bytes,
+DWORD WriteNewVersion(const std::string& path, const std::string& folder, int folderFd, std::string_view bytes,
                        const Stamp* old) {
     const std::string base = path.substr(path.rfind('/') + 1);
     std::string temp;
@@ -456,18 +456,21 @@ BOOL EditProfile(LPCSTR fileName, const std::function<void(Document&)>& edit) {
     Editable kept = TakeKeptParse(path, before);
     Document doc = kept.doc ? std::move(*kept.doc) : Document::Parse(before);  // `before` is compared below
     edit(doc);
-    std::string after = doc.Serialize();
+    // The new bytes, made as the edited document takes them as its text (so
+    // that its parse can be kept for the next read or write to find by its
+    // bytes), or apart from it for lines that would parse otherwise.
+    const bool committed = doc.Commit();
+    std::string apart;
+    if (!committed) apart = doc.Serialize();
+    const std::string_view after = committed ? doc.Text() : std::string_view(apart);
     if (after == before && (exists || after.empty())) {
         // A kept parse taken for an edit that changed nothing goes back.
-        if (kept.taken && doc.Rebase(std::move(after)))
-            Keep(path, kept.stamp, kept.stamped, std::make_shared<Document>(std::move(doc)));
+        if (kept.taken && committed) Keep(path, kept.stamp, kept.stamped, std::make_shared<Document>(std::move(doc)));
         SetLastError(ERROR_SUCCESS);
         return TRUE;
     }
     const DWORD error = WriteNewVersion(path, folder, lock.Fd(), after, exists ? &stamp : nullptr);
-    // The new version's parse is kept for the next read or write to find by
-    // its bytes.
-    if (error == ERROR_SUCCESS && doc.Rebase(std::move(after)))
+    if (error == ERROR_SUCCESS && committed)
         Keep(path, Stamp{}, false, std::make_shared<Document>(std::move(doc)));
     else
         Forget(path);

@@ -80,11 +80,14 @@ void Classify(Line& line, bool firstLine) {
 
 bool IsKeyLine(const Line& line) { return line.kind == Line::Kind::Entry || line.kind == Line::Kind::Text; }
 
-void AddUnique(std::vector<std::string>& names, std::string_view name) {
+// `folds` holds the names' folds, compared before the names themselves.
+void AddUnique(std::vector<std::string>& names, std::vector<std::uint32_t>& folds, std::string_view name,
+               std::uint32_t fold) {
     if (name.empty()) return;  // an empty name would end a zero-separated list
-    for (const auto& n : names)
-        if (NamesEqual(n, name)) return;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (folds[i] == fold && NamesEqual(names[i], name)) return;
     names.emplace_back(name);
+    folds.push_back(fold);
 }
 
 }  // namespace
@@ -357,15 +360,17 @@ Lookup Document::Find(std::string_view section, std::string_view key) const {
 
 std::vector<std::string> Document::SectionNames() const {
     std::vector<std::string> names;
-    for (const auto& range : sections_) AddUnique(names, lines_[range.header].name);
+    std::vector<std::uint32_t> folds;
+    for (const auto& range : sections_) AddUnique(names, folds, lines_[range.header].name, range.fold);
     return names;
 }
 
 std::vector<std::string> Document::KeyNames(std::string_view section) const {
     std::vector<std::string> names;
+    std::vector<std::uint32_t> folds;
     if (const Range* range = FirstSection(section))
         for (std::size_t i = range->header + 1; i < range->end; ++i)
-            if (IsKeyLine(lines_[i])) AddUnique(names, lines_[i].name);
+            if (IsKeyLine(lines_[i])) AddUnique(names, folds, lines_[i].name, lines_[i].fold);
     return names;
 }
 
@@ -417,11 +422,12 @@ Document Document::Clone() const {
     return copy;
 }
 
-bool Document::Rebase(std::string bytes) {
-    // Parsing splits lines only at their ends and takes CR LF as one end: a
-    // line without an end before the last, an empty last line without one,
-    // and a lone CR before an empty line ending in LF would read otherwise.
-    std::size_t total = 0;
+// Parsing splits lines only at their ends and takes CR LF as one end: a
+// line without an end before the last, an empty last line without one, and
+// a lone CR before an empty line ending in LF would read otherwise. The
+// size of the document's bytes, or false for such lines.
+bool Document::Rebasable(std::size_t& total) const {
+    total = 0;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const Line& line = lines_[i];
         if (line.eol.empty() && (i + 1 != lines_.size() || line.raw.empty())) return false;
@@ -429,11 +435,16 @@ bool Document::Rebase(std::string bytes) {
             return false;
         total += line.raw.size() + line.eol.size();
     }
-    if (total != bytes.size()) return false;
-    auto text = std::make_shared<const std::string>(std::move(bytes));
+    return true;
+}
+
+// Points each line (and its name and value) at its place in `text`, copying
+// its bytes there first where `copy`.
+void Document::MoveLinesTo(char* text, bool copy) {
     std::size_t at = 0;
     for (auto& line : lines_) {
-        const char* raw = text->data() + at;
+        char* raw = text + at;
+        if (copy && !line.raw.empty()) std::memcpy(raw, line.raw.data(), line.raw.size());
         const auto moved = [&](std::string_view part) {
             if (part.empty()) return std::string_view(raw, 0);
             return std::string_view(raw + (part.data() - line.raw.data()), part.size());
@@ -442,22 +453,46 @@ bool Document::Rebase(std::string bytes) {
         line.raw = std::string_view(raw, line.raw.size());
         line.name = name;
         line.value = value;
-        at += line.raw.size() + line.eol.size();
+        at += line.raw.size();
+        if (copy && !line.eol.empty()) std::memcpy(text + at, line.eol.data(), line.eol.size());
+        at += line.eol.size();
     }
+}
+
+void Document::Settle(std::shared_ptr<const std::string> text) {
     text_ = std::move(text);
     made_.clear();
     edited_ = false;
-    // Only the first line skips a byte-order mark; an edit may have made
-    // another line the first.
-    // The sections found before stay, unless that changes the first line.
+    // Only the first line skips a byte-order mark, and an edit may have made
+    // another line the first; the sections found before stay unless that
+    // changes it.
     if (!lines_.empty()) {
         const Line first = lines_[0];
         Classify(lines_[0], true);
         if (lines_[0].kind != first.kind || lines_[0].fold != first.fold) Reindex();
     }
     keys_ = std::make_shared<KeyIndex>();
+}
+
+bool Document::Rebase(std::string bytes) {
+    std::size_t total = 0;
+    if (!Rebasable(total) || total != bytes.size()) return false;
+    auto text = std::make_shared<std::string>(std::move(bytes));
+    MoveLinesTo(text->data(), false);
+    Settle(std::move(text));
     return true;
 }
+
+bool Document::Commit() {
+    std::size_t total = 0;
+    if (!Rebasable(total)) return false;
+    auto text = std::make_shared<std::string>(total, '\0');
+    MoveLinesTo(text->data(), true);
+    Settle(std::move(text));
+    return true;
+}
+
+std::string_view Document::Text() const { return text_ ? std::string_view(*text_) : std::string_view(); }
 
 void Document::Edited() {
     edited_ = true;

@@ -85,6 +85,10 @@ public:
     // document left as it was, where an edit made lines that parsing the
     // bytes again would split or join otherwise.
     bool Rebase(std::string bytes);
+    // Rebase onto the document's own bytes, made in the same pass; Text()
+    // then holds them.
+    bool Commit();
+    std::string_view Text() const;
 
     bool HasSection(std::string_view section) const;
     Lookup Find(std::string_view section, std::string_view key) const;
@@ -127,6 +131,9 @@ private:
     const KeyIndex* Keys() const;
     void BuildKeys(KeyIndex& index) const;
     void Edited();
+    bool Rebasable(std::size_t& total) const;
+    void MoveLinesTo(char* text, bool copy);
+    void Settle(std::shared_ptr<const std::string> text);
     std::string_view Eol() const;
     void EndLastLine();
     std::string_view Keep(std::string text);

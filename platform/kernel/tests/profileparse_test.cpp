@@ -78,6 +78,15 @@ TEST(ProfileParse, RebasedEditsReadAsTheirBytesParsed) {
         c.edit(doc);
         EXPECT_FALSE(doc.SameBytes(c.before));
         const std::string bytes = doc.Serialize();
+        // Committing makes the same bytes in the same pass.
+        Document committed = original.Clone();
+        c.edit(committed);
+        ASSERT_EQ(committed.Commit(), c.rebases);
+        if (c.rebases) {
+            EXPECT_EQ(committed.Text(), bytes);
+            EXPECT_TRUE(committed.SameBytes(bytes));
+            EXPECT_EQ(committed.Serialize(), bytes);
+        }
         ASSERT_EQ(doc.Rebase(bytes), c.rebases);
         if (!c.rebases) {
             EXPECT_EQ(doc.Serialize(), bytes);  // left as it was
