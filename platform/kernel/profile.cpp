@@ -615,6 +615,22 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
     });
 }
 
+BOOL platform::kernel::WritePrivateProfileKeys(LPCSTR section, std::span<const std::pair<LPCSTR, LPCSTR>> keys,
+                                               LPCSTR fileName) {
+    bool valid = ValidSection(section);
+    for (const auto& key : keys) valid = valid && ValidKey(key.first);
+    if (!valid) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return EditProfile(fileName, [&](Document& doc) {
+        for (const auto& [key, value] : keys) {
+            if (value) doc.SetValue(section, key, value);
+            else doc.DeleteKey(section, key);
+        }
+    });
+}
+
 BOOL WritePrivateProfileSection(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFileName) {
     if (!ValidSection(lpAppName)) {
         SetLastError(ERROR_INVALID_PARAMETER);

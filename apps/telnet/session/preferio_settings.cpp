@@ -12,6 +12,7 @@
 #include <platform/strings.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -299,8 +300,11 @@ int ReadCorrected(const char* key) {
 
 void PREFERIO_WriteConfigStamp() {
     if (!File()[0]) return;
-    PREFERIO_WriteProfileString("Version", "Product", "Telnet");
-    PREFERIO_WriteProfileInt("Version", "Id", 470);
+    PREFERIO_EnsureConfigFile();
+    // The product and its id are one record: one rewrite of the file, which
+    // ends as writing the two keys one after the other would leave it.
+    const std::pair<const char*, const char*> stamp[] = {{"Product", "Telnet"}, {"Id", "470"}};
+    platform::kernel::WritePrivateProfileKeys("Version", stamp, File());
 }
 
 int PREFERIO_CheckConfigFile(HWND window, const char* path) {

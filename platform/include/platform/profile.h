@@ -43,7 +43,18 @@ WINBASEAPI DWORD GetProfileSectionA(LPCSTR lpAppName, LPSTR lpReturnedString, DW
 WINBASEAPI BOOL WriteProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString);
 WINBASEAPI BOOL WriteProfileSectionA(LPCSTR lpAppName, LPCSTR lpString);
 
+#include <span>
+#include <utility>
+
 namespace platform::kernel {
+// Not a Win32 call. WritePrivateProfileString for several keys of one
+// section, in order, as one rewrite of the file: the file ends as the calls
+// one after another would leave it, and no reader sees it with only some of
+// them done. A null value deletes its key. Fails, writing nothing, for a
+// null key or a name WritePrivateProfileString refuses.
+TV_INTERNAL BOOL WritePrivateProfileKeys(LPCSTR section, std::span<const std::pair<LPCSTR, LPCSTR>> keys,
+                                         LPCSTR fileName);
+
 // Not a Win32 call. While a thread holds a read batch, each profile file
 // name it reads is looked up, and its file checked against the disk, at the
 // name's first read in the batch only; its later reads are answered from the

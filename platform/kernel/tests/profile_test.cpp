@@ -599,6 +599,52 @@ TEST_F(ProfileFile, WritesOnTheKeptParseReadAsTheFile) {
     EXPECT_EQ(Read(), "[S]\r\nk=4\r\nb=3\r\n[T]\r\nc=5\r\n");
 }
 
+// Several keys written as one rewrite leave the file as the single writes
+// one after another do, whatever it held; a bad name writes nothing.
+TEST_F(ProfileFile, KeysWrittenTogetherEndAsWrittenOneByOne) {
+    const std::pair<LPCSTR, LPCSTR> keys[] = {{"Product", "Telnet"}, {"Id", "470"}, {"Gone", nullptr}};
+    const char* starts[] = {
+        nullptr,  // no file
+        "",
+        "[Telnet]\nHost=x",
+        "[Version]\r\nId=1\r\n\r\n[Other]\r\nk=v\r\n",
+        "[version]\nGone=1\nProduct=Telnet\nId=470\n",
+        "[Version]\r\nProduct=Other\r\n;note\r\n[Version]\r\nId=2\r\n",
+        "[Version]\r\nProduct=Telnet\r\nId=470\r\n",
+    };
+    for (const char* start : starts) {
+        SCOPED_TRACE(start ? start : "(no file)");
+        const auto reset = [&] {
+            std::filesystem::remove(Host());
+            WritePrivateProfileString(nullptr, nullptr, nullptr, Name());
+            if (start) Write(start);
+        };
+        reset();
+        for (const auto& [key, value] : keys) WritePrivateProfileString("Version", key, value, Name());
+        const bool existed = std::filesystem::exists(Host());
+        const std::string oneByOne = existed ? Read() : "";
+        reset();
+        const ino_t before = Inode(Host());
+        ASSERT_TRUE(platform::kernel::WritePrivateProfileKeys("Version", keys, Name()));
+        ASSERT_EQ(std::filesystem::exists(Host()), existed);
+        if (existed) {
+            EXPECT_EQ(Read(), oneByOne);
+        }
+        if (start && oneByOne == start) {
+            EXPECT_EQ(Inode(Host()), before) << "unchanged: not rewritten";
+        }
+        EXPECT_EQ(Get("version", "product"), "Telnet");
+    }
+    Write("[Version]\r\nId=1\r\n");
+    const std::pair<LPCSTR, LPCSTR> bad[] = {{"Id", "2"}, {"[x", "1"}};
+    EXPECT_FALSE(platform::kernel::WritePrivateProfileKeys("Version", bad, Name()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    const std::pair<LPCSTR, LPCSTR> nullKey[] = {{nullptr, "2"}};
+    EXPECT_FALSE(platform::kernel::WritePrivateProfileKeys("Version", nullKey, Name()));
+    EXPECT_FALSE(platform::kernel::WritePrivateProfileKeys("Bad]", keys, Name()));
+    EXPECT_EQ(Read(), "[Version]\r\nId=1\r\n");
+}
+
 // Writers of different keys of one file, at the same time, lose nothing.
 pid_t Spawn(const std::function<int()>& body) {
     std::fflush(nullptr);
