@@ -131,13 +131,24 @@ void SyncScrollBar(HWND lb, ListState& s) {
     SetScrollInfo(lb, SB_VERT, &si, TRUE);
 }
 
+// Whether a hidden bar is to come now: the items pass what the list shows.
+bool BarComes(HWND lb, const ListState& s) {
+    if (!s.verticalBar || (StyleOf(lb) & (LBS_DISABLENOSCROLL | WS_VSCROLL))) return false;
+    return Count(s) > VisibleRows(lb, s);
+}
+
 // Items came, went or moved: the scroll bar follows and (unless `paint` is
 // false) the whole list is painted again; with drawing off, both wait for
 // it to come back on and then happen once, however many items changed.
+// A bar that comes changes the client area, which owners and subclasses
+// measure while they fill (column widths): it comes at once, as with
+// drawing on. One that goes waits, so that emptying and filling again with
+// drawing off (a re-sort) does not make it go and come back.
 void ShowChange(HWND lb, ListState& s, bool paint = true) {
     if (s.drawingOff) {
         s.scrollOwed = true;
         s.paintOwed = s.paintOwed || paint;
+        if (BarComes(lb, s)) SyncScrollBar(lb, s);
         return;
     }
     SyncScrollBar(lb, s);
@@ -159,8 +170,14 @@ void EnsureVisible(HWND lb, ListState& s, int i) {
     else if (i >= s.top + rows) SetTop(lb, s, i - rows + 1);
 }
 
-void InvalidateItem(HWND lb, const ListState& s, int i) {
+void InvalidateItem(HWND lb, ListState& s, int i) {
     if (i < 0 || i >= Count(s)) return;
+    // With drawing off the whole list is painted once it is back on; an
+    // item's rectangle now could lie beyond the client area by then.
+    if (s.drawingOff) {
+        s.paintOwed = true;
+        return;
+    }
     RECT r = ItemRect(lb, s, i);
     InvalidateRect(lb, &r, TRUE);
 }
@@ -516,10 +533,10 @@ LRESULT CALLBACK ListBoxProc(HWND lb, UINT msg, WPARAM wParam, LPARAM lParam) {
         LRESULT r = DefWindowProcA(lb, msg, wParam, lParam);
         if (!(s = Find(lb))) return r;
         s->drawingOff = wParam == 0;
-        if (!s->drawingOff && s->scrollOwed) {
-            const bool paint = s->paintOwed;
+        if (!s->drawingOff) {
+            if (s->scrollOwed) SyncScrollBar(lb, *s);
+            if (s->paintOwed) InvalidateRect(lb, nullptr, TRUE);
             s->scrollOwed = s->paintOwed = false;
-            ShowChange(lb, *s, paint);
         }
         return r;
     }
