@@ -187,6 +187,15 @@ LRESULT EmulationWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_KEYDOWN:
         if (KeyDown(static_cast<UINT>(wParam))) return 0;
         break;
+    case WM_SYSKEYDOWN:
+        // Alt+F4 closes the host's window, and the host frees this engine as
+        // its window goes: the close is posted, so that it runs once this
+        // window's code has returned.
+        if (wParam == VK_F4 && (lParam & (1 << 29))) {
+            if (HWND top = ::GetAncestor(m_hWnd, GA_ROOT)) ::PostMessageA(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return 0;
+        }
+        break;
     case WM_CHAR: {
         const uint8_t ch = static_cast<uint8_t>(wParam);
         if (ch >= 0x20 && ch != 0x7F) {
