@@ -62,7 +62,9 @@ std::string Ds5250::RowText(int row) const {
     if (row < 0 || row >= kRows) return out;
     for (int col = 0; col < kColumns; ++col) {
         const uint8_t b = cells_[static_cast<size_t>(row * kColumns + col)];
-        out.push_back(b < 0x40 ? ' ' : static_cast<char>(cp_.FromHost(b)));
+        // Non-display cells (a password typed) show as blanks.
+        const bool shown = b >= 0x40 && Look(row, col) != CellLook::Hidden;
+        out.push_back(shown ? static_cast<char>(cp_.FromHost(b)) : ' ');
     }
     if (row == kRows - 1 && !errorText_.empty()) {
         for (size_t i = 0; i < errorText_.size() && i < out.size(); ++i) out[i] = errorText_[i];
@@ -73,7 +75,11 @@ std::string Ds5250::RowText(int row) const {
 CellLook Ds5250::Look(int row, int column) const {
     const int a = row * kColumns + column;
     if (a < 0 || a >= kSize) return CellLook::Normal;
-    if (FieldAt(a) >= 0) return CellLook::Input;
+    const int field = FieldAt(a);
+    if (field >= 0) {
+        const uint8_t attribute = fields_[static_cast<size_t>(field)].attribute;
+        return (attribute & 0x07) == 0x07 ? CellLook::Hidden : CellLook::Input;
+    }
     // The last display attribute before the cell decides its look.
     for (int i = a; i >= row * kColumns; --i) {
         const uint8_t b = cells_[static_cast<size_t>(i)];

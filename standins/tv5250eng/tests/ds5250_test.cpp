@@ -65,6 +65,23 @@ TEST_F(Ds5250Test, FieldsTypedAndSentWithTheAid) {
     EXPECT_FALSE(ds.KeyboardLocked());
 }
 
+// A non-display field (attribute 27, a password's) shows nothing of what is
+// typed into it, nor does non-display text; the host still gets the field.
+TEST_F(Ds5250Test, NonDisplayFieldsAndTextShowBlanks) {
+    Host("04 40 04 11 00 18 11 06 11 'Password' 11 06 34 1D 40 00 27 00 0A 11 09 02 27 'secret' 20 'shown' "
+         "13 06 35 04 52 00 00");
+    Type("pw");
+    EXPECT_EQ(ds.RowText(5).substr(52, 4), "    ");
+    EXPECT_EQ(ds.RowText(5).substr(16, 8), "Password");
+    EXPECT_EQ(ds.Look(5, 52), CellLook::Hidden);
+    EXPECT_EQ(ds.RowText(8).substr(2, 13), "       shown ");
+    EXPECT_EQ(ds.Look(8, 3), CellLook::Hidden);
+    EXPECT_EQ(ds.Look(8, 10), CellLook::Normal);
+    Press(KeyKind::Enter);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Data(sent[0]), "06 37 F1 11 06 35 97 A6");
+}
+
 TEST_F(Ds5250Test, FunctionAndRollKeys) {
     struct Case {
         KeyKind kind;
