@@ -102,6 +102,13 @@ HWND WindowShowing(platform::testing::RemoteProgram& remote, const std::string& 
     return nullptr;
 }
 
+// The caption of the program's main window.
+std::string MainTitle(platform::testing::RemoteProgram& remote) {
+    for (const auto& w : remote.ListWindows())
+        if (w.hwnd == remote.MainWindow()) return w.title;
+    return "(no main window)";
+}
+
 // The sign-on screen's user field starts at 173 (row 2, column 13); after
 // "alice" the cursor stands at 178. AID Enter, the cursor, SBA to the field,
 // "alice" in EBCDIC.
@@ -134,6 +141,8 @@ TEST(Term3270Process, SignOnRowsAndTypedUserReachTheHostWithAndWithoutTn3270e) {
         ASSERT_NE(term.Remote().WaitForMainWindow(), nullptr);
         HWND screen = WindowShowing(term.Remote(), "USERID ===>");
         ASSERT_NE(screen, nullptr) << host.Log();
+        // The caption names the program and the host.
+        EXPECT_EQ(MainTitle(term.Remote()), "term3270 - 127.0.0.1");
         EXPECT_TRUE(host.WaitLog(c.negotiated)) << host.Log();
         ASSERT_TRUE(term.Remote().Type("alice"));
         ASSERT_TRUE(term.Remote().KeyPress(VK_RETURN));
@@ -243,6 +252,7 @@ TEST(Term5250Process, SignOnRowsAndTypedUserReachTheHostInOneRecord) {
     ASSERT_TRUE(term.Start({"-f", config}));
     ASSERT_NE(term.Remote().WaitForMainWindow(), nullptr);
     ASSERT_NE(WindowShowing(term.Remote(), "User  . . ."), nullptr) << host.Log();
+    EXPECT_EQ(MainTitle(term.Remote()), "term5250 - 127.0.0.1");
     EXPECT_TRUE(host.WaitLog("TERMINAL-TYPE IBM-3179-2")) << host.Log();
     EXPECT_TRUE(host.WaitLog("TERM5A")) << host.Log();
     ASSERT_TRUE(term.Remote().Type("alice"));
