@@ -39,7 +39,8 @@ EmulationWindow* EmulationWindow::Make(Engine* engine, CWnd* parent, bool topLev
 
 void EmulationWindow::PostNcDestroy() { delete this; }
 
-void EmulationWindow::MakeFont() {
+// The configured font, or the same face `height` pixels high (0: as configured).
+void EmulationWindow::MakeFont(int height) {
     if (font_ != nullptr) DeleteObject(font_);
     LOGFONTA lf{};
     lf.lfHeight = 16;
@@ -47,6 +48,7 @@ void EmulationWindow::MakeFont() {
     lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
     std::strcpy(lf.lfFaceName, "Courier New");
     if (engine_->View().font != nullptr && engine_->View().font->lfFaceName[0]) lf = *engine_->View().font;
+    if (height > 0) lf.lfHeight = lf.lfHeight < 0 ? -height : height;
     font_ = CreateFontIndirectA(&lf);
     HDC dc = ::GetDC(m_hWnd);
     HGDIOBJ old = SelectObject(dc, font_);
@@ -60,7 +62,25 @@ void EmulationWindow::MakeFont() {
 
 void EmulationWindow::FontChanged() {
     MakeFont();
+    fitted_[0] = -1;
     Repaint();
+}
+
+// The whole screen and its operator line stay in the window: while they do
+// not fit, the configured font is made smaller (never below 6 pixels).
+void EmulationWindow::FitFont() {
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    Terminal& t = engine_->Screen();
+    const int key[4] = {client.right, client.bottom, t.Rows(), t.Columns()};
+    if (std::equal(std::begin(key), std::end(key), std::begin(fitted_))) return;
+    std::copy(std::begin(key), std::end(key), std::begin(fitted_));
+    if (client.right <= 0 || client.bottom <= 0) return;
+    MakeFont();
+    auto fits = [&] {
+        return t.Columns() * cellWidth_ <= client.right && (t.Rows() + 1) * cellHeight_ + 4 <= client.bottom;
+    };
+    for (int height = cellHeight_ - 1; !fits() && height >= 6; --height) MakeFont(height);
 }
 
 void EmulationWindow::Repaint() {
@@ -68,6 +88,7 @@ void EmulationWindow::Repaint() {
 }
 
 void EmulationWindow::Paint() {
+    FitFont();
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(m_hWnd, &ps);
     RECT client;
