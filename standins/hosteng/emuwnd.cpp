@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace hosteng {
 
@@ -106,20 +107,31 @@ void EmulationWindow::Paint() {
         while (c < t.Columns()) {
             const CellLook look = t.Look(r, c);
             const uint8_t hostColor = t.HostColor(r, c);
+            const uint8_t highlight = t.Highlight(r, c);
             const bool selected = sel != nullptr && (sel->right > sel->left || sel->bottom > sel->top) &&
                                   r >= sel->top && r <= sel->bottom && c >= sel->left && c <= sel->right;
             int end = c + 1;
-            while (end < t.Columns() && t.Look(r, end) == look && t.HostColor(r, end) == hostColor) {
+            while (end < t.Columns() && t.Look(r, end) == look && t.HostColor(r, end) == hostColor &&
+                   t.Highlight(r, end) == highlight) {
                 const bool s2 = sel != nullptr && (sel->right > sel->left || sel->bottom > sel->top) &&
                                 r >= sel->top && r <= sel->bottom && end >= sel->left && end <= sel->right;
                 if (s2 != selected) break;
                 ++end;
             }
             const int id = selected ? 6 : look == CellLook::Intense ? 2 : look == CellLook::Input ? 3 : 1;
-            SetTextColor(dc, hostColor != 0 && !selected ? HostColorRgb(hostColor) : engine_->Color(id, false));
-            SetBkColor(dc, engine_->Color(id, true));
+            COLORREF fore = hostColor != 0 && !selected ? HostColorRgb(hostColor) : engine_->Color(id, false);
+            COLORREF back = engine_->Color(id, true);
+            if ((highlight & kHighlightReverse) && !selected) std::swap(fore, back);
+            SetTextColor(dc, fore);
+            SetBkColor(dc, back);
             SetBkMode(dc, OPAQUE);
             TextOutA(dc, c * cellWidth_, r * cellHeight_, row.data() + c, end - c);
+            if (highlight & kHighlightUnderline) {
+                RECT line{c * cellWidth_, (r + 1) * cellHeight_ - 1, end * cellWidth_, (r + 1) * cellHeight_};
+                HBRUSH under = CreateSolidBrush(fore);
+                FillRect(dc, &line, under);
+                DeleteObject(under);
+            }
             c = end;
         }
     }

@@ -82,6 +82,19 @@ TEST_F(Ds5250Test, NonDisplayFieldsAndTextShowBlanks) {
     EXPECT_EQ(Data(sent[0]), "06 37 F1 11 06 35 97 A6");
 }
 
+// Input fields show where they are (attribute 24 underlines, 21 reverses);
+// a non-display field shows nothing.
+TEST_F(Ds5250Test, UnderlinedAndReversedFieldsAndText) {
+    Host("04 40 04 11 00 18 11 06 34 1D 40 00 24 00 0A 11 07 34 1D 40 00 27 00 0A 11 09 02 21 'rev' 20 'plain' "
+         "13 06 35 04 52 00 00");
+    EXPECT_EQ(ds.Highlight(5, 52), kHighlightUnderline);
+    EXPECT_EQ(ds.Highlight(5, 61), kHighlightUnderline);
+    EXPECT_EQ(ds.Highlight(5, 62), 0);  // past the field
+    EXPECT_EQ(ds.Highlight(6, 52), 0);
+    EXPECT_EQ(ds.Highlight(8, 3), kHighlightReverse);
+    EXPECT_EQ(ds.Highlight(8, 8), 0);
+}
+
 TEST_F(Ds5250Test, FunctionAndRollKeys) {
     struct Case {
         KeyKind kind;
