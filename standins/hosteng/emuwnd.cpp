@@ -165,6 +165,16 @@ POINT EmulationWindow::CellAt(LPARAM lParam) const {
 }
 
 bool EmulationWindow::KeyDown(UINT vk) {
+    // The clipboard: Ctrl+C or Ctrl+Insert copies the selection (or the
+    // screen), Ctrl+V or Shift+Insert types the clipboard's text.
+    if ((Control() && vk == 'C') || (Control() && vk == VK_INSERT)) {
+        engine_->CopySelection();
+        return true;
+    }
+    if ((Control() && vk == 'V') || (Shift() && vk == VK_INSERT)) {
+        engine_->PasteClipboard();
+        return true;
+    }
     KeyEvent k;
     const bool tn5250 = engine_->Traits().tn5250;
     if (vk >= VK_F1 && vk <= VK_F12) {
