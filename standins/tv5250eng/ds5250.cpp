@@ -169,7 +169,9 @@ void Ds5250::Commands(std::string_view data, std::vector<std::string>& replies) 
         case kReadMdtAlternate:
             read_ = command == kReadInputFields ? Read::InputFields : Read::MdtFields;
             i += 2;  // control characters
-            if (locked_ && !error_) locked_ = false;
+            // The host waits for input; an error line shown meanwhile still
+            // holds the keyboard until Reset.
+            locked_ = false;
             break;
         case kReadImmediate: {
             const std::string r = InputRecord(0, true);

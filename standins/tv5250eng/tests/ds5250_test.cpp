@@ -129,6 +129,23 @@ TEST_F(Ds5250Test, ReadsAnsweredAtOnce) {
     EXPECT_EQ(replies.back().size(), 10u + 24u * 80u);
 }
 
+// The usual answer to a bad entry: the error line and a read in one record,
+// after the Enter that locked the keyboard. Reset gives the keyboard back.
+TEST_F(Ds5250Test, ErrorCodeWithAReadAfterAnAidUnlocksAtReset) {
+    Host(kScreen);
+    Type("al");
+    Press(KeyKind::Enter);
+    ASSERT_TRUE(ds.KeyboardLocked());
+    Host("04 21 'Bad user' 04 52 00 00");
+    EXPECT_TRUE(ds.KeyboardLocked());
+    EXPECT_EQ(ds.OperatorLine().substr(0, 4), "X II");
+    Press(KeyKind::Reset);
+    EXPECT_FALSE(ds.KeyboardLocked());
+    EXPECT_EQ(ds.RowText(23).substr(0, 8), "        ");
+    Type("x");
+    EXPECT_EQ(ds.RowText(5).substr(52, 3), "alx");
+}
+
 TEST_F(Ds5250Test, ErrorCodeLocksUntilReset) {
     Host(kScreen);
     Host("04 21 'Bad user'");
