@@ -233,7 +233,11 @@ int PRT_NewLine() {
         r = WriteByte(10);
         g_fmt.line += 1;
         break;
-    case 3: return PRT_PutChar(' ');
+    case 3:
+        // Ignored, the new line is a blank; a page whose line count already
+        // reached the limit (the host lowered it) is printed as with the others.
+        r = PRT_PutChar(' ');
+        break;
     default: {
         static const uint8_t crlf[2] = {13, 10};
         r = Write(crlf, 2);

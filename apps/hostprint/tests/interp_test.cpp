@@ -157,6 +157,19 @@ TEST_F(Interp, PagesFinishedWhileTheCancelMarkIsSetAreDropped) {
     }
 }
 
+// The host lowers the page length below the line already reached: the next
+// new line prints the page, whatever the NewLine setting makes of it.
+TEST_F(Interp, EveryNewLineSettingPrintsAPageWhoseLinesReachedALoweredLimit) {
+    const char* ends[] = {"\r", "\n", "\r\n", " "};
+    for (int16_t newLine = 0; newLine < 4; ++newLine) {
+        g_settings.newLine = newLine;
+        Kind(1);
+        Run(A + "\x25\x25\x25" + "\x2B\xC2\x02\x02"s + "\x15" + B);
+        EXPECT_EQ(g_sentPages, std::vector<std::string>{"A\n\n\n"s + ends[newLine]}) << newLine;
+        EXPECT_EQ(OpenPage(), "B") << newLine;
+    }
+}
+
 // A transparent run is kept whole: when it does not fit in what is left of
 // the page, the page is sent first and the run starts the next.
 TEST_F(Interp, ATransparentRunThatDoesNotFitStartsTheNextPageWhole) {
