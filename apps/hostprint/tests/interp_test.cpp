@@ -170,6 +170,22 @@ TEST_F(Interp, EveryNewLineSettingPrintsAPageWhoseLinesReachedALoweredLimit) {
     }
 }
 
+// An ignored new line is a blank; on a full line that blank wraps, and the
+// character after it prints once, on the next line after the blank.
+TEST_F(Interp, AnIgnoredNewLineOnAFullLineWrapsItsBlankAndLosesNoCharacter) {
+    g_settings.newLine = 3;
+    g_settings.maxPresPos = 3;
+    const std::string D = "\xC4", E = "\xC5";
+    for (int kind : {0, 1}) {
+        Kind(kind);
+        Run(A + B + C + "\x15" + D + E);
+        EXPECT_EQ(AllPages(), Head() + "ABC\r\n DE") << "NL, kind " << kind;
+        Kind(kind);
+        Run(A + B + C + "\x04\x00"s + D + E);
+        EXPECT_EQ(AllPages(), Head() + "ABC\r\n DE") << "new line with a parameter, kind " << kind;
+    }
+}
+
 // A transparent run is kept whole: when it does not fit in what is left of
 // the page, the page is sent first and the run starts the next.
 TEST_F(Interp, ATransparentRunThatDoesNotFitStartsTheNextPageWhole) {
@@ -513,6 +529,15 @@ TEST_F(Lu3, AnUnformattedWriteHonoursNewLineAndEndOfMessageAt132) {
     EXPECT_EQ(g_pageFormat.mpp, 132);
     EXPECT_EQ(AllPages(), kRawHead + std::string(132, 'x') + "\r\nx\r\nab\rc\r\n");
     EXPECT_EQ(g_main.dataCounter, 2);
+}
+
+TEST_F(Lu3, AnIgnoredNewLineOnAFullLineWrapsItsBlankAndLosesNoCharacter) {
+    g_settings.hostOverrides = 1;
+    g_settings.newLine = 3;
+    Kind(1);
+    Image(std::string(132, 'x') + "\x15" "de", 0x00);
+    EXPECT_EQ(PRT_InterpretStream(), 1);
+    EXPECT_EQ(AllPages(), std::string(132, 'x') + "\r\n de");
 }
 
 TEST_F(Lu3, AnEndOfMessageInANonDisplayFieldPrintsABlankAndPrintingGoesOn) {
