@@ -66,8 +66,12 @@ int PREFERIO_LoadAppString(UINT id, char* buffer, int size) {
         *buffer = '\0';
         return 0;
     }
-    lstrcpynA(buffer, text, size);
-    return lstrlenA(buffer);
+    // What lstrcpyn and lstrlen give, by the C library's searches: a load of
+    // the settings copies a hundred table strings.
+    const std::size_t n = strnlen(text, static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, text, n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
 }
 
 bool PREFERIO_EnsureConfigFile() {

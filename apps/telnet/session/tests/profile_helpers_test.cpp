@@ -80,6 +80,12 @@ TEST_F(ProfileHelpers, NumbersAndStrings) {
     EXPECT_STREQ(text, "On");
     EXPECT_EQ(PREFERIO_LoadAppString(1, text, sizeof text), 0);
     EXPECT_STREQ(text, "");
+    // A buffer too small holds what fits and its terminator.
+    EXPECT_EQ(PREFERIO_LoadAppString(TNSTR_ON, text, 2), 1);
+    EXPECT_STREQ(text, "O");
+    EXPECT_EQ(PREFERIO_LoadAppString(TNSTR_ON, text, 1), 0);
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(PREFERIO_LoadAppString(TNSTR_ON, text, 3), 2);
     PREFERIO_WriteProfileTextByIds("Words", TNSTR_YES, TNSTR_NO);
     PREFERIO_GetProfileString("Words", "Yes", "", value, sizeof value);
     EXPECT_STREQ(value, "No");
