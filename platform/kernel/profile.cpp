@@ -550,8 +550,9 @@ DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefau
     Loaded scratch;
     const Loaded& file = LoadProfile(lpFileName, scratch);
     SetLastError(file.exists ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
-    if (!lpAppName) return CopyList(file.doc->SectionNames(), lpReturnedString, nSize);
-    if (!lpKeyName) return CopyList(file.doc->KeyNames(lpAppName), lpReturnedString, nSize);
+    // A list stops where the buffer is full: what it keeps is the same.
+    if (!lpAppName) return CopyList(file.doc->SectionNames(nSize), lpReturnedString, nSize);
+    if (!lpKeyName) return CopyList(file.doc->KeyNames(lpAppName, nSize), lpReturnedString, nSize);
     const auto found = file.doc->Find(lpAppName, lpKeyName);
     if (found.found && found.hasValue)
         return CopyValue(platform::kernel::profile::Unquote(found.value), lpReturnedString, nSize);

@@ -80,14 +80,16 @@ void Classify(Line& line, bool firstLine) {
 
 bool IsKeyLine(const Line& line) { return line.kind == Line::Kind::Entry || line.kind == Line::Kind::Text; }
 
-// `folds` holds the names' folds, compared before the names themselves.
-void AddUnique(std::vector<std::string>& names, std::vector<std::uint32_t>& folds, std::string_view name,
-               std::uint32_t fold) {
-    if (name.empty()) return;  // an empty name would end a zero-separated list
+// `folds` holds the names' folds, compared before the names themselves. The
+// bytes the name adds to a zero-separated list (0 when it is not added).
+std::size_t AddUnique(std::vector<std::string>& names, std::vector<std::uint32_t>& folds, std::string_view name,
+                      std::uint32_t fold) {
+    if (name.empty()) return 0;  // an empty name would end a zero-separated list
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (folds[i] == fold && NamesEqual(names[i], name)) return;
+        if (folds[i] == fold && NamesEqual(names[i], name)) return 0;
     names.emplace_back(name);
     folds.push_back(fold);
+    return name.size() + 1;
 }
 
 }  // namespace
@@ -358,19 +360,22 @@ Lookup Document::Find(std::string_view section, std::string_view key) const {
     return result;
 }
 
-std::vector<std::string> Document::SectionNames() const {
+std::vector<std::string> Document::SectionNames(std::size_t enough) const {
     std::vector<std::string> names;
     std::vector<std::uint32_t> folds;
-    for (const auto& range : sections_) AddUnique(names, folds, lines_[range.header].name, range.fold);
+    std::size_t bytes = 0;
+    for (std::size_t s = 0; s < sections_.size() && bytes < enough; ++s)
+        bytes += AddUnique(names, folds, lines_[sections_[s].header].name, sections_[s].fold);
     return names;
 }
 
-std::vector<std::string> Document::KeyNames(std::string_view section) const {
+std::vector<std::string> Document::KeyNames(std::string_view section, std::size_t enough) const {
     std::vector<std::string> names;
     std::vector<std::uint32_t> folds;
+    std::size_t bytes = 0;
     if (const Range* range = FirstSection(section))
-        for (std::size_t i = range->header + 1; i < range->end; ++i)
-            if (IsKeyLine(lines_[i])) AddUnique(names, folds, lines_[i].name, lines_[i].fold);
+        for (std::size_t i = range->header + 1; i < range->end && bytes < enough; ++i)
+            if (IsKeyLine(lines_[i])) bytes += AddUnique(names, folds, lines_[i].name, lines_[i].fold);
     return names;
 }
 

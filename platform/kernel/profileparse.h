@@ -92,9 +92,11 @@ public:
 
     bool HasSection(std::string_view section) const;
     Lookup Find(std::string_view section, std::string_view key) const;
-    // Each name once, in file order, first spelling.
-    std::vector<std::string> SectionNames() const;
-    std::vector<std::string> KeyNames(std::string_view section) const;
+    // Each name once, in file order, first spelling; the list stops once
+    // its names, each with a terminator, reach `enough` bytes (a buffer of
+    // that size cannot hold more of them).
+    std::vector<std::string> SectionNames(std::size_t enough = SIZE_MAX) const;
+    std::vector<std::string> KeyNames(std::string_view section, std::size_t enough = SIZE_MAX) const;
     // The section's lines as GetPrivateProfileSection lists them.
     std::vector<std::string> SectionEntries(std::string_view section) const;
 

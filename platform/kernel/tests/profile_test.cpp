@@ -202,6 +202,21 @@ TEST_F(ProfileFile, BufferTooSmallTruncatesAsWindowsDoes) {
     std::string section(16, '#');
     EXPECT_EQ(GetPrivateProfileSection("bb", section.data(), 8, Name()), 6u);
     EXPECT_EQ(section.substr(0, 8), std::string("long=1\0\0", 8));
+
+    // At every size a list is the whole list cut as above, names given
+    // twice (in any case) listed once.
+    Write("[a]\r\nk1=1\r\nK1=2\r\nkey2=3\r\nk1=4\r\nk3\r\n[A]\r\nz=1\r\n[bb]\r\n[ccc]\r\n");
+    for (const char* section : {static_cast<const char*>(nullptr), "a"}) {
+        const std::string whole = section ? std::string("k1\0key2\0k3\0", 11) : std::string("a\0bb\0ccc\0", 9);
+        for (DWORD size = 2; size <= whole.size() + 2; ++size) {
+            std::string buffer(32, '#');
+            const DWORD n = GetPrivateProfileString(section, nullptr, "DEF", buffer.data(), size, Name());
+            const bool fits = whole.size() < size;
+            const std::string expected = fits ? whole + '\0' : whole.substr(0, size - 2) + std::string(2, '\0');
+            EXPECT_EQ(n, fits ? whole.size() : size - 2) << (section ? section : "(null)") << " size " << size;
+            EXPECT_EQ(buffer.substr(0, expected.size()), expected) << (section ? section : "(null)") << " size " << size;
+        }
+    }
 }
 
 TEST_F(ProfileFile, IntegersParseLikeTheSystemReader) {
