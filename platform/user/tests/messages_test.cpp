@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace usertest;
@@ -81,6 +82,33 @@ TEST_F(Messages, MessagesPostedToADestroyedWindowAreDropped) {
     ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_USER, WM_USER + 1, PM_REMOVE));
     EXPECT_EQ(m.hwnd, b);
     EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_USER, WM_USER + 1, PM_REMOVE));
+}
+
+// The thread's own posts and other threads' (which wait apart until the
+// thread looks) come out in the order they were posted, whichever filter
+// takes them; another thread's post to a window that is then destroyed
+// goes with the window.
+TEST_F(Messages, PostsOfEveryThreadKeepTheirOrder) {
+    HWND a = Top("A", WS_POPUP);
+    HWND b = Top("B", WS_POPUP);
+    drive.Idle();
+    const DWORD me = GetCurrentThreadId();
+    auto fromAnother = [](const std::function<void()>& post) { std::thread(post).join(); };
+    PostMessageA(a, WM_USER + 1, 0, 0);
+    fromAnother([&] {
+        PostMessageA(a, WM_USER + 2, 0, 0);
+        PostThreadMessageA(me, WM_USER + 3, 0, 0);
+        PostMessageA(b, WM_USER + 9, 0, 0);
+    });
+    PostMessageA(a, WM_USER + 4, 0, 0);
+    fromAnother([&] { PostMessageA(a, WM_USER + 5, 0, 0); });
+    PostMessageA(a, WM_USER + 6, 0, 0);
+    DestroyWindow(b);
+    MSG m;
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_USER + 5, WM_USER + 5, PM_REMOVE));
+    std::vector<UINT> order;
+    while (PeekMessageA(&m, nullptr, WM_USER, WM_USER + 10, PM_REMOVE)) order.push_back(m.message - WM_USER);
+    EXPECT_EQ(order, (std::vector<UINT>{1, 2, 3, 4, 6}));
 }
 
 TEST_F(Messages, QuitEndsGetMessageAfterPostedMessages) {
