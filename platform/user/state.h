@@ -3,8 +3,9 @@
 // One lock (the big lock) guards everything here. It is recursive and held
 // while window procedures run, so a procedure may call back into the floor;
 // it is released only while a loop waits in poll() or a thread waits for a
-// reply to a cross-thread send. Posting does not take it: the posted-message
-// queues and the handle-to-thread map have their own small locks, so any
+// reply to a cross-thread send. Posting does not take it: other threads'
+// posts go through the queue's small lock into its inbox, a thread's own
+// posts need none, and the handle-to-thread map has its own lock, so any
 // thread can post at any time.
 //
 // Never keep a Window* across a call that may run a window procedure: the

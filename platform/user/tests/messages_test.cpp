@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -109,6 +110,34 @@ TEST_F(Messages, PostsOfEveryThreadKeepTheirOrder) {
     std::vector<UINT> order;
     while (PeekMessageA(&m, nullptr, WM_USER, WM_USER + 10, PM_REMOVE)) order.push_back(m.message - WM_USER);
     EXPECT_EQ(order, (std::vector<UINT>{1, 2, 3, 4, 6}));
+}
+
+// The tick count that stamps posts is the boot clock's millisecond, read
+// or kept: never behind a read of the clock before it nor ahead of one
+// after, and it moves on with the clock (past the first 50 ms, when the
+// processor's counter may start to stand in for the clock).
+TEST(TickCount, IsTheMillisecondOfTheBootClock) {
+    auto bootMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_BOOTTIME, &ts);
+        return static_cast<DWORD>(static_cast<std::uint64_t>(ts.tv_sec) * 1000u + ts.tv_nsec / 1000000);
+    };
+    struct RealClock {
+        const bool simulated = platform::loop::IsClockSimulated();
+        RealClock() { platform::loop::SetSimulatedClock(false); }
+        ~RealClock() { platform::loop::SetSimulatedClock(simulated); }
+    } real;
+    const DWORD start = bootMs();
+    DWORD last = 0;
+    for (long i = 0; bootMs() - start < 150; ++i) {
+        const DWORD before = bootMs();
+        const DWORD tick = platform::loop::TickCount();
+        const DWORD after = bootMs();
+        ASSERT_LE(static_cast<LONG>(before - tick), 0) << i;
+        ASSERT_LE(static_cast<LONG>(tick - after), 0) << i;
+        last = tick;
+    }
+    EXPECT_GE(last - start, 149u);
 }
 
 TEST_F(Messages, QuitEndsGetMessageAfterPostedMessages) {
