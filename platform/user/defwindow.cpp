@@ -224,7 +224,9 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
         t_altAlone = wParam == VK_MENU && !(lParam & (1 << 30));
         if (wParam == VK_F4 && (lParam & (1 << 29))) {
-            Send(TopLevelOf(hWnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+            // Posted, as Windows does: the close may free the module whose
+            // code is still handling this key.
+            PostMessageA(TopLevelOf(hWnd), WM_SYSCOMMAND, SC_CLOSE, 0);
             return 0;
         }
         return 0;

@@ -370,6 +370,7 @@ bool FindPaintWindow(ThreadQueue& q, HWND filter, HWND& out);
 void DropDcsOf(HWND hwnd);
 const PaintBridge* Painting();
 void NotifySurface(HWND hwnd);  // tells the presenter a top-level window changed
+bool SurfaceObserved();          // the presenter shows the process's windows
 
 // Focus and activation (focus.cpp).
 void ActivateWindow(HWND hwnd, int how);  // WA_ACTIVE / WA_CLICKACTIVE

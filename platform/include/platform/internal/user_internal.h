@@ -146,7 +146,10 @@ TV_INTERNAL void ResetInputState();
 TV_INTERNAL SHORT KeyForChar(BYTE ch);
 
 // ---- Message boxes ----------------------------------------------------------------------
-// A message box is never shown: it is recorded and answered by the policy.
+// Every message box is recorded. While the presenter shows the process's
+// windows and no policy is set, it is a real modal window the user answers;
+// otherwise (headless, or a policy set) no window appears and the policy or
+// the default button answers.
 struct MessageBoxRecord {
     HWND owner = nullptr;
     std::string text;
@@ -162,6 +165,10 @@ TV_INTERNAL std::vector<MessageBoxRecord> RecordedMessageBoxes();
 TV_INTERNAL void ClearRecordedMessageBoxes();
 // The default button's ID of a box of `type` (MB_DEFBUTTONn of its buttons).
 TV_INTERNAL int DefaultMessageBoxResult(UINT type);
+// Whether boxes without a policy are windows: Auto follows the presenter;
+// Windows makes them windows headless too, for tests of the box itself.
+enum class MessageBoxWindows { Auto, Windows };
+TV_INTERNAL void SetMessageBoxWindows(MessageBoxWindows mode);
 
 // Beeps and help requests, recorded for tests.
 TV_INTERNAL std::vector<UINT> RecordedBeeps();
