@@ -120,6 +120,30 @@ void KeyboardToActive(HWND gone) {
     SDL_SetWindowInputFocus(it->second.window);
 }
 
+// Windows that a click does not activate (menus, drop-down lists, tool
+// tips answer MA_NOACTIVATE) are not made active by the desktop's focus
+// either.
+bool RefusesActivation(HWND hwnd) {
+    const LRESULT r = SendMessageA(hwnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(hwnd),
+                                   MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+    return r == MA_NOACTIVATE || r == MA_NOACTIVATEANDEAT;
+}
+
+// Without a window manager a window that is shown takes the desktop's
+// keyboard. One that refuses the activation gives it back at once to the
+// window the program has active, without raising that over it: SDL grabs
+// the pointer for the window with the keyboard while a button is held, so a
+// menu's popup holding it got the release of the press that closed it, and
+// lost it with itself (SDL then held the button for ever pressed and took
+// the next click on the menu bar for no change).
+void KeyboardBackToActive(HWND refusing) {
+    HWND active = GetActiveWindow();
+    if (active == nullptr || active == refusing) return;
+    auto it = S().windows.find(active);
+    if (it == S().windows.end() || !it->second.window || !it->second.shown) return;
+    SDL_SetWindowInputFocus(it->second.window);
+}
+
 void Show(HWND hwnd) {
     State& s = S();
     DesktopWindow& d = s.windows[hwnd];
@@ -185,6 +209,7 @@ void Show(HWND hwnd) {
     if (!d.shown) {
         SDL_ShowWindow(d.window);
         d.shown = true;
+        if (RefusesActivation(hwnd)) KeyboardBackToActive(hwnd);
     }
 }
 
@@ -411,6 +436,10 @@ void HandleEvent(const SDL_Event& e) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0); break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    if (RefusesActivation(h)) {
+                        KeyboardBackToActive(h);
+                        break;
+                    }
                     ImportClipboard();
                     AdoptDesktopLocks();
                     if (GetActiveWindow() != h) SetActiveWindow(h);
