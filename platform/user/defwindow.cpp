@@ -153,7 +153,10 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
-    case WM_NCACTIVATE: return TRUE;
+    case WM_NCACTIVATE:
+        // The caption shows the window's new state: the frame is painted again.
+        if ((w->style & WS_CAPTION) == WS_CAPTION) w->ncPaint = true;
+        return TRUE;
     case WM_NCDESTROY: {
         w->text.clear();
         w->props.clear();
