@@ -265,7 +265,9 @@ int InterpretScs() {
         case kNewLine1:
             if (PRT_CarryOver(p, end, 2)) return ok;
             ok &= PRT_NewLine();
-            used = 2;
+            // An ignored new line is a blank that may wrap: then it is read
+            // again on the next line, like a character.
+            used = Taken(p, 2);
             break;
         case kHt: ok &= PRT_Tab(g_fmt.column, g_pageFormat.hTabs, g_pageFormat.hTabCount, raw ? ' ' : static_cast<int>(PRT_CODE_EMPTY)); break;
         case 0x08:
@@ -288,7 +290,9 @@ int InterpretScs() {
             break;
         case kNl:
             ok &= PRT_NewLine();
-            if (raw && g_pageFormat.doubleSpacing) ok &= PRT_NewLine();
+            // A blank that wrapped is read again whole, both lines with it.
+            if (raw && g_pageFormat.doubleSpacing && !g_fmt.hasPending) ok &= PRT_NewLine();
+            used = Taken(p, used);
             break;
         case kBs: {
             int column = g_fmt.column - 1;
@@ -440,6 +444,7 @@ int InterpretLu3(bool raw) {
                 g_fmt.column = 0;
             } else if (b == kNl) {
                 ok &= PRT_NewLine();
+                used = static_cast<int>(Taken(image + i, static_cast<size_t>(used)));
             } else {
                 return (EndOfMessage() && ok) ? 1 : 0;
             }

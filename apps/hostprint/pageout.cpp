@@ -28,6 +28,7 @@ constexpr size_t kJapanEntries = 12096, kChinaEntries = 28459;
 
 int (*gFormatJobForTest)() = nullptr;
 int (*gEndPageForTest)() = nullptr;
+int (*gSendPageForTest)(const uint8_t* bytes, int length) = nullptr;
 int (*gInterpretForTest)() = nullptr;
 const uint16_t* gDbcs = nullptr;
 size_t gDbcsCount = 0;
@@ -232,7 +233,11 @@ int PRT_NewLine() {
         r = WriteByte(10);
         g_fmt.line += 1;
         break;
-    case 3: return PRT_PutChar(' ');
+    case 3:
+        // Ignored, the new line is a blank; a page whose line count already
+        // reached the limit (the host lowered it) is printed as with the others.
+        r = PRT_PutChar(' ');
+        break;
     default: {
         static const uint8_t crlf[2] = {13, 10};
         r = Write(crlf, 2);
@@ -675,16 +680,21 @@ int PRT_OutputText(int jobEnd) {
     RedrawIcon(2);
     if (g_settings.sound) MessageBeep(static_cast<UINT>(-1));
     PagePause();
-    if (g_job.dc && !g_job.infoOnly)
-        PRT_StartPage();
-    else
-        PRT_OpenPrintJob(1);
+    // A test's own page output stands for the job and its pages.
+    if (!gSendPageForTest) {
+        if (g_job.dc && !g_job.infoOnly)
+            PRT_StartPage();
+        else
+            PRT_OpenPrintJob(1);
+    }
     g_settings.pagesPrinted += 1;
     PRT_PAGEBUFFER* page = Page();
     int result = 0;
     for (;;) {
         HDC dc = g_job.dc && !g_job.infoOnly ? g_job.dc : nullptr;
-        if (dc && Kind() != 0) {
+        if (gSendPageForTest) {
+            result = gSendPageForTest(page->data, length);
+        } else if (dc && Kind() != 0) {
             int dpiX = std::max(1, GetDeviceCaps(dc, LOGPIXELSX)), dpiY = std::max(1, GetDeviceCaps(dc, LOGPIXELSY));
             SelectJobFont(PageFont());
             TEXTMETRICA tm{};
@@ -772,4 +782,5 @@ void PRT_FitPath(HWND control, const char* path, char* out, size_t size) {
 
 void PRT_SetFormatJobForTest(int (*formatJob)()) { gFormatJobForTest = formatJob; }
 void PRT_SetEndPageForTest(int (*endPage)()) { gEndPageForTest = endPage; }
+void PRT_SetSendPageForTest(int (*sendPage)(const uint8_t* bytes, int length)) { gSendPageForTest = sendPage; }
 void PRT_SetInterpreterForTest(int (*interpret)()) { gInterpretForTest = interpret; }

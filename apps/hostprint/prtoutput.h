@@ -84,3 +84,8 @@ int PRT_ConnectDialog(HWND owner);
 // real bodies.
 void PRT_SetFormatJobForTest(int (*formatJob)());
 void PRT_SetEndPageForTest(int (*endPage)());
+// Tests, fuzz targets and benchmarks take each page where it would go to
+// the printer: `sendPage` gets the page's bytes in place of the print job
+// (opening it, drawing or passing the page through, ending it), and its
+// result is the page's. Null gives the printer back.
+void PRT_SetSendPageForTest(int (*sendPage)(const uint8_t* bytes, int length));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace hosteng {
 
@@ -39,7 +40,8 @@ EmulationWindow* EmulationWindow::Make(Engine* engine, CWnd* parent, bool topLev
 
 void EmulationWindow::PostNcDestroy() { delete this; }
 
-void EmulationWindow::MakeFont() {
+// The configured font, or the same face `height` pixels high (0: as configured).
+void EmulationWindow::MakeFont(int height) {
     if (font_ != nullptr) DeleteObject(font_);
     LOGFONTA lf{};
     lf.lfHeight = 16;
@@ -47,6 +49,7 @@ void EmulationWindow::MakeFont() {
     lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
     std::strcpy(lf.lfFaceName, "Courier New");
     if (engine_->View().font != nullptr && engine_->View().font->lfFaceName[0]) lf = *engine_->View().font;
+    if (height > 0) lf.lfHeight = lf.lfHeight < 0 ? -height : height;
     font_ = CreateFontIndirectA(&lf);
     HDC dc = ::GetDC(m_hWnd);
     HGDIOBJ old = SelectObject(dc, font_);
@@ -60,7 +63,25 @@ void EmulationWindow::MakeFont() {
 
 void EmulationWindow::FontChanged() {
     MakeFont();
+    fitted_[0] = -1;
     Repaint();
+}
+
+// The whole screen and its operator line stay in the window: while they do
+// not fit, the configured font is made smaller (never below 6 pixels).
+void EmulationWindow::FitFont() {
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    Terminal& t = engine_->Screen();
+    const int key[4] = {client.right, client.bottom, t.Rows(), t.Columns()};
+    if (std::equal(std::begin(key), std::end(key), std::begin(fitted_))) return;
+    std::copy(std::begin(key), std::end(key), std::begin(fitted_));
+    if (client.right <= 0 || client.bottom <= 0) return;
+    MakeFont();
+    auto fits = [&] {
+        return t.Columns() * cellWidth_ <= client.right && (t.Rows() + 1) * cellHeight_ + 4 <= client.bottom;
+    };
+    for (int height = cellHeight_ - 1; !fits() && height >= 6; --height) MakeFont(height);
 }
 
 void EmulationWindow::Repaint() {
@@ -68,6 +89,7 @@ void EmulationWindow::Repaint() {
 }
 
 void EmulationWindow::Paint() {
+    FitFont();
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(m_hWnd, &ps);
     RECT client;
@@ -85,20 +107,31 @@ void EmulationWindow::Paint() {
         while (c < t.Columns()) {
             const CellLook look = t.Look(r, c);
             const uint8_t hostColor = t.HostColor(r, c);
+            const uint8_t highlight = t.Highlight(r, c);
             const bool selected = sel != nullptr && (sel->right > sel->left || sel->bottom > sel->top) &&
                                   r >= sel->top && r <= sel->bottom && c >= sel->left && c <= sel->right;
             int end = c + 1;
-            while (end < t.Columns() && t.Look(r, end) == look && t.HostColor(r, end) == hostColor) {
+            while (end < t.Columns() && t.Look(r, end) == look && t.HostColor(r, end) == hostColor &&
+                   t.Highlight(r, end) == highlight) {
                 const bool s2 = sel != nullptr && (sel->right > sel->left || sel->bottom > sel->top) &&
                                 r >= sel->top && r <= sel->bottom && end >= sel->left && end <= sel->right;
                 if (s2 != selected) break;
                 ++end;
             }
             const int id = selected ? 6 : look == CellLook::Intense ? 2 : look == CellLook::Input ? 3 : 1;
-            SetTextColor(dc, hostColor != 0 && !selected ? HostColorRgb(hostColor) : engine_->Color(id, false));
-            SetBkColor(dc, engine_->Color(id, true));
+            COLORREF fore = hostColor != 0 && !selected ? HostColorRgb(hostColor) : engine_->Color(id, false);
+            COLORREF back = engine_->Color(id, true);
+            if ((highlight & kHighlightReverse) && !selected) std::swap(fore, back);
+            SetTextColor(dc, fore);
+            SetBkColor(dc, back);
             SetBkMode(dc, OPAQUE);
             TextOutA(dc, c * cellWidth_, r * cellHeight_, row.data() + c, end - c);
+            if (highlight & kHighlightUnderline) {
+                RECT line{c * cellWidth_, (r + 1) * cellHeight_ - 1, end * cellWidth_, (r + 1) * cellHeight_};
+                HBRUSH under = CreateSolidBrush(fore);
+                FillRect(dc, &line, under);
+                DeleteObject(under);
+            }
             c = end;
         }
     }
@@ -132,6 +165,16 @@ POINT EmulationWindow::CellAt(LPARAM lParam) const {
 }
 
 bool EmulationWindow::KeyDown(UINT vk) {
+    // The clipboard: Ctrl+C or Ctrl+Insert copies the selection (or the
+    // screen), Ctrl+V or Shift+Insert types the clipboard's text.
+    if ((Control() && vk == 'C') || (Control() && vk == VK_INSERT)) {
+        engine_->CopySelection();
+        return true;
+    }
+    if ((Control() && vk == 'V') || (Shift() && vk == VK_INSERT)) {
+        engine_->PasteClipboard();
+        return true;
+    }
     KeyEvent k;
     const bool tn5250 = engine_->Traits().tn5250;
     if (vk >= VK_F1 && vk <= VK_F12) {
@@ -186,6 +229,15 @@ LRESULT EmulationWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_ERASEBKGND: return 1;
     case WM_KEYDOWN:
         if (KeyDown(static_cast<UINT>(wParam))) return 0;
+        break;
+    case WM_SYSKEYDOWN:
+        // Alt+F4 closes the host's window, and the host frees this engine as
+        // its window goes: the close is posted, so that it runs once this
+        // window's code has returned.
+        if (wParam == VK_F4 && (lParam & (1 << 29))) {
+            if (HWND top = ::GetAncestor(m_hWnd, GA_ROOT)) ::PostMessageA(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return 0;
+        }
         break;
     case WM_CHAR: {
         const uint8_t ch = static_cast<uint8_t>(wParam);

@@ -25,11 +25,14 @@ private:
     void Paint();
     bool KeyDown(UINT vk);
     POINT CellAt(LPARAM lParam) const;
-    void MakeFont();
+    void MakeFont(int height = 0);
+    void FitFont();
 
     Engine* engine_;
     HFONT font_ = nullptr;
     int cellWidth_ = 8, cellHeight_ = 16;
+    // What the font was last fitted to: client width and height, rows, columns.
+    int fitted_[4] = {-1, -1, -1, -1};
     bool dragging_ = false;
     POINT dragFrom_{0, 0}, dragTo_{0, 0};
 };

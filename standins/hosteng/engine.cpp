@@ -192,6 +192,7 @@ BOOL Engine::Open(HWND host, const char* commandLine, BOOL framed, BOOL popup) {
     // The block is usable whatever the file held: defaults stand in.
     *view_.configurationLoaded = 1;
     CopyText(view_.sessionText, 256, std::string(traits_.program) + " " + view_.connection->hostName);
+    UpdateTitle();
     terminal_->Reset(view_.connection->model, ebcdic::CodePageOfCountry(view_.countryAlias));
     opened_ = true;
     if (connectAtStart_ && view_.connection->hostName[0]) PostMessageA(socketWindow_, kConnectAtStartMessage, 0, 0);
@@ -307,7 +308,22 @@ void Engine::StartConnect() {
     };
     telnet_ = std::make_unique<tnclient::Client>(settings, cb);
     CopyText(view_.sessionText, 256, std::string(traits_.program) + " " + host);
+    UpdateTitle();
     FireState(kStateConnecting);
+}
+
+// The caption of the host's frame (and of a popup emulation window): the
+// record's own title, or the program and the host. A host window inside
+// another (the control's) is left alone: its caption is the container's.
+void Engine::UpdateTitle() {
+    const ConnectionRecord& c = *view_.connection;
+    const std::string host(c.hostName, strnlen(c.hostName, sizeof c.hostName));
+    std::string title(c.title, strnlen(c.title, sizeof c.title));
+    if (c.titleUseDefault || title.empty())
+        title = std::string(traits_.program) + (host.empty() ? "" : " - " + host);
+    for (HWND w : {host_, window_ != nullptr ? window_->GetSafeHwnd() : nullptr}) {
+        if (w != nullptr && IsWindow(w) && !(GetWindowLongA(w, GWL_STYLE) & WS_CHILD)) SetWindowTextA(w, title.c_str());
+    }
 }
 
 void Engine::SendBytes(std::string_view bytes) {

@@ -146,6 +146,7 @@ private:
     bool WriteConfiguration(const char* path, bool connectAtStart, const RECT* place);
     void SetDefaults();
     void StartConnect();
+    void UpdateTitle();
     void CloseSocket(bool notify);
     void SendBytes(std::string_view bytes);
     void HostRecord(std::string_view record);

@@ -42,6 +42,8 @@ struct KeyEvent {
 
 // The look of one cell, for painting.
 enum class CellLook : uint8_t { Normal, Intense, Input, Hidden };
+// How a cell is highlighted besides its look (bits).
+constexpr uint8_t kHighlightUnderline = 1, kHighlightReverse = 2;
 
 class Terminal {
 public:
@@ -56,6 +58,12 @@ public:
     // The host's colour of a cell (3270: 0xF1 blue ... 0xF7 white), 0 for
     // the look's own colour.
     virtual uint8_t HostColor(int row, int column) const {
+        (void)row;
+        (void)column;
+        return 0;
+    }
+    // The cell's highlighting (kHighlight* bits); a hidden cell has none.
+    virtual uint8_t Highlight(int row, int column) const {
         (void)row;
         (void)column;
         return 0;

@@ -121,6 +121,19 @@ uint8_t Ds3270::HostColor(int row, int column) const {
     return field >= 0xF1 && field <= 0xF7 ? field : 0;
 }
 
+uint8_t Ds3270::Highlight(int row, int column) const {
+    if (row < 0 || row >= rows_ || column < 0 || column >= columns_) return 0;
+    if (Look(row, column) == CellLook::Hidden) return 0;
+    // The character's own highlighting (SA) first, then its field's (SFE).
+    const int a = row * columns_ + column;
+    uint8_t h = cells_[static_cast<size_t>(a)].highlight;
+    if (h == 0) {
+        const int fa = FieldOf(a);
+        h = fa >= 0 ? cells_[static_cast<size_t>(fa)].highlight : 0;
+    }
+    return h == 0xF4 ? kHighlightUnderline : h == 0xF2 ? kHighlightReverse : 0;
+}
+
 void Ds3270::MoveCursor(int row, int column) {
     if (row < 0 || row >= rows_ || column < 0 || column >= columns_) return;
     cursor_ = row * columns_ + column;

@@ -24,6 +24,7 @@ public:
     std::string RowText(int row) const override;
     CellLook Look(int row, int column) const override;
     uint8_t HostColor(int row, int column) const override;
+    uint8_t Highlight(int row, int column) const override;
     int CursorRow() const override { return cursor_ / columns_; }
     int CursorColumn() const override { return cursor_ % columns_; }
     void MoveCursor(int row, int column) override;

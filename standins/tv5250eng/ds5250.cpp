@@ -62,7 +62,9 @@ std::string Ds5250::RowText(int row) const {
     if (row < 0 || row >= kRows) return out;
     for (int col = 0; col < kColumns; ++col) {
         const uint8_t b = cells_[static_cast<size_t>(row * kColumns + col)];
-        out.push_back(b < 0x40 ? ' ' : static_cast<char>(cp_.FromHost(b)));
+        // Non-display cells (a password typed) show as blanks.
+        const bool shown = b >= 0x40 && Look(row, col) != CellLook::Hidden;
+        out.push_back(shown ? static_cast<char>(cp_.FromHost(b)) : ' ');
     }
     if (row == kRows - 1 && !errorText_.empty()) {
         for (size_t i = 0; i < errorText_.size() && i < out.size(); ++i) out[i] = errorText_[i];
@@ -70,19 +72,35 @@ std::string Ds5250::RowText(int row) const {
     return out;
 }
 
+// An input field's own attribute, else the last display attribute before
+// the cell on its row (the normal one when there is none).
+uint8_t Ds5250::AttributeOf(int a) const {
+    if (a < 0 || a >= kSize) return 0x20;
+    const int field = FieldAt(a);
+    if (field >= 0) return fields_[static_cast<size_t>(field)].attribute;
+    for (int i = a; i >= a - a % kColumns; --i) {
+        const uint8_t b = cells_[static_cast<size_t>(i)];
+        if (IsAttribute(b)) return b;
+    }
+    return 0x20;
+}
+
 CellLook Ds5250::Look(int row, int column) const {
     const int a = row * kColumns + column;
     if (a < 0 || a >= kSize) return CellLook::Normal;
+    const uint8_t attribute = AttributeOf(a);
+    if ((attribute & 0x07) == 0x07) return CellLook::Hidden;
     if (FieldAt(a) >= 0) return CellLook::Input;
-    // The last display attribute before the cell decides its look.
-    for (int i = a; i >= row * kColumns; --i) {
-        const uint8_t b = cells_[static_cast<size_t>(i)];
-        if (IsAttribute(b)) {
-            if ((b & 0x07) == 0x07) return CellLook::Hidden;
-            return (b & 0x02) ? CellLook::Intense : CellLook::Normal;
-        }
-    }
-    return CellLook::Normal;
+    return (attribute & 0x02) ? CellLook::Intense : CellLook::Normal;
+}
+
+uint8_t Ds5250::Highlight(int row, int column) const {
+    const int a = row * kColumns + column;
+    if (a < 0 || a >= kSize || row < 0 || column < 0 || column >= kColumns) return 0;
+    const uint8_t attribute = AttributeOf(a);
+    if ((attribute & 0x07) == 0x07) return 0;
+    return static_cast<uint8_t>(((attribute & 0x04) ? kHighlightUnderline : 0) |
+                                ((attribute & 0x01) ? kHighlightReverse : 0));
 }
 
 void Ds5250::MoveCursor(int row, int column) {
@@ -151,7 +169,9 @@ void Ds5250::Commands(std::string_view data, std::vector<std::string>& replies) 
         case kReadMdtAlternate:
             read_ = command == kReadInputFields ? Read::InputFields : Read::MdtFields;
             i += 2;  // control characters
-            if (locked_ && !error_) locked_ = false;
+            // The host waits for input; an error line shown meanwhile still
+            // holds the keyboard until Reset.
+            locked_ = false;
             break;
         case kReadImmediate: {
             const std::string r = InputRecord(0, true);

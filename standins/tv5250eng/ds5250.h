@@ -23,6 +23,7 @@ public:
     int Columns() const override { return kColumns; }
     std::string RowText(int row) const override;
     CellLook Look(int row, int column) const override;
+    uint8_t Highlight(int row, int column) const override;
     int CursorRow() const override { return cursor_ / kColumns; }
     int CursorColumn() const override { return cursor_ % kColumns; }
     void MoveCursor(int row, int column) override;
@@ -58,6 +59,7 @@ private:
     std::string SaveScreen() const;
     std::string InputRecord(uint8_t aid, bool withFields) const;
     int FieldAt(int address) const;  // index of the input field holding `address`, -1 none
+    uint8_t AttributeOf(int address) const;  // the display attribute that governs the cell
     int NextField(int from) const;
     bool Put(int address, uint8_t ch);
 

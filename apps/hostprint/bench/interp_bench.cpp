@@ -1,11 +1,11 @@
-// The print interpreters and the formatter's page bytes into a page sink
-// that drops each page: MB/s of SCS plain text, control-dense SCS, word
+// The print interpreters and the program's formatter, each page sent to a
+// sink that drops it: MB/s of SCS plain text, control-dense SCS, word
 // wrap at MPP over a 64 KB line of "a." pairs, and transparent data; both
 // kinds, in buffers of 4 KB as a host's request units bring them.
 #include "hostprint.h"
 #include "prtinterp.h"
 
-#include "recordformat.h"
+#include "sentpages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,10 +50,14 @@ void Setup() {
     if (ready) return;
     ready = true;
     PRT_AllocSession();
-    PRT_DefaultConfig();
+    // File New's settings without the printer it asks for.
     static PRT_PAGEBUFFER page;
     g_settings.pageBuffer = &page;
-    g_keepPages = false;
+    g_settings.maxPresPos = 132;
+    g_settings.maxPresLine = 66;
+    g_settings.newLine = 2;
+    g_settings.adjustFontToPage = 1;
+    hptest::SendPagesHere(false);
 }
 
 void Interpret(benchmark::State& state, const std::string& data, int kind, bool wrap) {
@@ -66,7 +70,7 @@ void Interpret(benchmark::State& state, const std::string& data, int kind, bool 
         std::memset(&g_pageFormat, 0, sizeof g_pageFormat);
         g_pageFormat.mpp = 132;
         g_pageFormat.mpl = 66;
-        RF_Reset();
+        hptest::NewJob();
         PRT_ResetInterpreters();
         g_session->printData = buffer.data();
         for (size_t at = 0; at < data.size(); at += kPiece) {

@@ -1,11 +1,13 @@
 // The print interpreters fed random SCS data in random pieces and random
 // 3270 images, under random settings, font kinds, write control characters
-// and double-byte tables. Nothing may crash, write outside the print buffer
-// or the page buffer, or keep more carried bytes than a sequence can need.
+// and double-byte tables, through the program's formatter with its pages
+// taken where they would go to the printer. Nothing may crash, write outside
+// the print buffer or the page buffer, or keep more carried bytes than a
+// sequence can need.
 #include "hostprint.h"
 #include "prtinterp.h"
 
-#include "../tests/recordformat.h"
+#include "sentpages.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -29,9 +31,9 @@ uint16_t gTable[28459];
 
 void Setup() {
     PRT_AllocSession();
-    PRT_DefaultConfig();
     static PRT_PAGEBUFFER page;
     g_settings.pageBuffer = &page;
+    hptest::SendPagesHere(false);
 }
 
 }  // namespace
@@ -50,6 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_settings.hostOverrides = (flags >> 3) & 1;
     g_settings.upperCaseOnly = (flags >> 4) & 1;
     g_newShell = (flags >> 5) & 1;
+    // Unbound, pages stay in the buffer until it is full.
+    s->bound = (flags >> 6) & 1 ? 0 : 1;
+    g_settings.adjustFontToPage = (flags >> 7) & 1 ? 0 : 1;
     g_settings.newLine = static_cast<int16_t>(in.Byte() % 4);
     g_settings.maxPresPos = static_cast<int16_t>(in.Byte());
     g_settings.maxPresLine = static_cast<int16_t>(in.Byte());
@@ -72,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memset(&g_pageFormat, 0, sizeof g_pageFormat);
     g_pageFormat.mpp = g_settings.maxPresPos;
     g_pageFormat.mpl = g_settings.maxPresLine;
-    RF_Reset();
+    hptest::NewJob();
     PRT_ResetInterpreters();
 
     if (in.Byte() & 1) {
@@ -102,8 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         in.n -= piece;
         s->printDataLength = static_cast<uint32_t>(piece);
         PRT_InterpretStream();
-        g_printedPages.clear();
         if (g_main.lu1Carried > 257) std::abort();
+        const PRT_PAGEBUFFER* page = g_settings.pageBuffer;
+        if (page->writePos < offsetof(PRT_PAGEBUFFER, data) || page->writePos > sizeof(PRT_PAGEBUFFER)) std::abort();
     }
     return 0;
 }

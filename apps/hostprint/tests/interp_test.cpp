@@ -1,10 +1,11 @@
-// The print interpreters over the recording formatter: SCS controls of both
-// kinds as page-buffer bytes, sequences split across buffers, the 3270
-// image's orders by the write control character.
+// The print interpreters over the program's formatter, its pages taken where
+// they would go to the printer: SCS controls of both kinds as page-buffer
+// bytes, sequences split across buffers, the 3270 image's orders by the
+// write control character.
 #include "hostprint.h"
 #include "prtinterp.h"
 #include "iconvtext.h"
-#include "recordformat.h"
+#include "sentpages.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,9 @@
 namespace {
 
 using namespace std::string_literals;
+using hptest::AllPages;
+using hptest::g_sentPages;
+using hptest::OpenPage;
 
 const std::string kRawHead = "\x12\x1b"s + "1";
 
@@ -24,19 +28,17 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(PRT_AllocSession(), nullptr);
-        PRT_DefaultConfig();
+        // File New's settings without the printer it asks for: Monospace
+        // fitted to the page, so the limits follow the page format.
         static PRT_PAGEBUFFER page;
+        std::memset(&g_settings, 0, sizeof g_settings);
         g_settings.pageBuffer = &page;
         g_settings.maxPresPos = 132;
         g_settings.maxPresLine = 66;
-        for (int i = 0; i < 4; ++i) g_settings.marginsCharsDefault[i] = g_settings.marginsCharsMono[i] = 0;
-        g_settings.condensed = 0;
-        g_settings.eightLpi = 0;
         g_settings.newLine = 2;
-        g_settings.wordWrapAtMpp = 0;
-        g_settings.hostOverrides = 0;
-        g_settings.headerLength = g_settings.trailerLength = 0;
+        g_settings.adjustFontToPage = 1;
         g_newShell = 1;
+        hptest::SendPagesHere();
         std::memset(&g_main, 0, sizeof g_main);
         g_session->connSettings.luType = 1;
         g_session->connSettings.lu1BufferSize = 512;
@@ -45,6 +47,7 @@ protected:
         Kind(0);
     }
     void TearDown() override {
+        PRT_SetSendPageForTest(nullptr);
         g_settings.pageBuffer = nullptr;
         PRT_FreeSession();
     }
@@ -56,7 +59,7 @@ protected:
         g_pageFormat.mpp = g_settings.maxPresPos;
         g_pageFormat.mpl = g_settings.maxPresLine;
         g_pageFormat.active = 1;
-        RF_Reset();
+        hptest::NewJob();
         PRT_ResetInterpreters();
         g_session->printData = buffer.data();
     }
@@ -113,7 +116,7 @@ TEST_F(Interp, ControlsGiveThePageBufferOfBothKinds) {
             Kind(kind);
             EXPECT_EQ(Run(row.data), 1) << row.what;
             const std::string& want = kind == 0 ? row.raw : row.page;
-            EXPECT_EQ(RF_AllBytes(), Head() + want) << row.what << " kind " << kind;
+            EXPECT_EQ(AllPages(), Head() + want) << row.what << " kind " << kind;
         }
     }
 }
@@ -123,14 +126,85 @@ TEST_F(Interp, FormFeedWritesByteTwelveOnlyOnTheNewerShellOfTheRawKind) {
         Kind(0);
         g_newShell = shell;
         Run(A + "\x0C" + B);
-        ASSERT_EQ(g_printedPages.size(), 1u);
-        EXPECT_EQ(g_printedPages[0], kRawHead + "A" + (shell ? "\f" : ""));
-        EXPECT_EQ(RF_PageBytes(), kRawHead + "B");
+        ASSERT_EQ(g_sentPages.size(), 1u);
+        EXPECT_EQ(g_sentPages[0], kRawHead + "A" + (shell ? "\f" : ""));
+        EXPECT_EQ(OpenPage(), kRawHead + "B");
     }
     Kind(1);
     Run(A + "\x0C" + B);
-    ASSERT_EQ(g_printedPages.size(), 1u);
-    EXPECT_EQ(g_printedPages[0], "A");
+    ASSERT_EQ(g_sentPages.size(), 1u);
+    EXPECT_EQ(g_sentPages[0], "A");
+}
+
+TEST_F(Interp, ADotMatrixPageOfFewerThanFourBytesIsDroppedNotSent) {
+    Kind(0);
+    g_newShell = 0;  // FF writes no byte 12: a page of the pitch and density alone
+    Run("\x0C"s + A + "\x0C" + B);
+    EXPECT_EQ(g_sentPages, std::vector<std::string>{kRawHead + "A"});
+    EXPECT_EQ(OpenPage(), kRawHead + "B");
+}
+
+// While the cancel mark is set the interpreters go on, and every page they
+// finish is dropped instead of sent.
+TEST_F(Interp, PagesFinishedWhileTheCancelMarkIsSetAreDropped) {
+    for (int cancel : {0, 1}) {
+        Kind(1);
+        g_pageFormat.mpl = 2;
+        g_main.cancelMark = cancel;
+        EXPECT_EQ(Run(A + "\x15" + B + "\x15" + C), 1);
+        EXPECT_EQ(g_sentPages, cancel ? std::vector<std::string>{} : std::vector<std::string>{"A\r\nB\r\n"}) << cancel;
+        EXPECT_EQ(OpenPage(), "C") << cancel;
+    }
+}
+
+// The host lowers the page length below the line already reached: the next
+// new line prints the page, whatever the NewLine setting makes of it.
+TEST_F(Interp, EveryNewLineSettingPrintsAPageWhoseLinesReachedALoweredLimit) {
+    const char* ends[] = {"\r", "\n", "\r\n", " "};
+    for (int16_t newLine = 0; newLine < 4; ++newLine) {
+        g_settings.newLine = newLine;
+        Kind(1);
+        Run(A + "\x25\x25\x25" + "\x2B\xC2\x02\x02"s + "\x15" + B);
+        EXPECT_EQ(g_sentPages, std::vector<std::string>{"A\n\n\n"s + ends[newLine]}) << newLine;
+        EXPECT_EQ(OpenPage(), "B") << newLine;
+    }
+}
+
+// An ignored new line is a blank; on a full line that blank wraps, and the
+// character after it prints once, on the next line after the blank.
+TEST_F(Interp, AnIgnoredNewLineOnAFullLineWrapsItsBlankAndLosesNoCharacter) {
+    g_settings.newLine = 3;
+    g_settings.maxPresPos = 3;
+    const std::string D = "\xC4", E = "\xC5";
+    for (int kind : {0, 1}) {
+        Kind(kind);
+        Run(A + B + C + "\x15" + D + E);
+        EXPECT_EQ(AllPages(), Head() + "ABC\r\n DE") << "NL, kind " << kind;
+        Kind(kind);
+        Run(A + B + C + "\x04\x00"s + D + E);
+        EXPECT_EQ(AllPages(), Head() + "ABC\r\n DE") << "new line with a parameter, kind " << kind;
+    }
+}
+
+// A transparent run is kept whole: when it does not fit in what is left of
+// the page, the page is sent first and the run starts the next.
+TEST_F(Interp, ATransparentRunThatDoesNotFitStartsTheNextPageWhole) {
+    Kind(1);
+    g_pageFormat.mpl = 1000;
+    const size_t room = static_cast<size_t>(kPageBytes) - 5;
+    const std::string line(100, 'A');
+    std::string host, page;
+    while (page.size() + line.size() + 2 <= room) {
+        host += std::string(line.size(), '\xC1') + "\x15";
+        page += line + "\r\n";
+    }
+    host += std::string(room - page.size(), '\xC1');
+    page += std::string(room - page.size(), 'A');
+    host += "\x35\x05" "abcde"s + B;
+    for (size_t at = 0; at < host.size(); at += 512) ASSERT_EQ(Run(host.substr(at, 512)), 1);
+    ASSERT_EQ(g_sentPages.size(), 1u);
+    EXPECT_EQ(g_sentPages[0], page);
+    EXPECT_EQ(OpenPage(), "\x04\x05\x00" "abcde" "B"s);
 }
 
 TEST_F(Interp, PitchAndLineDensityStartEachRawPage) {
@@ -140,14 +214,14 @@ TEST_F(Interp, PitchAndLineDensityStartEachRawPage) {
     Run("\x2B\xC6\x02\x00"s + A + "\x0C" + B);
     EXPECT_EQ(g_pageFormat.eightLpi, 1);
     EXPECT_EQ(g_pageFormat.doubleSpacing, 0);
-    ASSERT_EQ(g_printedPages.size(), 1u);
-    EXPECT_EQ(g_printedPages[0], "\x0F\x1b" "1A\f");
-    EXPECT_EQ(RF_PageBytes(), "\x0F\x1b" "0B");
+    ASSERT_EQ(g_sentPages.size(), 1u);
+    EXPECT_EQ(g_sentPages[0], "\x0F\x1b" "1A\f");
+    EXPECT_EQ(OpenPage(), "\x0F\x1b" "0B");
     // Spacing 3/72 is double spacing: NL twice.
     Kind(0);
     Run("\x2B\xC6\x02\x03"s + A + "\x15" + B);
     EXPECT_EQ(g_pageFormat.doubleSpacing, 1);
-    EXPECT_EQ(RF_PageBytes(), "\x0F\x1b" "1A\r\n\r\nB");
+    EXPECT_EQ(OpenPage(), "\x0F\x1b" "1A\r\n\r\nB");
 }
 
 TEST_F(Interp, MarginsOfTheRawKindAreWrittenAtTheTopAndAtEachLine) {
@@ -157,7 +231,7 @@ TEST_F(Interp, MarginsOfTheRawKindAreWrittenAtTheTopAndAtEachLine) {
     g_pageFormat.left = 2;
     g_pageFormat.top = 1;
     Run(A + "\x15" + B);
-    EXPECT_EQ(RF_PageBytes(), kRawHead + "\n  A\r\n  B");
+    EXPECT_EQ(OpenPage(), kRawHead + "\n  A\r\n  B");
 }
 
 TEST_F(Interp, ALeftMarginAsWideAsTheLineStillPrintsEachCharacter) {
@@ -166,7 +240,7 @@ TEST_F(Interp, ALeftMarginAsWideAsTheLineStillPrintsEachCharacter) {
     g_pageFormat.left = 9;
     g_pageFormat.mpp = 4;
     EXPECT_EQ(Run(A + B), 1);
-    EXPECT_EQ(RF_PageBytes(), kRawHead + "   A\r\n   B");
+    EXPECT_EQ(OpenPage(), kRawHead + "   A\r\n   B");
 }
 
 TEST_F(Interp, APairOnALineOfOneColumnIsWrittenAndTheRunEnds) {
@@ -204,27 +278,27 @@ TEST_F(Interp, SetHorizontalFormatByCount) {
     // A count of 0 covers only itself: the next byte is text.
     Kind(0);
     Run("\x2B\xC1\x00"s + A);
-    EXPECT_EQ(RF_PageBytes(), kRawHead + "A");
+    EXPECT_EQ(OpenPage(), kRawHead + "A");
     // 200 stops: the first 127 are kept.
     Kind(0);
     std::string many = "\x2B\xC1\xCC\x84\x00\x84"s;
     for (int i = 0; i < 200; ++i) many += static_cast<char>(i + 2);
     Run(many + A);
     EXPECT_EQ(g_pageFormat.hTabCount, 127);
-    EXPECT_EQ(RF_PageBytes(), kRawHead + "A");
+    EXPECT_EQ(OpenPage(), kRawHead + "A");
 }
 
 TEST_F(Interp, VerticalTabFeedsLinesToTheNextStop) {
     Kind(1);
     Run("\x2B\xC2\x05\x42\x00\x42\x04"s + A + "\x0B" + B);
-    EXPECT_EQ(RF_PageBytes(), "A\n\n\nB");
+    EXPECT_EQ(OpenPage(), "A\n\n\nB");
     EXPECT_EQ(g_fmt.line, 3);
     // A stop beyond the page: the tab ends where the page does.
     Kind(1);
     g_pageFormat.mpl = 2;
     Run("\x2B\xC2\x05\x02\x00\x02\x09"s + "\x0B"s + B);
-    EXPECT_EQ(g_printedPages.size(), 1u);
-    EXPECT_EQ(RF_PageBytes(), "B");
+    EXPECT_EQ(g_sentPages.size(), 1u);
+    EXPECT_EQ(OpenPage(), "B");
 }
 
 TEST_F(Interp, HexTransparentDataBetweenHeaderAndTrailer) {
@@ -233,15 +307,15 @@ TEST_F(Interp, HexTransparentDataBetweenHeaderAndTrailer) {
     g_settings.headerLength = g_settings.trailerLength = 2;
     Kind(0);
     Run("&&414243##"s + A);
-    EXPECT_EQ(RF_PageBytes(), kRawHead + "ABCA");
+    EXPECT_EQ(OpenPage(), kRawHead + "ABCA");
     // Lower case digits and a non-digit counting 0.
     Kind(0);
     Run("&&6a4z##"s);
-    EXPECT_EQ(RF_PageBytes(), kRawHead + "j@");
+    EXPECT_EQ(OpenPage(), kRawHead + "j@");
     // Only the raw kind knows it.
     Kind(1);
     Run("&&41"s);
-    EXPECT_EQ(RF_PageBytes().size(), 4u);
+    EXPECT_EQ(OpenPage().size(), 4u);
 }
 
 TEST_F(Interp, WordWrapAtMppBreaksBeforeAWordThatDoesNotFit) {
@@ -250,11 +324,11 @@ TEST_F(Interp, WordWrapAtMppBreaksBeforeAWordThatDoesNotFit) {
     g_pageFormat.mpp = 8;
     // The separators are compared as local bytes (32 here).
     Run("\x81\x81\x81\x81\x20\x82\x82\x82\x82\x82\x82"s);
-    EXPECT_EQ(RF_PageBytes(), kRawHead + "aaaa\r\nbbbbbb");
+    EXPECT_EQ(OpenPage(), kRawHead + "aaaa\r\nbbbbbb");
     Kind(0);
     g_pageFormat.mpp = 8;
     Run("\x81\x81\x20\x82\x82"s);
-    EXPECT_EQ(RF_PageBytes(), kRawHead + "aa bb");
+    EXPECT_EQ(OpenPage(), kRawHead + "aa bb");
 }
 
 TEST_F(Interp, ACharacterPastTheLimitStartsTheNextLine) {
@@ -262,7 +336,7 @@ TEST_F(Interp, ACharacterPastTheLimitStartsTheNextLine) {
         Kind(kind);
         g_pageFormat.mpp = 3;
         Run(A + B + C + A + B);
-        EXPECT_EQ(RF_PageBytes(), Head() + "ABC\r\nAB") << kind;
+        EXPECT_EQ(OpenPage(), Head() + "ABC\r\nAB") << kind;
     }
 }
 
@@ -274,7 +348,7 @@ TEST_F(Interp, DoubleByteTextBetweenSoAndSi) {
     g_session->connSettings.hostCodePage = 10;
     Kind(1);
     Run("\x0E\x45\x41\x40\x40\x0F"s + A);
-    EXPECT_EQ(RF_PageBytes(), " \x88\x9F\x81\x40 A"s);
+    EXPECT_EQ(OpenPage(), " \x88\x9F\x81\x40 A"s);
     EXPECT_EQ(PRT_DoubleByteOn(), 0);
     PRT_DoubleByteTable = nullptr;
     PRT_DoubleByteCount = 0;
@@ -309,12 +383,12 @@ TEST_F(Interp, SequencesSplitAcrossBuffersCarryOver) {
         for (const std::string& data : fixtures) {
             Kind(kind);
             Run(data);
-            const std::string whole = RF_AllBytes();
+            const std::string whole = AllPages();
             for (size_t k = 0; k <= data.size(); ++k) {
                 Kind(kind);
                 EXPECT_EQ(Run(data.substr(0, k)), 1);
                 EXPECT_EQ(Run(data.substr(k)), 1);
-                ASSERT_EQ(RF_AllBytes(), whole) << "kind " << kind << " split at " << k << " of " << data.size();
+                ASSERT_EQ(AllPages(), whole) << "kind " << kind << " split at " << k << " of " << data.size();
                 EXPECT_EQ(g_main.lu1Carried, 0);
             }
         }
@@ -332,7 +406,7 @@ TEST_F(Interp, ACarriedSequenceWaitsInFrontOfTheNextData) {
     Run("cd"s);
     EXPECT_EQ(g_main.lu1Carried, 0);
     EXPECT_EQ(g_session->printData, buffer.data());
-    EXPECT_EQ(RF_PageBytes(), kRawHead + "Aabcd");
+    EXPECT_EQ(OpenPage(), kRawHead + "Aabcd");
 }
 
 TEST_F(Interp, KindsOutsideTheThreeAndOtherLuTypesFail) {
@@ -408,7 +482,7 @@ TEST_F(Interp, JapaneseAndKoreanHostTextReadsBackAsTheSource) {
         ASSERT_GT(host.size(), 2u) << c.host;
         ASSERT_EQ(host.front(), '\x0E');
         EXPECT_EQ(Run(host), 1);
-        std::string page = RF_PageBytes();
+        std::string page = OpenPage();
         ASSERT_GE(page.size(), 2u);
         EXPECT_EQ(page.front(), ' ');
         EXPECT_EQ(page.back(), ' ');
@@ -440,7 +514,7 @@ TEST_F(Lu3, AFormattedWriteHasFortyColumnsAndPrintsItsOrdersAsBlanks) {
         Image(std::string(45, 'x') + "\x0D\x15\x19" + "y", 0x10);
         EXPECT_EQ(PRT_InterpretStream(), 1);
         EXPECT_EQ(PRT_LU3Formatted(), 1);
-        EXPECT_EQ(RF_AllBytes(), Head() + std::string(40, 'x') + "\r\n" + std::string(5, 'x') + "   y") << kind;
+        EXPECT_EQ(AllPages(), Head() + std::string(40, 'x') + "\r\n" + std::string(5, 'x') + "   y") << kind;
     }
 }
 
@@ -453,15 +527,24 @@ TEST_F(Lu3, AnUnformattedWriteHonoursNewLineAndEndOfMessageAt132) {
     EXPECT_EQ(PRT_InterpretStream(), 1);
     EXPECT_EQ(PRT_LU3Formatted(), 0);
     EXPECT_EQ(g_pageFormat.mpp, 132);
-    EXPECT_EQ(RF_AllBytes(), kRawHead + std::string(132, 'x') + "\r\nx\r\nab\rc\r\n");
+    EXPECT_EQ(AllPages(), kRawHead + std::string(132, 'x') + "\r\nx\r\nab\rc\r\n");
     EXPECT_EQ(g_main.dataCounter, 2);
+}
+
+TEST_F(Lu3, AnIgnoredNewLineOnAFullLineWrapsItsBlankAndLosesNoCharacter) {
+    g_settings.hostOverrides = 1;
+    g_settings.newLine = 3;
+    Kind(1);
+    Image(std::string(132, 'x') + "\x15" "de", 0x00);
+    EXPECT_EQ(PRT_InterpretStream(), 1);
+    EXPECT_EQ(AllPages(), std::string(132, 'x') + "\r\n de");
 }
 
 TEST_F(Lu3, AnEndOfMessageInANonDisplayFieldPrintsABlankAndPrintingGoesOn) {
     Kind(1);
     Image("ab\x19" "cd\x19" "ef", 0x00, {2});
     PRT_InterpretStream();
-    EXPECT_EQ(RF_AllBytes(), "ab cd\r\n");
+    EXPECT_EQ(AllPages(), "ab cd\r\n");
 }
 
 TEST_F(Lu3, ACancelBeforeTheEndOfMessageLeavesThePrinterHeld) {
@@ -484,14 +567,14 @@ TEST_F(Lu3, FormFeedIsHonouredInAFormattedWrite) {
     Kind(0);
     Image("ab\x0C" "cd", 0x30);
     PRT_InterpretStream();
-    ASSERT_EQ(g_printedPages.size(), 1u);
-    EXPECT_EQ(g_printedPages[0], kRawHead + "ab\f");
-    EXPECT_EQ(RF_PageBytes(), kRawHead + "cd");
+    ASSERT_EQ(g_sentPages.size(), 1u);
+    EXPECT_EQ(g_sentPages[0], kRawHead + "ab\f");
+    EXPECT_EQ(OpenPage(), kRawHead + "cd");
     // Not honoured where the attribute says so: a blank.
     Kind(1);
     Image("ab\x0C" "cd", 0x30, {2});
     PRT_InterpretStream();
-    EXPECT_EQ(RF_AllBytes(), "ab cd");
+    EXPECT_EQ(AllPages(), "ab cd");
 }
 
 TEST_F(Lu3, WithoutHostOverridesTheSettingsHoldAndControlsBelow32AreBlanks) {
@@ -500,7 +583,7 @@ TEST_F(Lu3, WithoutHostOverridesTheSettingsHoldAndControlsBelow32AreBlanks) {
     Image("ab\x01" "cdef\x15" "g", 0x10);
     PRT_InterpretStream();
     EXPECT_EQ(PRT_LU3Formatted(), 0);
-    EXPECT_EQ(RF_AllBytes(), "ab c\r\ndef\r\ng");
+    EXPECT_EQ(AllPages(), "ab c\r\ndef\r\ng");
 }
 
 TEST_F(Lu3, ReadsStopBeforeTheAttributes) {
@@ -512,7 +595,7 @@ TEST_F(Lu3, ReadsStopBeforeTheAttributes) {
     Kind(1);
     g_pageFormat.mpp = 32000;
     PRT_InterpretStream();
-    EXPECT_EQ(RF_AllBytes(), std::string(kLu3AttributeOffset, 'q'));
+    EXPECT_EQ(AllPages(), std::string(kLu3AttributeOffset, 'q'));
 }
 
 }  // namespace

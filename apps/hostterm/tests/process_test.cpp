@@ -102,6 +102,13 @@ HWND WindowShowing(platform::testing::RemoteProgram& remote, const std::string& 
     return nullptr;
 }
 
+// The caption of the program's main window.
+std::string MainTitle(platform::testing::RemoteProgram& remote) {
+    for (const auto& w : remote.ListWindows())
+        if (w.hwnd == remote.MainWindow()) return w.title;
+    return "(no main window)";
+}
+
 // The sign-on screen's user field starts at 173 (row 2, column 13); after
 // "alice" the cursor stands at 178. AID Enter, the cursor, SBA to the field,
 // "alice" in EBCDIC.
@@ -134,6 +141,8 @@ TEST(Term3270Process, SignOnRowsAndTypedUserReachTheHostWithAndWithoutTn3270e) {
         ASSERT_NE(term.Remote().WaitForMainWindow(), nullptr);
         HWND screen = WindowShowing(term.Remote(), "USERID ===>");
         ASSERT_NE(screen, nullptr) << host.Log();
+        // The caption names the program and the host.
+        EXPECT_EQ(MainTitle(term.Remote()), "term3270 - 127.0.0.1");
         EXPECT_TRUE(host.WaitLog(c.negotiated)) << host.Log();
         ASSERT_TRUE(term.Remote().Type("alice"));
         ASSERT_TRUE(term.Remote().KeyPress(VK_RETURN));
@@ -195,6 +204,38 @@ TEST(Term3270Process, EndsWithStatusZeroWhenTheHostClosesUnderExitOnDisconnect) 
     EXPECT_EQ(term.WaitExit(), 0);
 }
 
+// Alt+F4 while the terminal has the keyboard, as a user closes the window:
+// both builds end cleanly (closing frees the engine, whose window took the
+// key).
+TEST(HostTermProcess, AltF4InTheTerminalEndsTheProgramCleanly) {
+    struct Build {
+        const char* program;
+        const char* engine;
+        const char* kind;
+        const char* signOn;
+    };
+    const Build builds[] = {{TV_TERM3270_PROGRAM, TV_TERM3270_ENGINE, "3270", "USERID ===>"},
+                            {TV_TERM5250_PROGRAM, TV_TERM5250_ENGINE, "5250", "User  . . ."}};
+    for (const Build& b : builds) {
+        if (!EngineBuilt(b.engine)) continue;
+        TnHost host;
+        ASSERT_TRUE(host.Start({b.kind, "--once"}));
+        const std::string config = WriteConfig(
+            "altf4.cfg", "[Connection]\r\nHost=127.0.0.1\r\nPort=" + std::to_string(host.Port()) +
+                             "\r\nConnectAtStart=1\r\n");
+        tvtest::ProgramProcess term(b.program);
+        ASSERT_TRUE(term.Start({"-f", config}));
+        ASSERT_NE(term.Remote().WaitForMainWindow(), nullptr);
+        ASSERT_NE(WindowShowing(term.Remote(), b.signOn), nullptr) << host.Log();
+        ASSERT_TRUE(term.Remote().Key(VK_MENU, true));
+        ASSERT_TRUE(term.Remote().Key(VK_F4, true));
+        // The press ends the program: the releases may find nobody.
+        term.Remote().Key(VK_F4, false);
+        term.Remote().Key(VK_MENU, false);
+        EXPECT_EQ(term.WaitExit(), 0) << b.program;
+    }
+}
+
 // The 5250 sign-on's user field starts at row 6, column 53; after "alice"
 // the cursor stands at column 58: cursor row and column, AID Enter (F1),
 // SBA to the field, "alice" in EBCDIC.
@@ -211,6 +252,7 @@ TEST(Term5250Process, SignOnRowsAndTypedUserReachTheHostInOneRecord) {
     ASSERT_TRUE(term.Start({"-f", config}));
     ASSERT_NE(term.Remote().WaitForMainWindow(), nullptr);
     ASSERT_NE(WindowShowing(term.Remote(), "User  . . ."), nullptr) << host.Log();
+    EXPECT_EQ(MainTitle(term.Remote()), "term5250 - 127.0.0.1");
     EXPECT_TRUE(host.WaitLog("TERMINAL-TYPE IBM-3179-2")) << host.Log();
     EXPECT_TRUE(host.WaitLog("TERM5A")) << host.Log();
     ASSERT_TRUE(term.Remote().Type("alice"));

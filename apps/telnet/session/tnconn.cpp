@@ -172,6 +172,39 @@ void TN_HeapFree(void* p) {
     TVH_SubFree(block);
 }
 
+TNCONNECTION* TN_NewConnection(DWORD type, DWORD dataSize, const TNCONNROUTINES& routines) {
+    auto* c = static_cast<TNCONNECTION*>(TN_HeapAlloc(sizeof(TNCONNECTION)));
+    void* data = TN_HeapAlloc(dataSize);
+    auto* host = static_cast<TNHOSTINFO*>(TN_HeapAlloc(sizeof(TNHOSTINFO)));
+    if (!c || !data || !host) {
+        TN_HeapFree(c);
+        TN_HeapFree(data);
+        TN_HeapFree(host);
+        return nullptr;
+    }
+    c->size = sizeof *c;
+    c->type = type;
+    c->typeData = data;
+    c->host = host;
+    c->Open = routines.Open;
+    c->Connect = routines.Connect;
+    c->Check = routines.Check;
+    c->Read = routines.Read;
+    c->Write = routines.Write;
+    c->Close = routines.Close;
+    c->Free = routines.Free;
+    c->StatusText = routines.StatusText;
+    *static_cast<DWORD*>(data) = dataSize;
+    return c;
+}
+
+void TN_FreeConnectionBlocks(TNCONNECTION* c) {
+    if (!c) return;
+    TN_HeapFree(c->host);
+    TN_HeapFree(c->typeData);
+    TN_HeapFree(c);
+}
+
 TNRECEIVEBUFFER* TN_AllocReceiveBuffer(DWORD, DWORD* size, DWORD limit) {
     if (!size) return nullptr;
     DWORD wanted = *size & 0xFFFF;

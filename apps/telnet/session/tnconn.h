@@ -113,6 +113,25 @@ TV_INTERNAL void TN_FreeReceiveBuffer(TNRECEIVEBUFFER* buffer);
 TV_INTERNAL void* TN_HeapAlloc(DWORD size);
 TV_INTERNAL void TN_HeapFree(void* block);
 
+// What a connection type does, as TN_NewConnection fills it in.
+struct TNCONNROUTINES {
+    TNOPENPROC Open = nullptr;
+    TNCALLPROC Connect = nullptr;
+    TNCALLPROC Check = nullptr;
+    TNREADPROC Read = nullptr;
+    TNWRITEPROC Write = nullptr;
+    TNCALLPROC Close = nullptr;
+    TNCALLPROC Free = nullptr;
+    TNSTATUSPROC StatusText = nullptr;
+};
+
+// A descriptor of `type` with its zero-filled type data of `dataSize`
+// bytes (its first word set to that size) and host block, from the session
+// heap, with the type's routines; null, with nothing kept, when the heap is
+// short. The blocks go back with TN_FreeConnectionBlocks.
+TV_INTERNAL TNCONNECTION* TN_NewConnection(DWORD type, DWORD dataSize, const TNCONNROUTINES& routines);
+TV_INTERNAL void TN_FreeConnectionBlocks(TNCONNECTION* connection);
+
 // The state machine.
 TV_INTERNAL int TN_Connect(HWND window, LPARAM value);
 TV_INTERNAL LRESULT TN_OnConnectionMessage(HWND window, WPARAM event, LPARAM value);

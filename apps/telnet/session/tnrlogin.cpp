@@ -168,38 +168,17 @@ TNCONNECTION* TNRLOGIN_MakeConnection(HWND window) {
         }
         gStarted = true;
     }
-    auto* c = static_cast<TNCONNECTION*>(TN_HeapAlloc(sizeof(TNCONNECTION)));
-    auto* d = static_cast<TNRLOGINDATA*>(TN_HeapAlloc(sizeof(TNRLOGINDATA)));
-    auto* h = static_cast<TNHOSTINFO*>(TN_HeapAlloc(sizeof(TNHOSTINFO)));
-    if (!c || !d || !h) {
-        TN_HeapFree(c);
-        TN_HeapFree(d);
-        TN_HeapFree(h);
+    TNCONNECTION* c = TN_NewConnection(
+        TNCT_RLOGIN, sizeof(TNRLOGINDATA),
+        {.Open = Open, .Connect = Connect, .Check = Check, .Read = Read, .Write = Write, .Close = Close, .Free = Free});
+    if (!c) {
         tnconn::Shutdown(&gWinSock);
         gStarted = false;
-        return nullptr;
     }
-    c->size = sizeof *c;
-    c->type = TNCT_RLOGIN;
-    c->typeData = d;
-    c->host = h;
-    d->size = sizeof *d;
-    c->Open = Open;
-    c->Connect = Connect;
-    c->Check = Check;
-    c->Read = Read;
-    c->Write = Write;
-    c->Close = Close;
-    c->Free = Free;
     return c;
 }
 
-void TNRLOGIN_FreeConnection(TNCONNECTION* c) {
-    if (!c) return;
-    TN_HeapFree(c->host);
-    TN_HeapFree(c->typeData);
-    TN_HeapFree(c);
-}
+void TNRLOGIN_FreeConnection(TNCONNECTION* c) { TN_FreeConnectionBlocks(c); }
 
 int TNRLOGIN_SendStartString(HWND, TNRLOGINDATA* data) {
     if (!data) return 0;

@@ -339,45 +339,37 @@ void TN_SetSerialLines(TNSERIALDATA* d, int raise) {
 
 TNCONNECTION* TN_MakeSerialConnection(HWND window) {
     if (!PTRSDEFS_BindConnectionLibrary(window)) return nullptr;
-    auto* c = static_cast<TNCONNECTION*>(TN_HeapAlloc(sizeof(TNCONNECTION)));
-    auto* d = static_cast<TNSERIALDATA*>(TN_HeapAlloc(sizeof(TNSERIALDATA)));
-    auto* h = static_cast<TNHOSTINFO*>(TN_HeapAlloc(sizeof(TNHOSTINFO)));
+    TNCONNECTION* c = TN_NewConnection(TNCT_SERIAL, sizeof(TNSERIALDATA),
+                                       {.Open = Open,
+                                        .Connect = Connect,
+                                        .Check = Check,
+                                        .Read = Read,
+                                        .Write = Write,
+                                        .Close = Close,
+                                        .Free = Free,
+                                        .StatusText = StatusText});
+    if (!c) return nullptr;
     auto* dial = static_cast<TNDIALBLOCK*>(TN_HeapAlloc(sizeof(TNDIALBLOCK)));
     DWORD receiveSize = 4096;
     TNRECEIVEBUFFER* receive = TN_AllocReceiveBuffer(Session() ? Session()->heap : 0, &receiveSize, 4096);
-    if (!c || !d || !h || !dial || !receive) {
-        TN_HeapFree(c);
-        TN_HeapFree(d);
-        TN_HeapFree(h);
+    if (!dial || !receive) {
         TN_HeapFree(dial);
         TN_FreeReceiveBuffer(receive);
+        TN_FreeConnectionBlocks(c);
         return nullptr;
     }
-    c->size = sizeof *c;
-    c->type = TNCT_SERIAL;
-    c->typeData = d;
-    c->host = h;
     c->receive = receive;
-    h->dialBlock = dial;
+    c->host->dialBlock = dial;
+    auto* d = static_cast<TNSERIALDATA*>(c->typeData);
+    // The type data's size word counts the serial block alone.
     d->size = sizeof(TNSERIALBLOCK);
     d->id = tnconn::InvalidID();
-    c->Open = Open;
-    c->Connect = Connect;
-    c->Check = Check;
-    c->Read = Read;
-    c->Write = Write;
-    c->Close = Close;
-    c->Free = Free;
-    c->StatusText = StatusText;
     return c;
 }
 
 void TN_FreeSerialConnection(TNCONNECTION* c) {
-    if (!c) return;
-    if (c->host) TN_HeapFree(c->host->dialBlock);
-    TN_HeapFree(c->host);
-    TN_HeapFree(c->typeData);
-    TN_HeapFree(c);
+    if (c && c->host) TN_HeapFree(c->host->dialBlock);
+    TN_FreeConnectionBlocks(c);
 }
 
 void TN_InitSerialData(HWND window, TNSERIALDATA* d, TNDIALBLOCK* dial, TNHOSTINFO* host) {

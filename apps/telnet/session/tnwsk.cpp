@@ -207,37 +207,14 @@ TNCONNECTION* TNWSK_MakeConnection(HWND window) {
         }
         gStarted = true;
     }
-    auto* c = static_cast<TNCONNECTION*>(TN_HeapAlloc(sizeof(TNCONNECTION)));
-    auto* d = static_cast<TNTELNETDATA*>(TN_HeapAlloc(sizeof(TNTELNETDATA)));
-    auto* h = static_cast<TNHOSTINFO*>(TN_HeapAlloc(sizeof(TNHOSTINFO)));
-    if (!c || !d || !h) {
-        TN_HeapFree(c);
-        TN_HeapFree(d);
-        TN_HeapFree(h);
-        EndLibraryUse(0);
-        return nullptr;
-    }
-    c->size = sizeof *c;
-    c->type = TNCT_TELNET;
-    c->typeData = d;
-    c->host = h;
-    d->size = sizeof *d;
-    c->Open = Open;
-    c->Connect = Connect;
-    c->Check = Check;
-    c->Read = Read;
-    c->Write = Write;
-    c->Close = Close;
-    c->Free = Free;
+    TNCONNECTION* c = TN_NewConnection(
+        TNCT_TELNET, sizeof(TNTELNETDATA),
+        {.Open = Open, .Connect = Connect, .Check = Check, .Read = Read, .Write = Write, .Close = Close, .Free = Free});
+    if (!c) EndLibraryUse(0);
     return c;
 }
 
-void TNWSK_FreeConnection(TNCONNECTION* c) {
-    if (!c) return;
-    TN_HeapFree(c->host);
-    TN_HeapFree(c->typeData);
-    TN_HeapFree(c);
-}
+void TNWSK_FreeConnection(TNCONNECTION* c) { TN_FreeConnectionBlocks(c); }
 
 void WINAPI termtype(DWORD_PTR, char* buffer, DWORD) {
     if (!buffer) return;

@@ -77,6 +77,18 @@ TEST_F(Ds3270Test, HostColoursOfFieldsAndCharacters) {
     EXPECT_EQ(ds.HostColor(30, 0), 0);
 }
 
+TEST_F(Ds3270Test, HighlightingOfFieldsAndCharacters) {
+    // An underscored field (SFE), a reversed character (SA), a field without
+    // highlighting and an underscored non-display field.
+    Host("F5 C3 29 02 C0 40 41 F4 'U' 28 41 F2 'R' 28 00 00 'N' 1D 40 'P' 29 02 C0 4C 41 F4 'H'");
+    EXPECT_EQ(ds.Highlight(0, 1), kHighlightUnderline);
+    EXPECT_EQ(ds.Highlight(0, 2), kHighlightReverse);
+    EXPECT_EQ(ds.Highlight(0, 3), kHighlightUnderline);  // the field's again
+    EXPECT_EQ(ds.Highlight(0, 5), 0);
+    EXPECT_EQ(ds.Highlight(0, 7), 0);  // nothing of a hidden field shows
+    EXPECT_EQ(ds.Highlight(30, 0), 0);
+}
+
 TEST_F(Ds3270Test, TypedFieldGoesBackAsReadModified) {
     Host(kSignOn);
     EXPECT_EQ(ds.RowText(2).substr(0, 13), " USERID ===> ");

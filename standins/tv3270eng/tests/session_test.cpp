@@ -58,6 +58,41 @@ TEST_F(EngineTest, CopyAndPasteAsText) {
     EXPECT_EQ(host.LogAfter("record "), "7D C2 F2 11 C2 6D 81 93 89 83 85");
 }
 
+// The same from the keyboard: Ctrl+C or Ctrl+Insert copies, Ctrl+V or
+// Shift+Insert pastes.
+TEST_F(EngineTest, CopyAndPasteFromTheKeyboard) {
+    ASSERT_TRUE(host.Start(TNHOST, "3270", ""));
+    OpenEngine();
+    if (HasFatalFailure()) return;
+    Connect(host.Port(), true);
+    ASSERT_TRUE(Pump([&] { return Screen().find("USERID ===>") != std::string::npos; }));
+    struct Case {
+        UINT copyModifier, copyKey, pasteModifier, pasteKey;
+        const char* pasted;
+    };
+    const Case cases[] = {{VK_CONTROL, 'C', VK_CONTROL, 'V', "bob"}, {VK_CONTROL, VK_INSERT, VK_SHIFT, VK_INSERT, "eve"}};
+    for (const Case& c : cases) {
+        RECT r{1, 2, 11, 2};
+        display->SetSelection(&r);
+        drive.KeyWith(c.copyModifier, c.copyKey);
+        ASSERT_TRUE(OpenClipboard(window->GetSafeHwnd()));
+        HANDLE mem = GetClipboardData(CF_TEXT);
+        ASSERT_NE(mem, nullptr) << c.pasted;
+        EXPECT_STREQ(static_cast<const char*>(GlobalLock(mem)), "USERID ===>\r\n");
+        GlobalUnlock(mem);
+        EmptyClipboard();
+        HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE, 4);
+        std::memcpy(GlobalLock(text), c.pasted, 4);
+        GlobalUnlock(text);
+        SetClipboardData(CF_TEXT, text);
+        CloseClipboard();
+        drive.Key(VK_HOME);
+        drive.Key(VK_END);  // Erase EOF
+        drive.KeyWith(c.pasteModifier, c.pasteKey);
+        EXPECT_EQ(Rows()[2].substr(13, 4), std::string(c.pasted) + " ");
+    }
+}
+
 }  // namespace
 }  // namespace hosttest
 

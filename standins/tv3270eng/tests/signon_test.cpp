@@ -60,6 +60,41 @@ TEST_F(EngineTest, ModelFiveShowsItsAlternateSize) {
     EXPECT_EQ(host.LogAfter("DEVICE-TYPE "), "IBM-3278-5-E CONNECT LU1");
 }
 
+// Whether the window shows a pixel for which `is` holds (red, green, blue).
+template <class Is>
+bool Shows(HWND hwnd, Is is) {
+    const platform::Surface shot = platform::testing::CapturePixels(hwnd);
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const uint32_t p = shot.pixels[static_cast<size_t>(y) * shot.stride + x];
+            if (is(static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The whole screen stays in the window, also a small one: a red Z in the
+// last place of a 27 x 132 screen and the operator line's rule are drawn.
+TEST_F(EngineTest, TheScreenAndItsOperatorLineFitTheWindow) {
+    ASSERT_TRUE(host.Start(TNHOST, "3270", "send 7E C3 @26,131 28 42 F2 \"Z\"\n"));
+    OpenEngine();
+    if (HasFatalFailure()) return;
+    Connect(host.Port(), true, 5);
+    ASSERT_TRUE(Pump([&] { return Rows().size() == 27u && Rows()[26].back() == 'Z'; })) << Screen();
+    HWND w = window->GetSafeHwnd();
+    for (const SIZE size : {SIZE{800, 600}, SIZE{600, 330}}) {
+        ::SetWindowPos(w, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+        ::InvalidateRect(w, nullptr, FALSE);
+        drive.Idle();
+        // The Z in red (small text is smoothed into the black), the rule in its own colour.
+        EXPECT_TRUE(Shows(w, [](int r, int g, int b) { return r >= 96 && g * 2 < r && b * 2 < r; }))
+            << size.cx << " x " << size.cy;
+        EXPECT_TRUE(Shows(w, [](int r, int g, int b) { return r == 0 && g == 200 && b == 255; }))
+            << size.cx << " x " << size.cy;
+    }
+}
+
 TEST_F(EngineTest, HostClosingDisconnectsAndExitOnDisconnectQuits) {
     ASSERT_TRUE(host.Start(TNHOST, "3270", "send F5 C3 \"BYE\"\nclose\n"));
     OpenEngine();

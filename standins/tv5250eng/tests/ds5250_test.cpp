@@ -65,6 +65,36 @@ TEST_F(Ds5250Test, FieldsTypedAndSentWithTheAid) {
     EXPECT_FALSE(ds.KeyboardLocked());
 }
 
+// A non-display field (attribute 27, a password's) shows nothing of what is
+// typed into it, nor does non-display text; the host still gets the field.
+TEST_F(Ds5250Test, NonDisplayFieldsAndTextShowBlanks) {
+    Host("04 40 04 11 00 18 11 06 11 'Password' 11 06 34 1D 40 00 27 00 0A 11 09 02 27 'secret' 20 'shown' "
+         "13 06 35 04 52 00 00");
+    Type("pw");
+    EXPECT_EQ(ds.RowText(5).substr(52, 4), "    ");
+    EXPECT_EQ(ds.RowText(5).substr(16, 8), "Password");
+    EXPECT_EQ(ds.Look(5, 52), CellLook::Hidden);
+    EXPECT_EQ(ds.RowText(8).substr(2, 13), "       shown ");
+    EXPECT_EQ(ds.Look(8, 3), CellLook::Hidden);
+    EXPECT_EQ(ds.Look(8, 10), CellLook::Normal);
+    Press(KeyKind::Enter);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Data(sent[0]), "06 37 F1 11 06 35 97 A6");
+}
+
+// Input fields show where they are (attribute 24 underlines, 21 reverses);
+// a non-display field shows nothing.
+TEST_F(Ds5250Test, UnderlinedAndReversedFieldsAndText) {
+    Host("04 40 04 11 00 18 11 06 34 1D 40 00 24 00 0A 11 07 34 1D 40 00 27 00 0A 11 09 02 21 'rev' 20 'plain' "
+         "13 06 35 04 52 00 00");
+    EXPECT_EQ(ds.Highlight(5, 52), kHighlightUnderline);
+    EXPECT_EQ(ds.Highlight(5, 61), kHighlightUnderline);
+    EXPECT_EQ(ds.Highlight(5, 62), 0);  // past the field
+    EXPECT_EQ(ds.Highlight(6, 52), 0);
+    EXPECT_EQ(ds.Highlight(8, 3), kHighlightReverse);
+    EXPECT_EQ(ds.Highlight(8, 8), 0);
+}
+
 TEST_F(Ds5250Test, FunctionAndRollKeys) {
     struct Case {
         KeyKind kind;
@@ -97,6 +127,23 @@ TEST_F(Ds5250Test, ReadsAnsweredAtOnce) {
     EXPECT_EQ(Data(sent.back()), "06 36 F1 11 06 35 98 11 07 35");
     Host("04 62");  // read screen: the cells
     EXPECT_EQ(replies.back().size(), 10u + 24u * 80u);
+}
+
+// The usual answer to a bad entry: the error line and a read in one record,
+// after the Enter that locked the keyboard. Reset gives the keyboard back.
+TEST_F(Ds5250Test, ErrorCodeWithAReadAfterAnAidUnlocksAtReset) {
+    Host(kScreen);
+    Type("al");
+    Press(KeyKind::Enter);
+    ASSERT_TRUE(ds.KeyboardLocked());
+    Host("04 21 'Bad user' 04 52 00 00");
+    EXPECT_TRUE(ds.KeyboardLocked());
+    EXPECT_EQ(ds.OperatorLine().substr(0, 4), "X II");
+    Press(KeyKind::Reset);
+    EXPECT_FALSE(ds.KeyboardLocked());
+    EXPECT_EQ(ds.RowText(23).substr(0, 8), "        ");
+    Type("x");
+    EXPECT_EQ(ds.RowText(5).substr(52, 3), "alx");
 }
 
 TEST_F(Ds5250Test, ErrorCodeLocksUntilReset) {

@@ -18,6 +18,13 @@ TEST_F(Engine5250Test, SignOnNegotiatesDeviceAndSendsTheField) {
     EXPECT_EQ(rows[5].substr(17, 5), "User ");
     EXPECT_EQ(host.LogAfter("TERMINAL-TYPE "), "IBM-3179-2");
     EXPECT_EQ(host.LogAfter("NEW-ENVIRON "), "DEVNAME QPADEV01");
+    // The empty User field is drawn (underlined) in the input colour.
+    ::UpdateWindow(window->GetSafeHwnd());
+    drive.Idle();
+    const platform::Surface shot = platform::testing::CapturePixels(window->GetSafeHwnd());
+    int input = 0;
+    for (const uint32_t p : shot.pixels) input += (p & 0xFFFFFF) == 0x00FFFF;
+    EXPECT_GT(input, 40);
     drive.Type("alice");
     drive.Key(VK_RETURN);
     ASSERT_TRUE(Pump([&] { return host.LogHas("expect ok"); })) << host.LogPath();
