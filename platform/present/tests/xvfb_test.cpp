@@ -238,3 +238,45 @@ TEST(Presenter, TheActiveWindowGetsTheKeyboardBackWhenADialogGoes) {
     });
     EXPECT_EQ(code, 0);
 }
+
+namespace {
+
+HWND g_box = nullptr;
+unsigned long g_boxOnDesktop = 0;
+std::string g_boxDisplay;
+
+void CALLBACK AnswerBox(HWND, UINT, UINT_PTR id, DWORD) {
+    g_box = FindWindowA("#32770", "Question");
+    if (!g_box) return;
+    g_boxOnDesktop = platform::present::DesktopWindowId(g_box);
+    if (!g_boxOnDesktop) return;
+    KillTimer(nullptr, id);
+    std::system(("DISPLAY=" + g_boxDisplay + " xdotool key n").c_str());
+}
+
+}  // namespace
+
+// On a desktop a message box is a dialog the user reads and answers (without
+// one the window manager answers with the default button).
+TEST(Presenter, TheUserAnswersAMessageBox) {
+    std::string program = FindProgram("Xvfb");
+    if (program.empty() || FindProgram("xdotool").empty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    Xvfb server;
+    if (!server.Start(program)) GTEST_SKIP() << "Xvfb did not start";
+    g_boxDisplay = server.Display();
+    const int code = tvtest::RunInChild([&] {
+        setenv("DISPLAY", g_boxDisplay.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("TARVIC_PRESENTER");
+        if (!platform::present::Start()) return 10;
+        HWND main = CreateWindowExA(0, "STATIC", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 300, 200, nullptr,
+                                    nullptr, nullptr, nullptr);
+        if (!main || !PumpUntil([&] { return platform::present::DesktopWindowId(main) != 0; }, 5000)) return 11;
+        SetTimer(nullptr, 0, 300, &AnswerBox);
+        const int answer = MessageBoxA(main, "Save the changes?", "Question", MB_YESNO | MB_ICONQUESTION);
+        if (!g_box || !g_boxOnDesktop) return 12;
+        if (IsWindow(g_box)) return 13;
+        return answer == IDNO ? 0 : 20 + answer;
+    });
+    EXPECT_EQ(code, 0);
+}
