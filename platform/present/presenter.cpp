@@ -10,7 +10,6 @@
 #include <platform/win32.h>
 
 #include "present/keymap.h"
-#include "present/msgbox.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -505,11 +504,6 @@ bool Start() {
     s.thread = GetCurrentThreadId();
     SetSurfaceObserver(&OnSurfaceChanged);
     platform::user::SetClipboardBridge(&kClipboard);
-    // The user answers message boxes; those of other threads keep their
-    // default button (0 is none of a box's buttons).
-    platform::user::SetMessageBoxPolicy([](const platform::user::MessageBoxRecord& box) {
-        return GetCurrentThreadId() == S().thread ? ShowMessageBox(box) : 0;
-    });
     SDL_StartTextInput();
     platform::user::SetKeyboardLayout(platform::user::KeyboardLayout::Desktop);
     AdoptDesktopLocks();
@@ -526,7 +520,6 @@ void Stop() {
     if (!s.active) return;
     SetSurfaceObserver(nullptr);
     platform::user::SetClipboardBridge(nullptr);
-    platform::user::SetMessageBoxPolicy(nullptr);
     platform::user::SetKeyboardLayout(platform::user::KeyboardLayout::Us);
     for (auto& [hwnd, d] : s.windows) Destroy(d);
     s.windows.clear();
