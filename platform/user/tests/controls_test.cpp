@@ -754,6 +754,26 @@ TEST_F(Painting, ListBoxAndEditShowTheirSelection) {
     EXPECT_GT(CountColour(e, Rgb(COLOR_HIGHLIGHT)), 20);
 }
 
+// The caption follows the activation: grey while another window is active,
+// the active colour again when that one goes (as when a dialog closes).
+TEST_F(Painting, CaptionShowsWhetherTheWindowIsActive) {
+    HWND w = Top("Main");
+    drive.Idle();
+    const auto caption = [w] {
+        platform::Surface s = platform::testing::CapturePixels(w, false);
+        const int y = GetSystemMetrics(SM_CYCAPTION) / 2 + 2;
+        return s.pixels[static_cast<std::size_t>(y * s.stride + s.width - 12)] & 0xFFFFFF;
+    };
+    EXPECT_EQ(caption(), Rgb(COLOR_ACTIVECAPTION));
+    HWND other = Top("Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {400, 300, 600, 400});
+    drive.Idle();
+    EXPECT_EQ(caption(), Rgb(COLOR_INACTIVECAPTION));
+    DestroyWindow(other);
+    drive.Idle();
+    EXPECT_EQ(GetActiveWindow(), w);
+    EXPECT_EQ(caption(), Rgb(COLOR_ACTIVECAPTION));
+}
+
 // A list made empty with WS_VSCROLL (its bar hidden, as nothing scrolls)
 // shows the bar once its items pass what it shows, with the range of the
 // items, and hides it again when they fit.
