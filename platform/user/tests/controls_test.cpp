@@ -815,6 +815,40 @@ TEST_F(Painting, AWindowsScrollBarsShowArrowsAndTheirThumb) {
     DestroyWindow(w);
 }
 
+// A drop-down combo box is its field and its drop button, as templates give
+// them with WS_VSCROLL (which is for the list): the button with its arrow at
+// the right edge, and no box beside it.
+TEST_F(Painting, AComboBoxShowsItsFieldAndOneDropButtonAtItsEdge) {
+    HWND parent = Parent();
+    const int bw = GetSystemMetrics(SM_CXVSCROLL);
+    for (DWORD kind : {static_cast<DWORD>(CBS_DROPDOWN), static_cast<DWORD>(CBS_DROPDOWNLIST)}) {
+        HWND cb = Make(parent, "COMBOBOX", kind | WS_VSCROLL | WS_TABSTOP, 1, {10, 10, 150, 130});
+        ASSERT_NE(cb, nullptr);
+        drive.Idle();
+        RECT wr, cr;
+        GetWindowRect(cb, &wr);
+        GetClientRect(cb, &cr);
+        EXPECT_EQ(cr.right, wr.right - wr.left) << kind << ": no scroll bar beside the field";
+        const platform::Surface shot = platform::testing::CapturePixels(cb, false);
+        const int field = static_cast<int>(SendMessageA(cb, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+        auto pixel = [&](int x, int y) { return shot.pixels[static_cast<std::size_t>(y * shot.stride + x)] & 0xFFFFFF; };
+        // Triangle pixels inside a button-wide strip (within a face's edges).
+        auto ink = [&](int left) {
+            int n = 0;
+            for (int y = 2; y < field - 2; ++y)
+                for (int x = left + 2; x < left + bw - 2; ++x) n += pixel(x, y) == Rgb(COLOR_BTNTEXT);
+            return n;
+        };
+        EXPECT_GE(ink(shot.width - bw), 6) << kind << ": the drop arrow at the right edge";
+        EXPECT_EQ(ink(shot.width - 2 * bw), 0) << kind << ": nothing drawn like a button beside it";
+        if (kind == CBS_DROPDOWN) {
+            EXPECT_EQ(pixel(shot.width - bw - 3, field / 2), Rgb(COLOR_WINDOW)) << "the field reaches the button";
+        }
+        DestroyWindow(cb);
+    }
+    DestroyWindow(parent);
+}
+
 TEST_F(Painting, ListBoxAndEditShowTheirSelection) {
     HWND parent = Parent();
     HWND lb = Make(parent, "LISTBOX", 0, 1, {10, 10, 110, 80});
