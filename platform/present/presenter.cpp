@@ -432,6 +432,22 @@ void HandleEvent(const SDL_Event& e) {
                         SDL_SetWindowSize(it->second.window, r.right - r.left, r.bottom - r.top);
                     break;
                 }
+                case SDL_WINDOWEVENT_MOVED: {
+                    // The same for a move: the window is offered the new
+                    // place, and one that stays where it is gets its desktop
+                    // window put back there.
+                    RECT r{};
+                    GetWindowRect(h, &r);
+                    if (e.window.data1 != r.left || e.window.data2 != r.top)
+                        SetWindowPos(h, nullptr, e.window.data1, e.window.data2, 0, 0,
+                                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                    GetWindowRect(h, &r);
+                    auto it = S().windows.find(h);
+                    if (it != S().windows.end() && it->second.window &&
+                        (e.window.data1 != r.left || e.window.data2 != r.top))
+                        SDL_SetWindowPosition(it->second.window, r.left, r.top);
+                    break;
+                }
                 default: break;
             }
             break;

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 namespace platform::user::controls {
 
@@ -476,7 +477,21 @@ LRESULT CALLBACK DialogClassProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lPara
     return DefDlgProcA(dlg, msg, wParam, lParam);
 }
 
+// The modal dialogs whose loops run on this thread, innermost last.
+thread_local std::vector<HWND> t_modalDialogs;
+
+// What a modal dialog's loop does with a message before dispatching it:
+// the message filter, then the dialog's keyboard handling.
+bool ModalLoopTakes(HWND dlg, MSG& m) {
+    if (CallMsgFilterA(&m, MSGF_DIALOGBOX)) return true;
+    return IsWindow(dlg) && IsDialogMessageA(dlg, &m);
+}
+
 INT_PTR RunModal(HWND dlg, HWND owner) {
+    t_modalDialogs.push_back(dlg);
+    struct Leave {
+        ~Leave() { t_modalDialogs.pop_back(); }
+    } leave;
     bool endedEarly;
     {
         Locked lock;
@@ -506,8 +521,7 @@ INT_PTR RunModal(HWND dlg, HWND owner) {
             if (got == 0) PostQuitMessage(static_cast<int>(m.wParam));
             break;
         }
-        if (CallMsgFilterA(&m, MSGF_DIALOGBOX)) continue;
-        if (!IsWindow(dlg) || !IsDialogMessageA(dlg, &m)) {
+        if (!ModalLoopTakes(dlg, m)) {
             TranslateMessage(&m);
             DispatchMessageA(&m);
         }
@@ -570,6 +584,15 @@ void DialogSetFocus(HWND dlg, HWND ctl) {
 }
 
 }  // namespace platform::user::controls
+
+namespace platform::user {
+
+bool ModalDialogTakes(MSG& m) {
+    if (controls::t_modalDialogs.empty()) return false;
+    return controls::ModalLoopTakes(controls::t_modalDialogs.back(), m);
+}
+
+}  // namespace platform::user
 
 using namespace platform::user;
 using namespace platform::user::controls;

@@ -35,6 +35,14 @@ struct ListState {
     bool changedWhileTracking = false;
     LCID locale = 0x0409;
     HWND notifyTarget = nullptr;  // the combo box of a "ComboLBox"
+    // Made with WS_VSCROLL: the bar comes and goes with the items (hiding it
+    // takes the style bit away, so the style alone cannot tell).
+    bool verticalBar = false;
+    // Drawing switched off (WM_SETREDRAW FALSE), and what is owed once it is
+    // back on: the scroll bar's range and a paint of the whole list.
+    bool drawingOff = false;
+    bool scrollOwed = false;
+    bool paintOwed = false;
 };
 
 std::unordered_map<HWND, ListState>& States() {
@@ -116,11 +124,35 @@ int ItemFromPoint(HWND lb, const ListState& s, POINT p) {
 }
 
 void SyncScrollBar(HWND lb, ListState& s) {
-    if (!(StyleOf(lb) & WS_VSCROLL)) return;
+    if (!s.verticalBar) return;
     SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, Count(s) - 1),
                   static_cast<UINT>(VisibleRows(lb, s)), s.top, 0};
     if (StyleOf(lb) & LBS_DISABLENOSCROLL) si.fMask |= SIF_DISABLENOSCROLL;
     SetScrollInfo(lb, SB_VERT, &si, TRUE);
+}
+
+// Whether a hidden bar is to come now: the items pass what the list shows.
+bool BarComes(HWND lb, const ListState& s) {
+    if (!s.verticalBar || (StyleOf(lb) & (LBS_DISABLENOSCROLL | WS_VSCROLL))) return false;
+    return Count(s) > VisibleRows(lb, s);
+}
+
+// Items came, went or moved: the scroll bar follows and (unless `paint` is
+// false) the whole list is painted again; with drawing off, both wait for
+// it to come back on and then happen once, however many items changed.
+// A bar that comes changes the client area, which owners and subclasses
+// measure while they fill (column widths): it comes at once, as with
+// drawing on. One that goes waits, so that emptying and filling again with
+// drawing off (a re-sort) does not make it go and come back.
+void ShowChange(HWND lb, ListState& s, bool paint = true) {
+    if (s.drawingOff) {
+        s.scrollOwed = true;
+        s.paintOwed = s.paintOwed || paint;
+        if (BarComes(lb, s)) SyncScrollBar(lb, s);
+        return;
+    }
+    SyncScrollBar(lb, s);
+    if (paint) InvalidateRect(lb, nullptr, TRUE);
 }
 
 void SetTop(HWND lb, ListState& s, int top) {
@@ -128,8 +160,7 @@ void SetTop(HWND lb, ListState& s, int top) {
     top = std::clamp(top, 0, maxTop);
     if (top == s.top) return;
     s.top = top;
-    SyncScrollBar(lb, s);
-    InvalidateRect(lb, nullptr, TRUE);
+    ShowChange(lb, s);
 }
 
 void EnsureVisible(HWND lb, ListState& s, int i) {
@@ -139,8 +170,14 @@ void EnsureVisible(HWND lb, ListState& s, int i) {
     else if (i >= s.top + rows) SetTop(lb, s, i - rows + 1);
 }
 
-void InvalidateItem(HWND lb, const ListState& s, int i) {
+void InvalidateItem(HWND lb, ListState& s, int i) {
     if (i < 0 || i >= Count(s)) return;
+    // With drawing off the whole list is painted once it is back on; an
+    // item's rectangle now could lie beyond the client area by then.
+    if (s.drawingOff) {
+        s.paintOwed = true;
+        return;
+    }
     RECT r = ItemRect(lb, s, i);
     InvalidateRect(lb, &r, TRUE);
 }
@@ -255,10 +292,7 @@ LRESULT Insert(HWND lb, int index, LPARAM lParam, bool sorted) {
     if (s->caret >= index) ++s->caret;
     if (s->anchor >= index) ++s->anchor;
     if (StyleOf(lb) & LBS_OWNERDRAWVARIABLE) MeasureItem(lb, *s, index);
-    if ((s = Find(lb))) {
-        SyncScrollBar(lb, *s);
-        if (!(StyleOf(lb) & LBS_NOREDRAW)) InvalidateRect(lb, nullptr, TRUE);
-    }
+    if ((s = Find(lb))) ShowChange(lb, *s, !(StyleOf(lb) & LBS_NOREDRAW));
     return index;
 }
 
@@ -278,8 +312,7 @@ LRESULT Delete(HWND lb, int index) {
     else if (s->caret > index) --s->caret;
     shift(s->anchor);
     SetTop(lb, *s, s->top);
-    SyncScrollBar(lb, *s);
-    InvalidateRect(lb, nullptr, TRUE);
+    ShowChange(lb, *s);
     return Count(*s);
 }
 
@@ -291,8 +324,7 @@ void Reset(HWND lb) {
     s->single = s->caret = s->anchor = -1;
     s->top = 0;
     for (std::size_t i = 0; i < items.size(); ++i) DeleteItemNotice(lb, items[i], static_cast<int>(i));
-    if ((s = Find(lb))) SyncScrollBar(lb, *s);
-    InvalidateRect(lb, nullptr, TRUE);
+    if ((s = Find(lb))) ShowChange(lb, *s);
 }
 
 LRESULT FindItem(HWND lb, int start, LPARAM lParam, bool exact) {
@@ -479,6 +511,7 @@ LRESULT CALLBACK ListBoxProc(HWND lb, UINT msg, WPARAM wParam, LPARAM lParam) {
         auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
         if (cs && cs->lpCreateParams && IsWindowOfClass(lb, "ComboLBox"))
             st.notifyTarget = reinterpret_cast<HWND>(cs->lpCreateParams);
+        st.verticalBar = (StyleOf(lb) & WS_VSCROLL) != 0;
         return DefWindowProcA(lb, msg, wParam, lParam);
     }
     case WM_CREATE:
@@ -496,6 +529,17 @@ LRESULT CALLBACK ListBoxProc(HWND lb, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(GetWindowFontField(lb));
     case WM_SIZE: SyncScrollBar(lb, *s); return 0;
+    case WM_SETREDRAW: {
+        LRESULT r = DefWindowProcA(lb, msg, wParam, lParam);
+        if (!(s = Find(lb))) return r;
+        s->drawingOff = wParam == 0;
+        if (!s->drawingOff) {
+            if (s->scrollOwed) SyncScrollBar(lb, *s);
+            if (s->paintOwed) InvalidateRect(lb, nullptr, TRUE);
+            s->scrollOwed = s->paintOwed = false;
+        }
+        return r;
+    }
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: Paint(lb); return 0;
     case WM_ENABLE: InvalidateRect(lb, nullptr, TRUE); return 0;

@@ -307,6 +307,11 @@ void SendNextFrom(DWORD from);
 bool RetrieveForDriver(MSG& out);
 bool NextDueForDriver(DWORD& due);
 
+// Dialogs (dialog.cpp). Whether the innermost modal dialog loop running on
+// this thread takes `m` (its message filter, its keyboard handling), as that
+// loop would before dispatching; false when none runs.
+bool ModalDialogTakes(MSG& m);
+
 // Input (input.cpp).
 bool CookInput(ThreadQueue& q, RawInput& ev);
 void KeyStateOnRetrieve(ThreadQueue& q, const MSG& msg);

@@ -3,7 +3,8 @@
 
 namespace tvkeymap {
 
-extern const unsigned char kEbcdic037ToWindows[256];
-extern const unsigned char kWindowsToEbcdic037[256];
+// US/Canada EBCDIC (code page 037 of the host stand-ins) and the Windows
+// Latin-1 code page, each way, with these kinds' own rules on top.
+void PrinterHostTables(unsigned char w2h[256], unsigned char h2w[256]);
 
 }  // namespace tvkeymap

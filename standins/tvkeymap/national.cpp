@@ -182,8 +182,7 @@ int KT_CreateWinHostTbl(KMMAP* map) {
     if (!s) return 0;
     if (map->kind == KMKIND_PRINTER_PAGE || map->kind == KMKIND_PRINTER_RAW) {
         // The 3270 printer's kinds: its host speaks EBCDIC.
-        std::memcpy(s->w2h.data(), kWindowsToEbcdic037, 256);
-        std::memcpy(s->h2w.data(), kEbcdic037ToWindows, 256);
+        PrinterHostTables(s->w2h.data(), s->h2w.data());
     } else {
         // A printer session has no NRC mode of its own: the country's set applies.
         BuildTables(CurrentCountry(map), true, s->w2h.data(), s->h2w.data());

@@ -7,6 +7,7 @@
 #include "mainfrm.h"
 #include "resource.h"
 #include "session_calls.h"
+#include "view/dbcs.h"
 
 #include <platform/internal/user_internal.h>
 #include <platform/win32.h>
@@ -146,6 +147,9 @@ BOOL CTnApp::InitInstance() {
     TNSESSION* session = TNINIT_CreateSession(m_hInstance);
     if (session == nullptr) return FALSE;
     TN_SetSession(session);
+    // The double-byte state, from the system as it is now (whatever an
+    // earlier first use made).
+    DBCS_Init();
     TNAPP_SetCommandLine(m_lpCmdLine);
     if (!CWinApp::InitInstance()) return FALSE;
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CTelDoc), RUNTIME_CLASS(CMainFrame),

@@ -234,6 +234,24 @@ TEST_F(FileDialogs, SaveAsksBeforeReplacingAndFileOkCanRefuse) {
     EXPECT_STREQ(file, "C:\\fdtest\\new.txt");
 }
 
+// A user's keys from a scheduled call, pressed through the driver (which
+// pumps them at once): the Save dialog takes the typed name and Enter as
+// from its own loop.
+TEST_F(FileDialogs, SaveTakesANameAndEnterPressedThroughTheDriverFromAScheduledCall) {
+    char file[MAX_PATH] = "";
+    OPENFILENAMEA o = Request(file);
+    o.lpstrDefExt = "txt";
+    o.Flags = OFN_ENABLEHOOK | OFN_OVERWRITEPROMPT;
+    o.lpfnHook = RememberHook;
+    drive.Later(100, [&] {
+        SetFocus(GetDlgItem(Dialog(), edt1));
+        drive.Type("typed");
+        drive.Key(VK_RETURN);
+    });
+    ASSERT_TRUE(GetSaveFileNameA(&o)) << CommDlgExtendedError();
+    EXPECT_STREQ(file, "C:\\fdtest\\typed.txt");
+}
+
 // A name typed without an extension: opening tries it with the default
 // extension when the bare name is not there, and only then checks that the
 // file exists; saving always takes the default extension.

@@ -40,6 +40,10 @@ bool Driver::PumpOne() {
         return true;
     }
     if (pre_ && pre_(m)) return true;
+    // Pumping from inside a modal dialog's loop (a scheduled call while the
+    // dialog is up): that loop would have given the message to the dialog
+    // first, so Tab, Enter and Escape work as from the dialog's own loop.
+    if (ModalDialogTakes(m)) return true;
     TranslateMessage(&m);
     DispatchMessageA(&m);
     return true;

@@ -866,6 +866,92 @@ TEST_F(Painting, ListBoxAndEditShowTheirSelection) {
     EXPECT_GT(CountColour(e, Rgb(COLOR_HIGHLIGHT)), 20);
 }
 
+// A list made empty with WS_VSCROLL (its bar hidden, as nothing scrolls)
+// shows the bar once its items pass what it shows, with the range of the
+// items, and hides it again when they fit.
+TEST_F(Controls, AListMadeEmptyShowsItsScrollBarWhenTheItemsPassWhatItShows) {
+    HWND lb = Make(Parent(), "LISTBOX", WS_VSCROLL, 1, {10, 10, 130, 80});
+    auto barShown = [lb] { return (GetWindowLongA(lb, GWL_STYLE) & WS_VSCROLL) != 0; };
+    EXPECT_FALSE(barShown()) << "nothing to scroll";
+    for (int i = 0; i < 30; ++i) SendMessageA(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("item"));
+    EXPECT_TRUE(barShown());
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(lb, SB_VERT, &si));
+    EXPECT_EQ(si.nMax, 29);
+    EXPECT_GT(si.nPage, 0u);
+    EXPECT_LT(si.nPage, 30u);
+    SendMessageA(lb, LB_RESETCONTENT, 0, 0);
+    EXPECT_FALSE(barShown()) << "the items fit again";
+}
+
+// Items filled with drawing switched off, as dialogs fill their lists: once
+// drawing is back on the list shows what a list filled with drawing on
+// throughout shows: items, selection, top row, scroll bar and pixels.
+TEST_F(Painting, AListFilledWithDrawingOffShowsTheSameOnceItIsBackOn) {
+    HWND parent = Parent();
+    auto make = [&](int id, int x) {
+        return Make(parent, "LISTBOX", WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_SORT, id, {x, 10, x + 120, 150});
+    };
+    auto fill = [](HWND lb) {
+        for (int i = 0; i < 40; ++i) {
+            const std::string item = "host" + std::to_string((i * 17) % 40);
+            SendMessageA(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+        }
+        for (int i : {3, 10, 10}) SendMessageA(lb, LB_DELETESTRING, static_cast<WPARAM>(i), 0);
+        SendMessageA(lb, LB_INSERTSTRING, 5, reinterpret_cast<LPARAM>("inserted"));
+        SendMessageA(lb, LB_SETCURSEL, 20, 0);
+        SendMessageA(lb, LB_SETTOPINDEX, 14, 0);
+    };
+    auto state = [](HWND lb) {
+        std::string out;
+        const int n = static_cast<int>(SendMessageA(lb, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char text[32] = "";
+            SendMessageA(lb, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            out += std::string(text) + ",";
+        }
+        SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+        GetScrollInfo(lb, SB_VERT, &si);
+        return out + "|" + std::to_string(SendMessageA(lb, LB_GETCURSEL, 0, 0)) + "|" +
+               std::to_string(SendMessageA(lb, LB_GETTOPINDEX, 0, 0)) + "|" + std::to_string(si.nMin) + "-" +
+               std::to_string(si.nMax) + "/" + std::to_string(si.nPage) + "@" + std::to_string(si.nPos);
+    };
+    auto pixels = [](HWND lb) {
+        UpdateWindow(lb);
+        return platform::testing::CapturePixels(lb, false);
+    };
+
+    HWND on = make(1, 10);
+    fill(on);
+    drive.Idle();
+    const std::string shown = state(on);
+    const auto expected = pixels(on);
+    ASSERT_GT(expected.height, 0);
+
+    // Something else on show first (other items, the thumb elsewhere), which
+    // a list not brought up to date would go on showing.
+    HWND off = make(2, 10);
+    DestroyWindow(on);
+    for (int i = 0; i < 60; ++i) SendMessageA(off, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("other"));
+    SendMessageA(off, LB_SETTOPINDEX, 50, 0);
+    drive.Idle();
+    ASSERT_NE(pixels(off).pixels, expected.pixels);
+
+    SendMessageA(off, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(off, LB_RESETCONTENT, 0, 0);
+    fill(off);
+    SendMessageA(off, WM_SETREDRAW, TRUE, 0);
+    drive.Idle();
+    EXPECT_EQ(state(off), shown);
+    const auto shot = pixels(off);
+    ASSERT_EQ(shot.width, expected.width);
+    ASSERT_EQ(shot.height, expected.height);
+    size_t differing = 0;
+    for (size_t i = 0; i < shot.pixels.size(); ++i)
+        differing += (shot.pixels[i] & 0xFFFFFF) != (expected.pixels[i] & 0xFFFFFF);
+    EXPECT_EQ(differing, 0u) << "pixels unlike the list filled with drawing on";
+}
+
 TEST_F(Painting, MenuBarShowsItsItems) {
     HWND w = Top("Main");
     HMENU bar = CreateMenu();

@@ -6,6 +6,7 @@
 
 #include <platform/kernel.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,44 @@ TEST_F(Dialogs, DialogBoxRunsModalAndReturnsTheEndDialogValue) {
     }, 0);
     EXPECT_EQ(r, IDCANCEL);
     EXPECT_EQ(DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(999), owner, OrderProc, 0), -1);
+}
+
+// The driver's own keys, pressed from a scheduled call while a modal dialog
+// runs, are pumped inside that dialog's loop: they get the dialog's keyboard
+// handling (Tab, Enter, Escape) as they would from its own loop, not only
+// the focused control's.
+TEST_F(Dialogs, DriverKeysFromAScheduledCallReachTheModalDialogsKeyboardHandling) {
+    HWND owner = Top("Owner");
+    struct Case {
+        const char* name;
+        std::function<void(platform::testing::Driver&)> keys;
+        INT_PTR result;
+        const char* ownerText;
+    };
+    const Case cases[] = {
+        {"Enter presses the default button", [](platform::testing::Driver& d) { d.Type("Ann"); d.Key(VK_RETURN); }, 7,
+         "Ann"},
+        {"Escape cancels", [](platform::testing::Driver& d) { d.Type("Bo"); d.Key(VK_ESCAPE); }, IDCANCEL, "Bo"},
+        {"Tab moves on, then Enter", [](platform::testing::Driver& d) {
+             d.Key(VK_TAB);
+             d.Type("x");  // to the list, not the name
+             d.Key(VK_RETURN);
+         },
+         7, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drive.Later(10, [&] { c.keys(drive); });
+        INT_PTR r = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(IDD_ORDER), owner,
+                                    [](HWND d, UINT m, WPARAM w, LPARAM l) -> INT_PTR {
+                                        if (m == WM_INITDIALOG) SetWindowLongPtrA(d, DWLP_USER, 1);
+                                        return OrderProc(d, m, w, l);
+                                    },
+                                    0);
+        EXPECT_EQ(r, c.result);
+        EXPECT_EQ(platform::testing::WindowText(owner), c.ownerText);
+        EXPECT_FALSE(FindWindowA("#32770", "Order"));
+    }
 }
 
 TEST_F(Dialogs, EndDialogInsideInitDialogReturnsAtOnce) {

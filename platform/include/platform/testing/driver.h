@@ -69,7 +69,9 @@ public:
     void ClickScreen(POINT screen, int button = 0);
 
     // Runs `fn` from inside the loop after `ms` of simulated time, e.g. to act
-    // while a modal loop runs.
+    // while a modal loop runs. The driver's own input calls made from `fn`
+    // pump inside that loop; a modal dialog's loop gets each message first
+    // (its keyboard handling), as it would from its own GetMessage.
     void Later(DWORD ms, std::function<void()> fn);
 
     // Message boxes: answered by `policy` (default: the default button).
