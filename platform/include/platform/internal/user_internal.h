@@ -110,6 +110,9 @@ struct PaintBridge {
     void (*paintCaret)(HWND hwnd, const RECT& rect, HBITMAP bitmap, bool on) = nullptr;
 };
 TV_INTERNAL void SetPaintBridge(const PaintBridge* bridge);
+// Draws a window's shown scroll bars (WS_HSCROLL/WS_VSCROLL) into its window
+// DC, for the bridge's paintNonClient once it has drawn the frame.
+TV_INTERNAL void PaintScrollBars(HWND hwnd, HDC windowDc);
 
 // ---- Input injection (the presenter and the test driver) -------------------------------
 // A key press or release as the keyboard reports it; the message is made
