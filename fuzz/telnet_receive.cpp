@@ -11,6 +11,7 @@
 #include "telnet_machine.h"
 
 #include <algorithm>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 
@@ -50,12 +51,9 @@ constexpr WORD kFlagSteps[] = {CONNF_LOG, CONNF_HOLD_ANSWERS, CONNF_TELNET_QUIET
 // Window sizes the callback answers, with the ones that must be clamped.
 constexpr int kSizes[][2] = {{80, 24}, {132, 255}, {0xff, -3}, {70000, 0x1ff}, {-1, 70000}};
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2) return 0;
+// The link a mode byte describes (socket flags and callbacks).
+Link LinkOf(BYTE mode) {
     Link link;
-    const BYTE mode = data[0];
     if (mode & 0x01) link.socketFlags |= CONNS_BINARY;
     if (mode & 0x02) link.socketFlags |= CONNS_END_OF_RECORD;
     if (mode & 0x04) link.connectionFlags |= CONNF_LOG;
@@ -64,9 +62,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     link.windowSize = mode & 0x20;
     if (mode & 0x40) link.connectionFlags |= CONNF_TELNET_QUIET;
     if (mode & 0x80) link.socketFlags &= ~CONNS_TELNET;
+    return link;
+}
+
+// The host bytes as one read, decoded in place by a fresh machine in every
+// way of moving data runs the processor has: the data, the count of bytes
+// sent and the state left are those of the same bytes fed one at a time.
+void EveryWayDecodesAsTheBytePath(BYTE mode, const uint8_t* wire, std::size_t n) {
+    Link byteLink = LinkOf(mode);
+    connapi::TelnetOptions byteOptions;
+    connapi::TelnetMachine bytewise(byteOptions, byteLink);
+    std::vector<BYTE> expected;
+    for (std::size_t i = 0; i < n; ++i) bytewise.Receive(std::span<const BYTE>(wire + i, 1), expected);
+    const int best = connapi::UseDataRuns(connapi::kDataRunsCompress);
+    for (int way = best; way >= connapi::kDataRunsBytes; --way) {
+        if (connapi::UseDataRuns(way) != way && way != best) continue;
+        Link link = LinkOf(mode);
+        connapi::TelnetOptions options;
+        connapi::TelnetMachine machine(options, link);
+        std::vector<BYTE> got(wire, wire + n);
+        got.resize(machine.Receive(std::span<const BYTE>(got.data(), n), got.data()));
+        if (got != expected || link.sent != byteLink.sent || options.receiveState != byteOptions.receiveState)
+            std::abort();
+    }
+    connapi::UseDataRuns(best);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    const BYTE mode = data[0];
+    Link link = LinkOf(mode);
 
     const std::size_t steps = data[1] % 32;
     std::size_t at = std::min(size, 2 + 2 * steps);
+    EveryWayDecodesAsTheBytePath(mode, data + at, size - at);
     const uint8_t* step = data + 2;
     const std::size_t stepCount = (at - 2) / 2;
 

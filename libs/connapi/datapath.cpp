@@ -15,7 +15,7 @@ bool Logging(const ControlBlock* r) { return r->flags & CONNF_LOG; }
 // How many reads in a row the library re-arms itself before it leaves the
 // next one to the message loop's poll, which also serves the thread's other
 // descriptors (input, other connections) meanwhile.
-constexpr int kMaxDirectRearms = 16;
+constexpr int kMaxDirectRearms = 64;
 
 // The caller emptied the ring after a read event that stopped only because
 // the ring was full: the socket most likely holds more, so the read is

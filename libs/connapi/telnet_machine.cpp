@@ -218,16 +218,75 @@ __attribute__((target("avx2"))) void DataRun64(const BYTE*& atRef, const BYTE* e
     putRef = put;
 }
 
-const bool kHasAvx2 = [] {
+// Where the processor has AVX-512 with VBMI2, a block of sixty-four bytes
+// is decoded in one step: its doubled IACs are found as bit masks and
+// dropped by one compress, whatever their count. A run of exactly two 0xFF
+// bytes is one data byte; any other 0xFF (a command, a pair cut by the
+// block's end, the read's last byte, the third of a longer run) ends the
+// step before it and goes to the byte path, which pairs runs from their
+// start. A block whose every 0xFF is in a pair is stored whole: its bytes
+// past the data land on input already read (in place) or on room the output
+// may take (apart), never on input still to read. The block ended by another
+// 0xFF, and the read's last bytes, are loaded and stored under a mask,
+// exactly.
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt"))) void DataRun64Compress(
+    const BYTE*& atRef, const BYTE* end, BYTE*& putRef) {
+    const BYTE* at = atRef;
+    BYTE* put = putRef;
+    const __m512i iacs = _mm512_set1_epi8(static_cast<char>(kIAC));
+    while (at < end) {
+        const auto left = static_cast<std::size_t>(end - at);
+        const bool whole = left >= 64;
+        const std::uint64_t present = whole ? ~std::uint64_t{0} : _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(left));
+        const __m512i v = whole ? _mm512_loadu_si512(at) : _mm512_maskz_loadu_epi8(present, at);
+        const std::uint64_t m = _mm512_cmpeq_epi8_mask(v, iacs);
+        // The pair at the start of each run of 0xFF bytes; a run of another
+        // length ends the step at its byte past the first pair.
+        const std::uint64_t firsts = m & ~(m << 1) & (m >> 1);
+        const std::uint64_t odd = m & ~(firsts | firsts << 1);
+        if (whole && odd == 0) {
+            if (m == 0 && put == at) {
+                at += 64;
+                put += 64;
+                continue;
+            }
+            const std::uint64_t keep = ~(firsts << 1);
+            _mm512_storeu_si512(put, _mm512_maskz_compress_epi8(keep, v));
+            put += _mm_popcnt_u64(keep);
+            at += 64;
+            continue;
+        }
+        // Up to the first 0xFF not in a pair, or to the read's end.
+        const unsigned stop = odd ? static_cast<unsigned>(_tzcnt_u64(odd)) : static_cast<unsigned>(left);
+        const std::uint64_t keep = ~(firsts << 1) & _bzhi_u64(~std::uint64_t{0}, stop);
+        const auto n = static_cast<unsigned>(_mm_popcnt_u64(keep));
+        _mm512_mask_storeu_epi8(put, _bzhi_u64(~std::uint64_t{0}, n), _mm512_maskz_compress_epi8(keep, v));
+        put += n;
+        at += stop;
+        break;
+    }
+    atRef = at;
+    putRef = put;
+}
+
+// The ways of moving data runs the processor has, best last.
+const int kBestDataRuns = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2"))
+        return kDataRunsCompress;
+    return __builtin_cpu_supports("avx2") ? kDataRunsWide : kDataRunsSse2;
 }();
-bool g_wideRuns = kHasAvx2;
+int g_dataRuns = kBestDataRuns;
 #endif
 
 void DataRun(const BYTE*& at, const BYTE* end, BYTE*& put, bool inPlace) {
 #if defined(__x86_64__)
-    if (g_wideRuns) {
+    if (g_dataRuns == kDataRunsCompress) {
+        DataRun64Compress(at, end, put);
+        return;
+    }
+    if (g_dataRuns == kDataRunsWide) {
         DataRun64(at, end, put, inPlace);
         return;
     }
@@ -241,13 +300,13 @@ void DataRun(const BYTE*& at, const BYTE* end, BYTE*& put, bool inPlace) {
 
 }  // namespace
 
-bool UseWideDataRuns(bool on) {
+int UseDataRuns(int way) {
 #if defined(__x86_64__)
-    g_wideRuns = on && kHasAvx2;
-    return g_wideRuns;
+    g_dataRuns = std::clamp(way, static_cast<int>(kDataRunsSse2), kBestDataRuns);
+    return g_dataRuns;
 #else
-    (void)on;
-    return false;
+    (void)way;
+    return kDataRunsBytes;
 #endif
 }
 

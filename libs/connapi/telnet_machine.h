@@ -99,10 +99,13 @@ private:
     TelnetLink& link_;
 };
 
-// Whether data runs are scanned sixty-four bytes at a time (on processors
-// with AVX2, the default there) or sixteen; answers what is in force. For
-// tests of both on one processor.
-TV_INTERNAL bool UseWideDataRuns(bool on);
+// How data runs are moved: byte by byte (without SSE2), sixteen bytes at a
+// time (SSE2), sixty-four (AVX2), or sixty-four in one compress (AVX-512
+// VBMI2). The best the processor has is the default. UseDataRuns takes the
+// way asked for, or the best below it that the processor has, and answers
+// the way in force: for tests of every way on one processor.
+enum DataRuns : int { kDataRunsBytes = -1, kDataRunsSse2 = 0, kDataRunsWide = 1, kDataRunsCompress = 2 };
+TV_INTERNAL int UseDataRuns(int way);
 
 // The names the negotiation log uses (string resources of the library).
 TV_INTERNAL std::string TelnetVerbName(BYTE verb);

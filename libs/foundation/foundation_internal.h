@@ -22,4 +22,9 @@ CString ProposedSaveName(const CWinApp& app);
 int ConfigOpenDialog(const char* title, CString& path);
 int ConfigSaveDialog(CString& path);
 
+// The height a line of `font` needs on `dc`: its text height, or more when
+// the rasteriser draws descenders (underscores) below it, as it may where
+// the font's descent was rounded down. Drawn once and measured.
+int LineHeight(HDC dc, HFONT font);
+
 }  // namespace foundation

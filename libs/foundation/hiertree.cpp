@@ -3,6 +3,9 @@
 #include <foundation/hiertree.h>
 #include <foundation/tvwinapp.h>
 
+#include "foundation_internal.h"
+
+#include <algorithm>
 #include <cstring>
 
 HICON CTVHierTreeItem::m_hIconPlus = nullptr;
@@ -12,6 +15,17 @@ HICON CTVHierTreeItem::m_hIconLeaf = nullptr;
 namespace {
 
 bool IsParentEntry(const CString& name) { return std::strcmp(name, "..") == 0; }
+
+// The height of a row: the default font's line, at least the 16 of the
+// icons, and enough for Draw to write the name in the stock ANSI variable
+// font within the 2 pixels it leaves above and below, descent included
+// (measured once: the font does not change).
+int RowHeight(CDC& dc) {
+    TEXTMETRICA tm = {};
+    dc.GetTextMetrics(&tm);
+    static const int name = foundation::LineHeight(dc.m_hDC, static_cast<HFONT>(::GetStockObject(ANSI_VAR_FONT)));
+    return std::max<int>({16, tm.tmHeight + tm.tmExternalLeading, name + 4});
+}
 
 }  // namespace
 
@@ -31,11 +45,8 @@ CTVHierTreeItem::CTVHierTreeItem(CTVHierTree* tree, const char* description, BOO
         m_hIconLeaf = ::LoadIconA(FoundationModule(), "IDI_LEAF");
     }
     CClientDC dc(nullptr);
-    TEXTMETRICA tm = {};
-    dc.GetTextMetrics(&tm);
     const CSize text = dc.GetTextExtent(m_description);
-    const int height = std::max<int>(16, tm.tmHeight + tm.tmExternalLeading);
-    m_rect = CRect(0, 0, text.cx + 43, height);
+    m_rect = CRect(0, 0, text.cx + 43, RowHeight(dc));
 }
 
 CTVHierTreeItem::~CTVHierTreeItem() { Remove(); }
@@ -503,9 +514,7 @@ void CTVHierTree::OnPaint() {
 void CTVHierTree::UpdateScrollInformation() {
     if (m_hWnd == nullptr) return;
     CClientDC dc(this);
-    TEXTMETRICA tm = {};
-    dc.GetTextMetrics(&tm);
-    const int row = std::max<int>(1, tm.tmHeight + tm.tmExternalLeading);
+    const int row = RowHeight(dc);
     CRect client;
     GetClientRect(&client);
     const int page = client.Height() / row * row;

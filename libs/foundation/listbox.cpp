@@ -4,6 +4,8 @@
 
 #include <foundation/tvwinapp.h>
 
+#include "foundation_internal.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -302,8 +304,11 @@ int CTVListBox::CellHeight() {
     HGDIOBJ old = font ? dc.SelectObject(font) : nullptr;
     TEXTMETRICA tm = {};
     dc.GetTextMetrics(&tm);
+    // A row holds its text's descenders too, where they reach below the
+    // text height.
+    const int line = foundation::LineHeight(dc.m_hDC, font);
     if (old) dc.SelectObject(old);
-    m_nCellHeight = std::max<int>(1, tm.tmHeight + tm.tmExternalLeading);
+    m_nCellHeight = std::max<int>(1, std::max<int>(tm.tmHeight, line) + tm.tmExternalLeading);
     return m_nCellHeight;
 }
 
@@ -442,6 +447,9 @@ void CTVListBox::DrawItem(LPDRAWITEMSTRUCT lpdis) {
     CBorrowedDC dc(lpdis->hDC);
     CDC* pDC = &dc;
     const int saved = pDC->SaveDC();
+    // The cells are written in the list's font, the one its rows were
+    // measured in, whatever font the DC came with.
+    if (HFONT font = GetFontHandle()) pDC->SelectObject(font);
     BOOL useOwnColor = TRUE;
     if (lpdis->itemID == static_cast<UINT>(-1)) {
         pDC->DrawFocusRect(&lpdis->rcItem);

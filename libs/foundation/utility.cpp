@@ -1,12 +1,13 @@
 // The library's utility functions: messages and strings from its own string
 // table, opening a file with a message per failure cause, the program's
-// folder and the field scanner.
+// folder, the field scanner and the height text lines need.
 #include "foundation_ids.h"
 #include "foundation_internal.h"
 
 #include <framework/filedialog.h>
 #include <framework/resources.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstdlib>
@@ -189,6 +190,45 @@ int ConfigSaveDialog(CString& path) {
     file.Close();
     path = chosen;
     return IDOK;
+}
+
+}  // namespace foundation
+
+namespace foundation {
+
+int LineHeight(HDC dc, HFONT font) {
+    HDC mem = ::CreateCompatibleDC(dc);
+    if (mem == nullptr) return 0;
+    HGDIOBJ oldFont = ::SelectObject(mem, font != nullptr ? font : ::GetCurrentObject(dc, OBJ_FONT));
+    TEXTMETRICA tm = {};
+    ::GetTextMetricsA(mem, &tm);
+    const char sample[] = "_gjpqy|";
+    SIZE extent = {0, 0};
+    ::GetTextExtentPoint32A(mem, sample, static_cast<int>(sizeof sample - 1), &extent);
+    // Room below the cell for whatever reaches past it.
+    const int width = std::max<int>(1, extent.cx), height = std::max<int>(1, 2 * tm.tmHeight);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(dc, width, height);
+    HGDIOBJ oldBitmap = ::SelectObject(mem, bitmap);
+    RECT all = {0, 0, width, height};
+    ::FillRect(mem, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ::SetBkMode(mem, TRANSPARENT);
+    ::SetTextColor(mem, RGB(0, 0, 0));
+    ::SetTextAlign(mem, TA_TOP | TA_LEFT);
+    ::TextOutA(mem, 0, 0, sample, static_cast<int>(sizeof sample - 1));
+    int bottom = 0;
+    for (int y = height - 1; y >= 0 && bottom == 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            if ((::GetPixel(mem, x, y) & 0xFFFFFF) != 0xFFFFFF) {
+                bottom = y + 1;
+                break;
+            }
+        }
+    }
+    ::SelectObject(mem, oldBitmap);
+    ::DeleteObject(bitmap);
+    ::SelectObject(mem, oldFont);
+    ::DeleteDC(mem);
+    return std::max<int>(tm.tmHeight, bottom);
 }
 
 }  // namespace foundation

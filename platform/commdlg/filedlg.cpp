@@ -389,7 +389,8 @@ void Ok(HWND d, FileDialog* s) {
                         MB_OK | MB_ICONEXCLAMATION);
             return;
         }
-        if ((flags & OFN_FILEMUSTEXIST) && !Exists(path)) {
+        // A Save As dialog makes the file: must-exist is for opening only.
+        if (!s->save && (flags & OFN_FILEMUSTEXIST) && !Exists(path)) {
             MessageBoxA(d, (path + "\nFile not found.\nPlease verify the correct file name was given.").c_str(), title,
                         MB_OK | MB_ICONEXCLAMATION);
             return;

@@ -207,8 +207,11 @@ void CPropertySheet::SetTitle(LPCSTR lpszText, UINT nStyle) {
 BOOL CPropertySheet::CreateSheetWindow(DWORD dwStyle, DWORD dwExStyle) {
     HWND hOwner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
     if (hOwner == nullptr && AfxGetMainWnd() != nullptr) hOwner = AfxGetMainWnd()->m_hWnd;
-    if (!CreateEx(dwExStyle | WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, nullptr, m_strCaption, dwStyle, 0, 0, 100, 100,
-                  hOwner, nullptr)) {
+    // A sheet has the dialog colour around its pages and buttons, as dialogs do.
+    LPCSTR lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW),
+                                           reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(COLOR_3DFACE + 1)));
+    if (!CreateEx(dwExStyle | WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, lpszClass, m_strCaption, dwStyle, 0, 0, 100,
+                  100, hOwner, nullptr)) {
         return FALSE;
     }
     // The sheet is as large as its largest page plus the buttons.

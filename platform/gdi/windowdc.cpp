@@ -110,6 +110,7 @@ void PaintNonClient(HWND hwnd, HDC hdc) {
         DrawTextA(hdc, title, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
         SelectObject(hdc, old);
     }
+    platform::user::PaintScrollBars(hwnd, hdc);
 }
 
 // Control colours answer with real brushes (callers may select them), one

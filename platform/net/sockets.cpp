@@ -68,17 +68,26 @@ void Rearmed(const SocketPtr& p, Fn&& change) {
     Rearm(*p);
 }
 
-// The socket of a read and whether the read re-enables anything: its
-// notice is disabled or the socket stalled. A read that finds the notice
-// enabled, the socket not stalled (every read of a burst but the first),
-// changes nothing the loop waits for and takes the lock once. A notice the
-// registering thread's loop posts while another thread reads is re-enabled
-// by that thread's next read.
-SocketPtr GetForRead(SOCKET s, int flags, bool& rearm) {
+// What a read needs of its socket, and the socket itself when the read
+// re-enables anything: its notice is disabled or the socket stalled. A read
+// that finds the notice enabled, the socket not stalled (every read of a
+// burst but the first), changes nothing the loop waits for: it takes the
+// lock once and holds no reference. A notice the registering thread's loop
+// posts while another thread reads is re-enabled by that thread's next read.
+struct ReadTarget {
+    int fd = -1;
+    bool datagram = false;
+    SocketPtr rearm;
+};
+
+bool GetForRead(SOCKET s, int flags, ReadTarget& t) {
     std::lock_guard lk(TableLock());
-    SocketPtr p = FindLocked(s);
-    rearm = p && (!((flags & MSG_OOB) ? p->oobArmed : p->readArmed) || p->stalled);
-    return p;
+    Socket* p = FindInTable(s);
+    if (!p) return false;
+    t.fd = p->fd;
+    t.datagram = p->type != SOCK_STREAM;
+    if (!((flags & MSG_OOB) ? p->oobArmed : p->readArmed) || p->stalled) t.rearm = FindLocked(s);
+    return true;
 }
 
 // After a read that re-enables: the read (or urgent) notice.
@@ -289,12 +298,11 @@ int send(SOCKET s, const char* buf, int len, int flags) {
 
 int recv(SOCKET s, char* buf, int len, int flags) {
     if (!Started()) return SOCKET_ERROR;
-    bool rearm = false;
-    auto p = GetForRead(s, flags, rearm);
-    if (!p) return SOCKET_ERROR;
+    ReadTarget t;
+    if (!GetForRead(s, flags, t)) return SOCKET_ERROR;
     if (len < 0 || (!buf && len > 0)) return Failed(WSAEFAULT);
-    long r = host::Recv(p->fd, buf, static_cast<std::size_t>(len), flags, p->type != SOCK_STREAM);
-    if (rearm) ReadRearmed(p, flags);
+    long r = host::Recv(t.fd, buf, static_cast<std::size_t>(len), flags, t.datagram);
+    if (t.rearm) ReadRearmed(t.rearm, flags);
     if (r < 0) return Failed(static_cast<int>(-r));
     return static_cast<int>(r);
 }
@@ -319,14 +327,13 @@ int sendto(SOCKET s, const char* buf, int len, int flags, const sockaddr* to, in
 
 int recvfrom(SOCKET s, char* buf, int len, int flags, sockaddr* from, int* fromlen) {
     if (!Started()) return SOCKET_ERROR;
-    bool rearm = false;
-    auto p = GetForRead(s, flags, rearm);
-    if (!p) return SOCKET_ERROR;
+    ReadTarget t;
+    if (!GetForRead(s, flags, t)) return SOCKET_ERROR;
     if (len < 0 || (!buf && len > 0)) return Failed(WSAEFAULT);
     if (from && (!fromlen || *fromlen < static_cast<int>(sizeof(sockaddr_in)))) return Failed(WSAEFAULT);
     host::Address a;
-    long r = host::RecvFrom(p->fd, buf, static_cast<std::size_t>(len), flags, p->type != SOCK_STREAM, &a);
-    if (rearm) ReadRearmed(p, flags);
+    long r = host::RecvFrom(t.fd, buf, static_cast<std::size_t>(len), flags, t.datagram, &a);
+    if (t.rearm) ReadRearmed(t.rearm, flags);
     if (r < 0) return Failed(static_cast<int>(-r));
     if (from) WriteAddress(a, from, fromlen);
     return static_cast<int>(r);

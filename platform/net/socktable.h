@@ -9,6 +9,7 @@
 // callbacks that take this one). Posting a message takes neither.
 #pragma once
 
+#include <platform/internal/quicklock.h>
 #include <platform/kernel.h>
 #include <platform/winsock.h>
 
@@ -51,11 +52,13 @@ struct Socket {
 
 using SocketPtr = std::shared_ptr<Socket>;
 
-std::mutex& TableLock();
+QuickLock& TableLock();
 std::map<SOCKET, SocketPtr>& Table();
 
 // The socket of `s` under the table lock held by the caller; null (last
-// error WSAENOTSOCK) when it is none.
+// error WSAENOTSOCK) when it is none. The pointer is good while the lock is
+// held; the shared one keeps the socket beyond.
+Socket* FindInTable(SOCKET s);
 SocketPtr FindLocked(SOCKET s);
 
 // Fails with WSANOTINITIALISED when WSAStartup has not been called.

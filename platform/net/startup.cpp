@@ -17,8 +17,8 @@ constexpr char kStatus[] = "Running";
 
 }  // namespace
 
-std::mutex& TableLock() {
-    static std::mutex mu;
+QuickLock& TableLock() {
+    static QuickLock mu;
     return mu;
 }
 
@@ -27,14 +27,28 @@ std::map<SOCKET, SocketPtr>& Table() {
     return table;
 }
 
-SocketPtr FindLocked(SOCKET s) {
+namespace {
+
+const SocketPtr* Lookup(SOCKET s) {
     auto& t = Table();
     auto it = t.find(s);
     if (it == t.end() || it->second->closed) {
         SetLastError(WSAENOTSOCK);
         return nullptr;
     }
-    return it->second;
+    return &it->second;
+}
+
+}  // namespace
+
+Socket* FindInTable(SOCKET s) {
+    const SocketPtr* p = Lookup(s);
+    return p ? p->get() : nullptr;
+}
+
+SocketPtr FindLocked(SOCKET s) {
+    const SocketPtr* p = Lookup(s);
+    return p ? *p : nullptr;
 }
 
 bool Started() {

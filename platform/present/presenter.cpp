@@ -108,16 +108,33 @@ void WatchDesktop(SDL_Window* window) {
     });
 }
 
-// A desktop window that had the keyboard went away (a dialog ended): the
-// window the program made active takes the keyboard, as a window manager
-// would give it back; without one nothing would get typed characters.
-void KeyboardToActive(HWND gone) {
+// The window the program made active takes the desktop's keyboard, as a
+// window manager would give it; `raise` also puts it on top.
+// - A desktop window that had the keyboard went away (a dialog ended):
+//   without a window manager nothing would get typed characters.
+// - Without a window manager a window that is shown takes the keyboard. One
+//   that refuses the activation gives it back at once, without raising the
+//   active window over it: SDL grabs the pointer for the window with the
+//   keyboard while a button is held, so a menu's popup holding it got the
+//   release of the press that closed it, and lost it with itself (SDL then
+//   held the button for ever pressed and took the next click on the menu
+//   bar for no change).
+void KeyboardToActive(HWND leaving, bool raise) {
     HWND active = GetActiveWindow();
-    if (active == nullptr || active == gone) return;
+    if (active == nullptr || active == leaving) return;
     auto it = S().windows.find(active);
     if (it == S().windows.end() || !it->second.window || !it->second.shown) return;
-    SDL_RaiseWindow(it->second.window);
+    if (raise) SDL_RaiseWindow(it->second.window);
     SDL_SetWindowInputFocus(it->second.window);
+}
+
+// Windows that a click does not activate (menus, drop-down lists, tool
+// tips answer MA_NOACTIVATE) are not made active by the desktop's focus
+// either.
+bool RefusesActivation(HWND hwnd) {
+    const LRESULT r = SendMessageA(hwnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(hwnd),
+                                   MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+    return r == MA_NOACTIVATE || r == MA_NOACTIVATEANDEAT;
 }
 
 void Show(HWND hwnd) {
@@ -127,7 +144,7 @@ void Show(HWND hwnd) {
     if (!IsWindow(hwnd)) {
         Destroy(d);
         s.windows.erase(hwnd);
-        if (hadKeyboard) KeyboardToActive(hwnd);
+        if (hadKeyboard) KeyboardToActive(hwnd, true);
         return;
     }
     bool visible = IsWindowVisible(hwnd) && !IsIconic(hwnd);
@@ -135,7 +152,7 @@ void Show(HWND hwnd) {
     if (!visible || !surface || surface->width <= 0 || surface->height <= 0) {
         if (d.window && d.shown) SDL_HideWindow(d.window);
         d.shown = false;
-        if (hadKeyboard) KeyboardToActive(hwnd);
+        if (hadKeyboard) KeyboardToActive(hwnd, true);
         return;
     }
     RECT r{};
@@ -185,6 +202,7 @@ void Show(HWND hwnd) {
     if (!d.shown) {
         SDL_ShowWindow(d.window);
         d.shown = true;
+        if (RefusesActivation(hwnd)) KeyboardToActive(hwnd, false);
     }
 }
 
@@ -411,6 +429,10 @@ void HandleEvent(const SDL_Event& e) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0); break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    if (RefusesActivation(h)) {
+                        KeyboardToActive(h, false);
+                        break;
+                    }
                     ImportClipboard();
                     AdoptDesktopLocks();
                     if (GetActiveWindow() != h) SetActiveWindow(h);

@@ -12,6 +12,7 @@ namespace {
 class ResetListener : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override {
         platform::user::SetMessageBoxPolicy(nullptr);
+        platform::user::SetMessageBoxWindows(platform::user::MessageBoxWindows::Auto);
         platform::user::ClearRecordedMessageBoxes();
         platform::user::SetKeyboardLayout(platform::user::KeyboardLayout::Us);
     }

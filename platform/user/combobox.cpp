@@ -243,6 +243,12 @@ void OnCreate(HWND cb, const CREATESTRUCTA* cs) {
 
 LRESULT CALLBACK ComboProc(HWND cb, UINT msg, WPARAM wParam, LPARAM lParam) {
     Locked lock;
+    if (msg == WM_NCCREATE) {
+        // WS_VSCROLL and WS_HSCROLL are for the list: the combo box itself
+        // has no scroll bars beside its field.
+        SetWindowLongA(cb, GWL_STYLE, GetWindowLongA(cb, GWL_STYLE) & ~(WS_VSCROLL | WS_HSCROLL));
+        return DefWindowProcA(cb, msg, wParam, lParam);
+    }
     ComboState* s = Find(cb);
     if (!s && msg != WM_CREATE) return DefWindowProcA(cb, msg, wParam, lParam);
     switch (msg) {
@@ -353,8 +359,7 @@ LRESULT CALLBACK ComboProc(HWND cb, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (!hdc || simple) return;
             int bw = GetSystemMetrics(SM_CXVSCROLL);
             RECT button{r.right - bw, 0, r.right, fieldHeight};
-            DrawPushFace(hdc, button, false, false, false);
-            DrawLabel(hdc, cb, "v", button, DT_CENTER | DT_VCENTER | DT_SINGLELINE, enabled, COLOR_BTNTEXT);
+            DrawArrowButton(hdc, button, 1, enabled);
             if (!field) return;
             RECT sel{2, 2, r.right - bw - 2, fieldHeight - 2};
             if (focus) FillRect(hdc, &sel, reinterpret_cast<HBRUSH>(COLOR_HIGHLIGHT + 1));

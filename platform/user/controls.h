@@ -72,6 +72,22 @@ void DrawCheckMark(HDC hdc, RECT box, UINT check, bool radio, bool enabled);
 void DrawListItem(HDC hdc, HWND hwnd, const std::string& text, RECT r, bool selected, bool focus, bool tabs,
                   const std::vector<int>& tabStops);
 
+// A scroll bar's parts along its length: the arrow buttons at its ends and
+// the thumb in the track between them (scrollpaint.cpp). The control and
+// the scroll bars of windows measure, hit-test and draw through these.
+struct ScrollBarLayout {
+    int length = 0, arrow = 0, thumbAt = 0, thumb = 0;
+    bool hasThumb = false;  // something to scroll and room for a thumb
+};
+ScrollBarLayout MeasureScrollBar(bool vertical, int length, int min, int max, UINT page, int pos);
+// A raised button with a triangle pointing to `toward` (0 up, 1 down, 2 left,
+// 3 right), grey when disabled: scroll bar arrows and the combo box button.
+void DrawArrowButton(HDC dc, RECT r, int toward, bool enabled);
+// A whole bar over `r`: the track filled with `track` (none: left as it
+// is), both arrows, and the thumb when enabled and there is one.
+void DrawScrollBar(HDC dc, const RECT& r, bool vertical, const ScrollBarLayout& g, bool enabled, UINT disabledArrows,
+                   HBRUSH track);
+
 // Registrars of the system classes.
 void RegisterDialogClass();
 void RegisterButtonClass();

@@ -153,7 +153,10 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
-    case WM_NCACTIVATE: return TRUE;
+    case WM_NCACTIVATE:
+        // The caption shows the window's new state: the frame is painted again.
+        if ((w->style & WS_CAPTION) == WS_CAPTION) w->ncPaint = true;
+        return TRUE;
     case WM_NCDESTROY: {
         w->text.clear();
         w->props.clear();
@@ -161,6 +164,10 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NCLBUTTONDOWN: return OnNcLButtonDown(hWnd, wParam, lParam);
     case WM_NCLBUTTONDBLCLK:
+        // On the menu bar and the scroll bars the second press of a quick
+        // pair acts as a press: a click soon after a menu closed opens it
+        // again, a bar's arrow steps twice.
+        if (wParam == HTMENU || wParam == HTVSCROLL || wParam == HTHSCROLL) return OnNcLButtonDown(hWnd, wParam, lParam);
         if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
             Send(hWnd, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, lParam);
         else if (wParam == HTSYSMENU && (w->style & WS_SYSMENU))
@@ -224,7 +231,9 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
         t_altAlone = wParam == VK_MENU && !(lParam & (1 << 30));
         if (wParam == VK_F4 && (lParam & (1 << 29))) {
-            Send(TopLevelOf(hWnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+            // Posted, as Windows does: the close may free the module whose
+            // code is still handling this key.
+            PostMessageA(TopLevelOf(hWnd), WM_SYSCOMMAND, SC_CLOSE, 0);
             return 0;
         }
         return 0;

@@ -495,10 +495,16 @@ void MenuLoop::OnMouse(const MSG& m) {
         Select(level, index, true);
         if (ItemAt(levels_[level].menu, index).submenu) OpenPopup(level);
         return;
+    // The second press of a quick pair comes as a double click: it is a
+    // press all the same (the click that closes the menu just opened).
     case WM_LBUTTONDOWN:
     case WM_NCLBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_NCRBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_NCRBUTTONDBLCLK:
         mouseDown_ = true;
         if (!hit) {
             End(0);
@@ -611,7 +617,9 @@ UINT MenuLoop::Run() {
         case WM_RBUTTONUP:
         case WM_NCRBUTTONUP:
         case WM_LBUTTONDBLCLK:
-        case WM_NCLBUTTONDBLCLK: OnMouse(m); continue;
+        case WM_NCLBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK:
+        case WM_NCRBUTTONDBLCLK: OnMouse(m); continue;
         default: break;
         }
         DispatchMessageA(&m);

@@ -1,5 +1,6 @@
-// Message boxes answered by policy, beeps, help requests and file drops,
-// all recorded for tests.
+// Message boxes (real windows on a desktop, answered by policy otherwise),
+// beeps, help requests and file drops, all recorded for tests.
+#include "msgbox_dialog.h"
 #include "state.h"
 
 #include <platform/kernel.h>
@@ -16,6 +17,7 @@ namespace {
 struct Records {
     std::mutex mu;
     MessageBoxPolicy policy;
+    MessageBoxWindows windows = MessageBoxWindows::Auto;
     std::vector<MessageBoxRecord> boxes;
     std::vector<UINT> beeps;
     std::vector<HelpRequest> help;
@@ -64,6 +66,11 @@ int DefaultMessageBoxResult(UINT type) {
 void SetMessageBoxPolicy(MessageBoxPolicy policy) {
     std::lock_guard lk(Recs().mu);
     Recs().policy = std::move(policy);
+}
+
+void SetMessageBoxWindows(MessageBoxWindows mode) {
+    std::lock_guard lk(Recs().mu);
+    Recs().windows = mode;
 }
 
 std::vector<MessageBoxRecord> RecordedMessageBoxes() {
@@ -128,12 +135,24 @@ int MessageBoxExA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType, WORD) 
     rec.caption = lpCaption ? lpCaption : "Error";
     rec.type = uType;
     MessageBoxPolicy policy;
+    MessageBoxWindows mode;
     {
         std::lock_guard lk(Recs().mu);
         policy = Recs().policy;
+        mode = Recs().windows;
     }
     int result = DefaultMessageBoxResult(uType);
-    if (policy) {
+    // On a desktop the user answers; headless, or with a test's policy set,
+    // nobody could, so the box answers itself.
+    const bool shown = !policy && (mode == MessageBoxWindows::Windows || SurfaceObserved());
+    if (shown) {
+        {
+            std::lock_guard lk(Recs().mu);
+            if (uType & MB_ICONMASK) Recs().beeps.push_back(uType & MB_ICONMASK);
+        }
+        const auto buttons = ButtonsOf(uType);
+        if (int chosen = ShowMessageBoxWindow(hWnd, rec.text, rec.caption, uType, buttons, result)) result = chosen;
+    } else if (policy) {
         int asked = policy(rec);
         auto buttons = ButtonsOf(uType);
         // Escape answers IDCANCEL only where there is a way out.
@@ -149,7 +168,7 @@ int MessageBoxExA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType, WORD) 
     {
         std::lock_guard lk(Recs().mu);
         Recs().boxes.push_back(rec);
-        if (uType & MB_ICONMASK) Recs().beeps.push_back(uType & MB_ICONMASK);
+        if ((uType & MB_ICONMASK) && !shown) Recs().beeps.push_back(uType & MB_ICONMASK);
     }
     return result;
 }
@@ -168,9 +187,43 @@ BOOL Ctl3dRegister(HINSTANCE) { return TRUE; }
 BOOL Ctl3dAutoSubclass(HINSTANCE) { return TRUE; }
 BOOL Ctl3dUnregister(HINSTANCE) { return TRUE; }
 
+namespace {
+
+bool IsFile(const std::string& path) {
+    DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The help file as programs name it: a full path, or a name found in the
+// current folder or else beside the program. A ">window" suffix names the
+// window to show it in, not the file.
+bool HelpFileExists(const char* name) {
+    std::string file = name ? name : "";
+    if (auto gt = file.find('>'); gt != std::string::npos) file.resize(gt);
+    if (file.empty()) return false;
+    const bool full = file[0] == '\\' || file[0] == '/' || (file.size() > 1 && file[1] == ':');
+    if (full || file.find_first_of("\\/") != std::string::npos) return IsFile(file);
+    if (IsFile(file)) return true;
+    char program[MAX_PATH] = {};
+    DWORD n = GetModuleFileNameA(nullptr, program, sizeof program);
+    std::string folder(program, n);
+    auto slash = folder.find_last_of("\\/");
+    return slash != std::string::npos && IsFile(folder.substr(0, slash + 1) + file);
+}
+
+}  // namespace
+
 BOOL WinHelpA(HWND hWndMain, LPCSTR lpszHelp, UINT uCommand, ULONG_PTR dwData) {
-    std::lock_guard lk(Recs().mu);
-    Recs().help.push_back({hWndMain, lpszHelp ? lpszHelp : "", uCommand, dwData});
+    {
+        std::lock_guard lk(Recs().mu);
+        Recs().help.push_back({hWndMain, lpszHelp ? lpszHelp : "", uCommand, dwData});
+    }
+    // Closing help needs no file; everything else shows one, so a missing
+    // file fails and the program can say so.
+    if (uCommand != HELP_QUIT && !HelpFileExists(lpszHelp)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
     return TRUE;
 }
 

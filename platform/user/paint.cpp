@@ -192,6 +192,8 @@ const PaintBridge* Painting() { return g_painting; }
 
 void NotifySurface(HWND hwnd) { Notify(hwnd); }
 
+bool SurfaceObserved() { return g_observer != nullptr; }
+
 void InvalidateWindowArea(HWND hwnd, const RECT* clientRect, UINT flags) {
     Window* w = Find(hwnd);
     if (!w || hwnd == DesktopHandle()) return;

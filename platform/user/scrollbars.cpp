@@ -1,5 +1,6 @@
 // Scroll bars of windows with WS_HSCROLL / WS_VSCROLL, and tracking a click
 // on them.
+#include "controls.h"
 #include "state.h"
 
 #include <platform/kernel.h>
@@ -48,34 +49,18 @@ void Redraw(HWND hwnd) {
     if (Window* w = Find(hwnd)) w->ncPaint = true;
 }
 
-struct Geometry {
-    int length = 0;  // along the bar
-    int arrow = 0;
-    int thumbStart = 0;
-    int thumbSize = 0;
-};
-
-Geometry Measure(const Window* w, int bar) {
+controls::ScrollBarLayout Measure(const Window* w, int bar) {
     const ScrollBarState& s = bar == SB_HORZ ? w->hbar : w->vbar;
     RECT r = ScrollBarRect(w, bar);
-    Geometry g;
-    g.length = bar == SB_HORZ ? r.right - r.left : r.bottom - r.top;
-    g.arrow = bar == SB_HORZ ? Metric(SM_CXHSCROLL) : Metric(SM_CYVSCROLL);
-    if (g.length < 2 * g.arrow) g.arrow = g.length / 2;
-    int track = g.length - 2 * g.arrow;
-    int range = s.max - s.min + 1;
-    g.thumbSize = s.page ? std::max<int>(track * static_cast<int>(s.page) / std::max(range, 1), 8)
-                         : (bar == SB_HORZ ? Metric(SM_CXHTHUMB) : Metric(SM_CYVTHUMB));
-    g.thumbSize = std::min(g.thumbSize, std::max(track, 0));
-    int span = MaxPos(s) - s.min;
-    g.thumbStart = g.arrow + (span > 0 ? (s.pos - s.min) * (track - g.thumbSize) / span : 0);
-    return g;
+    const bool vertical = bar != SB_HORZ;
+    return controls::MeasureScrollBar(vertical, vertical ? r.bottom - r.top : r.right - r.left, s.min, s.max, s.page,
+                                      s.pos);
 }
 
 int PosFromOffset(const Window* w, int bar, int offset) {
     const ScrollBarState& s = bar == SB_HORZ ? w->hbar : w->vbar;
-    Geometry g = Measure(w, bar);
-    int track = g.length - 2 * g.arrow - g.thumbSize;
+    const controls::ScrollBarLayout g = Measure(w, bar);
+    int track = g.length - 2 * g.arrow - g.thumb;
     int span = MaxPos(s) - s.min;
     if (track <= 0 || span <= 0) return s.min;
     int at = std::clamp(offset - g.arrow, 0, track);
@@ -137,20 +122,20 @@ void TrackScrollBar(HWND hwnd, int bar, POINT screen) {
     RECT r = ScrollBarRect(w, bar);
     POINT o = WindowOriginScreen(w);
     int along = bar == SB_HORZ ? screen.x - o.x - r.left : screen.y - o.y - r.top;
-    Geometry g = Measure(w, bar);
+    const controls::ScrollBarLayout g = Measure(w, bar);
     int code;
     int grab = 0;
     if (along < g.arrow)
         code = SB_LINEUP;
     else if (along >= g.length - g.arrow)
         code = SB_LINEDOWN;
-    else if (along < g.thumbStart)
+    else if (along < g.thumbAt)
         code = SB_PAGEUP;
-    else if (along >= g.thumbStart + g.thumbSize)
+    else if (along >= g.thumbAt + g.thumb)
         code = SB_PAGEDOWN;
     else {
         code = SB_THUMBTRACK;
-        grab = along - g.thumbStart;
+        grab = along - g.thumbAt;
     }
     if ((code == SB_LINEUP && (s->arrowsDisabled & ESB_DISABLE_LTUP)) ||
         (code == SB_LINEDOWN && (s->arrowsDisabled & ESB_DISABLE_RTDN)))
@@ -188,6 +173,22 @@ bool ScrollTrackingInput(const MSG& m) {
         EndTracking();
     }
     return true;
+}
+
+void PaintScrollBars(HWND hwnd, HDC hdc) {
+    Locked lock;
+    const Window* w = Find(hwnd);
+    if (!w || !hdc) return;
+    for (int bar : {SB_VERT, SB_HORZ}) {
+        const ScrollBarState& s = bar == SB_HORZ ? w->hbar : w->vbar;
+        if (!s.shown || !(w->style & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL))) continue;
+        const RECT r = ScrollBarRect(w, bar);
+        // A bar shown with nothing to scroll (SIF_DISABLENOSCROLL) has grey
+        // arrows and no thumb, as has one whose arrows were both disabled.
+        const bool enabled = Scrollable(s) && s.arrowsDisabled != ESB_DISABLE_BOTH;
+        controls::DrawScrollBar(hdc, r, bar != SB_HORZ, Measure(w, bar), enabled, s.arrowsDisabled,
+                                reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_SCROLLBAR + 1)));
+    }
 }
 
 }  // namespace platform::user

@@ -45,33 +45,17 @@ void Report(HWND sb, WORD code, int pos = 0) {
                  reinterpret_cast<LPARAM>(sb));
 }
 
-// Where the parts of the bar lie along it: the two arrow buttons at its
-// ends and the thumb in the track between them.
-struct Geometry {
-    int length = 0, arrow = 0, thumbAt = 0, thumb = 0;
-    bool hasThumb = false;
-};
-
-Geometry GeometryOf(HWND sb, const BarState& s) {
+ScrollBarLayout GeometryOf(HWND sb, const BarState& s) {
     RECT r;
     GetClientRect(sb, &r);
     const bool v = Vertical(sb);
-    Geometry g;
-    g.length = v ? r.bottom : r.right;
-    g.arrow = std::min(v ? GetSystemMetrics(SM_CYVSCROLL) : GetSystemMetrics(SM_CXHSCROLL), g.length / 2);
-    const int track = g.length - 2 * g.arrow;
-    const int range = MaxPos(s) - s.min;
-    g.thumb = std::max(8, range > 0 && s.page ? track * static_cast<int>(s.page) / (s.max - s.min + 1) : 16);
-    g.thumb = std::min(g.thumb, track);
-    g.thumbAt = g.arrow + (range > 0 ? (track - g.thumb) * (s.pos - s.min) / range : 0);
-    g.hasThumb = range > 0 && track >= 8;
-    return g;
+    return MeasureScrollBar(v, v ? r.bottom : r.right, s.min, s.max, s.page, s.pos);
 }
 
 // Which part of the bar a client point is on: an arrow, the page areas or
 // the thumb.
 int PartAt(HWND sb, const BarState& s, POINT p) {
-    const Geometry g = GeometryOf(sb, s);
+    const ScrollBarLayout g = GeometryOf(sb, s);
     const int at = Vertical(sb) ? p.y : p.x;
     if (at < g.arrow) return SB_LINEUP;
     if (at >= g.length - g.arrow) return SB_LINEDOWN;
@@ -80,42 +64,8 @@ int PartAt(HWND sb, const BarState& s, POINT p) {
     return SB_THUMBTRACK;
 }
 
-// A raised button face over `r`.
-void Face(HDC dc, RECT r) {
-    FillRect(dc, &r, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
-    DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
-}
-
-// An arrow button with its triangle pointing to `toward` (0 up, 1 down,
-// 2 left, 3 right), grey when it cannot scroll.
-void ArrowButton(HDC dc, RECT r, int toward, bool enabled) {
-    Face(dc, r);
-    HBRUSH ink = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>((enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT) + 1));
-    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-    const int size = std::max(1, std::min(r.right - r.left, r.bottom - r.top) / 4);
-    for (int i = 0; i < size; ++i) {
-        // Row i of the triangle, from its point outwards.
-        RECT line{};
-        switch (toward) {
-        case 0: line = {cx - i, cy - size / 2 + i, cx + i + 1, cy - size / 2 + i + 1}; break;
-        case 1: line = {cx - i, cy + size / 2 - i, cx + i + 1, cy + size / 2 - i + 1}; break;
-        case 2: line = {cx - size / 2 + i, cy - i, cx - size / 2 + i + 1, cy + i + 1}; break;
-        default: line = {cx + size / 2 - i, cy - i, cx + size / 2 - i + 1, cy + i + 1}; break;
-        }
-        FillRect(dc, &line, ink);
-    }
-}
-
 void PaintBar(HWND sb, const BarState& s, HDC dc, const RECT& client) {
-    const bool v = Vertical(sb);
-    const Geometry g = GeometryOf(sb, s);
-    const bool enabled = IsWindowEnabled(sb) != FALSE && g.hasThumb;
-    auto span = [&](int from, int to) {
-        return v ? RECT{client.left, from, client.right, to} : RECT{from, client.top, to, client.bottom};
-    };
-    ArrowButton(dc, span(0, g.arrow), v ? 0 : 2, enabled && !(s.disabledArrows & ESB_DISABLE_LTUP));
-    ArrowButton(dc, span(g.length - g.arrow, g.length), v ? 1 : 3, enabled && !(s.disabledArrows & ESB_DISABLE_RTDN));
-    if (enabled) Face(dc, span(g.thumbAt, g.thumbAt + g.thumb));
+    DrawScrollBar(dc, client, Vertical(sb), GeometryOf(sb, s), IsWindowEnabled(sb) != FALSE, s.disabledArrows, nullptr);
 }
 
 int PosFromPoint(HWND sb, const BarState& s, POINT p) {

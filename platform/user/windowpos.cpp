@@ -199,16 +199,17 @@ bool SetPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
     wp.cy = std::max(wp.cy, 0);
     if ((wp.flags & SWP_SHOWWINDOW) && wasVisible) wp.flags &= ~SWP_SHOWWINDOW;
     if ((wp.flags & SWP_HIDEWINDOW) && !wasVisible) wp.flags &= ~SWP_HIDEWINDOW;
-    if (wp.x == old.left && wp.y == old.top) wp.flags |= SWP_NOMOVE;
-    if (wp.cx == old.right - old.left && wp.cy == old.bottom - old.top) wp.flags |= SWP_NOSIZE;
     if (after != HWND_TOPMOST && after != HWND_NOTOPMOST && after == hwnd) wp.flags |= SWP_NOZORDER;
 
+    // An unchanged place or size is noted only after the window had its say:
+    // a window that places itself in WM_WINDOWPOSCHANGING must not find its
+    // move ruled out by a flag the caller never gave.
     if (!(wp.flags & SWP_NOSENDCHANGING)) {
         Send(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
         if (!(w = Find(hwnd))) return false;
-        if (wp.x == old.left && wp.y == old.top) wp.flags |= SWP_NOMOVE;
-        if (wp.cx == old.right - old.left && wp.cy == old.bottom - old.top) wp.flags |= SWP_NOSIZE;
     }
+    if (wp.x == old.left && wp.y == old.top) wp.flags |= SWP_NOMOVE;
+    if (wp.cx == old.right - old.left && wp.cy == old.bottom - old.top) wp.flags |= SWP_NOSIZE;
     RECT nr = old;
     if (!(wp.flags & SWP_NOMOVE)) OffsetRect(&nr, wp.x - old.left, wp.y - old.top);
     if (!(wp.flags & SWP_NOSIZE)) {

@@ -5,6 +5,7 @@
 //   tvdrive PID text [HWND]          a window's text (a terminal: its rows)
 //   tvdrive PID type TEXT            each character by its key
 //   tvdrive PID key VK               a key pressed and released
+//   tvdrive PID click HWND           the left button at a window's middle
 // Run it with the program's environment (XDG folders), so that it finds
 // the program's windows.
 #include <platform/testing/remote.h>
@@ -17,7 +18,7 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: tvdrive PID list|png [HWND] OUT|text [HWND]|type TEXT|key VK\n");
+    std::fprintf(stderr, "usage: tvdrive PID list|png [HWND] OUT|text [HWND]|type TEXT|key VK|click HWND\n");
     return 2;
 }
 
@@ -57,5 +58,6 @@ int main(int argc, char** argv) {
     }
     if (verb == "type" && argc == 4) return program.Type(argv[3]) ? 0 : 1;
     if (verb == "key" && argc == 4) return program.KeyPress(static_cast<UINT>(std::strtoul(argv[3], nullptr, 0))) ? 0 : 1;
+    if (verb == "click" && argc == 4) return program.Click(HandleOf(argv[3])) ? 0 : 1;
     return Usage();
 }

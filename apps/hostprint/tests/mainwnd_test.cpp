@@ -918,9 +918,30 @@ TEST_F(Panel, BothViewsLookAsTheirReferences) {
 
 namespace {
 
-TEST_F(Panel, HelpOpensTheContentsAndIsToldToQuitAtClose) {
+TEST_F(Panel, HelpWithoutItsFileSaysSoAndAsksNoQuitAtClose) {
     size_t before = platform::user::RecordedHelpRequests().size();
     Command(CMD_HELP);
+    ASSERT_EQ(platform::user::RecordedHelpRequests().size(), before + 1);
+    auto boxes = drive.MessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Help file was not found");
+    SendMessageA(dlg, WM_CLOSE, 0, 0);
+    drive.Idle();
+    EXPECT_EQ(platform::user::RecordedHelpRequests().size(), before + 1) << "no help was opened to close";
+}
+
+TEST_F(Panel, HelpOpensTheContentsAndIsToldToQuitAtClose) {
+    // The help file lies in the current folder, as an installed program's.
+    char here[MAX_PATH];
+    ASSERT_GT(GetCurrentDirectoryA(sizeof here, here), 0u);
+    const std::string folder = tvtest::SandboxDir() + "/helpdir";
+    tvtest::WriteHostFile(folder + "/HOSTPRINT.hlp", "help");
+    ASSERT_TRUE(SetCurrentDirectoryA(("Z:" + folder).c_str()));
+    size_t before = platform::user::RecordedHelpRequests().size();
+    size_t boxes = drive.MessageBoxes().size();
+    Command(CMD_HELP);
+    ASSERT_TRUE(SetCurrentDirectoryA(here));
+    EXPECT_EQ(drive.MessageBoxes().size(), boxes) << "nothing to complain about";
     auto help = platform::user::RecordedHelpRequests();
     ASSERT_EQ(help.size(), before + 1);
     EXPECT_STRCASEEQ(help.back().file.c_str(), "HOSTPRINT.HLP");

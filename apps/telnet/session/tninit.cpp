@@ -20,6 +20,8 @@
 #include "tnstrings.h"
 #include "tnxfer.h"
 
+#include "core/neighbours/dbcs.h"
+
 #include <platform/strings.h>
 #include <platform/user.h>
 
@@ -316,11 +318,21 @@ void TN_OnDestroy(HWND window) {
     TNSESSION* s = Session();
     if (!s) return;
     TNPLAYER_StopPlay(window);
+    {
+        char folder[260] = "", name[64] = "";
+        TVCfgGetDefaultPath(nullptr, TRUE, folder, sizeof folder);
+        if (PREFERIO_LoadAppString(TNSTR_HELPFILE, name, sizeof name) > 0) {
+            std::string help = folder;
+            if (!help.empty() && help.back() != '\\' && help.back() != '/') help += '\\';
+            WinHelpA(window, (help + name).c_str(), HELP_QUIT, 0);
+        }
+    }
     if (s->nextViewer || window) ChangeClipboardChain(window, s->nextViewer);
     PREFERIO_SaveWindowRect(window);
     if (window) DragAcceptFiles(window, FALSE);
     TN_ClearSendQueue();
     TNINIT_FreeSession(s);
     TN_SetSession(nullptr);
+    DBCS_Release(const_cast<DBCSSTATE*>(DBCS_GetState()));
     PostQuitMessage(0);
 }

@@ -9,6 +9,7 @@ struct StringEntry {
 
 constexpr StringEntry kStrings[] = {
     {3, "Telnet"},
+    {8, "TELNET.HLP"},
     {158, "%s DLL could not be loaded, rc = %d"},
     {3031, "TELNET.CFG"},
     {3032, "TELNET"},

@@ -241,17 +241,32 @@ void WINAPI termtype(DWORD_PTR, char* buffer, DWORD) {
     if (PREFERIO_TestOption(TNOPT_SUPNVT)) TN_SetMenuItem(window, 298, 401, 3528);
 }
 
+namespace {
+// The size the host was told last: by the connection library's answer
+// (which asks winsize) or by a change sent below.
+struct {
+    int columns = -1;
+    int rows = -1;
+} gToldSize;
+}  // namespace
+
 void WINAPI winsize(DWORD_PTR, int* columnsRows) {
     if (!columnsRows) return;
     columnsRows[0] = EMINIT_GetColumns();
     columnsRows[1] = EMINIT_GetRows();
+    gToldSize = {columnsRows[0], columnsRows[1]};
 }
 
 void TN_SendWindowSize(HWND) {
     TNCONNECTION* c = Session() ? Session()->connection : nullptr;
     if (!c || !Test(TNS_CONNECTED)) return;
+    const int columns = EMINIT_GetColumns(), rows = EMINIT_GetRows();
+    if (columns == gToldSize.columns && rows == gToldSize.rows) return;
     if (c->type == TNCT_TELNET) tnconn::TelnetCmdWindowSize(TN_ConnectionId());
-    if (c->type == TNCT_RLOGIN) TNRLOGIN_WindowSizeChanged(Session()->mainWindow);
+    if (c->type == TNCT_RLOGIN) {
+        TNRLOGIN_WindowSizeChanged(Session()->mainWindow);
+        gToldSize = {columns, rows};
+    }
 }
 
 void TN_ListenForConnection(HWND window) {

@@ -2,6 +2,7 @@
 
 #include "core/emulator.h"
 #include "core/history.h"
+#include "core/neighbours/session.h"
 #include "core/neighbours/settings.h"
 #include "graphicspane.h"
 #include "panes.h"
@@ -201,6 +202,9 @@ int CSplitWnd::Dispatch(DISPLAYOP* op) {
     }
     if (!g_splitWndDestroyed && m_pActiveView && m_pActiveView->m_hWnd && ::IsWindow(m_pActiveView->m_hWnd))
         m_pActiveView->DoDisplayOp(op);
+    // The emulator's columns or rows may have changed (132 columns, another
+    // page size or emulation): the host learns them, as it did at the start.
+    if (op->code == DOP_FONT_FIT || op->code == DOP_PAGE_CHANGED) TN_SendWindowSize(TN_GetMainWindow());
     return 1;
 }
 

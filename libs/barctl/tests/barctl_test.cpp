@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -239,6 +240,41 @@ TEST_F(BarTest, StatusBarTakesTheLibraryFontMadeByABar) {
     EXPECT_EQ(lf.lfHeight, -12);
     EXPECT_EQ(lf.lfCharSet, DEFAULT_CHARSET);
     EXPECT_STREQ(lf.lfFaceName, "MS Sans Serif");
+}
+
+// A pane shows its whole text: the bar gives it the margins the pane
+// drawing leaves inside it.
+TEST_F(BarTest, AStatusPaneShowsItsWholeText) {
+    CTVStatusBar status;
+    ASSERT_TRUE(status.Create(&frame));
+    const UINT ids[] = {103};
+    ASSERT_TRUE(status.SetIndicators(ids, 1));
+    frame.RecalcLayout();
+    drive.Idle();
+    status.UpdateWindow();
+    // The text's width in the font the bar draws its panes in.
+    CClientDC dc(&status);
+    HGDIOBJ old = ::SelectObject(dc.m_hDC, ::GetStockObject(DEFAULT_GUI_FONT));
+    SIZE extent = {0, 0};
+    ::GetTextExtentPoint32A(dc.m_hDC, "Print the screen", 16, &extent);
+    ::SelectObject(dc.m_hDC, old);
+    const platform::Surface shot = platform::testing::CapturePixels(status.m_hWnd);
+    int left = shot.width, right = -1;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            // Blue ink, antialiased edges included.
+            const std::uint32_t p = shot.pixels[static_cast<size_t>(y * shot.stride + x)] & 0xFFFFFF;
+            if ((p & 0xFF) > ((p >> 16) & 0xFF) + 40) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    ASSERT_GE(right, left) << "the pane's text in blue";
+    EXPECT_GE(right - left + 1, extent.cx - 2) << "nothing of the text cut off at the right";
+    CRect pane;
+    status.GetItemRect(0, &pane);
+    EXPECT_LT(right, pane.right - 2) << "within the pane's inner rectangle " << pane.left << "-" << pane.right;
 }
 
 TEST(BarLibrary, OrdinalsAnswer) {

@@ -102,10 +102,18 @@ LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+// Runs what is queued; only a turn that found nothing waits for the
+// descriptors (at most 10 ms), as a GetMessage loop would. A wait after the
+// message that completed the transfer would count an idle 10 ms against
+// the library.
 void Pump() {
     MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-    platform::loop::PollDescriptors(10);
+    bool ran = false;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        DispatchMessageA(&m);
+        ran = true;
+    }
+    if (!ran) platform::loop::PollDescriptors(10);
 }
 
 // One transfer through the library; an empty text when every byte came in

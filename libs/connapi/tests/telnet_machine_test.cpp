@@ -142,66 +142,77 @@ ThreeWays DecodeThreeWays(const Bytes& wire) {
     return d;
 }
 
+// Every way of moving data runs the processor has, best first; the way in
+// force is put back when the test ends.
+struct EveryDataRunWay {
+    const int best = UseDataRuns(kDataRunsCompress);
+    ~EveryDataRunWay() { UseDataRuns(best); }
+    std::vector<int> Ways() const {
+        std::vector<int> ways;
+        for (int way = best; way >= kDataRunsSse2; --way) ways.push_back(UseDataRuns(way));
+        if (ways.empty()) ways.push_back(best);
+        UseDataRuns(best);
+        return ways;
+    }
+};
+
 // Long runs decoded in one read, in place and into a buffer apart, give what
 // the same stream gives fed a byte at a time: doubled IACs and commands at
 // every offset of a 16-byte block, runs of 0xFF pairs, a command right at
 // the end of the read, and reads long enough that the output in place falls
-// many blocks behind its input.
-// Both widths of scan, where the processor has the wider one.
+// many blocks behind its input. Every way of moving runs the processor has.
 TEST(TelnetReceiveRuns, InPlaceDecodingOfLongRunsMatchesByteByByte) {
-    const bool wide = UseWideDataRuns(true);
-    struct Restore {
-        bool wide;
-        ~Restore() { UseWideDataRuns(wide); }
-    } restore{wide};
-    std::uint32_t seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return seed >> 16;
-    };
-    for (int round = 0; round < 600; ++round) {
-        if (round == 300 && !wide) break;
-        if (round == 300) UseWideDataRuns(false);
-        Bytes wire;
-        const int pieces = 1 + static_cast<int>(next() % (round % 2 ? 12 : 120));
-        for (int i = 0; i < pieces; ++i) {
-            const int run = static_cast<int>(next() % 40);
-            for (int k = 0; k < run; ++k) wire.push_back(static_cast<BYTE>('a' + next() % 26));
-            switch (next() % 5) {
-            case 0:
-            case 1: wire.insert(wire.end(), {255, 255}); break;
-            case 2: wire.insert(wire.end(), {255, 255, 255, 255, 255, 255}); break;
-            case 3: wire.insert(wire.end(), {255, 253, 3}); break;  // answered once
-            default: wire.insert(wire.end(), {255, 241}); break;    // NOP
+    EveryDataRunWay every;
+    for (int way : every.Ways()) {
+        UseDataRuns(way);
+        SCOPED_TRACE(way);
+        std::uint32_t seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return seed >> 16;
+        };
+        for (int round = 0; round < 300; ++round) {
+            Bytes wire;
+            const int pieces = 1 + static_cast<int>(next() % (round % 2 ? 12 : 120));
+            for (int i = 0; i < pieces; ++i) {
+                const int run = static_cast<int>(next() % 40);
+                for (int k = 0; k < run; ++k) wire.push_back(static_cast<BYTE>('a' + next() % 26));
+                switch (next() % 7) {
+                case 0:
+                case 1: wire.insert(wire.end(), {255, 255}); break;
+                case 2: wire.insert(wire.end(), {255, 255, 255, 255, 255, 255}); break;
+                case 3: wire.insert(wire.end(), {255, 253, 3}); break;  // answered once
+                case 4: wire.insert(wire.end(), {255, 255, 255, 241}); break;  // a pair, then NOP
+                case 5: wire.insert(wire.end(), {255, 255, 255, 255, 255, 241}); break;
+                default: wire.insert(wire.end(), {255, 241}); break;  // NOP
+                }
             }
+            if (round % 3 == 0) wire.insert(wire.end(), {255});  // a command cut by the read's end
+            SCOPED_TRACE(round);
+            const ThreeWays d = DecodeThreeWays(wire);
+            EXPECT_EQ(d.inPlace, d.bytewise);
+            EXPECT_EQ(d.elsewhere, d.bytewise);
+            EXPECT_EQ(d.inPlaceSent, d.bytewiseSent);
+            EXPECT_EQ(d.elsewhereSent, d.bytewiseSent);
+            EXPECT_EQ(d.inPlaceState, d.bytewiseState);
         }
-        if (round % 3 == 0) wire.insert(wire.end(), {255});  // a command cut by the read's end
-        SCOPED_TRACE(round);
-        const ThreeWays d = DecodeThreeWays(wire);
-        EXPECT_EQ(d.inPlace, d.bytewise);
-        EXPECT_EQ(d.elsewhere, d.bytewise);
-        EXPECT_EQ(d.inPlaceSent, d.bytewiseSent);
-        EXPECT_EQ(d.elsewhereSent, d.bytewiseSent);
-        EXPECT_EQ(d.inPlaceState, d.bytewiseState);
     }
 }
 
 // Reads of several KiB with doubled IACs only, at every distance from one
 // another: pairs at every offset of a 64-byte block and across blocks and
-// across 4 KiB, as one read decodes them in place and apart, in both widths.
+// across 4 KiB, runs of pairs, as one read decodes them in place and apart,
+// in every way of moving runs.
 TEST(TelnetReceiveRuns, LongReadsOfDoubledIacsMatchByteByByte) {
-    const bool wide = UseWideDataRuns(true);
-    struct Restore {
-        bool wide;
-        ~Restore() { UseWideDataRuns(wide); }
-    } restore{wide};
-    std::uint32_t seed = 777;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return seed >> 16;
-    };
-    for (int width = 0; width < (wide ? 2 : 1); ++width) {
-        UseWideDataRuns(width == 0 && wide);
+    EveryDataRunWay every;
+    for (int way : every.Ways()) {
+        UseDataRuns(way);
+        SCOPED_TRACE(way);
+        std::uint32_t seed = 777;
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return seed >> 16;
+        };
         for (int round = 0; round < 120; ++round) {
             SCOPED_TRACE(round);
             Bytes wire;
@@ -218,6 +229,38 @@ TEST(TelnetReceiveRuns, LongReadsOfDoubledIacsMatchByteByByte) {
             ASSERT_EQ(d.inPlace, d.bytewise);
             ASSERT_EQ(d.elsewhere, d.bytewise);
         }
+    }
+}
+
+// Every byte position of a 64-byte block, and the block's edges, for a lone
+// 0xFF (a command), a pair, and runs of three to five: each way of moving
+// runs decodes them as the byte path does, in reads that end at every
+// length around the block.
+TEST(TelnetReceiveRuns, IacRunsAtEveryOffsetOfABlockMatchByteByByte) {
+    EveryDataRunWay every;
+    for (int way : every.Ways()) {
+        UseDataRuns(way);
+        SCOPED_TRACE(way);
+        for (int run = 1; run <= 5; ++run)
+            for (int offset = 0; offset < 130; ++offset)
+                for (int tail : {0, 1, 2, 61, 70}) {
+                    Bytes wire;
+                    for (int k = 0; k < offset; ++k) wire.push_back(static_cast<BYTE>('a' + k % 26));
+                    wire.insert(wire.end(), static_cast<std::size_t>(run), 255);
+                    wire.push_back(241);  // NOP after an odd run, data after an even one
+                    for (int k = 0; k < tail; ++k) wire.push_back(static_cast<BYTE>('A' + k % 26));
+                    SCOPED_TRACE(testing::Message() << run << " at " << offset << " tail " << tail);
+                    const ThreeWays d = DecodeThreeWays(wire);
+                    ASSERT_EQ(d.inPlace, d.bytewise);
+                    ASSERT_EQ(d.elsewhere, d.bytewise);
+                    ASSERT_EQ(d.inPlaceState, d.bytewiseState);
+                    // And the same read cut before the byte after the run.
+                    Bytes cut(wire.begin(), wire.begin() + offset + run);
+                    const ThreeWays c = DecodeThreeWays(cut);
+                    ASSERT_EQ(c.inPlace, c.bytewise);
+                    ASSERT_EQ(c.elsewhere, c.bytewise);
+                    ASSERT_EQ(c.inPlaceState, c.bytewiseState);
+                }
     }
 }
 

@@ -299,6 +299,34 @@ std::string Picture(HWND hwnd) {
     return out;
 }
 
+// A row is tall enough for its name in the tree's font: underscores, which
+// lie in the font's descent, show under the icons' row.
+TEST_F(Tree, NamesShowWholeWithTheirDescent) {
+    CTVHierTreeItem* root = Root();
+    CTVHierTreeItem* leaf = Loaded("__________", FALSE);
+    tree.AddItem(leaf, root);
+    tree.Expand(root, 1);
+    drive.Idle();
+    ::UpdateWindow(tree.m_hWnd);
+    CRect rect;
+    leaf->GetItemRect(rect);
+    HDC dc = ::GetDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(ANSI_VAR_FONT));
+    TEXTMETRICA tm = {};
+    ::GetTextMetricsA(dc, &tm);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(nullptr, dc);
+    EXPECT_GE(rect.Height(), tm.tmHeight + 4) << "the name's font within the 2 pixels Draw leaves above and below";
+    const std::string picture = Picture(tree.m_hWnd);
+    const int width = static_cast<int>(picture.find('\n'));
+    int ink = 0;
+    // The name starts after the leaf icon (4 + 15 pixels in).
+    for (int y = rect.top; y < rect.bottom; ++y)
+        for (int x = rect.left + 19; x < std::min<int>(rect.right, width); ++x)
+            ink += picture[static_cast<size_t>(y * (width + 1) + x)] != '.';
+    EXPECT_GE(ink, 20) << "the underscores " << rect.top << "," << rect.bottom << "\n" << picture.substr(0, static_cast<size_t>(40 * (width + 1)));
+}
+
 TEST_F(Tree, ThreeLevelsWithConnectors) {
     tree.DestroyWindow();
     Make(CRect(0, 0, 120, 110));

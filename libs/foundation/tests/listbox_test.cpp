@@ -357,6 +357,48 @@ std::string Picture(HWND hwnd) {
     return out;
 }
 
+// Rows are written in the list's font and are tall enough for it: a row of
+// underscores (in the font's descent) shows within its row, and a row is no
+// taller than that font's line needs (the DC's own font is not the one used).
+TEST_F(ListBox, RowsShowTheirTextWholeInTheListsFont) {
+    Make("Name\tSize", 0, 150, 80);
+    const int w[] = {110, 40};
+    list.SetColumnWidth(w);
+    list.AddString("__________\t%d1", 0, 0);
+    list.AddString("__________\t%d2", 1, 0);
+    drive.Idle();
+    CRect first, second;
+    ASSERT_NE(list.GetItemRect(0, &first), LB_ERR);
+    ASSERT_NE(list.GetItemRect(1, &second), LB_ERR);
+    HDC dc = ::GetDC(list.m_hWnd);
+    HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(ANSI_VAR_FONT));
+    SIZE extent = {0, 0};
+    ::GetTextExtentPoint32A(dc, "__________", 10, &extent);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(list.m_hWnd, dc);
+    const std::string picture = Picture(list.m_hWnd);
+    const int width = static_cast<int>(picture.find('\n'));
+    RECT wr;
+    ::GetWindowRect(list.m_hWnd, &wr);
+    POINT origin = {0, 0};
+    ::ClientToScreen(list.m_hWnd, &origin);
+    const int dx = origin.x - wr.left, dy = origin.y - wr.top;
+    // Inked columns of each row's first cell, and how far right they reach.
+    for (const CRect& row : {first, second}) {
+        int ink = 0, right = 0;
+        for (int y = row.top; y < row.bottom; ++y) {
+            for (int x = 4; x < 108; ++x) {
+                if (picture[static_cast<size_t>((y + dy) * (width + 1) + x + dx)] != '.') {
+                    ++ink;
+                    right = std::max(right, x);
+                }
+            }
+        }
+        EXPECT_GE(ink, 20) << "the underscores show in row " << row.top;
+        EXPECT_LE(right, 4 + extent.cx + 1) << "written in the list's font, not a wider one";
+    }
+}
+
 TEST_F(ListBox, HeaderAndRowsAsDrawn) {
     Make("Name\tSize", LBS_SORT, 120, 40);
     const int w[] = {70, 50};

@@ -205,3 +205,46 @@ TEST(HelpdeskWizardProgram, ARegisteredApplicationRunsByNameOrAsTheFirstOffered)
         EXPECT_EQ(program.WaitExit(), 1);
     }
 }
+
+// On the desktop an empty mandatory field is reported in a real message box,
+// which the user answers before going on.
+TEST(HelpdeskWizardProgram, OnTheDesktopAnEmptyFieldIsReportedInABoxTheUserCloses) {
+    for (const char* tool : {"Xvfb", "xdotool"}) {
+        if (tvtest::FindProgram(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+    }
+    const std::string def = WriteDefinition();
+    const std::string out = tvtest::SandboxDir() + "/tmp/desk-empty";
+    tvtest::Xvfb x;
+    ASSERT_TRUE(x.Start(tvtest::FindProgram("Xvfb")));
+    tvtest::ProgramProcess program(HELPDESK_WIZARD_PROGRAM);
+    ASSERT_TRUE(program.Start({"-f", def, "-m", "2", "-o", out}, x.Display()));
+    HWND sheet = program.Remote().WaitForMainWindow();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(program.Remote().WaitIdle());
+    const std::string id = tvtest::DesktopWindowOf(x.Display(), program.Pid());
+    ASSERT_FALSE(id.empty()) << "no X window of the program";
+    const std::string env = "DISPLAY=" + x.Display() + " ";
+    tvtest::CommandOutput(env + "xdotool windowfocus --sync " + id + " key Return");
+    // The box shows, with its text, until it is answered.
+    HWND box = nullptr;
+    for (int i = 0; i < 250 && !box; ++i) {
+        for (const auto& w : program.Remote().ListWindows())
+            if (w.className == "Static" && w.title == "Please fill in the Name field." && w.visible) box = w.parent;
+        if (!box) ::usleep(20000);
+    }
+    ASSERT_NE(box, nullptr) << "no message box shown";
+    ASSERT_NE(box, sheet);
+    ASSERT_TRUE(program.Remote().KeyPress(VK_RETURN));
+    ASSERT_TRUE(program.Remote().WaitIdle());
+    bool gone = true;
+    for (const auto& w : program.Remote().ListWindows()) gone &= w.hwnd != box;
+    EXPECT_TRUE(gone) << "Enter closes the box";
+    EXPECT_EQ(program.WaitExit(100), -1) << "the sheet stays";
+    tvtest::CommandOutput(env + "xdotool windowfocus --sync " + id + " type --delay 20 'Bob Desk'");
+    ASSERT_TRUE(program.Remote().WaitIdle());
+    tvtest::CommandOutput(env + "xdotool key --window " + id + " Return");
+    ASSERT_TRUE(program.Remote().WaitIdle());
+    tvtest::CommandOutput(env + "xdotool key --window " + id + " Return");
+    ASSERT_EQ(program.WaitExit(), 0);
+    EXPECT_NE(tvtest::ReadHostFile(out + "/report.txt").find("  Name = Bob Desk\n"), std::string::npos);
+}

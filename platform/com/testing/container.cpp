@@ -3,6 +3,7 @@
 // kept but never free them).
 #include <tvcomtest/container.h>
 
+#include <algorithm>
 #include <cctype>
 
 namespace tvcomtest {
@@ -440,7 +441,11 @@ HRESULT Container::Close(DWORD dwSaveOption) {
     return object_->Close(dwSaveOption);
 }
 
-HRESULT Container::ShowPages(const RECT& rect) {
+HRESULT Container::ShowPages(const RECT& rect) { return ShowPagesAt(rect, false); }
+
+HRESULT Container::ShowPages(POINT at) { return ShowPagesAt(RECT{at.x, at.y, at.x, at.y}, true); }
+
+HRESULT Container::ShowPagesAt(RECT rect, bool ownSize) {
     if (object_ == nullptr) {
         return OLE_E_NOTRUNNING;
     }
@@ -456,8 +461,6 @@ HRESULT Container::ShowPages(const RECT& rect) {
     if (FAILED(hr)) {
         return hr;
     }
-    pageFrame_ = CreateWindowExA(0, HostClass(), "Properties", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40,
-                                 rect.right + 40, rect.bottom + 80, host_, nullptr, GetModuleHandleA(nullptr), nullptr);
     IUnknown* objects[1] = {object_};
     for (ULONG i = 0; i < ids.cElems && SUCCEEDED(hr); ++i) {
         void* q = nullptr;
@@ -475,11 +478,28 @@ HRESULT Container::ShowPages(const RECT& rect) {
             CoTaskMemFree(info.pszTitle);
             CoTaskMemFree(info.pszDocString);
             CoTaskMemFree(info.pszHelpFile);
+            if (ownSize) {
+                rect.right = std::max(rect.right, rect.left + info.size.cx);
+                rect.bottom = std::max(rect.bottom, rect.top + info.size.cy);
+            }
         }
-        hr = page->Activate(pageFrame_, &rect, FALSE);
+    }
+    if (SUCCEEDED(hr)) {
+        RECT frame{0, 0, rect.right + 40, rect.bottom + 80};
+        if (ownSize) {
+            // The page's margin on every side.
+            frame = {0, 0, rect.right + rect.left, rect.bottom + rect.top};
+            AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+        }
+        pageFrame_ = CreateWindowExA(0, HostClass(), "Properties", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40,
+                                     frame.right - frame.left, frame.bottom - frame.top, host_, nullptr,
+                                     GetModuleHandleA(nullptr), nullptr);
+    }
+    for (size_t i = 0; i < pages_.size() && SUCCEEDED(hr); ++i) {
+        hr = pages_[i]->Activate(pageFrame_, &rect, FALSE);
         // One page shows at a time: the first.
         if (SUCCEEDED(hr)) {
-            hr = page->Show(i == 0 ? SW_SHOW : SW_HIDE);
+            hr = pages_[i]->Show(i == 0 ? SW_SHOW : SW_HIDE);
         }
     }
     CoTaskMemFree(ids.pElems);

@@ -5,8 +5,10 @@
 // --register MODULE registers that server module (DllRegisterServer) first.
 //
 // The name=value pairs are the control's property bag; --design runs it with
-// UserMode FALSE; --pages shows the control's property pages in a frame. The control is activated in place at the rectangle (and
-// follows the window's size, keeping its left and top margins); its events
+// UserMode FALSE; --pages shows the control's property pages in a frame, as
+// large as its largest page's template. The control is activated in place at
+// the rectangle (and follows the window's size, keeping its left and top
+// margins); its events
 // are written to standard output as "event DISPID(args)". Closing the window
 // closes the control (saving it when dirty) and writes the bag it saved as
 // "saved name=value" lines.
@@ -187,7 +189,7 @@ int main(int argc, char** argv) {
             if (FAILED(container.Activate(g_place))) {
                 std::fprintf(stderr, "tvctlhost: the control cannot be activated\n");
                 rc = 1;
-            } else if (pages && FAILED(container.ShowPages(RECT{8, 8, 248, 128}))) {
+            } else if (pages && FAILED(container.ShowPages(POINT{8, 8}))) {
                 std::fprintf(stderr, "tvctlhost: the control's pages cannot be shown\n");
             }
         }

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "comtest.h"
+#include "probe_res.h"
 
 using namespace comtest;
 
@@ -34,6 +35,27 @@ const platform::testing::RemoteProgram::Window* ControlOf(
         }
     }
     return nullptr;
+}
+
+// A dialog template of the probe module measured in pixels: its dialog
+// units in its own font.
+SIZE TemplatePixels(int id, int cx, int cy) {
+    HMODULE probe = LoadLibraryA("TVCOMPROBE.DLL");
+    SIZE size{0, 0};
+    // The page is a child dialog: it needs a parent to be made.
+    HWND holder = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    HWND dialog = probe == nullptr ? nullptr
+                                   : CreateDialogParamA(probe, MAKEINTRESOURCE(id), holder,
+                                                        [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    if (dialog != nullptr) {
+        RECT r{0, 0, cx, cy};
+        MapDialogRect(dialog, &r);
+        size = {r.right, r.bottom};
+        DestroyWindow(dialog);
+    }
+    if (holder != nullptr) DestroyWindow(holder);
+    if (probe != nullptr) FreeLibrary(probe);
+    return size;
 }
 
 void Register() {
@@ -74,8 +96,21 @@ TEST(TvCtlHost, ShowsTheControlsPagesInAFrame) {
     const auto* page = ControlOf(windows, pages);
     ASSERT_NE(nullptr, page);
     EXPECT_TRUE(page->visible);
-    EXPECT_EQ(240, page->rect.right - page->rect.left);
-    EXPECT_EQ(120, page->rect.bottom - page->rect.top);
+    // The page is as large as its template's dialog units in its own font,
+    // so nothing on it is cut off; the frame holds it.
+    const SIZE want = TemplatePixels(IDD_PROBE_PAGE, 160, 60);
+    ASSERT_GT(want.cx, 0);
+    EXPECT_EQ(want.cx, page->rect.right - page->rect.left);
+    EXPECT_EQ(want.cy, page->rect.bottom - page->rect.top);
+    const auto* frameOf = [&]() -> const platform::testing::RemoteProgram::Window* {
+        for (const auto& w : windows) {
+            if (w.hwnd == pages) return &w;
+        }
+        return nullptr;
+    }();
+    ASSERT_NE(nullptr, frameOf);
+    EXPECT_GE(frameOf->rect.right, page->rect.right + 8);
+    EXPECT_GE(frameOf->rect.bottom, page->rect.bottom + 8);
     ::PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(0, host.WaitExit());
 }

@@ -279,6 +279,8 @@ TEST_F(FileDialogs, ATypedNameWithoutExtensionTakesTheDefaultOne) {
         {false, 0, "missing", "C:\\fdtest\\missing.txt", nullptr, false},
         {true, 0, "plain", "C:\\fdtest\\plain.txt", nullptr, false},
         {true, 0, "notes.md", "C:\\fdtest\\notes.md", nullptr, true},
+        // Saving makes the file: a caller's must-exist option means nothing there.
+        {true, OFN_FILEMUSTEXIST, "fresh", "C:\\fdtest\\fresh.txt", nullptr, false},
     };
     drive.AnswerMessageBoxesWith(IDOK);
     for (const auto& c : cases) {

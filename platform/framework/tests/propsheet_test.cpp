@@ -152,3 +152,45 @@ TEST(PropertySheet, WizardPageFromACaptionedTemplateWithItsOwnTitle) {
     });
     EXPECT_EQ(sheet.DoModal(), ID_WIZFINISH) << "Enter presses Finish when Next is hidden";
 }
+
+// Around its pages and buttons a sheet shows the dialog colour (button
+// face), as dialogs do, not the window colour.
+TEST(PropertySheet, TheSheetHasTheDialogColourAroundItsPagesAndButtons) {
+    platform::testing::Driver drive;
+    for (bool wizard : {true, false}) {
+        CPropertySheet sheet("Setup");
+        CWelcomePage welcome;
+        sheet.AddPage(&welcome);
+        if (wizard) sheet.SetWizardMode();
+        ASSERT_TRUE(sheet.Create());
+        drive.Idle();
+        ::UpdateWindow(sheet.m_hWnd);
+        const platform::Surface shot = platform::testing::CapturePixels(sheet.m_hWnd);
+        std::vector<RECT> children;
+        for (HWND h = ::GetWindow(sheet.m_hWnd, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT)) {
+            if (!::IsWindowVisible(h)) continue;
+            CRect rc;
+            ::GetWindowRect(h, &rc);
+            ::ScreenToClient(sheet.m_hWnd, &rc.TopLeft());
+            ::ScreenToClient(sheet.m_hWnd, &rc.BottomRight());
+            children.push_back(rc);
+        }
+        const COLORREF face = ::GetSysColor(COLOR_3DFACE);
+        const std::uint32_t want = ((face & 0xFF) << 16) | (face & 0xFF00) | ((face >> 16) & 0xFF);
+        int around = 0, other = 0;
+        for (int y = 0; y < shot.height; ++y) {
+            for (int x = 0; x < shot.width; ++x) {
+                POINT p{x, y};
+                bool covered = false;
+                for (const RECT& rc : children) covered = covered || ::PtInRect(&rc, p);
+                if (covered) continue;
+                ++around;
+                if ((shot.pixels[static_cast<std::size_t>(y * shot.stride + x)] & 0xFFFFFF) != want) ++other;
+            }
+        }
+        EXPECT_GT(around, 100) << wizard;
+        EXPECT_EQ(other, 0) << (wizard ? "wizard" : "tabbed") << ": pixels around the pages that are not button face";
+        sheet.DestroyWindow();
+        drive.Idle();
+    }
+}

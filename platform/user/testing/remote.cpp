@@ -51,10 +51,17 @@ bool WriteFile(const std::string& path, const std::string& text) {
     return static_cast<bool>(out);
 }
 
+// A title on one line of the list: a message box's text has line breaks.
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
 void ListInto(HWND hwnd, std::ostringstream& out) {
     RECT r{};
     ::GetWindowRect(hwnd, &r);
-    out << HexOf(hwnd) << '\t' << HexOf(::GetParent(hwnd)) << '\t' << ClassName(hwnd) << '\t' << WindowText(hwnd)
+    out << HexOf(hwnd) << '\t' << HexOf(::GetParent(hwnd)) << '\t' << ClassName(hwnd) << '\t' << OneLine(WindowText(hwnd))
         << '\t' << r.left << ' ' << r.top << ' ' << r.right << ' ' << r.bottom << '\t'
         << (::IsWindowVisible(hwnd) ? 1 : 0) << '\n';
     for (HWND child = ::GetWindow(hwnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
@@ -144,6 +151,16 @@ LRESULT AnswerRemoteRequest(HWND, const char* request, DWORD length) {
         TypeText(arg(1));
         return 1;
     }
+    if (verb == "click") {
+        // The left button at the window's middle, as the mouse gives it.
+        RECT r{};
+        if (!::GetWindowRect(HandleOf(arg(1)), &r)) return -1;
+        const POINT mid{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        platform::user::InjectMouseMove(mid);
+        platform::user::InjectMouseButton(0, true, mid);
+        platform::user::InjectMouseButton(0, false, mid);
+        return 1;
+    }
     if (verb == "char") {
         platform::user::InjectChar(static_cast<BYTE>(std::atoi(arg(1).c_str())));
         return 1;
@@ -231,6 +248,8 @@ bool RemoteProgram::Key(UINT vk, bool down) {
 }
 
 bool RemoteProgram::Type(const std::string& text) { return Ask("type\t" + text) == 1; }
+
+bool RemoteProgram::Click(HWND hwnd) { return Ask("click\t" + HexOf(hwnd)) == 1; }
 
 bool RemoteProgram::Char(BYTE ch) { return Ask("char\t" + std::to_string(ch)) == 1; }
 

@@ -737,6 +737,118 @@ TEST_F(Painting, AScrollBarShowsItsArrowsAndItsThumbAtItsPosition) {
     EXPECT_GT(bottom, middle + 30);
 }
 
+// The scroll bars of a window (WS_VSCROLL/WS_HSCROLL) look like the scroll
+// bar control: arrows at both ends and a thumb where the position is, grey
+// arrows and no thumb while shown with nothing to scroll.
+TEST_F(Painting, AWindowsScrollBarsShowArrowsAndTheirThumb) {
+    HWND w = Top("Bars", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE, {10, 10, 310, 250});
+    const std::uint32_t light = Rgb(COLOR_BTNHIGHLIGHT);
+    const int arrow = GetSystemMetrics(SM_CYVSCROLL), thick = GetSystemMetrics(SM_CXVSCROLL);
+    // Where the bars lie in the window's pixels.
+    auto bars = [&](RECT& v, RECT& h) {
+        RECT wr, cr;
+        GetWindowRect(w, &wr);
+        GetClientRect(w, &cr);
+        POINT o{0, 0};
+        ClientToScreen(w, &o);
+        const int x = o.x - wr.left, y = o.y - wr.top;
+        v = {x + cr.right, y, x + cr.right + thick, y + cr.bottom};
+        h = {x, y + cr.bottom, x + cr.right, y + cr.bottom + GetSystemMetrics(SM_CYHSCROLL)};
+    };
+    // The first line across the track (between the arrows) that is all a
+    // raised face's light edge: where the thumb begins; -1 for none.
+    auto thumbAt = [&](bool vertical) {
+        UpdateWindow(w);
+        RedrawWindow(w, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+        const platform::Surface shot = platform::testing::CapturePixels(w, false);
+        RECT v, h;
+        bars(v, h);
+        const RECT& r = vertical ? v : h;
+        auto at = [&](int along, int across) {
+            const int x = vertical ? r.left + across : r.left + along, y = vertical ? r.top + along : r.top + across;
+            return shot.pixels[static_cast<std::size_t>(y * shot.stride + x)] & 0xFFFFFF;
+        };
+        const int length = vertical ? r.bottom - r.top : r.right - r.left;
+        for (int a = arrow; a < length - arrow; ++a) {
+            bool edge = true;
+            for (int c = 2; c < thick - 2; ++c) edge = edge && at(a, c) == light;
+            if (edge) return a;
+        }
+        return -1;
+    };
+    // The triangle's pixels inside the first arrow button (within its edges).
+    auto ink = [&](bool vertical) {
+        const platform::Surface shot = platform::testing::CapturePixels(w, false);
+        RECT v, h;
+        bars(v, h);
+        const RECT& r = vertical ? v : h;
+        int n = 0;
+        for (int y = r.top + 2; y < r.top + arrow - 2; ++y)
+            for (int x = r.left + 2; x < r.left + thick - 2; ++x)
+                n += (shot.pixels[static_cast<std::size_t>(y * shot.stride + x)] & 0xFFFFFF) == Rgb(COLOR_BTNTEXT);
+        return n;
+    };
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 10, 0, 0};
+    SetScrollInfo(w, SB_VERT, &si, TRUE);
+    SetScrollInfo(w, SB_HORZ, &si, TRUE);
+    drive.Idle();
+    EXPECT_GE(ink(true), 10) << "the vertical bar's up arrow";
+    EXPECT_GE(ink(false), 10) << "the horizontal bar's left arrow";
+    for (bool vertical : {true, false}) {
+        const int bar = vertical ? SB_VERT : SB_HORZ;
+        const int top = thumbAt(vertical);
+        SetScrollPos(w, bar, 45, TRUE);
+        const int middle = thumbAt(vertical);
+        SetScrollPos(w, bar, 91, TRUE);
+        const int bottom = thumbAt(vertical);
+        EXPECT_EQ(top, arrow + 1) << vertical << ": the face's light edge is its second line";
+        EXPECT_GT(middle, top + 20) << vertical;
+        EXPECT_GT(bottom, middle + 20) << vertical;
+    }
+    // Nothing to scroll, kept shown: grey arrows, no thumb.
+    SCROLLINFO none{sizeof none, SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL, 0, 0, 0, 0, 0};
+    SetScrollInfo(w, SB_VERT, &none, TRUE);
+    drive.Idle();
+    EXPECT_TRUE(GetWindowLongA(w, GWL_STYLE) & WS_VSCROLL);
+    EXPECT_EQ(thumbAt(true), -1);
+    EXPECT_EQ(ink(true), 0);
+    DestroyWindow(w);
+}
+
+// A drop-down combo box is its field and its drop button, as templates give
+// them with WS_VSCROLL (which is for the list): the button with its arrow at
+// the right edge, and no box beside it.
+TEST_F(Painting, AComboBoxShowsItsFieldAndOneDropButtonAtItsEdge) {
+    HWND parent = Parent();
+    const int bw = GetSystemMetrics(SM_CXVSCROLL);
+    for (DWORD kind : {static_cast<DWORD>(CBS_DROPDOWN), static_cast<DWORD>(CBS_DROPDOWNLIST)}) {
+        HWND cb = Make(parent, "COMBOBOX", kind | WS_VSCROLL | WS_TABSTOP, 1, {10, 10, 150, 130});
+        ASSERT_NE(cb, nullptr);
+        drive.Idle();
+        RECT wr, cr;
+        GetWindowRect(cb, &wr);
+        GetClientRect(cb, &cr);
+        EXPECT_EQ(cr.right, wr.right - wr.left) << kind << ": no scroll bar beside the field";
+        const platform::Surface shot = platform::testing::CapturePixels(cb, false);
+        const int field = static_cast<int>(SendMessageA(cb, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+        auto pixel = [&](int x, int y) { return shot.pixels[static_cast<std::size_t>(y * shot.stride + x)] & 0xFFFFFF; };
+        // Triangle pixels inside a button-wide strip (within a face's edges).
+        auto ink = [&](int left) {
+            int n = 0;
+            for (int y = 2; y < field - 2; ++y)
+                for (int x = left + 2; x < left + bw - 2; ++x) n += pixel(x, y) == Rgb(COLOR_BTNTEXT);
+            return n;
+        };
+        EXPECT_GE(ink(shot.width - bw), 6) << kind << ": the drop arrow at the right edge";
+        EXPECT_EQ(ink(shot.width - 2 * bw), 0) << kind << ": nothing drawn like a button beside it";
+        if (kind == CBS_DROPDOWN) {
+            EXPECT_EQ(pixel(shot.width - bw - 3, field / 2), Rgb(COLOR_WINDOW)) << "the field reaches the button";
+        }
+        DestroyWindow(cb);
+    }
+    DestroyWindow(parent);
+}
+
 TEST_F(Painting, ListBoxAndEditShowTheirSelection) {
     HWND parent = Parent();
     HWND lb = Make(parent, "LISTBOX", 0, 1, {10, 10, 110, 80});
@@ -752,6 +864,26 @@ TEST_F(Painting, ListBoxAndEditShowTheirSelection) {
     SendMessageA(e, EM_SETSEL, 0, -1);
     drive.Idle();
     EXPECT_GT(CountColour(e, Rgb(COLOR_HIGHLIGHT)), 20);
+}
+
+// The caption follows the activation: grey while another window is active,
+// the active colour again when that one goes (as when a dialog closes).
+TEST_F(Painting, CaptionShowsWhetherTheWindowIsActive) {
+    HWND w = Top("Main");
+    drive.Idle();
+    const auto caption = [w] {
+        platform::Surface s = platform::testing::CapturePixels(w, false);
+        const int y = GetSystemMetrics(SM_CYCAPTION) / 2 + 2;
+        return s.pixels[static_cast<std::size_t>(y * s.stride + s.width - 12)] & 0xFFFFFF;
+    };
+    EXPECT_EQ(caption(), Rgb(COLOR_ACTIVECAPTION));
+    HWND other = Top("Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {400, 300, 600, 400});
+    drive.Idle();
+    EXPECT_EQ(caption(), Rgb(COLOR_INACTIVECAPTION));
+    DestroyWindow(other);
+    drive.Idle();
+    EXPECT_EQ(GetActiveWindow(), w);
+    EXPECT_EQ(caption(), Rgb(COLOR_ACTIVECAPTION));
 }
 
 // A list made empty with WS_VSCROLL (its bar hidden, as nothing scrolls)

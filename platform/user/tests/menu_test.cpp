@@ -210,6 +210,43 @@ TEST_F(Menus, MouseOnTheBarAndMnemonicsInThePopup) {
     EXPECT_EQ(log.back().wParam, static_cast<WPARAM>(IDM_HELP));
 }
 
+// Clicks on one bar item in quick succession open and close its menu in
+// turn, also when a click comes soon after the menu closed: the second press
+// of a quick pair arrives as a double click, in the menu and on the bar.
+TEST_F(Menus, QuickClicksOnABarItemOpenAndCloseItInTurn) {
+    HWND w = Top("Main");
+    HMENU bar = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(IDM_MAIN));
+    SetMenu(w, bar);
+    drive.Idle();
+    RECT r;
+    ASSERT_TRUE(GetMenuItemRect(w, bar, 1, &r));
+    const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    std::string seen;
+    const auto look = [&] {
+        HWND popup = FindWindowA("#32768", nullptr);
+        seen += popup && IsWindowVisible(popup) ? '1' : '0';
+    };
+    const auto click = [at] {
+        platform::user::InjectMouseMove(at);
+        platform::user::InjectMouseButton(0, true, at);
+        platform::user::InjectMouseButton(0, false, at);
+    };
+    // Every 100 ms a click, half way between a look; the first click opens.
+    drive.Later(50, look);
+    for (DWORD t = 100; t <= 500; t += 100) {
+        drive.Later(t, click);
+        drive.Later(t + 50, look);
+    }
+    drive.Later(580, [] { EndMenu(); });  // a menu left open ends here
+    drive.ClickScreen(at);
+    drive.Advance(600);
+    EXPECT_EQ(seen, "101010");
+    int loops = 0;
+    for (auto& l : Log())
+        if (l.hwnd == w && l.msg == WM_ENTERMENULOOP) ++loops;
+    EXPECT_EQ(loops, 3);
+}
+
 TEST_F(Menus, TrackPopupMenuReturnsTheCommand) {
     HWND w = Top("Main");
     HMENU pop = CreatePopupMenu();

@@ -4,9 +4,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace usertest;
@@ -81,6 +83,61 @@ TEST_F(Messages, MessagesPostedToADestroyedWindowAreDropped) {
     ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_USER, WM_USER + 1, PM_REMOVE));
     EXPECT_EQ(m.hwnd, b);
     EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_USER, WM_USER + 1, PM_REMOVE));
+}
+
+// The thread's own posts and other threads' (which wait apart until the
+// thread looks) come out in the order they were posted, whichever filter
+// takes them; another thread's post to a window that is then destroyed
+// goes with the window.
+TEST_F(Messages, PostsOfEveryThreadKeepTheirOrder) {
+    HWND a = Top("A", WS_POPUP);
+    HWND b = Top("B", WS_POPUP);
+    drive.Idle();
+    const DWORD me = GetCurrentThreadId();
+    auto fromAnother = [](const std::function<void()>& post) { std::thread(post).join(); };
+    PostMessageA(a, WM_USER + 1, 0, 0);
+    fromAnother([&] {
+        PostMessageA(a, WM_USER + 2, 0, 0);
+        PostThreadMessageA(me, WM_USER + 3, 0, 0);
+        PostMessageA(b, WM_USER + 9, 0, 0);
+    });
+    PostMessageA(a, WM_USER + 4, 0, 0);
+    fromAnother([&] { PostMessageA(a, WM_USER + 5, 0, 0); });
+    PostMessageA(a, WM_USER + 6, 0, 0);
+    DestroyWindow(b);
+    MSG m;
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_USER + 5, WM_USER + 5, PM_REMOVE));
+    std::vector<UINT> order;
+    while (PeekMessageA(&m, nullptr, WM_USER, WM_USER + 10, PM_REMOVE)) order.push_back(m.message - WM_USER);
+    EXPECT_EQ(order, (std::vector<UINT>{1, 2, 3, 4, 6}));
+}
+
+// The tick count that stamps posts is the boot clock's millisecond, read
+// or kept: never behind a read of the clock before it nor ahead of one
+// after, and it moves on with the clock (past the first 50 ms, when the
+// processor's counter may start to stand in for the clock).
+TEST(TickCount, IsTheMillisecondOfTheBootClock) {
+    auto bootMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_BOOTTIME, &ts);
+        return static_cast<DWORD>(static_cast<std::uint64_t>(ts.tv_sec) * 1000u + ts.tv_nsec / 1000000);
+    };
+    struct RealClock {
+        const bool simulated = platform::loop::IsClockSimulated();
+        RealClock() { platform::loop::SetSimulatedClock(false); }
+        ~RealClock() { platform::loop::SetSimulatedClock(simulated); }
+    } real;
+    const DWORD start = bootMs();
+    DWORD last = 0;
+    for (long i = 0; bootMs() - start < 150; ++i) {
+        const DWORD before = bootMs();
+        const DWORD tick = platform::loop::TickCount();
+        const DWORD after = bootMs();
+        ASSERT_LE(static_cast<LONG>(before - tick), 0) << i;
+        ASSERT_LE(static_cast<LONG>(tick - after), 0) << i;
+        last = tick;
+    }
+    EXPECT_GE(last - start, 149u);
 }
 
 TEST_F(Messages, QuitEndsGetMessageAfterPostedMessages) {

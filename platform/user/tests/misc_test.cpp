@@ -1,5 +1,7 @@
 #include "msglog.h"
 
+#include <tvtest/sandbox.h>
+
 using namespace usertest;
 using platform::user::MessageBoxRecord;
 
@@ -267,14 +269,31 @@ TEST_F(Misc, DropsInGlobalBlocksReadAsPlatformDrops) {
     DragFinish(reinterpret_cast<HDROP>(bad));
 }
 
-TEST_F(Misc, HelpRequestsAreRecorded) {
+TEST_F(Misc, HelpRequestsAreRecordedAndFailWithoutTheFile) {
     HWND w = Top();
-    EXPECT_TRUE(WinHelpA(w, "TELNET.HLP", HELP_CONTEXT, 42));
+    char here[MAX_PATH];
+    ASSERT_GT(GetCurrentDirectoryA(sizeof here, here), 0u);
+    const std::string folder = tvtest::SandboxDir() + "/helpfiles";
+    tvtest::WriteHostFile(folder + "/Telnet.hlp", "help");
+    const std::string windowsFolder = "Z:" + folder;  // drive Z: is the host's root
+    ASSERT_TRUE(SetCurrentDirectoryA(windowsFolder.c_str()));
+    EXPECT_TRUE(WinHelpA(w, "TELNET.HLP", HELP_CONTEXT, 42)) << "found in the current folder, in any case";
+    EXPECT_TRUE(WinHelpA(w, "TELNET.HLP>main", HELP_FINDER, 0)) << "a window name after the file";
+    EXPECT_TRUE(WinHelpA(w, (windowsFolder + "\\TELNET.HLP").c_str(), HELP_CONTENTS, 0)) << "a full path";
+    SetLastError(0);
+    EXPECT_FALSE(WinHelpA(w, "NOHELP.HLP", HELP_CONTEXT, 7));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(WinHelpA(w, (windowsFolder + "\\GONE.HLP").c_str(), HELP_CONTENTS, 0));
+    EXPECT_FALSE(WinHelpA(w, "", HELP_CONTENTS, 0));
+    EXPECT_TRUE(WinHelpA(w, "NOHELP.HLP", HELP_QUIT, 0)) << "closing help needs no file";
+    ASSERT_TRUE(SetCurrentDirectoryA(here));
+    EXPECT_FALSE(WinHelpA(w, "TELNET.HLP", HELP_CONTEXT, 1)) << "not beside the program nor here";
     auto help = platform::user::RecordedHelpRequests();
-    ASSERT_EQ(help.size(), 1u);
+    ASSERT_EQ(help.size(), 8u) << "failed requests are recorded too";
     EXPECT_EQ(help[0].file, "TELNET.HLP");
     EXPECT_EQ(help[0].command, static_cast<UINT>(HELP_CONTEXT));
     EXPECT_EQ(help[0].data, 42u);
+    EXPECT_EQ(help[3].file, "NOHELP.HLP");
 }
 
 TEST_F(Misc, RectangleArithmetic) {
@@ -393,6 +412,13 @@ TEST_F(MenuKeys, AltAloneAndAltLetterReachTheMenusThroughSysCommand) {
     drive.ClickScreen({wr.left + 40, wr.top + 4 + 19 + 5});
     ASSERT_EQ(g_tracked.size(), 3u);
     EXPECT_EQ(g_tracked[2].first, static_cast<UINT>(SC_MOUSEMENU));
+    // The close is posted, not sent: whoever handles the key finishes first.
+    Log().clear();
+    DefWindowProcA(c, WM_SYSKEYDOWN, VK_F4, 1 << 29);
+    EXPECT_TRUE(MessagesOf(w, {WM_SYSCOMMAND, WM_CLOSE}).empty()) << "nothing closed inside the key's handling";
+    MSG queued;
+    ASSERT_TRUE(PeekMessageA(&queued, w, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE));
+    EXPECT_EQ(queued.wParam & 0xFFF0, static_cast<WPARAM>(SC_CLOSE));
     Log().clear();
     drive.KeyWith(VK_MENU, VK_F4);
     EXPECT_EQ(MessagesOf(w, {WM_CLOSE}).size(), 1u) << "Alt+F4 closes the top-level window from a child";

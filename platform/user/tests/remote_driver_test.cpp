@@ -1,5 +1,6 @@
 // The test driver across processes: this executable started again as a
 // program with one window, driven from the test's process as a user would.
+#include <platform/internal/user_internal.h>
 #include <platform/testing/remote.h>
 #include <platform/win32.h>
 #include <tvtest/sandbox.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -66,10 +68,36 @@ int RunDriven() {
     return 0;
 }
 
+// A program that asks its user a question in a real message box (as on a
+// desktop) and exits with the answer.
+int RunAsking() {
+    platform::user::SetMessageBoxWindows(platform::user::MessageBoxWindows::Windows);
+    HWND h = CreateWindowExA(0, "STATIC", "Asking", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 20, 300, 200, nullptr,
+                             nullptr, nullptr, nullptr);
+    if (!h) return 1;
+    const bool click = std::getenv("TV_REMOTE_CLICK") != nullptr;
+    int answer = MessageBoxA(h, "Save changes\nbefore closing?", "Asking", MB_YESNOCANCEL | MB_ICONQUESTION);
+    int second = click ? IDOK : MessageBoxA(h, "Saved.", "Asking", MB_OK);
+    return answer == IDNO && second == IDOK ? 40 : answer == IDCANCEL ? 41 : 42;
+}
+
 [[maybe_unused]] const bool g_drivenRan = [] {
     if (std::getenv("TV_REMOTE_DRIVEN")) _exit(RunDriven());
+    if (std::getenv("TV_REMOTE_ASKING")) _exit(RunAsking());
     return false;
 }();
+
+HWND WaitForBox(platform::testing::RemoteProgram& program, const std::string& text) {
+    for (int i = 0; i < 500; ++i) {
+        HWND box = nullptr;
+        for (const auto& w : program.ListWindows()) {
+            if (w.className == "#32770" && w.visible) box = w.hwnd;
+            if (box && w.parent == box && w.title == text) return box;
+        }
+        ::usleep(20000);
+    }
+    return nullptr;
+}
 
 TEST(RemoteDriver, ListsTypesWaitsAndTakesPixelsAndTextOfAnotherProcess) {
     pid_t pid = tvtest::StartSelf({"TV_REMOTE_DRIVEN=1"});
@@ -121,6 +149,36 @@ TEST(RemoteDriver, ListsTypesWaitsAndTakesPixelsAndTextOfAnotherProcess) {
     int status = -1;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A real message box in another process is seen in the list (its text on
+// one line) and answered by keys or a click, as a user would.
+TEST(RemoteDriver, SeesAndAnswersAMessageBoxOfAnotherProcess) {
+    for (bool click : {false, true}) {
+        std::vector<std::string> env{"TV_REMOTE_ASKING=1"};
+        if (click) env.push_back("TV_REMOTE_CLICK=1");
+        pid_t pid = tvtest::StartSelf(env);
+        ASSERT_GT(pid, 0);
+        platform::testing::RemoteProgram program(static_cast<DWORD>(pid));
+        ASSERT_NE(program.WaitForMainWindow(), nullptr);
+        HWND box = WaitForBox(program, "Save changes before closing?");
+        ASSERT_NE(box, nullptr) << "the box and its text are listed";
+        if (click) {
+            HWND no = program.FindWindow("Button", "&No");
+            ASSERT_NE(no, nullptr);
+            ASSERT_TRUE(program.Click(no));
+        } else {
+            ASSERT_TRUE(program.KeyPress('N'));
+            ASSERT_NE(WaitForBox(program, "Saved."), nullptr);
+            // Enter answers as it goes down; the program may be gone before
+            // the release reaches it.
+            ASSERT_TRUE(program.Key(VK_RETURN, true));
+            program.Key(VK_RETURN, false);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 40) << (click ? "click" : "keys") << " " << status;
+    }
 }
 
 }  // namespace

@@ -336,6 +336,36 @@ TEST_F(Windows, FramesAndClientAreasFollowStyles) {
     EXPECT_EQ(wr.right - wr.left, 100);
 }
 
+// A window that places itself while it is being placed: a bar that keeps to
+// its parent's bottom edge whatever it is asked, even when asked to stay put.
+TEST_F(Windows, WindowThatPlacesItselfInPosChangingMoves) {
+    HWND w = Top();
+    NextHandler() = [](HWND, UINT msg, WPARAM, LPARAM lParam, LRESULT&) {
+        if (msg == WM_WINDOWPOSCHANGING) {
+            auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+            if (!(wp->flags & SWP_NOMOVE)) wp->y = 70;
+            if (!(wp->flags & SWP_NOSIZE)) wp->cy = 20;
+        }
+        return false;
+    };
+    HWND bar = Child(w, 1, {0, 0, 100, 20});
+    RECT r;
+    GetWindowRect(bar, &r);
+    MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
+    ASSERT_EQ(r.top, 0);
+    // Asked for the place and size it already has: the handler still moves it.
+    SetWindowPos(bar, nullptr, 0, 0, 100, 20, SWP_NOZORDER | SWP_NOACTIVATE);
+    GetWindowRect(bar, &r);
+    MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.top, 70);
+    EXPECT_EQ(r.bottom, 90);
+    // The caller's own SWP_NOMOVE still holds.
+    SetWindowPos(bar, nullptr, 0, 0, 100, 20, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    GetWindowRect(bar, &r);
+    MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.top, 70);
+}
+
 TEST_F(Windows, SetWindowPosMessagesAndSizeCodes) {
     HWND w = Top();
     Log().clear();

@@ -70,3 +70,28 @@ TEST_F(TelnetEndToEnd, LogsInWorksAsATerminalAndEndsWithTheSession) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host that switches the screen to 132 columns and back has the shell's
+// terminal follow: the program tells each new size as it told the first.
+TEST_F(TelnetEndToEnd, TheHostLearnsEachNewScreenSize) {
+    tntest::TelnetProcess telnet;
+    ASSERT_TRUE(telnet.Start({"-F", "C:\\SESSION.CFG", "127.0.0.1", std::to_string(server.port())}));
+    auto& remote = telnet.Remote();
+    HWND frame = remote.WaitForMainWindow();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(remote.WaitForText(frame, "login:")) << remote.Text(frame);
+    remote.Type("alice\r");
+    ASSERT_TRUE(remote.WaitForText(frame, "Password:")) << remote.Text(frame);
+    remote.Type("secret\r");
+    ASSERT_TRUE(remote.WaitForText(frame, "\n$")) << remote.Text(frame);
+    remote.Type("printf '\\033[?3h'; sleep 1; stty size\r");
+    EXPECT_TRUE(remote.WaitForText(frame, "24 132")) << remote.Text(frame);
+    remote.Type("printf '\\033[?3l'; sleep 1; stty size\r");
+    EXPECT_TRUE(remote.WaitForText(frame, "24 80")) << remote.Text(frame);
+    remote.Type("exit\r");
+    EXPECT_EQ(telnet.WaitExit(), 0);
+}
+
+}  // namespace

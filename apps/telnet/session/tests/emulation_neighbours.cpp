@@ -147,6 +147,7 @@ TV_WEAK void TVSTATUS_SetPaneText(int, const char*) {}
 void TVSTATUS_SetTerminalType(const char* text) { kbtest::gTerminalType = text ? text : ""; }
 
 TV_WEAK const DBCSSTATE* DBCS_GetState() { return &kbtest::gDbcs; }
+TV_WEAK void DBCS_Release(DBCSSTATE*) {}
 TV_WEAK int DBCS_GetHostShiftState() { return kbtest::gDbcs.hostShift; }
 TV_WEAK void DBCS_SetHostShiftState(int state) { kbtest::gDbcs.hostShift = state; }
 TV_WEAK int DBCS_GetSendShiftState() { return kbtest::gDbcs.sendShift; }

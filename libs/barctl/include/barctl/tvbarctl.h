@@ -164,6 +164,9 @@ class AFX_EXT_CLASS CTVStatusBar : public panedraw::OwnerDrawnStatusBar {
 public:
     CTVStatusBar();
     ~CTVStatusBar() override = default;
+    // The panes as the bar makes them, each wider by the margins the pane
+    // drawing leaves inside it, so that its text shows whole.
+    BOOL SetIndicators(const UINT* lpIDArray, int nIDCount);
 };
 
 extern "C" {

@@ -110,6 +110,9 @@ struct PaintBridge {
     void (*paintCaret)(HWND hwnd, const RECT& rect, HBITMAP bitmap, bool on) = nullptr;
 };
 TV_INTERNAL void SetPaintBridge(const PaintBridge* bridge);
+// Draws a window's shown scroll bars (WS_HSCROLL/WS_VSCROLL) into its window
+// DC, for the bridge's paintNonClient once it has drawn the frame.
+TV_INTERNAL void PaintScrollBars(HWND hwnd, HDC windowDc);
 
 // ---- Input injection (the presenter and the test driver) -------------------------------
 // A key press or release as the keyboard reports it; the message is made
@@ -146,7 +149,10 @@ TV_INTERNAL void ResetInputState();
 TV_INTERNAL SHORT KeyForChar(BYTE ch);
 
 // ---- Message boxes ----------------------------------------------------------------------
-// A message box is never shown: it is recorded and answered by the policy.
+// Every message box is recorded. While the presenter shows the process's
+// windows and no policy is set, it is a real modal window the user answers;
+// otherwise (headless, or a policy set) no window appears and the policy or
+// the default button answers.
 struct MessageBoxRecord {
     HWND owner = nullptr;
     std::string text;
@@ -162,6 +168,10 @@ TV_INTERNAL std::vector<MessageBoxRecord> RecordedMessageBoxes();
 TV_INTERNAL void ClearRecordedMessageBoxes();
 // The default button's ID of a box of `type` (MB_DEFBUTTONn of its buttons).
 TV_INTERNAL int DefaultMessageBoxResult(UINT type);
+// Whether boxes without a policy are windows: Auto follows the presenter;
+// Windows makes them windows headless too, for tests of the box itself.
+enum class MessageBoxWindows { Auto, Windows };
+TV_INTERNAL void SetMessageBoxWindows(MessageBoxWindows mode);
 
 // Beeps and help requests, recorded for tests.
 TV_INTERNAL std::vector<UINT> RecordedBeeps();

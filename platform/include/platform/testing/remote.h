@@ -10,9 +10,13 @@
 // that carry data are written to the host file the request names.
 //   list  OUT                    one line per window of the process:
 //                                handle parent class title l t r b visible
+//                                (line breaks in a title become spaces; a
+//                                message box is class "#32770", its text a
+//                                "Static" child, its buttons "Button"s)
 //   key   VK DOWN                a key press (DOWN 1) or release (0)
 //   type  TEXT                   each character by its key, with Shift/Ctrl
 //   char  CODE                   a WM_CHAR only
+//   click HWND                   the left button at the window's middle
 //   idle                         the number of messages still waiting
 //   png   HWND OUT CLIENT        the window's pixels (CLIENT 1: client area)
 //   text  HWND OUT               the window's text; a window that answers
@@ -66,6 +70,8 @@ public:
     bool KeyPress(UINT vk) { return Key(vk, true) && Key(vk, false); }
     bool Type(const std::string& text);
     bool Char(BYTE ch);
+    // The left button pressed and released at the middle of `hwnd`.
+    bool Click(HWND hwnd);
     // True once nothing waits twice in a row (real time, polling).
     bool WaitIdle(DWORD timeoutMs = 10000);
     bool Png(HWND hwnd, const std::string& hostPath, bool clientOnly = true);

@@ -17,6 +17,9 @@ struct DBCSSTATE {
 
 // The one double-byte state record.
 const DBCSSTATE* DBCS_GetState();
+// Unloads the input-method libraries and the conversion object; the next
+// use of the state starts it again.
+void DBCS_Release(DBCSSTATE* state);
 int DBCS_GetHostShiftState();
 void DBCS_SetHostShiftState(int state);
 int DBCS_GetSendShiftState();

@@ -29,6 +29,9 @@ void TN_SendBreak(HWND wnd);
 void TN_SimpleBeep();
 // Enables or greys a main-menu command and its button-pad button.
 void TN_EnableMenuItem(HWND window, UINT command, int grey);
+// Tells the host the current emulator's columns and rows when they differ
+// from what it was told last (Telnet window size, rlogin window change).
+TV_INTERNAL void TN_SendWindowSize(HWND window);
 
 // Capture: operation 1 (row 0, no text) appends the current emulator's
 // cursor row to the capture file.

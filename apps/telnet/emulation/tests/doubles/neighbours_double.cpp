@@ -383,6 +383,7 @@ void PREFERIO_LoadAppString(UINT id, char* buffer, int size) {
 }
 
 HWND TN_GetMainWindow() { return nullptr; }
+void TN_SendWindowSize(HWND) {}
 BOOL TN_SessionFlags(HWND, int mode, DWORD bits) {
     if (mode == 2) return (g_state & bits) == bits ? TRUE : FALSE;
     if (mode == 0) g_state &= ~bits;

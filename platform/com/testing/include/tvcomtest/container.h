@@ -44,6 +44,10 @@ public:
     // The control's property pages in a frame window of their own, each at
     // `rect` of the frame; their titles; the frame and each page's window.
     HRESULT ShowPages(const RECT& rect);
+    // The same with the pages at `at` of the frame, each as large as the
+    // largest page says it is (its template in its own font), and the frame
+    // large enough to hold them with the same margin around.
+    HRESULT ShowPages(POINT at);
     HRESULT ApplyPages();
     void ClosePages();
     HWND PageFrame() const { return pageFrame_; }
@@ -64,6 +68,7 @@ public:
     std::vector<std::vector<VARIANT>> eventArgs;  // in declared order
 
 private:
+    HRESULT ShowPagesAt(RECT rect, bool ownSize);
     static std::string Key(const std::string& name);
     void TellAmbient(DISPID dispid);
 
