@@ -1,18 +1,10 @@
 // Descriptors watched by the message loop, and the tick clock.
 #include "state.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <time.h>
-#include <unistd.h>
-
-#if defined(__x86_64__)
-#include <cpuid.h>
-#include <x86intrin.h>
-#endif
 
 #include <atomic>
-#include <cstring>
 
 namespace platform::loop {
 
@@ -25,88 +17,11 @@ DWORD TicksOf(const timespec& ts) {
     return static_cast<DWORD>(static_cast<std::uint64_t>(ts.tv_sec) * 1000u + ts.tv_nsec / 1000000);
 }
 
-#if defined(__x86_64__)
-// Every post stamps its message with the tick count, and a read of the
-// system clock costs some tens of nanoseconds. Where the system clock itself
-// runs on the processor's time-stamp counter (an invariant counter, the
-// kernel's clock source), a thread keeps the millisecond it read last with
-// the span of counter ticks within which that millisecond surely goes on,
-// and answers from it, reading only the counter. The span is seven eighths
-// of what was left of the millisecond, at a rate of the counter measured
-// over the first 50 ms or more between two reads of the clock, so an answer
-// is the millisecond the clock would have given.
-struct TickCache {
-    std::uint64_t from = 0;  // the counter just before the clock was read
-    std::uint64_t span = 0;
-    DWORD tick = 0;
-};
-[[gnu::tls_model("initial-exec")]] thread_local TickCache t_tickCache;
-
-// Counter ticks per nanosecond, times 2^20; 0 while not known (or never,
-// where the counter is not the clock's source).
-std::atomic<std::uint64_t> g_countsPerNs{0};
-std::atomic<bool> g_measuring{false};
-std::uint64_t g_firstCount = 0;
-std::uint64_t g_firstNs = 0;
-
-bool CounterIsTheClock() {
-    unsigned a, b, c, d;
-    // An invariant counter (the same rate in every power state).
-    if (!__get_cpuid(0x80000007, &a, &b, &c, &d) || !(d & (1u << 8))) return false;
-    char source[32] = {};
-    int fd = open("/sys/devices/system/clocksource/clocksource0/current_clocksource", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    ssize_t n = read(fd, source, sizeof source - 1);
-    close(fd);
-    return n >= 3 && std::strncmp(source, "tsc", 3) == 0 && (source[3] == '\n' || source[3] == 0);
-}
-
-bool CounterUsable() {
-    static const bool usable = CounterIsTheClock();
-    return usable;
-}
-
-// Takes a first reading and, 50 ms to 10 s on, the rate (once per process;
-// a later first reading replaces one too old to measure from).
-void MeasureCounter(std::uint64_t count, const timespec& ts) {
-    const std::uint64_t ns = static_cast<std::uint64_t>(ts.tv_sec) * 1000000000u + static_cast<std::uint64_t>(ts.tv_nsec);
-    bool expected = false;
-    if (!g_measuring.compare_exchange_strong(expected, true, std::memory_order_acquire)) return;
-    const std::uint64_t since = ns - g_firstNs;
-    if (g_firstNs == 0 || since > 10000000000u || count <= g_firstCount) {
-        g_firstCount = count;
-        g_firstNs = ns;
-    } else if (since >= 50000000u) {
-        g_countsPerNs.store(((count - g_firstCount) << 20) / since, std::memory_order_relaxed);
-    }
-    g_measuring.store(false, std::memory_order_release);
-}
-
-DWORD RealTicks() {
-    TickCache& c = t_tickCache;
-    timespec ts{};
-    if (const std::uint64_t rate = g_countsPerNs.load(std::memory_order_relaxed)) {
-        const std::uint64_t now = __rdtsc();
-        if (now - c.from < c.span) return c.tick;
-        clock_gettime(CLOCK_BOOTTIME, &ts);  // the clock GetTickCount reads
-        const auto left = static_cast<std::uint64_t>(1000000 - ts.tv_nsec % 1000000);
-        c.from = now;
-        c.span = ((left - left / 8) * rate) >> 20;
-        c.tick = TicksOf(ts);
-        return c.tick;
-    }
-    const std::uint64_t now = CounterUsable() ? __rdtsc() : 0;
-    clock_gettime(CLOCK_BOOTTIME, &ts);
-    if (now) MeasureCounter(now, ts);
-    return TicksOf(ts);
-}
-#else
 DWORD RealTicks() {
     timespec ts{};
     clock_gettime(CLOCK_BOOTTIME, &ts);  // the clock GetTickCount reads
     return TicksOf(ts);
 }
-#endif
 
 struct Registration {
     int id = 0;

@@ -112,10 +112,9 @@ TEST_F(Messages, PostsOfEveryThreadKeepTheirOrder) {
     EXPECT_EQ(order, (std::vector<UINT>{1, 2, 3, 4, 6}));
 }
 
-// The tick count that stamps posts is the boot clock's millisecond, read
-// or kept: never behind a read of the clock before it nor ahead of one
-// after, and it moves on with the clock (past the first 50 ms, when the
-// processor's counter may start to stand in for the clock).
+// The tick count that stamps posts is the boot clock's millisecond: never
+// behind a read of the clock before it nor ahead of one after, and it moves
+// on with the clock.
 TEST(TickCount, IsTheMillisecondOfTheBootClock) {
     auto bootMs = [] {
         timespec ts{};
