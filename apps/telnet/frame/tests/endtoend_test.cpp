@@ -25,20 +25,34 @@ protected:
         tvtest::WriteHostFile(cfg, "[TELNET]\nEmulation=VT100\nTerminalReply=vt100\nExitOnDisconnect=Yes\n");
         ASSERT_TRUE(server.Start(login));
     }
+    // Starts the program on the server and logs in as the login program
+    // asks; the main window, or null (with the failure said) when a step
+    // did not come.
+    HWND StartAndLogIn(tntest::TelnetProcess& telnet) {
+        if (!telnet.Start({"-F", "C:\\SESSION.CFG", "127.0.0.1", std::to_string(server.port())})) {
+            ADD_FAILURE() << "the program did not start";
+            return nullptr;
+        }
+        auto& remote = telnet.Remote();
+        HWND frame = remote.WaitForMainWindow();
+        for (const auto& [prompt, answer] : {std::pair{"login:", "alice\r"}, std::pair{"Password:", "secret\r"}}) {
+            if (!frame || !remote.WaitForText(frame, prompt)) {
+                ADD_FAILURE() << "no " << prompt << " in: " << (frame ? remote.Text(frame) : "(no window)");
+                return nullptr;
+            }
+            remote.Type(answer);
+        }
+        return frame;
+    }
     std::string login, cfg;
     peers::TelnetServer server;
 };
 
 TEST_F(TelnetEndToEnd, LogsInWorksAsATerminalAndEndsWithTheSession) {
     tntest::TelnetProcess telnet;
-    ASSERT_TRUE(telnet.Start({"-F", "C:\\SESSION.CFG", "127.0.0.1", std::to_string(server.port())}));
-    auto& remote = telnet.Remote();
-    HWND frame = remote.WaitForMainWindow();
+    HWND frame = StartAndLogIn(telnet);
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(remote.WaitForText(frame, "login:")) << remote.Text(frame);
-    remote.Type("alice\r");
-    ASSERT_TRUE(remote.WaitForText(frame, "Password:")) << remote.Text(frame);
-    remote.Type("secret\r");
+    auto& remote = telnet.Remote();
     remote.Type("echo $TERM; stty size\r");
     ASSERT_TRUE(remote.WaitForText(frame, "24 80")) << remote.Text(frame);
     const std::string rows = remote.Text(frame);
@@ -77,14 +91,9 @@ namespace {
 // terminal follow: the program tells each new size as it told the first.
 TEST_F(TelnetEndToEnd, TheHostLearnsEachNewScreenSize) {
     tntest::TelnetProcess telnet;
-    ASSERT_TRUE(telnet.Start({"-F", "C:\\SESSION.CFG", "127.0.0.1", std::to_string(server.port())}));
-    auto& remote = telnet.Remote();
-    HWND frame = remote.WaitForMainWindow();
+    HWND frame = StartAndLogIn(telnet);
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(remote.WaitForText(frame, "login:")) << remote.Text(frame);
-    remote.Type("alice\r");
-    ASSERT_TRUE(remote.WaitForText(frame, "Password:")) << remote.Text(frame);
-    remote.Type("secret\r");
+    auto& remote = telnet.Remote();
     ASSERT_TRUE(remote.WaitForText(frame, "\n$")) << remote.Text(frame);
     remote.Type("printf '\\033[?3h'; sleep 1; stty size\r");
     EXPECT_TRUE(remote.WaitForText(frame, "24 132")) << remote.Text(frame);
