@@ -136,7 +136,9 @@ TEST(TickCount, IsTheMillisecondOfTheBootClock) {
         ASSERT_LE(static_cast<LONG>(tick - after), 0) << i;
         last = tick;
     }
-    EXPECT_GE(last - start, 149u);
+    // The loop ended with the clock 150 ms on, so a read after it is too,
+    // however the thread was held up inside it.
+    EXPECT_GE(platform::loop::TickCount() - start, 150u) << "the last tick in the loop was " << last - start;
 }
 
 TEST_F(Messages, QuitEndsGetMessageAfterPostedMessages) {
