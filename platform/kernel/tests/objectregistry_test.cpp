@@ -1,5 +1,6 @@
 #include "helperprocess.h"
 #include "kernel/objectregistry.h"
+#include "kernel/userstate.h"
 
 #include <platform/kernel.h>
 #include <platform/sync.h>
@@ -18,7 +19,7 @@
 namespace {
 
 std::string ShmFile(const std::string& ns, const std::string& what) {
-    return "/dev/shm/tarvic-" + std::to_string(getuid()) + "-" + ns + "-" + what;
+    return platform::kernel::userstate::Folder() + "/tarvic-" + std::to_string(getuid()) + "-" + ns + "-" + what;
 }
 
 void MakeFile(const std::string& path, time_t age) {
