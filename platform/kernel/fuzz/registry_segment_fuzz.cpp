@@ -7,6 +7,8 @@
 #include "kernel/objectregistry.h"
 #include "kernel/userstate.h"
 
+#include "fuzz_input.h"
+
 #include <platform/kernel.h>
 #include <platform/sync.h>
 
@@ -21,21 +23,7 @@ namespace registry = platform::kernel::registry;
 
 namespace {
 
-struct Input {
-    const std::uint8_t* p;
-    size_t n;
-    std::uint8_t Byte() {
-        if (!n) return 0;
-        --n;
-        return *p++;
-    }
-    std::uint32_t Word() { return Byte() | Byte() << 8 | static_cast<std::uint32_t>(Byte()) << 16; }
-    std::string Name() {
-        std::string s;
-        for (std::uint8_t len = Byte() % 24; len-- && n;) s += static_cast<char>(Byte() | 1);
-        return s;
-    }
-};
+using fuzzinput::Input;
 
 // Writes `len` input bytes at `offset` inside `region`.
 void Patch(Input& in, void* region, size_t size) {
@@ -93,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
                 o.count = static_cast<std::int32_t>(in.Word() << 8);
                 o.maximum = static_cast<std::int32_t>(in.Word() << 8);
                 o.size = in.Word();
-                const std::string name = in.Name();
+                const std::string name = in.Text(24);
                 std::memcpy(o.name, name.data(), name.size());
                 if (s.objectHigh < 16) s.objectHigh = 16;
                 break;
@@ -104,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     std::vector<HANDLE> handles;
     while (in.n) {
         const std::uint8_t op = in.Byte();
-        const std::string name = in.Name();
+        const std::string name = in.Text(24);
         const char* n = name.empty() ? nullptr : name.c_str();
         HANDLE h = nullptr;
         switch (op % 10) {

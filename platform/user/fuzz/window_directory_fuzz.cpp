@@ -3,6 +3,8 @@
 // Each input starts from the directory as this process attached to it,
 // patches it, and then lists, finds, describes, raises and makes windows,
 // so every reader of the entries and every sweep meets the patched bytes.
+#include "fuzz_input.h"
+
 #include <platform/win32.h>
 
 #include <algorithm>
@@ -16,21 +18,7 @@
 
 namespace {
 
-struct Input {
-    const std::uint8_t* p;
-    size_t n;
-    std::uint8_t Byte() {
-        if (!n) return 0;
-        --n;
-        return *p++;
-    }
-    std::uint32_t Word() { return Byte() | Byte() << 8 | static_cast<std::uint32_t>(Byte()) << 16; }
-    std::string Text() {
-        std::string s;
-        for (std::uint8_t len = Byte() % 16; len-- && n;) s += static_cast<char>(Byte() | 1);
-        return s;
-    }
-};
+using fuzzinput::Input;
 
 struct Directory {
     std::uint8_t* bytes = nullptr;
@@ -105,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     std::vector<HWND> mine;
     while (in.n) {
         const std::uint8_t op = in.Byte();
-        const std::string text = in.Text();
+        const std::string text = in.Text(16);
         switch (op % 6) {
         case 0:
             if (HWND w = CreateWindowExA(0, "STATIC", text.c_str(), WS_POPUP | (op & 0x10 ? WS_VISIBLE : 0), 0, 0, 4, 4,
