@@ -125,9 +125,11 @@ void RemoveAbandonedNamespaces() {
         struct stat st{};
         const bool idle = fstat(fd, &st) == 0 && st.st_mtime + kIdleNamespace < time(nullptr);
         if (idle && flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            const std::string memory = n.substr(0, n.size() - suffix.size()) + "-m";
+            // Its mapping memory and the sockets its killed processes left
+            // (a namespace's names never hold '-', so this is its own).
+            const std::string left = n.substr(0, n.size() - suffix.size()) + "-";
             for (const std::string& m : names) {
-                if (m.compare(0, memory.size(), memory) == 0) userstate::Unlink(m);
+                if (m != n && m.compare(0, left.size(), left) == 0) userstate::Unlink(m);
             }
             userstate::Unlink(n);
         }
