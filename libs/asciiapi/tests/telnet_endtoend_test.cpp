@@ -109,6 +109,19 @@ std::string Output(const std::string& command, int* status) {
     return out;
 }
 
+// The Telnet server on loopback with the login program, and the telnet
+// program started on a session file of `config`, found as session "AA".
+::testing::AssertionResult StartSession(peers::TelnetServer& server, tntest::TelnetProcess& telnet,
+                                        const std::string& config) {
+    if (!server.Start(tntest::WriteLoginProgram())) return ::testing::AssertionFailure() << "telnetd did not start";
+    tvtest::WriteHostFile(tvtest::DriveC() + "/SESSION.CFG", config);
+    if (!telnet.Start({"-F", "C:\\SESSION.CFG"}) || !telnet.Remote().WaitForMainWindow())
+        return ::testing::AssertionFailure() << "the telnet program did not start";
+    if (!Poll([] { return ATAPISNAMEGetWindow("AA") != nullptr; }))
+        return ::testing::AssertionFailure() << "no session AA";
+    return ::testing::AssertionSuccess();
+}
+
 // A script in another language, loading the library late through ctypes
 // as any program may: it finds the running telnet program by its session
 // name, connects it to the Telnet server, logs in, types and reads the
@@ -157,14 +170,9 @@ print("read:", text.raw[:11].decode())
 
 TEST(TelnetEndToEnd, APythonScriptDrivesTheRunningProgramThroughCtypes) {
     if (!peers::IsExecutable(peers::TelnetServer::kProgram)) GTEST_SKIP() << "telnetd is not installed";
-    const std::string login = tntest::WriteLoginProgram();
     peers::TelnetServer server;
-    ASSERT_TRUE(server.Start(login));
-    tvtest::WriteHostFile(tvtest::DriveC() + "/SESSION.CFG", "[TELNET]\nEmulation=VT100\nTerminalReply=vt100\n");
     tntest::TelnetProcess telnet;
-    ASSERT_TRUE(telnet.Start({"-F", "C:\\SESSION.CFG"}));
-    ASSERT_NE(telnet.Remote().WaitForMainWindow(), nullptr);
-    ASSERT_TRUE(Poll([] { return ATAPISNAMEGetWindow("AA") != nullptr; }));
+    ASSERT_TRUE(StartSession(server, telnet, "[TELNET]\nEmulation=VT100\nTerminalReply=vt100\n"));
 
     const std::string script = tvtest::SandboxDir() + "/client.py";
     tvtest::WriteHostFile(script, kPythonClient);
@@ -246,15 +254,10 @@ TEST(TelnetEndToEnd, ACursesProgramOnTheHostReadsBackAsInTheEmulationTool) {
     ASSERT_EQ(expected.size(), 24u) << tool;
     ASSERT_NE(Joined(expected).find("x hello there"), std::string::npos) << tool;
 
-    const std::string login = tntest::WriteLoginProgram();
     peers::TelnetServer server;
-    ASSERT_TRUE(server.Start(login));
-    // No emulation named: the program's default.
-    tvtest::WriteHostFile(tvtest::DriveC() + "/SESSION.CFG", "[TELNET]\nExitOnDisconnect=Yes\n");
     tntest::TelnetProcess telnet;
-    ASSERT_TRUE(telnet.Start({"-F", "C:\\SESSION.CFG"}));
-    ASSERT_NE(telnet.Remote().WaitForMainWindow(), nullptr);
-    ASSERT_TRUE(Poll([] { return ATAPISNAMEGetWindow("AA") != nullptr; }));
+    // No emulation named: the program's default.
+    ASSERT_TRUE(StartSession(server, telnet, "[TELNET]\nExitOnDisconnect=Yes\n"));
     HWND frame = ATAPISNAMEGetWindow("AA");
 
     ATAPI_CONNECTBLOCK connect{};
