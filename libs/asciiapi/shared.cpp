@@ -47,7 +47,11 @@ BOOL Load() {
         g.shared = static_cast<ATAPI_SHAREDDATA*>(
             MapViewOfFile(g.section, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(ATAPI_SHAREDDATA)));
     if (!g.semaphore || !g.shared) {
+        // The loader reports why the library could not start: the failed
+        // call's error, not what the clean-up left.
+        const DWORD error = GetLastError();
         Unload();
+        SetLastError(error);
         return FALSE;
     }
     g.ready = true;
