@@ -11,6 +11,8 @@
 #include "termframe.h"
 #include "tnclpbrd.h"
 
+#include <tvgraphics.h>
+
 CSplitWnd* g_pSplitWnd = nullptr;
 int g_splitWndDestroyed = 0;
 int g_splitActive = 0;
@@ -39,7 +41,15 @@ int StatusLineDisplayValue(CPSMgr*) { return 2; }
 
 void PSMGR_SetFrameServices(CTermFrameServices* services) { g_frame = services ? services : &g_defaultFrame; }
 CTermFrameServices& PSMGR_Frame() { return *g_frame; }
-BOOL PSMGR_IsGraphicsActive() { return g_pSplitWnd && g_pSplitWnd->m_pGraphicsPane ? TRUE : FALSE; }
+BOOL PSMGR_IsGraphicsActive() {
+    const TVREGCONTEXT* c = g_pSplitWnd ? g_pSplitWnd->GetGraphicsContext() : nullptr;
+    return c && c->initialised ? TRUE : FALSE;
+}
+
+DWORD PSMGR_TestGraphicsFlags(DWORD bits) {
+    const TVREGCONTEXT* c = g_pSplitWnd ? g_pSplitWnd->GetGraphicsContext() : nullptr;
+    return c ? c->flags & bits : 0;
+}
 
 CDisplayWindow* TN_GetTerminalWindow() { return g_pSplitWnd; }
 
