@@ -24,6 +24,9 @@
 #include <string>
 
 int KEYBOARD_TranslateKey(HWND, int, int, UINT, WPARAM, LPARAM, int) { return 0; }
+void KEYBOARD_SetGroupSlot(int, int) {}
+void TVSTATUS_SetCapsLock(int) {}
+void TVSTATUS_SetNumLock(int) {}
 
 namespace {
 
