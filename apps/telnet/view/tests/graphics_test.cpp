@@ -633,3 +633,34 @@ TEST(SixelDib, HeadersColourTablesAndBits) {
 
 }  // namespace
 }  // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+// Fitting the font while graphics are shown takes the graphics cell table;
+// in Tektronix mode the Tektronix one, unless a Tektronix character size
+// was chosen.
+TEST_F(VT340Host, TektronixModeFitsTheFontFromTheTektronixCells) {
+    struct Case {
+        const char* name;
+        int charSize;  // setting 201
+        int cellHeight;
+    };
+    const Case cases[] = {{"Tektronix cells", 0, 12}, {"a chosen size", 1, 16}};
+    emutest::SetIntSetting(56, 1);
+    Feed("\x1b[?38h\x1d");
+    ASSERT_TRUE(PSMGR_IsGraphicsActive());
+    ASSERT_NE(PSMGR_TestGraphicsFlags(TVREGF_TEK), 0u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emutest::SetIntSetting(201, c.charSize);
+        TNFONT_FitFontToWindow(nullptr, 24, 80, 640, 480, 1, 0);
+        EXPECT_EQ(g_tnFont.cellWidth, 8);
+        EXPECT_EQ(g_tnFont.cellHeight, c.cellHeight);
+    }
+    emutest::SetIntSetting(56, 0);
+    emutest::SetIntSetting(201, 0);
+}
+
+}  // namespace
+}  // namespace viewtest
