@@ -20,3 +20,6 @@ void KEYBOARD_SetGroupSlot(int value, int slot);
 // The status bar's CAPS and NUM panes (the frame's).
 void TVSTATUS_SetCapsLock(int on);
 void TVSTATUS_SetNumLock(int on);
+
+// Loads the keyboard-map file of the emulation's keyboard kind.
+void KEYBOARD_LoadMapFile(HWND window);

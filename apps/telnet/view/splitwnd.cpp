@@ -2,9 +2,11 @@
 
 #include "core/emulator.h"
 #include "core/history.h"
+#include "core/neighbours/keyboard.h"
 #include "core/neighbours/session.h"
 #include "core/neighbours/settings.h"
 #include "graphicspane.h"
+#include "keypath.h"
 #include "panes.h"
 #include "psmgr.h"
 #include "selection.h"
@@ -281,6 +283,10 @@ void CSplitWnd::RebindEmulator() {
     // then there is no position to show.
     CEmulator* e = g_pCurrentEmulator;
     if (e && e->Page()) PSMGR_Frame().SetCursorPos(e->Page()->m_cursor.column + 1, e->Page()->m_cursor.row + 1);
+    // Another emulation may bring another keyboard map, whose keypad and
+    // cursor keys start in the emulator's modes.
+    KEYBOARD_LoadMapFile(TN_GetMainWindow());
+    KEYBOARD_ApplyKeyModes(TN_GetMainWindow());
 }
 
 void CSplitWnd::ResetScrollPositions() {

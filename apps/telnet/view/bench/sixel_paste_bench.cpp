@@ -18,6 +18,7 @@ int KEYBOARD_SendToEmulator(HWND, const char*, int) { return 1; }
 void KEYBOARD_SetGroupSlot(int, int) {}
 void TVSTATUS_SetCapsLock(int) {}
 void TVSTATUS_SetNumLock(int) {}
+void KEYBOARD_LoadMapFile(HWND) {}
 
 namespace {
 

@@ -242,7 +242,19 @@ TEST_F(DisplayOps, A132ColumnPageWiderThanTheViewGetsAHorizontalBar) {
 }  // namespace viewtest
 
 namespace viewtest {
+// Defined by the tests' keyboard translation.
+int& MapLoads();
+
 namespace {
+
+// Binding the view to a refreshed or another emulator loads the keyboard
+// map of its keyboard kind again.
+TEST_F(DisplayOps, RebindingTheEmulatorReloadsTheKeyboardMap) {
+    Open();
+    MapLoads() = 0;
+    Post(DOP_SCREEN_RESIZED);
+    EXPECT_EQ(MapLoads(), 1);
+}
 
 // The colour map's palette goes into every view there is: the lower view
 // made by a split takes it, a join and the end of graphics put back what

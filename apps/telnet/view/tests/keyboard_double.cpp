@@ -59,3 +59,13 @@ int& NumPane() {
 
 void TVSTATUS_SetCapsLock(int on) { viewtest::CapsPane() = on; }
 void TVSTATUS_SetNumLock(int on) { viewtest::NumPane() = on; }
+
+namespace viewtest {
+// Keyboard-map loads the view asked for.
+int& MapLoads() {
+    static int loads = 0;
+    return loads;
+}
+}  // namespace viewtest
+
+void KEYBOARD_LoadMapFile(HWND) { ++viewtest::MapLoads(); }

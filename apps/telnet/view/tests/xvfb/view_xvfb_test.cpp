@@ -66,6 +66,7 @@ int KEYBOARD_SendToEmulator(HWND, const char* text, int length) {
 void KEYBOARD_SetGroupSlot(int, int) {}
 void TVSTATUS_SetCapsLock(int) {}
 void TVSTATUS_SetNumLock(int) {}
+void KEYBOARD_LoadMapFile(HWND) {}
 
 namespace {
 
