@@ -637,6 +637,11 @@ BOOL CMenuCustDlg::GetButtonInfo(_tagTButtonInfo* pInfo, HINSTANCE* phModule) {
     int image = GetImageIndex(pInfo->nID);
     if (image == m_nImgSeparator) return FALSE;
     *phModule = s.hAppInstance;
+    if (CStockLinkTable* pLinks = StockLinks(FALSE); pLinks != nullptr && image >= m_nStock &&
+                                                      image < m_nStock + m_nCustomImages) {
+        *phModule = s.hLibInstance;
+        return pLinks->FillButtonInfo(image - m_nStock, pInfo);
+    }
     if (image == m_nImgItem || image < 0 || image >= m_nStock) {
         *phModule = s.hLibInstance;
         pInfo->nBitmapID = IDB_MC_ITEM;
