@@ -14,6 +14,8 @@
 
 #include <framework/splitter.h>
 
+#include <tvgraphics.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -52,6 +54,11 @@ void ClearSelection() {
 // rows about its lower edge are painted again at the end of the burst, once
 // the rows below it have their text.
 bool g_boundaryRowsMark = false;
+
+bool SixelImagesShown() {
+    const TVREGCONTEXT* c = g_pSplitWnd ? g_pSplitWnd->GetGraphicsContext() : nullptr;
+    return c && c->sixelImage;
+}
 
 }  // namespace
 
@@ -338,7 +345,10 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
             break;
         }
         m_scrollAccumulator += op->count;
-        if ((g_nCachedScrollMode == 0 && m_scrollAccumulator > 3)) ScrollAccumulated(dc);
+        // Sixel strips move only when the lines are scrolled: with lines
+        // pending, the next band would be placed against strips that have
+        // not moved yet.
+        if ((g_nCachedScrollMode == 0 && m_scrollAccumulator > 3) || SixelImagesShown()) ScrollAccumulated(dc);
         break;
     case DOP_INSERT_CHARS:
     case DOP_DELETE_CHARS: {

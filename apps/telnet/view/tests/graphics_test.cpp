@@ -581,6 +581,24 @@ TEST_F(SixelPaint, EachBandMovesTheCursorToItsRowAndColumn) {
     }
 }
 
+// While sixel strips are shown, scrolled lines move at once, strips and
+// all; without them a line waits for more.
+TEST_F(SixelPaint, ScrolledLinesMoveAtOnceWhileAnImageIsShown) {
+    Op(DOP_GRAPHICS_TEXTMODE);
+    Post(DOP_SCROLL_LINES, 1);
+    EXPECT_EQ(View()->PendingLines(), 1);
+    Post(DOP_FLUSH);
+    Feed("\x1b[3;1H");
+    ASSERT_EQ(SIXEL_BeginImage(Context()), 1);
+    ASSERT_EQ(SIXEL_ParseParameters(Context(), ""), 1);
+    Draw("~");
+    ASSERT_NE(Image(), nullptr);
+    const int y = Image()->strips.back().y;
+    Post(DOP_SCROLL_LINES, 1);
+    EXPECT_EQ(View()->PendingLines(), 0);
+    EXPECT_EQ(Image()->strips.back().y, y - SIXEL_SPACE_HEIGHT / 24);
+}
+
 TEST_F(SixelPaint, TheLastStripScrolledOutFreesTheImage) {
     Op(DOP_GRAPHICS_TEXTMODE);
     Feed("\x1b[H");
