@@ -139,6 +139,47 @@ TEST_F(MenuCustDlgTest, TheRefreshFillsTheHelpItemFromTheLiveHelpPopup) {
     EXPECT_EQ(after, "About...\nLinks\n");
 }
 
+// The internet-links item goes back from the Default list only once the
+// links library has announced its menu; then its menu is placed at the new
+// place, and it no longer counts as removed.
+TEST_F(MenuCustDlgTest, TheLinksItemIsReinsertedOnlyOnceTheLibraryAnnouncedIt) {
+    Bind(FALSE);
+    engine->SetShowTipDlg(1);
+    HTREEITEM refused = reinterpret_cast<HTREEITEM>(1), inserted = nullptr;
+    BOOL removedAfter = TRUE;
+    int depth = -1, place = -1, position = -2;
+    Run(
+        [&](CMenuCustDlg& d) {
+            HTREEITEM hLinks = d.m_treeDefault.GetNextSiblingItem(
+                d.m_treeDefault.GetNextSiblingItem(d.m_treeDefault.GetRootItem()));
+            ASSERT_EQ(d.NodeOf(1022, hLinks)->cmdId, 32798);
+            auto insert = [&] {
+                d.m_hDragItem = hLinks;
+                d.m_hInsertParent = nullptr;
+                d.m_hInsertAfter = d.m_treeCurrent.GetRootItem();
+                return d.InsertFromDefault();
+            };
+            engine->m_bZephloAnnounced = FALSE;
+            refused = insert();
+            engine->m_bZephloAnnounced = TRUE;
+            d.m_bLinksRemoved = TRUE;
+            inserted = insert();
+            removedAfter = d.m_bLinksRemoved;
+            depth = engine->m_nZephloDepth;
+            place = engine->m_zephloPath[0];
+            if (inserted) position = d.NodeOf(1021, inserted)->position;
+        },
+        1034);
+    EXPECT_EQ(refused, nullptr);
+    ASSERT_EQ(drive.MessageBoxes().size(), 1u);
+    EXPECT_EQ(drive.MessageBoxes()[0].text, "Cannot insert \\\"Zephlo!\\\" menu since it was disabled.\n");
+    ASSERT_NE(inserted, nullptr);
+    EXPECT_FALSE(removedAfter);
+    EXPECT_EQ(depth, 1);
+    EXPECT_EQ(place, 1);
+    EXPECT_EQ(position, 1);
+}
+
 TEST_F(MenuCustDlgTest, CancelPutsTheMenuBackAndOkStoresIt) {
     Bind(FALSE);
     engine->SetShowTipDlg(1);
