@@ -311,6 +311,18 @@ void CGraphicsPane::Paint(HDC dc, const RECT* pixels, BOOL stream, BOOL erase, B
                        page);
     m_inPaint = false;
     if (m_pContext->sixelImage) SIXEL_PaintImages(m_pContext, dc, &pr, CellW(), CellH());
+    // Over graphics the text is painted without erasing, which leaves the
+    // selection to be shown here, across the page's width.
+    CEmulator* e = m_pView->Emulator();
+    CScreenPage* shown = page ? page : (e ? e->Page() : nullptr);
+    RECT cr{};
+    if (selection && m_mode == GFXMODE_GRAPHICS && shown && PixelRectToCells(&cr, &pr)) {
+        for (int row = std::max<int>(cr.top, 0); row < cr.bottom; ++row) {
+            POINT origin{};
+            CursorToPixel(&origin, POINT{m_origin.x, row});
+            InvertSelection(dc, row, shown->m_columns, 0, m_paneRect.left, origin.y);
+        }
+    }
 }
 
 void CGraphicsPane::EraseRect(HDC dc, BOOL stream, const RECT* rect) {

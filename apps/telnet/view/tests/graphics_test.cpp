@@ -538,6 +538,26 @@ TEST_F(Graphics, CellsTheGraphicsHoldAreMarkedUntilTheHostWritesThem) {
     EXPECT_FALSE(marked(1));
 }
 
+// A selection over the graphics shows as the inverted cells.
+TEST_F(Graphics, ASelectionShowsOverTheGraphics) {
+    Op(DOP_REGIS_ENTER, 0, 0);
+    Op(DOP_REGIS_DATA, 0, 0, "S(E)W(I15)P[0,0]V[799,479]");
+    ::InvalidateRect(View()->m_hWnd, nullptr, FALSE);
+    drive.Idle();
+    const int x = 12 * CW() + CW() / 2, y = 5 * CH() + CH() / 2;
+    const COLORREF plain = Pixel(View(), x, y), outside = Pixel(View(), 40 * CW() + 1, 5 * CH() + 1);
+    emutest::SetIntSetting(24, 1);  // Block
+    CSelection& sel = *Split().m_pSelection;
+    sel.Begin(1, SELBAND_SCREEN, POINT{10, 3});
+    sel.Extend(1, SELBAND_SCREEN, POINT{20, 8});
+    sel.StopTracking(1, POINT{20, 8});
+    ::InvalidateRect(View()->m_hWnd, nullptr, FALSE);
+    drive.Idle();
+    EXPECT_EQ(Pixel(View(), x, y), plain ^ 0xFFFFFF);
+    EXPECT_EQ(Pixel(View(), 40 * CW() + 1, 5 * CH() + 1), outside);
+    sel.Clear(0, 0, TRUE);
+}
+
 // The graphics engine gets the national set the emulator's sets carry.
 TEST_F(Graphics, TheEnginesNationalSetIsTheEmulators) {
     Feed("\x1b[?42h\x1b(K");
