@@ -61,6 +61,13 @@ int KEYBOARD_SendToEmulator(HWND, const char* text, int length) {
     return static_cast<int>(write(g_ptyMaster, text, static_cast<size_t>(length)));
 }
 
+// The soft keys and the status bar's lock panes are the frame's: this
+// window has neither.
+void KEYBOARD_SetGroupSlot(int, int) {}
+void TVSTATUS_SetCapsLock(int) {}
+void TVSTATUS_SetNumLock(int) {}
+void KEYBOARD_LoadMapFile(HWND) {}
+
 namespace {
 
 using tvtest::FindProgram;
