@@ -5,7 +5,7 @@
 #include <platform/dde.h>
 #include <platform/win32.h>
 
-#include "../../../fuzz/fuzz_drive.h"
+#include "fuzz_drive.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -7,7 +7,7 @@
 
 #include <platform/win32.h>
 
-#include "../../../fuzz/fuzz_drive.h"
+#include "fuzz_drive.h"
 
 #include <cstdint>
 #include <cstring>
