@@ -44,6 +44,13 @@ void Drain(int peer) {
     }
 }
 
+bool SendUrgent(int peer, unsigned char byte) { return ::send(peer, &byte, 1, MSG_NOSIGNAL | MSG_OOB) == 1; }
+
+std::size_t Take(int peer, void* into, std::size_t room) {
+    const ssize_t n = peer >= 0 ? ::recv(peer, into, room, MSG_DONTWAIT) : -1;
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
 bool InFlight(int peer) {
     int queued = 0;
     return peer >= 0 && ::ioctl(peer, SIOCOUTQ, &queued) == 0 && queued > 0;
