@@ -193,7 +193,10 @@ TEST_F(TelnetServerTest, WhatTheHostDoesNotEchoIsMaskedInTheLog) {
     type("tester\r\n");
     ASSERT_TRUE(ReadUntil(id, seen, "Password: ")) << seen;
     type("s3cret\r\n");
+    // The shell's prompt first: output the host sends before the echo of
+    // what is typed would settle the typed bytes as not echoed.
     ASSERT_TRUE(ReadUntil(id, seen, "Welcome tester")) << seen;
+    ASSERT_TRUE(ReadUntil(id, seen, "$ ")) << seen;
     ASSERT_TRUE(Write(id, "echo done\r\n"));
     ASSERT_TRUE(ReadUntil(id, seen, "\ndone")) << seen;
 
