@@ -38,12 +38,6 @@ bool Send(int peer, const void* bytes, std::size_t n) {
     return ::send(peer, bytes, n, MSG_NOSIGNAL) == static_cast<ssize_t>(n);
 }
 
-void Drain(int peer) {
-    char b[4096];
-    while (peer >= 0 && ::recv(peer, b, sizeof b, MSG_DONTWAIT) > 0) {
-    }
-}
-
 bool SendUrgent(int peer, unsigned char byte) { return ::send(peer, &byte, 1, MSG_NOSIGNAL | MSG_OOB) == 1; }
 
 std::size_t Take(int peer, void* into, std::size_t room) {

@@ -7,11 +7,10 @@
 //
 // The input is read as: a count of chunks, one byte per chunk (its length,
 // and with 0x80 the chunk ends in an urgent byte), then the stream.
-#include "connapi_read_peer.h"
+#include "fuzz_owner.h"
 
 #include <connapi/connapi.h>
 
-#include <platform/internal/loop.h>
 #include <platform/win32.h>
 
 #include <algorithm>
@@ -58,42 +57,13 @@ LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-HWND gWindow = nullptr;
-int gListener = -1;
-std::uint16_t gPort = 0;
-
-void Settle(int peer, std::string& answers) {
-    for (int idle = 0, turns = 0; idle < 2 && turns < 100000; ++turns) {
-        MSG m;
-        bool any = false;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageA(&m);
-            any = true;
-        }
-        if (platform::loop::PollDescriptors(0) > 0) any = true;
-        char b[4096];
-        while (const std::size_t n = fuzzpeer::Take(peer, b, sizeof b)) {
-            answers.append(b, n);
-            any = true;
-        }
-        if (fuzzpeer::InFlight(peer)) any = true;
-        idle = any ? 0 : idle + 1;
-    }
-}
+fuzzowner::Owner gHost;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    HANDLE wsa = nullptr;
-    CONNStartup(&wsa);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = OwnerProc;
-    wc.lpszClassName = "FuzzRloginOwner";
-    RegisterClassA(&wc);
-    gWindow = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    Check(gWindow != nullptr);
-    gListener = fuzzpeer::Listen(&gPort);
-    Check(gListener >= 0);
+    gHost = fuzzowner::Start("FuzzRloginOwner", OwnerProc);
+    Check(gHost.window != nullptr && gHost.listener >= 0);
     return 0;
 }
 
@@ -107,15 +77,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CONNConnectionData b;
     CONNInitConnectionData(1, &b);
     std::strcpy(b.host, "127.0.0.1");
-    b.port = gPort;
-    b.ownerWindow = static_cast<DWORD>(reinterpret_cast<DWORD_PTR>(gWindow));
+    b.port = gHost.port;
+    b.ownerWindow = static_cast<DWORD>(reinterpret_cast<DWORD_PTR>(gHost.window));
     b.ownerMessage = kMsg;
     b.socketFlags = 0;  // rlogin: no Telnet layer
     Owner owner;
     gOwner = &owner;
     Check(CONNConnect(1, &b) == 1);
     owner.id = b.id;
-    const int peer = fuzzpeer::Accept(gListener);
+    const int peer = fuzzpeer::Accept(gHost.listener);
     Check(peer >= 0);
 
     std::string answers;
@@ -134,10 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(fuzzpeer::Send(peer, stream + at, n));
         }
         at += n;
-        Settle(peer, answers);
+        fuzzowner::Settle(peer, &answers);
     }
     if (at < streamSize) Check(fuzzpeer::Send(peer, stream + at, streamSize - at));
-    Settle(peer, answers);
+    fuzzowner::Settle(peer, &answers);
 
     // One window-size message per request the owner saw, and nothing else;
     // the owner never sees more requests than the server made.
@@ -151,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WORD id = owner.id;
     CONNDisconnect(&id);
     fuzzpeer::Close(peer);
-    Settle(-1, answers);
+    fuzzowner::Settle(-1);
     gOwner = nullptr;
     return 0;
 }
