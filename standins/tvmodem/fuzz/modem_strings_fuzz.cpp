@@ -42,7 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string answers = nul ? std::string(nul + 1, bytes + size) : std::string();
     std::vector<unsigned char> modem(TVMODEM_RECORD_SIZE);
-    const int port = fileSize ? 1 + data[0] % 4 : 1;
+    // The port of the file's first COM section, as the dialler asks for the
+    // port the user set up.
+    int port = 1;
+    const std::string file(bytes, fileSize);
+    if (const std::size_t com = file.find("COM"); com != std::string::npos && com + 3 < file.size() &&
+                                                  file[com + 3] >= '1' && file[com + 3] <= '9')
+        port = file[com + 3] - '0';
     TVModemInitModemStruct(port, modem.data(), port);
     static const int kParameters[] = {258, 259, 260, 261, 265, 268, 269, 271, 273, 262, 999};
     static const int kSizes[] = {1, 2, 16, 80, 128};
