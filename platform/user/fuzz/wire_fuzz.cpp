@@ -118,10 +118,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             r.msg = WM_COPYDATA;
             r.kind = 2;
             r.hasCopyData = 1;
-            if ((fix & 0x70) == 0x70) {
-                // Up to one past the largest the wire takes, zero-filled:
+            if ((fix & 0xF8) == 0xF8) {
+                // At the largest the wire takes and just past it, zero-filled:
                 // seldom, as each costs megabytes through the socket.
-                r.length = r.length % (kLargest + 2);
+                static constexpr std::uint32_t kEdges[] = {1u << 16, kLargest - 1, kLargest, kLargest + 1};
+                r.length = kEdges[r.length % 4];
                 payload.assign(r.length, 0);
             } else {
                 const std::size_t rest = std::min<std::size_t>(r.length % 4096, size - at);
