@@ -264,7 +264,7 @@ TEST(ViewUnderXvfb, ShowsTheHeadlessPixelsAndTakesTypedKeys) {
     if (program.empty() || FindProgram("xdotool").empty() || FindProgram("import").empty())
         GTEST_SKIP() << "Xvfb, xdotool or ImageMagick is not installed";
     Xvfb server;
-    if (!server.Start(program)) GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_TRUE(server.Start(program)) << "Xvfb did not start";
     // TV_VIEW_SNAPSHOTS=DIR keeps the two pictures there.
     const char* keep = std::getenv("TV_VIEW_SNAPSHOTS");
     const std::string shot = (keep ? std::string(keep) : tvtest::SandboxDir()) + "/xvfb";
