@@ -367,11 +367,12 @@ TEST_F(Graphics, ACopiedBlockSelectionOverThePlotIsABitmapOfItsCells) {
     ::InvalidateRect(View()->m_hWnd, nullptr, FALSE);
     drive.Idle();
     const int w = (cells.right - cells.left) * CW(), h = (cells.bottom - cells.top) * CH();
+    const ViewPixels shown(View());
     int differ = 0, inked = 0;
     for (int y = 0; y < h; y += 3)
         for (int x = 0; x < w; x += 3) {
             const COLORREF c = GetPixel(mem, x, y);
-            differ += c != Pixel(View(), cells.left * CW() + x, cells.top * CH() + y) ? 1 : 0;
+            differ += c != shown.At(cells.left * CW() + x, cells.top * CH() + y) ? 1 : 0;
             inked += c == kTekInk ? 1 : 0;
         }
     SelectObject(mem, old);
@@ -408,12 +409,13 @@ TEST_F(Graphics, ACopyAskedAsAPictureIsAPackedDibOfTheCells) {
     ASSERT_EQ(GlobalSize(packed), sizeof(BITMAPINFOHEADER) + expected.biSizeImage);
     const BYTE* bits = SIXEL_DibBits(const_cast<BITMAPINFOHEADER*>(head));
     const size_t stride = (static_cast<size_t>(w) * 24 + 31) / 32 * 4;
+    const ViewPixels shown(View());
     int differ = 0, inked = 0;
     for (int y = 0; y < h; y += 3)
         for (int x = 0; x < w; x += 3) {
             const BYTE* px = bits + static_cast<size_t>(h - 1 - y) * stride + static_cast<size_t>(x) * 3;
             const COLORREF c = RGB(px[2], px[1], px[0]);
-            differ += c != Pixel(View(), cells.left * CW() + x, cells.top * CH() + y) ? 1 : 0;
+            differ += c != shown.At(cells.left * CW() + x, cells.top * CH() + y) ? 1 : 0;
             inked += c == kTekInk ? 1 : 0;
         }
     GlobalUnlock(packed);

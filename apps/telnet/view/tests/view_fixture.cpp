@@ -83,13 +83,6 @@ int ViewFixture::Post(int code, int count) {
     return Split().Dispatch(&op);
 }
 
-COLORREF ViewFixture::Pixel(CPSMgr* view, int x, int y) {
-    platform::Surface s = platform::testing::CapturePixels(view->m_hWnd);
-    if (x < 0 || y < 0 || x >= s.width || y >= s.height) return CLR_NONE;
-    const std::uint32_t rgb = s.pixels[static_cast<size_t>(y * s.stride + x)];
-    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
-
 namespace {
 COLORREF At(const platform::Surface& s, int x, int y) {
     if (x < 0 || y < 0 || x >= s.width || y >= s.height) return CLR_NONE;
@@ -97,6 +90,12 @@ COLORREF At(const platform::Surface& s, int x, int y) {
     return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 }  // namespace
+
+ViewPixels::ViewPixels(CPSMgr* view) : surface_(platform::testing::CapturePixels(view->m_hWnd)) {}
+
+COLORREF ViewPixels::At(int x, int y) const { return viewtest::At(surface_, x, y); }
+
+COLORREF ViewFixture::Pixel(CPSMgr* view, int x, int y) { return ViewPixels(view).At(x, y); }
 
 COLORREF ViewFixture::CellBackground(CPSMgr* view, int column, int row) {
     platform::Surface s = platform::testing::CapturePixels(view->m_hWnd);

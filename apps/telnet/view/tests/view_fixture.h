@@ -81,6 +81,18 @@ struct SessionSettings {
     CEmulator* (*make)() = nullptr;
 };
 
+// The pixels a view shows, captured once: a test that reads many of them
+// compares against one picture instead of capturing the window per pixel.
+class ViewPixels {
+public:
+    explicit ViewPixels(CPSMgr* view);
+    // The colour at (x, y) as a COLORREF, CLR_NONE outside the view.
+    COLORREF At(int x, int y) const;
+
+private:
+    platform::Surface surface_;
+};
+
 class ViewFixture : public ::testing::Test {
 protected:
     platform::testing::Driver drive;
