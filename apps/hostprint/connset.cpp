@@ -137,8 +137,15 @@ int PRT_ChooseConnType(HWND owner) {
     return r;
 }
 
+namespace {
+int gRefusedForCut = 0;
+}  // namespace
+
+int PRT_SwitchRefusedForCut() { return gRefusedForCut; }
+
 int PRT_SwitchConnType(HWND dialog, int newType, int oldType) {
     PRT_CONNSETTINGS* b = &g_session->connSettings;
+    gRefusedForCut = 0;
     if (newType == 2) {
         uint8_t record[16] = {};
         int16_t saved = b->connType;
@@ -149,6 +156,7 @@ int PRT_SwitchConnType(HWND dialog, int newType, int oldType) {
         std::memcpy(&cutOpen, record + 8, 4);
         if (cutOpen) {
             MessageBoxA(dialog, PRT_String(IDS_COAX_CUT_OPEN).c_str(), g_title, MB_OK | MB_ICONEXCLAMATION);
+            gRefusedForCut = 1;
             return 0;
         }
     }

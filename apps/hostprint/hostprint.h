@@ -121,6 +121,8 @@ void PRT_ResetConnSettings(PRT_CONNSETTINGS* block);
 int PRT_ChooseConnType(HWND owner);
 int PRT_AskConnType(HWND owner, int exitFlag);
 int PRT_SwitchConnType(HWND dialog, int newType, int oldType);
+// The last switch was refused because a coax CUT connection is open.
+int PRT_SwitchRefusedForCut();
 int PRT_GetCoaxParams(PRT_CONNSETTINGS* block);
 int PRT_SetCoaxParams(PRT_CONNSETTINGS* block);
 void PRT_ApplyCommandLine();
