@@ -34,21 +34,33 @@ std::string Windows(const std::string& utf8) { return Iconv(utf8, "UTF-8", "CP12
 
 using hptest::InstallProgram;
 
-// The program on a font kind ("Printer Font Type"), connected to `host`.
-void StartPrinter(hosttest::TnHost& host, tvtest::ProgramProcess& program, const char* fontType = "0 0 0") {
+// The program on a font kind ("Printer Font Type") with `terminal`'s keys
+// besides, not connected yet.
+HWND OpenPrinter(hosttest::TnHost& host, tvtest::ProgramProcess& program, const char* fontType = "0 0 0",
+                 const std::string& terminal = "") {
     tvtest::WriteHostFile(tvtest::DriveC() + "/HP/JOBS.CFG",
                           "[Version]\nId=470\nProduct=HOSTPRINT\n"
                           "[Terminal]\nPrinter Font Type="s + fontType +
                               "\nMargsCharsDef=0 0 0 0\nMargsCharsMono=0 0 0 0\nMaxPresPos=132\n"
-                          "MaxPresLine=60\nNewLine=2\nTimeout=30\n"
+                          "MaxPresLine=60\nNewLine=2\nTimeout=30\n" + terminal +
                           "[Connection]\nConnection Type=term3270\nHost=127.0.0.1\nPort=" +
                               std::to_string(host.Port()) + "\nDevice Name=PRT1\nUse term3270E=Yes\n");
-    ASSERT_TRUE(program.Start({"-FC:\\HP\\JOBS.CFG"}));
+    if (!program.Start({"-FC:\\HP\\JOBS.CFG"})) return nullptr;
     HWND dialog = program.Remote().WaitForMainWindow();
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(program.Remote().WaitIdle());
+    if (dialog) program.Remote().WaitIdle();
+    return dialog;
+}
+
+void Connect(tvtest::ProgramProcess& program, HWND dialog) {
     ASSERT_TRUE(PostMessageA(dialog, WM_COMMAND, CMD_CONNECT, 0));
     ASSERT_NE(AnswerConnectTo(program), nullptr);
+}
+
+// ... connected to `host`.
+void StartPrinter(hosttest::TnHost& host, tvtest::ProgramProcess& program, const char* fontType = "0 0 0") {
+    HWND dialog = OpenPrinter(host, program, fontType);
+    ASSERT_NE(dialog, nullptr);
+    Connect(program, dialog);
 }
 
 void WaitResponse(hosttest::TnHost& host) {
@@ -143,6 +155,162 @@ TEST(HostPrintJobs, AMonospaceJobReadsBackFromItsPdf) {
     }
     EXPECT_EQ(read, lines);
     EXPECT_EQ(pages, 2);
+}
+
+// ---- what a new user meets ----
+
+// An environment variable for the programs started meanwhile.
+struct ScopedEnv {
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (had_) setenv(name_, old_.c_str(), 1);
+        else unsetenv(name_);
+    }
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+HWND WaitTopTitled(tvtest::ProgramProcess& program, const std::string& title, int ms = 20000) {
+    for (int waited = 0; waited < ms; waited += 20) {
+        for (const auto& w : program.Remote().ListWindows())
+            if ((!w.parent || w.className == "#32770") && w.visible && w.title == title) return w.hwnd;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return nullptr;
+}
+
+HWND ChildOf(tvtest::ProgramProcess& program, HWND parent, const std::string& className, const std::string& title = "") {
+    for (const auto& w : program.Remote().ListWindows())
+        if (w.parent == parent && w.className == className && (title.empty() || w.title == title)) return w.hwnd;
+    return nullptr;
+}
+
+std::string TextOf(tvtest::ProgramProcess& program, HWND window) {
+    for (const auto& w : program.Remote().ListWindows())
+        if (w.hwnd == window) return w.title;
+    return "";
+}
+
+// With no print server to reach, or one without a queue, the compulsory
+// set-up comes up; a printer set up meanwhile is listed when its list is
+// opened, and choosing it goes on to the main window.
+TEST(HostPrintFirstStart, TheCompulsorySetUpComesUpAndAChosenPrinterGoesOn) {
+    if (!hptest::Cupsd()) GTEST_SKIP() << "cupsd is not installed";
+    for (bool serverRuns : {false, true}) {
+        SCOPED_TRACE(serverRuns ? "a server without queues" : "no server");
+        const std::string dir = tvtest::SandboxDir() + (serverRuns ? "/emptycups" : "/nocups");
+        std::filesystem::create_directories(dir);
+        const std::string socket = dir + "/cups.sock";
+        std::filesystem::remove(socket);
+        tvtest::PrivateCupsd empty;
+        std::string server = socket;
+        {
+            ScopedEnv keep("CUPS_SERVER", std::getenv("CUPS_SERVER"));
+            if (serverRuns) {
+                ASSERT_TRUE(empty.Start());
+                server = std::getenv("CUPS_SERVER");
+            }
+        }
+        tvtest::ProgramProcess program(InstallProgram() + "/hostprint");
+        {
+            ScopedEnv env("CUPS_SERVER", server);
+            ASSERT_TRUE(program.Start({}));
+        }
+        HWND setup = WaitTopTitled(program, "You Must Set Up Printer Now!!!");
+        ASSERT_NE(setup, nullptr);
+        EXPECT_EQ(program.Remote().FindWindow("hostprint_WINDOW"), nullptr);
+        // A printer is set up while the dialog waits.
+        if (serverRuns) {
+            ScopedEnv env("CUPS_SERVER", server);
+            ASSERT_TRUE(empty.AddRawQueue("hplate", hptest::Listener().Port(), true));
+        } else {
+            std::filesystem::create_symlink(hptest::Cupsd()->Dir() + "/cups.sock", socket);
+        }
+        ASSERT_TRUE(program.Remote().WaitIdle());
+        HWND list = ChildOf(program, setup, "ComboBox");
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(program.Remote().Click(list));
+        ASSERT_TRUE(program.Remote().KeyPress(VK_RETURN));
+        ASSERT_TRUE(program.Remote().WaitIdle());
+        EXPECT_EQ(TextOf(program, list), serverRuns ? "hplate" : hptest::kRawQueue);
+        HWND ok = ChildOf(program, setup, "Button", "OK");
+        ASSERT_NE(ok, nullptr);
+        if (WaitTopTitled(program, "You Must Set Up Printer Now!!!", 200)) {
+            ASSERT_TRUE(program.Remote().Click(ok));
+        }
+        // The set-up is gone, and the driver talks to the program through
+        // the main window now.
+        HWND main = nullptr;
+        for (int i = 0; i < 500 && !main; ++i) {
+            HWND shown = program.Remote().WaitForMainWindow(100);
+            if (shown && shown != setup) main = shown;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(TextOf(program, main), "3270 Printer - Untitled");
+        EXPECT_NE(program.Remote().FindWindow("hostprint_WINDOW"), nullptr);
+    }
+}
+
+// The PDF a job made, read back as its lines once it is whole.
+std::vector<std::string> WaitPdfLines(const std::string& path, int* pages) {
+    for (int i = 0; i < 150; ++i) {
+        std::string pdf = tvtest::ReadHostFile(path);
+        if (pdf.find("%%EOF") != std::string::npos) return PdfLines(path, pages);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    *pages = 0;
+    return {};
+}
+
+// Print to a file, as a queue whose device is a file asks for it and as
+// "Print to File..." sets it: the file named holds the job's two pages, and
+// the host hears that they printed.
+TEST(HostPrintJobs, AJobIntoAFileNamedByTheUserKeepsItsPages) {
+    if (!hptest::Cupsd()) GTEST_SKIP() << "cupsd is not installed";
+    const std::vector<std::string> lines = {"Erste Seite", "Zweite Zeile", "Zweite Seite"};
+    const std::string job = Ebcdic(lines[0]) + "\x15" + Ebcdic(lines[1]) + "\x15\x0C" + Ebcdic(lines[2]) + "\x15";
+    const std::string jobFile = tvtest::DriveC() + "/job.scs";
+    std::ofstream(jobFile, std::ios::binary) << job;
+    ASSERT_TRUE(hptest::Cupsd()->AddFileQueue("hpfileq", hptest::Cupsd()->Dir() + "/fileq.out"));
+    struct Restore {
+        ~Restore() { std::system(("lpadmin -d "s + hptest::kRawQueue + " >/dev/null 2>&1").c_str()); }
+    } restore;
+    for (bool fileQueue : {true, false}) {
+        SCOPED_TRACE(fileQueue ? "a file: queue" : "Print to File");
+        std::system(("lpadmin -d "s + (fileQueue ? "hpfileq" : hptest::kRawQueue) + " >/dev/null 2>&1").c_str());
+        const std::string name = fileQueue ? "QUEUE.LST" : "CMD.LST";
+        const std::string out = tvtest::DriveC() + "/HP/" + name;
+        std::filesystem::remove(out);
+        hosttest::TnHost host;
+        ASSERT_TRUE(host.Start(TNHOST, "3287", "bind\nscs <" + jobFile + "\nresponse\neoj\n", {"--once", "--port", FreeDialogPort()}));
+        tvtest::ProgramProcess program(InstallProgram() + "/hostprint");
+        HWND dialog = OpenPrinter(host, program, "1 0 1");
+        ASSERT_NE(dialog, nullptr);
+        if (!fileQueue) {
+            ASSERT_TRUE(PostMessageA(dialog, WM_COMMAND, CMD_PRINT_TO_FILE, 0));
+            ASSERT_NE(WaitTopTitled(program, "Open File to Print to..."), nullptr);
+            ASSERT_TRUE(program.Remote().WaitIdle());
+            ASSERT_TRUE(program.Remote().Type("C:\\HP\\" + name));
+            ASSERT_TRUE(program.Remote().KeyPress(VK_RETURN));
+            ASSERT_TRUE(program.Remote().WaitIdle());
+        }
+        Connect(program, dialog);
+        if (fileQueue) {
+            ASSERT_NE(WaitTopTitled(program, "Print To File"), nullptr) << host.LogPath();
+            ASSERT_TRUE(program.Remote().WaitIdle());
+            ASSERT_TRUE(program.Remote().Type("C:\\HP\\" + name));
+            ASSERT_TRUE(program.Remote().KeyPress(VK_RETURN));
+        }
+        WaitResponse(host);
+        int pages = 0;
+        EXPECT_EQ(WaitPdfLines(out, &pages), lines);
+        EXPECT_EQ(pages, 2);
+    }
 }
 
 }  // namespace
