@@ -142,6 +142,7 @@ void PRT_FreeCodePages();
 struct PRT_MAINSTATE {
     int held;             // the operator pressed Hold: print data waits
     int printing;         // an update from the library is being processed
+    int updateDeferred;   // another came meanwhile: it runs when this one is done
     int holdPending;      // Hold pressed while printing: applied after the update
     int waitingBuffer;    // a print buffer arrived while held
     int cancelMark;       // 4 after an accepted Cancel: pages are dropped
