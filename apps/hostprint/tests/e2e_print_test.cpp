@@ -314,3 +314,38 @@ TEST(HostPrintJobs, AJobIntoAFileNamedByTheUserKeepsItsPages) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ControlTextIn(tvtest::ProgramProcess& program, const std::string& text) {
+    for (const auto& w : program.Remote().ListWindows())
+        if (w.parent && w.title == text) return w.title;
+    return "";
+}
+
+// Sess.Total right after a two-page job, in either view: the job's last page
+// goes out at its end, after the buffer that held it was formatted.
+TEST(HostPrintJobs, TheCountOfPagesIsRightAfterEachJob) {
+    if (!hptest::Cupsd()) GTEST_SKIP() << "cupsd is not installed";
+    const std::string job = Ebcdic("Seite eins") + "\x15\x0C" + Ebcdic("Seite zwei") + "\x15";
+    const std::string file = tvtest::DriveC() + "/job2.scs";
+    std::ofstream(file, std::ios::binary) << job;
+    for (bool advanced : {false, true}) {
+        SCOPED_TRACE(advanced ? "advanced view" : "base view");
+        hosttest::TnHost host;
+        ASSERT_TRUE(host.Start(TNHOST, "3287", "bind\nscs <" + file + "\nresponse\neoj\n",
+                               {"--once", "--port", FreeDialogPort()}));
+        tvtest::ProgramProcess program(InstallProgram() + "/hostprint");
+        HWND dialog = OpenPrinter(host, program, "0 0 0", advanced ? "OnlineInfo=Yes\n" : "OnlineInfo=No\n");
+        ASSERT_NE(dialog, nullptr);
+        Connect(program, dialog);
+        std::string printed;
+        ASSERT_TRUE(hptest::Listener().Next(printed, 30000)) << host.LogPath();
+        for (int i = 0; i < 250 && ControlTextIn(program, "2 pages printed").empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(ControlTextIn(program, "2 pages printed"), "2 pages printed");
+        if (std::getenv("HP_PANEL_PNG")) program.Remote().Png(dialog, std::getenv("HP_PANEL_PNG"), false);
+    }
+}
+
+}  // namespace
