@@ -119,42 +119,61 @@ std::vector<std::string> PdfLines(const std::string& pdf, int* pages) {
     return out;
 }
 
-// Monospace into the cups-pdf queue: the PDF reads back as the source's
-// lines on its two pages.
+// Monospace into a queue: the PDF reads back as the source's lines on its
+// two pages, from cups-pdf's folder (its server must run as root) and, for
+// every user, from the test's own listener behind the default queue.
 TEST(HostPrintJobs, AMonospaceJobReadsBackFromItsPdf) {
-    if (!hptest::Cupsd() || !tvtest::PrivateCupsd::PdfAvailable()) GTEST_SKIP() << "cups-pdf is not available";
-    ASSERT_TRUE(hptest::Cupsd()->AddPdfQueue("hppdf", true));
+    if (!hptest::Cupsd()) GTEST_SKIP() << "cupsd is not installed";
     const std::vector<std::string> lines = {"Erste Seite", "Zweite Zeile", "Zweite Seite"};
     const std::string job = Ebcdic(lines[0]) + "\x15" + Ebcdic(lines[1]) + "\x15\x0C" + Ebcdic(lines[2]) + "\x15";
     const std::string file = tvtest::DriveC() + "/job.scs";
     std::ofstream(file, std::ios::binary) << job;
-    hosttest::TnHost host;
-    ASSERT_TRUE(host.Start(TNHOST, "3287", "bind\nscs <" + file + "\nresponse\neoj\n", {"--once", "--port", FreeDialogPort()}));
-    tvtest::ProgramProcess program(InstallProgram() + "/hostprint");
-    StartPrinter(host, program, "1 0 1");
-    WaitResponse(host);
-    // cups-pdf's folder is shared with every other test printing to it, and
-    // a file may be found while it is still being written: the job's PDF is
-    // the one that reads back as its lines, looked for until it does.
-    std::string pdf;
-    ASSERT_TRUE(hptest::Cupsd()->PdfOutput("Printer", pdf));
-    int pages = 0;
-    std::vector<std::string> read = PdfLines(pdf, &pages);
-    for (int i = 0; i < 75 && read != lines; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        const char* home = std::getenv("HOME");
-        for (const std::string& folder : {std::string("/var/spool/cups-pdf"), std::string(home ? home : "/") + "/PDF"}) {
-            std::error_code ec;
-            for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-                 !ec && it != std::filesystem::recursive_directory_iterator() && read != lines; it.increment(ec)) {
-                const std::string name = it->path().filename().string();
-                if (name.find("Printer") == std::string::npos || it->path().extension() != ".pdf") continue;
-                read = PdfLines(it->path().string(), &pages);
+    struct Restore {
+        ~Restore() { std::system(("lpadmin -d "s + hptest::kRawQueue + " >/dev/null 2>&1").c_str()); }
+    } restore;
+    for (bool cupsPdf : {true, false}) {
+        SCOPED_TRACE(cupsPdf ? "cups-pdf" : "the test's listener");
+        if (cupsPdf && !tvtest::PrivateCupsd::PdfAvailable()) continue;  // needs a server run as root
+        if (cupsPdf) ASSERT_TRUE(hptest::Cupsd()->AddPdfQueue("hppdf", true));
+        else std::system(("lpadmin -d "s + hptest::kRawQueue + " >/dev/null 2>&1").c_str());
+        hosttest::TnHost host;
+        ASSERT_TRUE(host.Start(TNHOST, "3287", "bind\nscs <" + file + "\nresponse\neoj\n", {"--once", "--port", FreeDialogPort()}));
+        tvtest::ProgramProcess program(InstallProgram() + "/hostprint");
+        StartPrinter(host, program, "1 0 1");
+        WaitResponse(host);
+        int pages = 0;
+        std::vector<std::string> read;
+        if (!cupsPdf) {
+            std::string pdf;
+            ASSERT_TRUE(hptest::Listener().Next(pdf, 30000)) << host.LogPath();
+            const std::string path = tvtest::DriveC() + "/HP/LISTENED.PDF";
+            std::ofstream(path, std::ios::binary) << pdf;
+            read = PdfLines(path, &pages);
+        } else {
+            // cups-pdf's folder is shared with every other test printing to
+            // it, and a file may be found while it is still being written:
+            // the job's PDF is the one that reads back as its lines, looked
+            // for until it does.
+            std::string pdf;
+            ASSERT_TRUE(hptest::Cupsd()->PdfOutput("Printer", pdf));
+            read = PdfLines(pdf, &pages);
+            for (int i = 0; i < 75 && read != lines; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                const char* home = std::getenv("HOME");
+                for (const std::string& folder : {std::string("/var/spool/cups-pdf"), std::string(home ? home : "/") + "/PDF"}) {
+                    std::error_code ec;
+                    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+                         !ec && it != std::filesystem::recursive_directory_iterator() && read != lines; it.increment(ec)) {
+                        const std::string name = it->path().filename().string();
+                        if (name.find("Printer") == std::string::npos || it->path().extension() != ".pdf") continue;
+                        read = PdfLines(it->path().string(), &pages);
+                    }
+                }
             }
         }
+        EXPECT_EQ(read, lines);
+        EXPECT_EQ(pages, 2);
     }
-    EXPECT_EQ(read, lines);
-    EXPECT_EQ(pages, 2);
 }
 
 // ---- what a new user meets ----

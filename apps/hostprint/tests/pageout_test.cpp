@@ -491,23 +491,38 @@ TEST_F(Output, AnOlderShellPrintsThroughTheEscapes) {
     EXPECT_EQ(PdfLines(pdf), (std::vector<std::string>{"old 1", "old 2", "old 3", "old 4", "old 5"}));
 }
 
-TEST_F(Output, MonospaceToTheCupsPdfQueue) {
-    if (!tvtest::PrivateCupsd::PdfAvailable()) GTEST_SKIP() << "cups-pdf needs a server run as root";
-    ASSERT_TRUE(hptest::Cupsd()->AddPdfQueue("hppdf"));
-    Select("hppdf");
-    UseKind(1, 60, 4);
-    Open();
-    for (int i = 1; i <= 6; ++i) {
-        Put("queued line " + std::to_string(i));
-        PRT_NewLine();
+// Drawn pages reach a queue as a PDF: cups-pdf's (its server must run as
+// root), and for every user a queue whose device is the test's own
+// listener, which takes the document as the server passes it on.
+TEST_F(Output, MonospaceToAQueueReadsBackFromItsPdf) {
+    for (bool cupsPdf : {true, false}) {
+        SCOPED_TRACE(cupsPdf ? "cups-pdf" : "the test's listener");
+        if (cupsPdf && !tvtest::PrivateCupsd::PdfAvailable()) continue;  // needs a server run as root
+        if (cupsPdf) {
+            ASSERT_TRUE(hptest::Cupsd()->AddPdfQueue("hppdf"));
+            Select("hppdf");
+        } else {
+            Select(hptest::kRawQueue);
+        }
+        UseKind(1, 60, 4);
+        Open();
+        for (int i = 1; i <= 6; ++i) {
+            Put("queued line " + std::to_string(i));
+            PRT_NewLine();
+        }
+        PRT_ClosePrintJob(1);
+        std::string pdf;
+        if (cupsPdf) {
+            ASSERT_TRUE(hptest::Cupsd()->PdfOutput("Printer", pdf));
+        } else {
+            pdf = Host("LISTENED.PDF");
+            std::ofstream(pdf, std::ios::binary) << NextJob();
+        }
+        EXPECT_EQ(PdfPages(pdf), 2);
+        std::vector<std::string> lines = PdfLines(pdf);
+        ASSERT_EQ(lines.size(), 6u);
+        EXPECT_EQ(lines[5], "queued line 6");
     }
-    PRT_ClosePrintJob(1);
-    std::string pdf;
-    ASSERT_TRUE(hptest::Cupsd()->PdfOutput("Printer", pdf));
-    EXPECT_EQ(PdfPages(pdf), 2);
-    std::vector<std::string> lines = PdfLines(pdf);
-    ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[5], "queued line 6");
 }
 
 // ---- bounds and limits ----
