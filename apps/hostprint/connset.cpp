@@ -199,6 +199,9 @@ void PRT_ApplyCommandLine() {
         PRT_SetField(b->connProfile, c.profile.c_str());
         b->connProfileUse = 1;
     }
+    // The configuration's defaults cleared it: a double-byte host asked for
+    // on the command line stays one.
+    if (c.dbcs) b->dbcsEnabled = 1;
     if (c.type == 255) return;
     b->connType = static_cast<int16_t>(c.type);
     switch (c.type) {

@@ -96,6 +96,7 @@ struct PRT_CMDCONN {
     std::string ntLu;
     std::string profile;
     int minimised = 0;
+    int dbcs = 0;  // J: taken again after the configuration's defaults
 };
 extern PRT_CMDCONN g_cmdConn;
 
