@@ -119,18 +119,28 @@ std::vector<std::string> PdfLines(const std::string& pdf, int* pages) {
     return out;
 }
 
+// A job of two pages, three lines, written for the host to send.
+const std::vector<std::string> kTwoPages = {"Erste Seite", "Zweite Zeile", "Zweite Seite"};
+std::string WriteTwoPageJob() {
+    const std::vector<std::string>& l = kTwoPages;
+    const std::string file = tvtest::DriveC() + "/job.scs";
+    std::ofstream(file, std::ios::binary) << Ebcdic(l[0]) + "\x15" + Ebcdic(l[1]) + "\x15\x0C" + Ebcdic(l[2]) + "\x15";
+    return file;
+}
+
+// The raw queue is the default again when a test that moved it ends.
+struct RestoreDefaultQueue {
+    ~RestoreDefaultQueue() { std::system(("lpadmin -d "s + hptest::kRawQueue + " >/dev/null 2>&1").c_str()); }
+};
+
 // Monospace into a queue: the PDF reads back as the source's lines on its
 // two pages, from cups-pdf's folder (its server must run as root) and, for
 // every user, from the test's own listener behind the default queue.
 TEST(HostPrintJobs, AMonospaceJobReadsBackFromItsPdf) {
     if (!hptest::Cupsd()) GTEST_SKIP() << "cupsd is not installed";
-    const std::vector<std::string> lines = {"Erste Seite", "Zweite Zeile", "Zweite Seite"};
-    const std::string job = Ebcdic(lines[0]) + "\x15" + Ebcdic(lines[1]) + "\x15\x0C" + Ebcdic(lines[2]) + "\x15";
-    const std::string file = tvtest::DriveC() + "/job.scs";
-    std::ofstream(file, std::ios::binary) << job;
-    struct Restore {
-        ~Restore() { std::system(("lpadmin -d "s + hptest::kRawQueue + " >/dev/null 2>&1").c_str()); }
-    } restore;
+    const std::vector<std::string>& lines = kTwoPages;
+    const std::string file = WriteTwoPageJob();
+    RestoreDefaultQueue restore;
     for (bool cupsPdf : {true, false}) {
         SCOPED_TRACE(cupsPdf ? "cups-pdf" : "the test's listener");
         if (cupsPdf && !tvtest::PrivateCupsd::PdfAvailable()) continue;  // needs a server run as root
@@ -291,14 +301,10 @@ std::vector<std::string> WaitPdfLines(const std::string& path, int* pages) {
 // the host hears that they printed.
 TEST(HostPrintJobs, AJobIntoAFileNamedByTheUserKeepsItsPages) {
     if (!hptest::Cupsd()) GTEST_SKIP() << "cupsd is not installed";
-    const std::vector<std::string> lines = {"Erste Seite", "Zweite Zeile", "Zweite Seite"};
-    const std::string job = Ebcdic(lines[0]) + "\x15" + Ebcdic(lines[1]) + "\x15\x0C" + Ebcdic(lines[2]) + "\x15";
-    const std::string jobFile = tvtest::DriveC() + "/job.scs";
-    std::ofstream(jobFile, std::ios::binary) << job;
+    const std::vector<std::string>& lines = kTwoPages;
+    const std::string jobFile = WriteTwoPageJob();
     ASSERT_TRUE(hptest::Cupsd()->AddFileQueue("hpfileq", hptest::Cupsd()->Dir() + "/fileq.out"));
-    struct Restore {
-        ~Restore() { std::system(("lpadmin -d "s + hptest::kRawQueue + " >/dev/null 2>&1").c_str()); }
-    } restore;
+    RestoreDefaultQueue restore;
     for (bool fileQueue : {true, false}) {
         SCOPED_TRACE(fileQueue ? "a file: queue" : "Print to File");
         std::system(("lpadmin -d "s + (fileQueue ? "hpfileq" : hptest::kRawQueue) + " >/dev/null 2>&1").c_str());
