@@ -2,6 +2,8 @@
 // conversion of files written before version 470.
 #include "hostprint.h"
 
+#include <platform/internal/privatefile.h>
+
 #include <tvcore32.h>
 #include <tvfileio.h>
 #include <tvtoolbox.h>
@@ -409,6 +411,8 @@ struct SectionWriter {
 }  // namespace
 
 int PRT_SaveConnConfig(const char* section, const PRT_CONNSETTINGS* b, const char* path, int password) {
+    // A file that holds a password is its owner's alone.
+    if (password && path) platform::files::CreatePrivateFile(path);
     SectionWriter ini{path, section, {}};
     char hex[16];
     ini.PutToggle(891, b->connProfileUse);

@@ -35,6 +35,11 @@ void RearmDirect(ControlBlock* r) {
     }
 }
 
+void LogHeld(ControlBlock* r, const std::vector<EchoHold::Packet>& packets) {
+    for (const EchoHold::Packet& packet : packets)
+        LogPacket(r, packet.data(), static_cast<int>(packet.size()), 2, 0, false);
+}
+
 void RearmRead(ControlBlock* r, int event) {
     if (!(r->eventBits & kEvPending)) return;
     if (r->eventBits & kEvData) {
@@ -86,7 +91,12 @@ int FlushSend(ControlBlock* r, int* sentCount) {
             sent += k;
         }
     }
-    if (sent > 0 && Logging(r)) LogPacket(r, p->staging->data, sent, 2, 0, p->secretWrite);
+    if (sent > 0 && Logging(r)) {
+        if (p->typedWrite && !p->secretWrite && (p->options.echo & kHosts))
+            p->echoHold.Hold(p->staging->data, sent);
+        else
+            LogPacket(r, p->staging->data, sent, 2, 0, p->secretWrite);
+    }
     CBUF_Skip(p->sendRing, sent);
     *sentCount = sent;
     if (!ok) p->lastError = static_cast<WORD>(WSAGetLastError());
@@ -182,7 +192,18 @@ void OnReadEvent(ControlBlock* r) {
         // bytes and no packet.
         const bool failed = got < 0;
         if (failed) got = 0;
-        if (Logging(r) && !failed && (first || got > 0)) LogPacket(r, to, got, 1, 0, false);
+        // Typed bytes held for their echo are logged before the host's
+        // packet that settles them, so the raw packet is kept for its own
+        // line until the Telnet layer has decoded the data to compare.
+        const bool logRead = Logging(r) && !failed && (first || got > 0);
+        const bool settles = logRead && !p->echoHold.Empty();
+        std::vector<BYTE> rawCopy;
+        if (settles) {
+            rawCopy.assign(to, to + got);
+            if (got == 0) LogHeld(r, p->echoHold.Release());
+        } else if (logRead) {
+            LogPacket(r, to, got, 1, 0, false);
+        }
         first = false;
         // In end-of-record mode IAC EOR is left to the receive machine, which
         // removes it: cutting it off here would break a doubled 0xFF followed
@@ -193,6 +214,10 @@ void OnReadEvent(ControlBlock* r) {
         p->raw->used = got;
         const int n = got > 0 ? TelnetReceive(r, to, got, to) : 0;
         CBUF_Reset(p->raw);
+        if (settles) {
+            LogHeld(r, p->echoHold.Resolve(std::span<const BYTE>(to, static_cast<std::size_t>(std::max(n, 0)))));
+            LogPacket(r, rawCopy.data(), got, 1, 0, false);
+        }
         if (n > 0) {
             if (inRing)
                 ring->used += n;
@@ -281,9 +306,12 @@ int WriteOut(DWORD id, const void* data, int* length, bool secret) {
         return 0;
     }
     RecordGuard guard(r);
-    if (r->proto) r->proto->secretWrite = secret;
+    if (r->proto) {
+        r->proto->secretWrite = secret;
+        r->proto->typedWrite = true;
+    }
     int rc = WriteData(r, static_cast<const BYTE*>(data), length, true);
-    if (r->proto) r->proto->secretWrite = false;
+    if (r->proto) r->proto->secretWrite = r->proto->typedWrite = false;
     return rc;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cbuf.h"
+#include "echohold.h"
 #include "telnet_machine.h"
 
 #include <platform/win32.h>
@@ -70,6 +71,11 @@ struct ProtocolBlock {
     SocksBinding socks;
     // The caller's write in progress must not reach the log in the clear.
     bool secretWrite = false;
+    // The caller's write in progress is what the user typed.
+    bool typedWrite = false;
+    // Typed bytes sent while the host echoes, kept from the log until the
+    // host's data shows whether they were echoed.
+    EchoHold echoHold;
     // The last urgent byte of a plain connection, until the owner reads it.
     BYTE urgent = 0;
     bool urgentWaiting = false;

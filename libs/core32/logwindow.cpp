@@ -3,6 +3,8 @@
 // log file.
 #include "logwindow.h"
 
+#include <platform/internal/privatefile.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +61,8 @@ HANDLE OpenExclusive(LogState& state) { return CORE_LogOpenFile(state, state.opt
 
 HANDLE CORE_LogOpenFile(LogState& state, const char* name) {
     if (!name || !name[0]) return INVALID_HANDLE_VALUE;
+    // A trace holds everything the session carried: only its owner reads it.
+    platform::files::CreatePrivateFile(name);
     HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const std::string format = CORE_String(IDS_CORE_LOG_CANT_OPEN);
@@ -265,6 +269,7 @@ BOOL CORE_LogSaveView(HWND log, LPCSTR path) {
     constexpr int kSaveLimit = 64000;
     std::string text(kSaveLimit + 1, '\0');
     text.resize(static_cast<size_t>(GetWindowTextA(view, text.data(), kSaveLimit + 1)));
+    platform::files::CreatePrivateFile(path);
     HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return FALSE;
     const bool all = WriteAll(file, text.data(), text.size());

@@ -417,14 +417,6 @@ void OnNameChange(HWND dlg, BPstruct* bp) {
     }
 }
 
-void ClearShiftAlt() {
-    BYTE keys[256] = {};
-    ::GetKeyboardState(keys);
-    keys[VK_SHIFT] &= ~1;
-    keys[VK_MENU] &= ~1;
-    ::SetKeyboardState(keys);
-}
-
 void Close(HWND dlg, BPstruct* bp) {
     PadState& s = State(bp);
     INT_PTR result = 0;

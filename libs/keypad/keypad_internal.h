@@ -134,6 +134,9 @@ void LayOut(BPstruct* bp);
 void PutNames(BPstruct* bp);
 void PlaceName(BPstruct* bp, HWND button, const std::string& name);
 std::string PositionKey(BPstruct* bp, int id);
+// Takes the toggle state of Shift and Alt out of the keyboard state, so a
+// modified click that opened the configuration leaves no key latched.
+void ClearShiftAlt();
 void CalcDimensions(HWND host, BPstruct* bp);
 void AddNameToEmptyButton(BPstruct* bp, const std::string& name);
 void DeleteNameFromButtons(BPstruct* bp, const std::string& name);

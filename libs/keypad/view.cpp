@@ -103,6 +103,7 @@ void ButtonAction(BPstruct* bp, int id, bool doubleClick) {
     bool modified = (::GetKeyState(VK_SHIFT) & 0x8000) || (::GetKeyState(VK_MENU) & 0x8000) || doubleClick;
     if (LookUp(&s.pos, key, &name) && LookUp(&s.descr, name, &text)) {
         if (modified) {
+            ClearShiftAlt();
             s.preselect = 1;
             s.preselectName = name;
             ::SendMessageA(bp->host, WM_COMMAND, IDM_BUTTON_PAD, 0);
@@ -501,6 +502,14 @@ bool LastRowEmpty(BPstruct* bp) {
         if (b && ::GetWindowTextLengthA(b) > 0) return false;
     }
     return true;
+}
+
+void ClearShiftAlt() {
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_SHIFT] &= ~1;
+    keys[VK_MENU] &= ~1;
+    ::SetKeyboardState(keys);
 }
 
 }  // namespace tvkeypad

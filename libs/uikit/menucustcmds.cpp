@@ -80,10 +80,8 @@ void CMenuCustDlg::RenumberNodes(HTREEITEM hFirst, HTREEITEM hParent) {
         pNode->path[depth] = n;
         pNode->depth = depth + 1;
         pNode->position = n;
-        if (pNode->cmdId == kLinksCmd) {
-            for (int d = 0; d < pNode->depth; ++d) pEngine->m_zephloPath[d] = pNode->path[d];
-            pEngine->m_nZephloDepth = pNode->depth;
-        }
+        if (pNode->cmdId == kLinksCmd)
+            CopyPositionPath(pEngine->m_zephloPath, &pEngine->m_nZephloDepth, pNode->path, pNode->depth);
         RenumberNodes(m_treeCurrent.GetChildItem(h), h);
     }
 }
@@ -202,6 +200,12 @@ HTREEITEM CMenuCustDlg::MoveCurrentItem() {
     return hNew;
 }
 
+void CMenuCustDlg::CopyPositionPath(int* pDstPath, int* pDstDepth, const int* pSrcPath, int nSrcDepth) {
+    const int depth = std::clamp(nSrcDepth, 0, kNodePathMax);
+    for (int d = 0; d < depth; ++d) pDstPath[d] = pSrcPath[d];
+    *pDstDepth = depth;
+}
+
 HTREEITEM CMenuCustDlg::InsertFromDefault() {
     CCustMenu* pEngine = State().pCustMenu;
     CompleteInsertPoint();
@@ -210,6 +214,10 @@ HTREEITEM CMenuCustDlg::InsertFromDefault() {
     CString strLabel = m_treeDefault.GetItemText(m_hDragItem);
     if (strLabel == uikit::LibString(IDS_MC_HELP)) pEngine->m_bHelpMissing = FALSE;
     if (pSource->cmdId == 0 && m_hInsertParent == nullptr) return nullptr;
+    if (pSource->cmdId == kLinksCmd && !pEngine->m_bZephloAnnounced) {
+        ::MessageBoxA(m_hWnd, uikit::LibString(IDS_MC_LINKS_DISABLED), State().szAppName, MB_OK | MB_ICONEXCLAMATION);
+        return nullptr;
+    }
     CMenu* pTarget = &pEngine->m_menuCurrent;
     if (CMenuTreeNode* pParent = NodeOf(IDC_MC_TREE_CURRENT, m_hInsertParent)) {
         pTarget = FollowPath(pTarget, pParent->path, pParent->depth);
@@ -227,6 +235,16 @@ HTREEITEM CMenuCustDlg::InsertFromDefault() {
     HTREEITEM hNew = InsertTreeItem(IDC_MC_TREE_CURRENT, strLabel, pNode->image, pNode->image, m_hInsertAfter,
                                     m_hInsertParent, reinterpret_cast<LPARAM>(pos));
     RenumberNodes(m_treeCurrent.GetRootItem(), nullptr);
+    if (pNode->cmdId == kLinksCmd) {
+        // The links library places its menu itself, at the new place.
+        pEngine->UninitZephlo(TRUE, m_bLinksRemoved);
+        CopyPositionPath(pEngine->m_zephloPath, &pEngine->m_nZephloDepth, pNode->path, pNode->depth);
+        pEngine->InitZephlo(FALSE);
+        m_bLinksRemoved = FALSE;
+        RefreshDefaultTree();
+        if (State().pFrame != nullptr) ::DrawMenuBar(State().pFrame->m_hWnd);
+        return hNew;
+    }
     CString strText = MenuTextFromLabel(strLabel, pNode->depth, pNode->mnemonic);
     UINT nPos = static_cast<UINT>(pNode->position);
     if (pNode->cmdId == -1) {
@@ -637,6 +655,11 @@ BOOL CMenuCustDlg::GetButtonInfo(_tagTButtonInfo* pInfo, HINSTANCE* phModule) {
     int image = GetImageIndex(pInfo->nID);
     if (image == m_nImgSeparator) return FALSE;
     *phModule = s.hAppInstance;
+    if (CStockLinkTable* pLinks = StockLinks(FALSE); pLinks != nullptr && image >= m_nStock &&
+                                                      image < m_nStock + m_nCustomImages) {
+        *phModule = s.hLibInstance;
+        return pLinks->FillButtonInfo(image - m_nStock, pInfo);
+    }
     if (image == m_nImgItem || image < 0 || image >= m_nStock) {
         *phModule = s.hLibInstance;
         pInfo->nBitmapID = IDB_MC_ITEM;

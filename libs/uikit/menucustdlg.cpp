@@ -126,6 +126,10 @@ void CMenuCustDlg::BuildImageList() {
     };
     m_nStock = s.pStockButtons != nullptr ? static_cast<int>(s.pStockButtons->size()) : 0;
     for (int i = 0; i < m_nStock; ++i) add(s.hAppInstance, (*s.pStockButtons)[static_cast<size_t>(i)].nBitmapID);
+    // The stock internet links follow the stock buttons, from this library.
+    CStockLinkTable* pLinks = StockLinks(FALSE);
+    m_nCustomImages = pLinks != nullptr ? CStockLinkTable::kRows : 0;
+    for (int i = 0; i < m_nCustomImages; ++i) add(s.hLibInstance, pLinks->GetBitmapID(i));
     m_nImgItem = add(s.hLibInstance, IDB_MC_ITEM);
     m_nImgSeparator = add(s.hLibInstance, IDB_MC_SEPARATOR);
     m_nImgPopup = add(s.hLibInstance, IDB_MC_POPUP);
@@ -138,6 +142,11 @@ int CMenuCustDlg::GetImageIndex(UINT nCmdID) {
     if (s.pStockButtons != nullptr) {
         for (int i = 0; i < m_nStock; ++i) {
             if ((*s.pStockButtons)[static_cast<size_t>(i)].nID == nCmdID) return i;
+        }
+        if (CStockLinkTable* pLinks = StockLinks(FALSE)) {
+            for (int i = 0; i < m_nCustomImages; ++i) {
+                if (pLinks->GetID(i) == nCmdID) return m_nStock + i;
+            }
         }
     }
     return m_nImgItem;
@@ -306,6 +315,16 @@ void CMenuCustDlg::ApplyToLiveMenu() {
 void CMenuCustDlg::RefreshDefaultTree() {
     m_treeDefault.DeleteAllItems();
     FillTree(IDC_MC_TREE_DEFAULT, nullptr, TVI_FIRST, m_pDefaultMenu, nullptr, 0);
+    // The links library may have changed the Help popup of the live menu:
+    // the current tree shows its items again.
+    CCustMenu* pEngine = State().pCustMenu;
+    if (m_hHelpItem == nullptr || pEngine->m_bHelpMissing) return;
+    while (HTREEITEM hChild = m_treeCurrent.GetChildItem(m_hHelpItem)) m_treeCurrent.DeleteItem(hChild);
+    int path[CUSTMENU_MAX_DEPTH] = {};
+    int nDepth = 0;
+    if (!pEngine->GetPathByUniqueID(pEngine->m_nHelpUID, path, nDepth)) return;
+    CMenu* pHelp = pEngine->GetMenuByPath(0, path, nDepth);
+    FillTree(IDC_MC_TREE_CURRENT, m_hHelpItem, TVI_FIRST, pHelp, path, nDepth);
 }
 
 void CMenuCustDlg::SelChanged(CMenuTreeCtrl& tree, CMenuTreeCtrl& other) {

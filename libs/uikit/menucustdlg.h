@@ -61,6 +61,8 @@ public:
     HTREEITEM DeleteCurrentItem();
     HTREEITEM MoveCurrentItem();
     static BOOL IsSubPath(const int* pPathA, int nDepthA, const int* pPathB, int nDepthB);
+    // Copies a position path of nSrcDepth entries and its depth.
+    static void CopyPositionPath(int* pDstPath, int* pDstDepth, const int* pSrcPath, int nSrcDepth);
     void RenameCurrentItem(HTREEITEM hItem, CString strNewText);
     CMenu* FollowPath(CMenu* pMenu, const int* pPath, int nCount);
     void RenumberNodes(HTREEITEM hFirst, HTREEITEM hParent);

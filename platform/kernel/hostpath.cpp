@@ -3,6 +3,7 @@
 #include "kernel/hostname.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -163,11 +164,9 @@ const std::string& CachedDriveRoot(char up) {
         const std::string homeDir = EnvOr("HOME", "/tmp");
         const std::string dataDir = EnvOr("XDG_DATA_HOME", homeDir + "/.local/share");
         root = EnvOr(var, dataDir + "/tarvic/c");
-        std::error_code ec;
-        std::filesystem::create_directories(root, ec);
         // Kept only once the folder is there, so a failed creation is tried
         // again on the next call.
-        c.valid = !ec || std::filesystem::is_directory(root);
+        c.valid = MakeOwnFolders(root);
     } else {
         root = EnvOr(var, up == 'Z' ? "/" : "");
         c.valid = true;
@@ -180,6 +179,16 @@ const std::string& CachedDriveRoot(char up) {
 }
 
 }  // namespace
+
+bool MakeOwnFolders(const std::string& hostPath) {
+    struct stat st;
+    if (hostPath.empty()) return false;
+    if (::stat(hostPath.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    const std::size_t slash = hostPath.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !MakeOwnFolders(hostPath.substr(0, slash))) return false;
+    if (::mkdir(hostPath.c_str(), 0700) == 0) return true;
+    return errno == EEXIST && ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 std::string DriveRoot(char letter) {
     const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
@@ -301,9 +310,7 @@ std::string WindowsDirectory() {
     const std::string root = DriveRoot('C');
     DriveCache& c = CacheOf('C');
     if (c.madeWindows != root) {
-        std::error_code ec;
-        std::filesystem::create_directories(root + "/WINDOWS", ec);
-        if (!ec) c.madeWindows = root;
+        if (MakeOwnFolders(root + "/WINDOWS")) c.madeWindows = root;
     }
     return "C:\\WINDOWS";
 }

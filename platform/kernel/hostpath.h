@@ -41,6 +41,11 @@ TV_INTERNAL std::string WindowsPath(std::string_view hostPath);
 // The Windows form of the Windows folder (C:\WINDOWS), created on first use.
 TV_INTERNAL std::string WindowsDirectory();
 
+// Makes the folder and any missing folder above it for the user alone (mode
+// 0700): drive C holds settings with stored passwords, traces and captures.
+// Folders that exist are left as they are. False when it is not a folder.
+TV_INTERNAL bool MakeOwnFolders(const std::string& hostPath);
+
 // True for "C:\x", "\x", "/x" and "\\server\x" forms.
 TV_INTERNAL bool IsAbsoluteWindowsPath(std::string_view path);
 

@@ -360,8 +360,7 @@ UINT GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize) { return CopyOut(WindowsDi
 UINT GetSystemDirectoryA(LPSTR lpBuffer, UINT uSize) {
     const std::string windows = WindowsDirectory();
     const std::string system = windows + "\\SYSTEM32";
-    std::error_code ec;
-    std::filesystem::create_directories(HostPath(windows) + "/SYSTEM32", ec);
+    MakeOwnFolders(HostPath(windows) + "/SYSTEM32");
     return CopyOut(system, lpBuffer, uSize);
 }
 

@@ -73,6 +73,10 @@ LRESULT ServeRequest(HWND agent, const Envelope& e, const std::uint8_t* bytes) {
     HWND target = ToWindow(e.target);
     HWND caller = ToWindow(e.replyTo);
     if (!Ours(target) || !IsRegistered(target) || !IsWindow(caller)) return 0;
+    // Requests are the programs' own messages: the window system's (below
+    // WM_USER) take pointers, handles or structures the window would follow,
+    // or close and destroy it, and no other process may send them.
+    if (e.msg < WM_USER) return 0;
     std::vector<std::uint8_t> copy;
     if (e.hasBlock) {
         copy.assign(std::max<std::size_t>(e.blockSize, TVIPC_MIN_COPY), 0);

@@ -324,6 +324,24 @@ TEST_F(Session, AReadOnlyFileIsNotWritten) {
     EXPECT_NE(boxes[0].text.find("write permission"), std::string::npos);
 }
 
+// A profile that stores the SAA password makes its file for its user alone;
+// the file's text stays what it was.
+TEST_F(Session, AFileMadeToHoldAPasswordIsItsUsersAlone) {
+    PRT_CONNSETTINGS block;
+    std::memset(&block, 0, sizeof block);
+    PRT_ResetConnSettings(&block);
+    std::strcpy(block.saaUser, "JOE");
+    std::strcpy(block.saaPassword, "SECRET");
+    tvtest::WriteHostFile(tvtest::DriveC() + "/HP/.folder", "");
+    PRT_SaveConnConfig("_Alias_ saa", &block, "C:\\HP\\PROFILES.CFG", 1);
+    struct stat st{};
+    ASSERT_EQ(::stat((tvtest::DriveC() + "/HP/PROFILES.CFG").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    char back[128];
+    GetPrivateProfileStringA("_Alias_ saa", "SAA Password", "", back, sizeof back, "C:\\HP\\PROFILES.CFG");
+    EXPECT_EQ(PRT_ReadPassword(back), "SECRET");
+}
+
 TEST_F(Session, PasswordsWithCommasAndBlanksRoundTrip) {
     std::string withComma, withBlank;
     char plain[16] = "A";

@@ -7,6 +7,7 @@
 #include "tnsession.h"
 #include "tnstrings.h"
 
+#include <platform/internal/privatefile.h>
 #include <platform/win32.h>
 #include <platform/strings.h>
 #include <platform/user.h>
@@ -26,13 +27,17 @@ const char* Str(UINT id) {
 
 bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
+// A capture holds what the host showed, passwords typed in view among it:
+// only its owner reads it.
 void CreateEmpty(const char* path) {
+    platform::files::CreatePrivateFile(path);
     HANDLE f = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
 }
 
 void Append(const char* data, int length) {
     if (length <= 0) return;
+    platform::files::CreatePrivateFile(gCaptureFile);
     HANDLE f = CreateFileA(gCaptureFile, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     // A file that cannot be opened now is tried again by the next write.

@@ -19,7 +19,7 @@ namespace {
 
 int CW() { return g_pSplitWnd ? g_pSplitWnd->m_cellWidth : 1; }
 int CH() { return g_pSplitWnd ? g_pSplitWnd->m_cellHeight : 1; }
-bool Connected() { return TN_SessionFlags(TN_GetMainWindow(), 2, TNSTATE_CONNECTED) != FALSE; }
+bool Connected() { return PSMGR_IsConnected(); }
 
 // Line sizes 1-3 (double width, double height top and bottom) are drawn twice as wide.
 bool DoubleWidthRow(CScreenPage* page, int row) {

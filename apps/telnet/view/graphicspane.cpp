@@ -4,10 +4,13 @@
 // scrolled out of the shown rows.
 #include "graphicspane.h"
 
+#include "core/charsets.h"
 #include "core/emulator.h"
 #include "core/emumodes.h"
 #include "core/neighbours/settings.h"
 #include "core/screenpage.h"
+#include "core/screenrow.h"
+#include "core/rowring.h"
 #include "psmgr.h"
 #include "selection.h"
 #include "sixel.h"
@@ -140,7 +143,8 @@ int CGraphicsPane::EnterRegis(int mode, int subMode) {
     std::memset(m_pContext->area, 0, sizeof m_pContext->area);
     m_pContext->drawState[0] = m_pContext->drawState[1] = 0;
     TVREG_SetSmooth(m_pContext, g_nCachedScrollMode == 0 ? 1 : 0);
-    TVREG_SetNrc(m_pContext, e && e->m_pModes && (e->Modes(0) & MODE_DECNRCM) ? 1 : 0, 0);
+    TVREG_SetNrc(m_pContext, e && e->m_pModes && (e->Modes(0) & MODE_DECNRCM) ? 1 : 0,
+                 e && e->CharSets() ? e->CharSets()->GetNationalSet() : 0);
     TVREG_OutCursor(m_pContext, kCursorCreate);
     TVREG_OutCursor(m_pContext, kCursorShown);
     m_pContext->flags |= TVREGF_GRAPHICS_ACTIVE;
@@ -178,15 +182,40 @@ void CGraphicsPane::RefreshMemoryDC() {
     HDC two = TVREG_GetMemDC(m_pContext, 2);
     HPALETTE palette = TVREG_GetPalette(m_pContext);
     CEmulator* e = g_pCurrentEmulator;
-    CScreenPage* page = e ? e->Page() : nullptr;
-    if (!one || !page) return;
-    // The text of the page goes into the pictures, so the graphics hold it
-    // when they scroll or are printed.
-    const RECT cells{0, 0, page->m_columns, e->m_shownRows};
-    HPALETTE old = palette ? SelectPalette(one, palette, FALSE) : nullptr;
-    CScreenPane::Paint(one, nullptr, FALSE, FALSE, FALSE, &cells, FALSE, TRUE, page);
-    if (old) SelectPalette(one, old, FALSE);
-    if (two) CScreenPane::Paint(two, nullptr, FALSE, FALSE, FALSE, &cells, FALSE, TRUE, page);
+    if (!one || !e || !e->Page()) return;
+    // Each graphics page holds the text of its own emulator page, so the
+    // graphics keep it when they scroll or are printed.
+    CPageSet* set = e->m_pPageSet;
+    CScreenPage* first = set && set->m_count > 0 ? set->Page(0) : e->Page();
+    CScreenPage* second = set && set->m_count > 1 ? set->Page(1) : e->Page();
+    const auto paint = [&](HDC dc, CScreenPage* page) {
+        const RECT cells{0, 0, page->m_columns, e->m_shownRows};
+        HPALETTE old = palette ? SelectPalette(dc, palette, FALSE) : nullptr;
+        CScreenPane::Paint(dc, nullptr, FALSE, FALSE, FALSE, &cells, FALSE, TRUE, page);
+        if (old) SelectPalette(dc, old, FALSE);
+    };
+    paint(one, first);
+    if (two && set && set->m_count > 0) paint(two, second);
+    // The pictures now carry these cells: text painted over the graphics
+    // leaves them alone until the host writes them again. Blinking cells
+    // stay the text's to blink; cells never written hold nothing to keep.
+    MarkGraphicsCells(first, true);
+    if (second != first) MarkGraphicsCells(second, true);
+}
+
+void CGraphicsPane::MarkGraphicsCells(CScreenPage* page, bool mark) {
+    if (!page || !page->m_pRing) return;
+    for (int r = 0; r < page->m_rows; ++r) {
+        CScreenRow* row = page->m_pRing->RowAt(r);
+        if (!row || !row->m_pCells) continue;
+        for (int c = 0; c < row->Capacity(); ++c) {
+            CScreenCell& cell = row->m_pCells[c];
+            if (!mark)
+                cell.attr &= static_cast<WORD>(~ATTR_GRAPHICS_DRAWN);
+            else if (!(cell.attr & ATTR_BLINK) && (cell.attr != 0 || cell.host != 0))
+                cell.attr |= ATTR_GRAPHICS_DRAWN;
+        }
+    }
 }
 
 void CGraphicsPane::EnterTekGraph(int flag) {
@@ -234,6 +263,14 @@ void CGraphicsPane::RefreshAfterResize() {
     if (g_refreshing) return;
     g_refreshing = true;
     if (m_mode != GFXMODE_TEXT && m_pContext->initialised) {
+        // The graphics are drawn again from the engine's store, without the
+        // text the pictures held: the cells show their text again.
+        if (CEmulator* e = g_pCurrentEmulator) {
+            CPageSet* set = e->m_pPageSet;
+            const int pages = set ? std::min(set->m_count, 2) : 0;
+            for (int i = 0; i < pages; ++i) MarkGraphicsCells(set->Page(i), false);
+            MarkGraphicsCells(e->Page(), false);
+        }
         m_pContext->cellHeight = CellH();
         m_pContext->cellWidth = CellW();
         TVREG_RefreshFromBuf(m_pContext);
@@ -274,6 +311,18 @@ void CGraphicsPane::Paint(HDC dc, const RECT* pixels, BOOL stream, BOOL erase, B
                        page);
     m_inPaint = false;
     if (m_pContext->sixelImage) SIXEL_PaintImages(m_pContext, dc, &pr, CellW(), CellH());
+    // Over graphics the text is painted without erasing, which leaves the
+    // selection to be shown here, across the page's width.
+    CEmulator* e = m_pView->Emulator();
+    CScreenPage* shown = page ? page : (e ? e->Page() : nullptr);
+    RECT cr{};
+    if (selection && m_mode == GFXMODE_GRAPHICS && shown && PixelRectToCells(&cr, &pr)) {
+        for (int row = std::max<int>(cr.top, 0); row < cr.bottom; ++row) {
+            POINT origin{};
+            CursorToPixel(&origin, POINT{m_origin.x, row});
+            InvertSelection(dc, row, shown->m_columns, 0, m_paneRect.left, origin.y);
+        }
+    }
 }
 
 void CGraphicsPane::EraseRect(HDC dc, BOOL stream, const RECT* rect) {
@@ -299,8 +348,7 @@ void CGraphicsPane::ScrollLines(HDC dc, int lines) {
             TVREG_LineFeed(m_pContext, -lines, nullptr);
         }
     }
-    if (auto* image = static_cast<SIXELIMAGE*>(m_pContext->sixelImage))
-        SIXEL_ScrollImages(image, -lines, m_pContext->rows > 0 ? m_pContext->rows : 24);
+    SIXEL_ScrollImages(m_pContext, -lines);
     CScreenPane::ScrollLines(dc, lines);
 }
 

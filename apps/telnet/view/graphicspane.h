@@ -51,6 +51,8 @@ public:
     int ResizeDecision() const { return m_resizeDecision; }
 
 private:
+    // Sets (or clears) the drawn-by-graphics bit of a page's cells.
+    static void MarkGraphicsCells(CScreenPage* page, bool mark);
     // The context takes the emulator's current size and the view's window.
     void TakeEmulator(int shownRows);
     void InitEngine(int subMode);

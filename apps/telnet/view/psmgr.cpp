@@ -2,6 +2,7 @@
 
 #include "core/emulator.h"
 #include "core/history.h"
+#include "core/neighbours/session.h"
 #include "core/neighbours/settings.h"
 #include "graphicspane.h"
 #include "keypath.h"
@@ -12,6 +13,8 @@
 #include "tnfont.h"
 
 #include <framework/splitter.h>
+
+#include <tvgraphics.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -39,6 +42,9 @@ namespace {
 
 int CW() { return g_pSplitWnd ? g_pSplitWnd->m_cellWidth : 1; }
 int CH() { return g_pSplitWnd ? g_pSplitWnd->m_cellHeight : 1; }
+// The soft-key group the user chose last (0 none).
+constexpr int kSoftKeyGroupSetting = 70;
+
 int HistoryCount() { return g_pSplitWnd && g_pSplitWnd->m_pHistory ? g_pSplitWnd->m_pHistory->m_count : 0; }
 void ClearSelection() {
     if (g_pSplitWnd && g_pSplitWnd->m_pSelection) g_pSplitWnd->m_pSelection->Clear(0, 0, TRUE);
@@ -48,6 +54,11 @@ void ClearSelection() {
 // rows about its lower edge are painted again at the end of the burst, once
 // the rows below it have their text.
 bool g_boundaryRowsMark = false;
+
+bool SixelImagesShown() {
+    const TVREGCONTEXT* c = g_pSplitWnd ? g_pSplitWnd->GetGraphicsContext() : nullptr;
+    return c && c->sixelImage;
+}
 
 }  // namespace
 
@@ -110,8 +121,16 @@ LRESULT CPSMgr::OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     } else if (KEYBOARD_TranslateKey(m_hWnd, 0, 0, message, wParam, lParam, FALSE)) {
         return 1;
     }
+    // Without a host the keyboard translation keeps no lock state: the
+    // status bar follows the keys' own toggles.
+    if (!PSMGR_IsConnected()) {
+        TVSTATUS_SetCapsLock(::GetKeyState(VK_CAPITAL) & 1);
+        TVSTATUS_SetNumLock(::GetKeyState(VK_NUMLOCK) & 1);
+    }
     return CView::WindowProc(message, wParam, lParam);
 }
+
+bool PSMGR_IsConnected() { return TN_SessionFlags(TN_GetMainWindow(), 2, TNSTATE_CONNECTED) != FALSE; }
 
 int CPSMgr::OnCreate(LPCREATESTRUCT cs) {
     if (CView::OnCreate(cs) == -1) return -1;
@@ -121,13 +140,34 @@ int CPSMgr::OnCreate(LPCREATESTRUCT cs) {
     return 0;
 }
 
-void CPSMgr::SetViewRole(int role) { m_role = role; }
+void CPSMgr::SetViewRole(int role) {
+    if (role == m_role) return;
+    m_role = role;
+    // A view that shows the screen after a split or a join takes the
+    // window's graphics over, so the pane never draws for a view that is gone.
+    if (role != PSROLE_HISTORY && role != PSROLE_BOTTOM_STATUS && role != PSROLE_TOP_STATUS) TakeGraphicsPane();
+}
+
+void CPSMgr::TakeGraphicsPane() {
+    CGraphicsPane* g = g_pSplitWnd ? g_pSplitWnd->m_pGraphicsPane : nullptr;
+    if (!g) return;
+    if (m_pScreenPane != g) {
+        DropScreenPane();
+        m_pScreenPane = g;
+    }
+    g->BindView(this, m_pGeometry);
+}
 
 void CPSMgr::CreatePanes() {
     delete m_pHistoryPane;
     DropScreenPane();
     m_pHistoryPane = new CHistoryPane(this, m_pGeometry, SELPANE_SHOWN);
-    m_pScreenPane = new CScreenPane(this, m_pGeometry, SELPANE_SHOWN);
+    CGraphicsPane* graphics = g_pSplitWnd ? g_pSplitWnd->m_pGraphicsPane : nullptr;
+    const bool statusLine = m_role == PSROLE_BOTTOM_STATUS || m_role == PSROLE_TOP_STATUS;
+    if (graphics && !statusLine)
+        m_pScreenPane = graphics;
+    else
+        m_pScreenPane = new CScreenPane(this, m_pGeometry, SELPANE_SHOWN);
     CScreenPage* page = g_pCurrentEmulator ? g_pCurrentEmulator->Page() : nullptr;
     switch (m_role) {
     case PSROLE_HISTORY:
@@ -142,6 +182,7 @@ void CPSMgr::CreatePanes() {
             m_shownRows = page->m_highestRow + 1;
         }
         m_historySeen = m_role == PSROLE_SINGLE ? HistoryCount() : 0;
+        TakeGraphicsPane();
         break;
     default:
         if (page) {
@@ -304,7 +345,10 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
             break;
         }
         m_scrollAccumulator += op->count;
-        if ((g_nCachedScrollMode == 0 && m_scrollAccumulator > 3)) ScrollAccumulated(dc);
+        // Sixel strips move only when the lines are scrolled: with lines
+        // pending, the next band would be placed against strips that have
+        // not moved yet.
+        if ((g_nCachedScrollMode == 0 && m_scrollAccumulator > 3) || SixelImagesShown()) ScrollAccumulated(dc);
         break;
     case DOP_INSERT_CHARS:
     case DOP_DELETE_CHARS: {
@@ -526,6 +570,16 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
     case DOP_SOFTKEY_REPAINT:
         if (op->number >= 0 && op->number < 8) PSMGR_Frame().RepaintSoftKey(op->number);
         break;
+    case DOP_SOFTKEY_GROUP_RESTORE: {
+        // A freshly loaded keyboard map starts in group 0: the saved soft-key
+        // group comes back, and the pads show its labels again.
+        const int group = EMU_GetIntSetting(kSoftKeyGroupSetting);
+        if (group != 0 && PSMGR_Frame().HasSoftKeys()) {
+            KEYBOARD_SetGroupSlot(group - 1, 2);
+            for (int key = 0; key < 8; ++key) PSMGR_Frame().RepaintSoftKey(key);
+        }
+        break;
+    }
     case DOP_SOFTKEY_LABEL: PSMGR_Frame().SetKeyLabel(op->number, op->data, 2); break;
     case DOP_SOFTKEY_GROUP: PSMGR_Frame().SelectGroup(op->number + 1); break;
     case DOP_LABELLINES_CLEAR:
@@ -627,7 +681,7 @@ void CPSMgr::SetVertScroll(CScrollBar*, int position, int lines, int hostScroll)
         const int end = origin.row + m_pEmulator->GetViewRows();
         const RECT& vis = m_pScreenPane->VisibleCells();
         if ((lines > 0 && vis.top == origin.row) || (lines < 0 && vis.bottom >= end)) {
-            m_pEmulator->SendScrollRequest();
+            RequestHostScroll(1, std::abs(lines), lines > 0 ? 1 : 0);
             return;
         }
     }
@@ -654,7 +708,8 @@ void CPSMgr::SetVertScroll(CScrollBar*, int position, int lines, int hostScroll)
 void CPSMgr::SetHorzScroll(CScrollBar*, int maximum, int position, int columns, int hostScroll) {
     CSplitWnd* w = g_pSplitWnd;
     if (hostScroll && w && w->m_partialPage && m_role != PSROLE_HISTORY && m_pEmulator) {
-        for (int i = 0; i < std::abs(columns); ++i) m_pEmulator->SendScrollRequest();
+        // Positive columns scroll towards the left edge.
+        for (int i = 0; i < std::abs(columns); ++i) RequestHostScroll(1, 1, columns > 0 ? 3 : 2);
         return;
     }
     if (position > maximum) SetScrollRange(SB_HORZ, 0, position, FALSE);
@@ -664,14 +719,43 @@ void CPSMgr::SetHorzScroll(CScrollBar*, int maximum, int position, int columns, 
     if (m_role == PSROLE_SINGLE && m_pHistoryPane) m_pHistoryPane->SetScrollOrigin(position - columns, vpos);
     ::InvalidateRect(m_hWnd, nullptr, TRUE);
     ::UpdateWindow(m_hWnd);
+    StatusLinesFollow(position - columns);
 }
 
-void CPSMgr::ScrollPage(CScrollBar*, int position, int, int hostScroll) {
+void CPSMgr::RequestHostScroll(int kind, int count, int direction, int row, int column) {
+    if (!m_pEmulator) return;
+    VT_SCROLL_REQUEST request;
+    request.kind = kind;
+    request.count = count;
+    request.row = row;
+    request.column = column;
+    request.direction = direction;
+    m_pEmulator->SendScrollRequest(&request);
+}
+
+void CPSMgr::StatusLinesFollow(int column) {
+    // The host status lines are as wide as the page: they keep the columns
+    // of the view above them in line.
+    for (int bottom : {1, 0}) {
+        CPSMgr* bar = PSMGR_Frame().StatusLineView(bottom);
+        if (!bar || bar == this || !bar->m_pScreenPane || !bar->m_hWnd) continue;
+        bar->m_pScreenPane->SetScrollOrigin(column, 0);
+        ::InvalidateRect(bar->m_hWnd, nullptr, TRUE);
+        ::UpdateWindow(bar->m_hWnd);
+    }
+}
+
+void CPSMgr::ScrollPage(CScrollBar*, int position, int direction, int hostScroll) {
+    // Directions 0 and 1 page the rows, 2 and 3 the columns.
+    const int bar = direction <= 1 ? SB_VERT : SB_HORZ;
     CSplitWnd* w = g_pSplitWnd;
-    if (hostScroll && w && w->m_partialPage && m_role != PSROLE_HISTORY && m_pEmulator)
-        m_pEmulator->SendScrollRequest();
-    SetScrollPos(SB_VERT, position, TRUE);
+    if (hostScroll && w && w->m_partialPage && m_role != PSROLE_HISTORY && m_pEmulator) {
+        // The host moves its shown window by as many lines as the view does.
+        RequestHostScroll(2, std::abs(position - GetScrollPos(bar)), direction);
+    }
+    SetScrollPos(bar, position, TRUE);
     UpdateScrollRanges(2);
+    StatusLinesFollow(GetScrollPos(SB_HORZ));
     ::InvalidateRect(m_hWnd, nullptr, TRUE);
     ::UpdateWindow(m_hWnd);
 }
@@ -756,14 +840,8 @@ void CPSMgr::OnHScroll(UINT code, UINT pos, HWND) {
     switch (code) {
     case SB_LINELEFT: SetHorzScroll(Bar(SB_HORZ), hi, cur, std::min(step, cur - lo), 1); break;
     case SB_LINERIGHT: SetHorzScroll(Bar(SB_HORZ), hi, cur, -std::min(step, hi - cur), 1); break;
-    case SB_PAGELEFT:
-        SetScrollPos(SB_HORZ, std::max(lo, cur - m_pGeometry->visibleColumns + 1), TRUE);
-        ScrollPage(Bar(SB_HORZ), GetScrollPos(SB_VERT), 3, 1);
-        break;
-    case SB_PAGERIGHT:
-        SetScrollPos(SB_HORZ, std::min(hi, cur + m_pGeometry->visibleColumns - 1), TRUE);
-        ScrollPage(Bar(SB_HORZ), GetScrollPos(SB_VERT), 2, 1);
-        break;
+    case SB_PAGELEFT: ScrollPage(Bar(SB_HORZ), std::max(lo, cur - m_pGeometry->visibleColumns + 1), 3, 1); break;
+    case SB_PAGERIGHT: ScrollPage(Bar(SB_HORZ), std::min(hi, cur + m_pGeometry->visibleColumns - 1), 2, 1); break;
     case SB_THUMBTRACK: SetHorzScroll(Bar(SB_HORZ), hi, cur, cur - static_cast<int>(pos), 0); break;
     default: break;
     }
@@ -940,8 +1018,7 @@ void CPSMgr::OnLButtonDown(UINT flags, CPoint point) {
     if (!sel || m_role >= PSROLE_BOTTOM_STATUS || !CellAt(point, &band, &cell)) return;
     ClipToView();
     ::SetCapture(m_hWnd);
-    if (g_pSplitWnd->m_partialPage && band != SELBAND_HISTORY && m_pEmulator)
-        m_pEmulator->SendScrollRequest();
+    if (g_pSplitWnd->m_partialPage && band != SELBAND_HISTORY && m_pEmulator) RequestHostScroll(3, 0, 0, cell.y, cell.x);
     if (flags & MK_SHIFT) {
         // Shift extends the selection there is to the cell.
         sel->ToggleTracking();

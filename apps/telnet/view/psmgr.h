@@ -107,8 +107,16 @@ protected:
     // The key messages, passed to the keyboard translation.
     LRESULT OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void FlushPending(HDC dc);
+    // Hands the emulator a scroll beyond the page (kind 1 lines, 2 a page, 3
+    // a press on a cell) for the host to make.
+    void RequestHostScroll(int kind, int count, int direction, int row = -1, int column = -1);
+    // The host status-line bars' screen panes take the view's first column.
+    void StatusLinesFollow(int column);
     // Deletes the screen pane unless it is the window's graphics pane.
     void DropScreenPane();
+    // The window's graphics pane, when there is one, becomes this view's
+    // screen pane and is bound to its geometry.
+    void TakeGraphicsPane();
     // The panes take the scroll bars' positions as their origin.
     void TakeScrollOrigin(bool history);
     // The band (0 history, 1 screen) and cell under a client point; a point
@@ -155,5 +163,7 @@ protected:
 // The right-button menu of the terminal window, its items checked and the
 // pause item of the connection type in place.
 HMENU PSMGR_MakePopupMenu();
+// Whether the session is connected to a host.
+bool PSMGR_IsConnected();
 int PSMGR_GetViewPixelWidth();
 int PSMGR_GetViewPixelHeight();

@@ -69,6 +69,9 @@ int SIXEL_DrawData(TVREGCONTEXT* context);
 // Nothing asks a drawing to stop: the whole image is drawn at once.
 int SIXEL_IsAbortRequested(TVREGCONTEXT* context);
 void SIXEL_FreeImage(TVREGCONTEXT* context);
+// Moves the context's strips up by text lines; the image is freed when no
+// strip is left.
+void SIXEL_ScrollImages(TVREGCONTEXT* context, int lines);
 // Paints the context's strips that meet a pixel rectangle, the 800 x 480
 // space spread over the page's cells from (originX, originY).
 void SIXEL_PaintImages(TVREGCONTEXT* context, HDC dc, const RECT* rect, int cellWidth, int cellHeight);
@@ -76,3 +79,20 @@ void SIXEL_PaintImages(TVREGCONTEXT* context, HDC dc, const RECT* rect, int cell
 // row, the 800 x 480 space spread over the page; non-zero when any was.
 int SIXEL_PrintImages(HDC printer, int pageWidth, int pageHeight, TVREGCONTEXT* context, int firstColumn,
                       int endColumn, int row, int flag);
+
+// ---- Device-independent bitmaps (the sixel painting and the clipboard) ----
+
+// A packed DIB (header, colour table, bits) of a bitmap, read through the
+// palette when one is given: movable global memory, or null.
+HGLOBAL SIXEL_BitmapToDib(HBITMAP bitmap, HPALETTE palette);
+// A 40-byte header for width x height at 1, 4, 8 or 24 bits (the bit count
+// asked for rounded up to one of them) with its image size.
+void SIXEL_InitDibHeader(BITMAPINFOHEADER* header, int width, int height, int bits);
+// The colours of a DIB's table: a 40-byte header's colours-used field when
+// set, else 2, 16 or 256 by its bit count (0 for more bits); a 12-byte core
+// header by its bit count alone.
+int SIXEL_DibColorCount(const BITMAPINFOHEADER* header);
+// The colour table's bytes: 4 per colour, 3 for a core header.
+int SIXEL_DibColorTableSize(const BITMAPINFOHEADER* header);
+// The pixel bits behind the header and its colour table.
+BYTE* SIXEL_DibBits(BITMAPINFOHEADER* header);

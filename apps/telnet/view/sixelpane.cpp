@@ -5,6 +5,7 @@
 
 #include "core/emulator.h"
 #include "core/screenpage.h"
+#include "graphicspane.h"
 
 #include <tvgraphics.h>
 
@@ -25,30 +26,73 @@ int Columns(const TVREGCONTEXT* c) {
     return c->emulator && c->emulator->Page() ? c->emulator->Page()->m_columns : 80;
 }
 
-// A band that ends below the 480 units scrolls the screen and the strips up
-// by whole text rows until it fits.
+// The text row and column a strip starts in.
+POINT StripCell(const TVREGCONTEXT* c, const SIXELSTRIP& s) {
+    const int unitX = std::max(1, SIXEL_SPACE_WIDTH / Columns(c)), unitY = std::max(1, SIXEL_SPACE_HEIGHT / Rows(c));
+    return POINT{s.x / unitX, s.y / unitY};
+}
+
+// Hands the window whatever is pending between bands, so a long image keeps
+// the program answering; false when the program is to end.
+bool PumpMessages() {
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            // The quit belongs to the main loop: it gets it again.
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            return false;
+        }
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+    }
+    return true;
+}
+
+// After each band: a band that ends below the 480 units scrolls the screen
+// and the strips up by whole text rows until it fits; the emulator's cursor
+// then stands at the band's row and column, and that row is shown.
 bool BandDone(void* context, SIXELIMAGE* image, int strip) {
     auto* c = static_cast<TVREGCONTEXT*>(context);
     const int rows = Rows(c);
     const int unit = std::max(1, SIXEL_SPACE_HEIGHT / rows);
     const SIXELSTRIP& s = image->strips[static_cast<size_t>(strip)];
     const int over = s.y + s.height - SIXEL_SPACE_HEIGHT;
-    if (over <= 0) return true;
-    const int lines = (over + unit - 1) / unit;
-    if (CEmulator* e = c->emulator; e && e->Page()) {
-        // The emulator's own line feeds at the bottom row move the text
-        // (and, through the view, the strips).
-        const int saved = e->Page()->m_cursor.column;
-        e->SetCursorPos(e->Page()->m_rows - 1, 0);
-        for (int i = 0; i < lines; ++i) e->LineFeed();
-        e->SetCursorPos(e->Page()->m_cursor.row, saved);
-        e->FlushDisplay();
+    CEmulator* e = c->emulator;
+    if (over > 0) {
+        const int lines = (over + unit - 1) / unit;
+        if (e && e->Page()) {
+            // The emulator's own line feeds at the bottom row move the text
+            // (and, through the view, the strips).
+            const int saved = e->Page()->m_cursor.column;
+            e->SetCursorPos(e->Page()->m_rows - 1, 0);
+            for (int i = 0; i < lines; ++i) e->LineFeed();
+            e->SetCursorPos(e->Page()->m_cursor.row, saved);
+            e->FlushDisplay();
+            // Scrolling the screen may have taken the last strips away.
+            if (c->sixelImage != image) return false;
+        }
+        // Whatever the view did not move (no pane bound) moves here.
+        const SIXELSTRIP& now = image->strips[static_cast<size_t>(std::min<size_t>(strip, image->strips.size() - 1))];
+        if (now.y + now.height > SIXEL_SPACE_HEIGHT) SIXEL_ScrollImages(image, lines, rows);
+        image->y = image->strips.back().y;
     }
-    // Whatever the view did not move (no pane bound) moves here.
-    const SIXELSTRIP& now = image->strips[static_cast<size_t>(std::min<size_t>(strip, image->strips.size() - 1))];
-    if (now.y + now.height > SIXEL_SPACE_HEIGHT) SIXEL_ScrollImages(image, lines, rows);
-    image->y = image->strips.back().y;
-    return true;
+    const POINT cell = StripCell(c, image->strips.back());
+    if (e && e->Page() && cell.y < rows) {
+        e->SetCursorPos(cell.y, cell.x);
+        auto* pane = static_cast<CGraphicsPane*>(c->pane);
+        POINT topLeft{};
+        if (pane && c->window && pane->CursorToPixel(&topLeft, POINT{0, cell.y})) {
+            // The whole row, as wide as the widest page.
+            const RECT row{topLeft.x, topLeft.y, topLeft.x + 132 * std::max(1, c->cellWidth),
+                           topLeft.y + std::max(1, c->cellHeight)};
+            ::InvalidateRect(c->window, &row, FALSE);
+            ::UpdateWindow(c->window);
+        }
+    }
+    const SIXELIMAGE* before = image;
+    if (!PumpMessages()) return false;
+    // A reset or the end of graphics while the messages ran frees the image.
+    return c->sixelImage == before;
 }
 }  // namespace
 
@@ -81,6 +125,14 @@ void SIXEL_FreeImage(TVREGCONTEXT* c) {
     if (!c) return;
     delete Image(c);
     c->sixelImage = nullptr;
+}
+
+void SIXEL_ScrollImages(TVREGCONTEXT* c, int lines) {
+    SIXELIMAGE* image = Image(c);
+    if (!image) return;
+    SIXEL_ScrollImages(image, lines, Rows(c));
+    // The last strip gone up and out takes the image with it.
+    if (image->strips.empty()) SIXEL_FreeImage(c);
 }
 
 namespace {

@@ -2,14 +2,18 @@
 
 #include "core/emulator.h"
 #include "core/history.h"
+#include "core/neighbours/keyboard.h"
 #include "core/neighbours/session.h"
 #include "core/neighbours/settings.h"
 #include "graphicspane.h"
+#include "keypath.h"
 #include "panes.h"
 #include "psmgr.h"
 #include "selection.h"
 #include "termframe.h"
 #include "tnclpbrd.h"
+
+#include <tvgraphics.h>
 
 CSplitWnd* g_pSplitWnd = nullptr;
 int g_splitWndDestroyed = 0;
@@ -39,7 +43,15 @@ int StatusLineDisplayValue(CPSMgr*) { return 2; }
 
 void PSMGR_SetFrameServices(CTermFrameServices* services) { g_frame = services ? services : &g_defaultFrame; }
 CTermFrameServices& PSMGR_Frame() { return *g_frame; }
-BOOL PSMGR_IsGraphicsActive() { return g_pSplitWnd && g_pSplitWnd->m_pGraphicsPane ? TRUE : FALSE; }
+BOOL PSMGR_IsGraphicsActive() {
+    const TVREGCONTEXT* c = g_pSplitWnd ? g_pSplitWnd->GetGraphicsContext() : nullptr;
+    return c && c->initialised ? TRUE : FALSE;
+}
+
+DWORD PSMGR_TestGraphicsFlags(DWORD bits) {
+    const TVREGCONTEXT* c = g_pSplitWnd ? g_pSplitWnd->GetGraphicsContext() : nullptr;
+    return c ? c->flags & bits : 0;
+}
 
 CDisplayWindow* TN_GetTerminalWindow() { return g_pSplitWnd; }
 
@@ -92,6 +104,7 @@ BOOL CSplitWnd::CreateView(int row, int col, CRuntimeClass* viewClass, SIZE size
         m_pUpperView = m_pActiveView = view;
         view->SetViewRole(PSROLE_SINGLE);
         view->CreatePanes();
+        SelectViewPalette(0, view, false);
     } else {
         m_pLowerView = m_pActiveView = view;
         view->SetViewRole(PSROLE_SCREEN);
@@ -102,6 +115,7 @@ BOOL CSplitWnd::CreateView(int row, int col, CRuntimeClass* viewClass, SIZE size
         view->GetClientRect(&rc);
         view->SetWindowPos(nullptr, 0, 0, rc.Width() - 5, rc.Height(), SWP_NOMOVE | SWP_NOZORDER);
         view->SetWindowPos(nullptr, 0, 0, rc.Width(), rc.Height(), SWP_NOMOVE | SWP_NOZORDER);
+        SelectViewPalette(1, view, false);
         PSMGR_Frame().SetWindowTitle();
     }
     m_pActiveView->UpdateScrollRanges(1);
@@ -117,6 +131,7 @@ void CSplitWnd::DeleteRow(int) {
     m_pUpperView->SetViewRole(PSROLE_SINGLE);
     if (m_pUpperView->ScreenPane()) m_pUpperView->ScreenPane()->SetScrollOrigin(0, 0);
     m_pUpperView->SetShownRows(m_pLowerView->Role() == PSROLE_HISTORY ? 0 : m_pLowerView->ShownRows());
+    SelectViewPalette(1, m_pLowerView, true);
     m_pLowerView = nullptr;
     CSplitterWnd::DeleteRow(1);
     m_pActiveView->UpdateScrollRanges(1);
@@ -167,6 +182,10 @@ int CSplitWnd::Dispatch(DISPLAYOP* op) {
         OnMetricsChanged();
         break;
     case DOP_GRAPHICS_END:
+        if (m_pGraphicsPane) {
+            SelectViewPalette(0, m_pUpperView, true);
+            SelectViewPalette(1, m_pLowerView, true);
+        }
         DeleteGraphicsPane();
         AttachEmulator();
         PSMGR_Frame().RemoveStatusLineBar(0);
@@ -182,19 +201,13 @@ int CSplitWnd::Dispatch(DISPLAYOP* op) {
         break;
     case DOP_PALETTE: {
         m_hPalette = op->palette;
-        CPSMgr* views[2] = {m_pUpperView, m_pLowerView};
-        for (int i = 0; i < 2; ++i) {
-            if (!views[i] || !views[i]->m_hWnd) continue;
-            HDC dc = ::GetDC(views[i]->m_hWnd);
-            if (m_hPalette) {
-                HPALETTE old = SelectPalette(dc, m_hPalette, FALSE);
-                if (!m_savedPalettes[i]) m_savedPalettes[i] = old;
-                if (i == 0) RealizePalette(dc);
-            } else if (m_savedPalettes[i]) {
-                SelectPalette(dc, m_savedPalettes[i], FALSE);
-                m_savedPalettes[i] = nullptr;
-            }
-            ::ReleaseDC(views[i]->m_hWnd, dc);
+        CPSMgr* views[4] = {m_pUpperView, m_pLowerView, PSMGR_Frame().StatusLineView(0),
+                            PSMGR_Frame().StatusLineView(1)};
+        for (int i = 0; i < 4; ++i) SelectViewPalette(i, views[i], m_hPalette == nullptr);
+        if (m_hPalette && m_pUpperView && m_pUpperView->m_hWnd) {
+            HDC dc = ::GetDC(m_pUpperView->m_hWnd);
+            RealizePalette(dc);
+            ::ReleaseDC(m_pUpperView->m_hWnd, dc);
         }
         break;
     }
@@ -206,6 +219,22 @@ int CSplitWnd::Dispatch(DISPLAYOP* op) {
     // page size or emulation): the host learns them, as it did at the start.
     if (op->code == DOP_FONT_FIT || op->code == DOP_PAGE_CHANGED) TN_SendWindowSize(TN_GetMainWindow());
     return 1;
+}
+
+void CSplitWnd::SelectViewPalette(int slot, CPSMgr* view, bool restore) {
+    if (!view || !view->m_hWnd) return;
+    HPALETTE& saved = m_savedPalettes[slot];
+    if (restore && !saved) return;
+    if (!restore && !m_hPalette) return;
+    HDC dc = ::GetDC(view->m_hWnd);
+    if (restore) {
+        SelectPalette(dc, saved, FALSE);
+        saved = nullptr;
+    } else {
+        HPALETTE old = SelectPalette(dc, m_hPalette, FALSE);
+        if (!saved) saved = old;
+    }
+    ::ReleaseDC(view->m_hWnd, dc);
 }
 
 TVREGCONTEXT* CSplitWnd::GetGraphicsContext() { return m_pGraphicsPane ? m_pGraphicsPane->Context() : nullptr; }
@@ -254,6 +283,10 @@ void CSplitWnd::RebindEmulator() {
     // then there is no position to show.
     CEmulator* e = g_pCurrentEmulator;
     if (e && e->Page()) PSMGR_Frame().SetCursorPos(e->Page()->m_cursor.column + 1, e->Page()->m_cursor.row + 1);
+    // Another emulation may bring another keyboard map, whose keypad and
+    // cursor keys start in the emulator's modes.
+    KEYBOARD_LoadMapFile(TN_GetMainWindow());
+    KEYBOARD_ApplyKeyModes(TN_GetMainWindow());
 }
 
 void CSplitWnd::ResetScrollPositions() {

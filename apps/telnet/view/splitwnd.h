@@ -93,7 +93,12 @@ public:
     HDC m_hHistoryGlyphDC = nullptr;
     HDC m_hOffscreenDC = nullptr;
     HPALETTE m_hPalette = nullptr;
+    // Palettes the set one replaced, by view: upper, lower, top and bottom
+    // status-line bar.
     HPALETTE m_savedPalettes[4] = {nullptr, nullptr, nullptr, nullptr};
+    // Selects the set palette into a view's DC, keeping the one it replaced
+    // in the view's slot, or (restore) selects that one back.
+    void SelectViewPalette(int slot, CPSMgr* view, bool restore);
     HBITMAP m_hOffscreenBitmap = nullptr;
     HGDIOBJ m_hSavedOffscreen = nullptr;
     int m_partialPage = 0;

@@ -65,5 +65,8 @@ public:
 
 void PSMGR_SetFrameServices(CTermFrameServices* services);
 CTermFrameServices& PSMGR_Frame();
-// True while a graphics mode (ReGIS, Tektronix, sixel) holds the screen.
+// The shared graphics pane's graphics library state: true once its engine
+// was initialised; false without a graphics pane.
 BOOL PSMGR_IsGraphicsActive();
+// The graphics pane's state flags masked with `bits`; 0 without a pane.
+DWORD PSMGR_TestGraphicsFlags(DWORD bits);

@@ -1,5 +1,7 @@
 #include "tnclpbrd.h"
 
+#include "sixel.h"
+
 #include "core/emulator.h"
 #include "core/history.h"
 #include "core/neighbours/session.h"
@@ -29,7 +31,7 @@ constexpr int ROW_BUFFER = 4 * 134 + 8;
 constexpr const char* kCopyCaption = "TN_Copy";
 
 
-bool Connected() { return TN_SessionFlags(TN_GetMainWindow(), 2, TNSTATE_CONNECTED) != FALSE; }
+bool Connected() { return PSMGR_IsConnected(); }
 int Setting(int id) { return EMU_GetIntSetting(id); }
 CSelection* Sel() { return g_pSplitWnd ? g_pSplitWnd->m_pSelection : nullptr; }
 
@@ -322,33 +324,23 @@ void TNCLPBRD_CopyGraphics(HWND window, TVREGCONTEXT* context, const RECT& cells
     if (oldPalette) ::SelectPalette(mem, oldPalette, FALSE);
     ::SelectObject(mem, oldBitmap);
     ::DeleteDC(mem);
-    if (dib) {
-        // A packed picture: the header, then the rows bottom up at 32 bits.
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        const SIZE_T bits = static_cast<SIZE_T>(width) * static_cast<SIZE_T>(height) * 4;
-        info.bmiHeader.biSizeImage = static_cast<DWORD>(bits);
-        HGLOBAL packed = ::GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + bits);
-        auto* p = packed ? static_cast<BYTE*>(::GlobalLock(packed)) : nullptr;
-        bool made = false;
-        if (p) {
-            std::memcpy(p, &info.bmiHeader, sizeof(BITMAPINFOHEADER));
-            HDC dc = ::GetDC(nullptr);
-            made = ::GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), p + sizeof(BITMAPINFOHEADER), &info,
-                               DIB_RGB_COLORS) == height;
-            ::ReleaseDC(nullptr, dc);
-            ::GlobalUnlock(packed);
-        }
-        ::DeleteObject(bitmap);
-        if (packed && (!made || !::SetClipboardData(CF_DIB, packed))) ::GlobalFree(packed);
-    } else if (!::SetClipboardData(CF_BITMAP, bitmap)) {
+    // Both forms come from the one packed picture, read through the
+    // graphics palette.
+    HGLOBAL packed = SIXEL_BitmapToDib(bitmap, palette);
+    ::DeleteObject(bitmap);
+    if (packed && dib) {
+        if (!::SetClipboardData(CF_DIB, packed)) ::GlobalFree(packed);
+    } else if (packed) {
+        auto* head = static_cast<BITMAPINFOHEADER*>(::GlobalLock(packed));
+        HDC screenDC = ::GetDC(nullptr);
+        HBITMAP copy = head ? ::CreateDIBitmap(screenDC, head, CBM_INIT, SIXEL_DibBits(head),
+                                               reinterpret_cast<BITMAPINFO*>(head), DIB_RGB_COLORS)
+                            : nullptr;
+        ::ReleaseDC(nullptr, screenDC);
+        if (head) ::GlobalUnlock(packed);
+        ::GlobalFree(packed);
         // The clipboard owns the bitmap once it took it.
-        ::DeleteObject(bitmap);
+        if (copy && !::SetClipboardData(CF_BITMAP, copy)) ::DeleteObject(copy);
     }
     ::CloseClipboard();
     if (window) ::SetFocus(window);

@@ -11,6 +11,9 @@
 #include "splitwnd.h"
 #include "termframe.h"
 
+#include <tvcore32.h>
+#include <tvgraphics.h>
+
 #include <platform/kernel.h>
 #include <platform/user.h>
 
@@ -156,8 +159,8 @@ void TNFONT_GetDefaultFont(HINSTANCE, LOGFONTA* lf) {
         lf->lfHeight = lf->lfWidth = size;
         lf->lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
         const int lang = DBCS_GetState()->language;
-        lf->lfCharSet = static_cast<BYTE>(lang == 13 ? 128 : lang == 18 ? 129 : lang == 19 ? 134 : 136);
-        std::strcpy(lf->lfFaceName, "Courier New");
+        lf->lfCharSet = TVGetDefaultCharSet(lang);
+        TVGetDefaultFixedFont(lang, lf->lfFaceName, LF_FACESIZE);
         return;
     }
     if (g_tnFont.privateBitmapFonts) {
@@ -326,9 +329,12 @@ void TNFONT_SelectTerminalFont(HWND window, TNFONT* font) {
 int TNFONT_IsTrueTypeFace(const char* face) { return QueryFace(face).trueType; }
 int TNFONT_HasAnsiCharset(const char* face) { return QueryFace(face).firstCharset == ANSI_CHARSET ? 1 : 0; }
 int TNFONT_HasDbcsCharset(const char* face) {
-    const int cs = QueryFace(face).firstCharset;
-    return (cs == 128 || cs == 129 || cs == 134 || cs == 136) ? 1
-                                                                                                                 : 0;
+    // Only a Japanese system asks this of a face: the Korean and Chinese
+    // ones answer no at once, as do systems without double-byte text.
+    if (!IsDbcsLanguageSystem()) return 0;
+    const int lang = DBCS_GetState()->language;
+    if (lang == DBCSLANG_KOREAN || lang == DBCSLANG_CHINESE_SIMPLIFIED || lang == DBCSLANG_CHINESE_TRADITIONAL) return 0;
+    return QueryFace(face).firstCharset == TVGetDefaultCharSet(lang) ? 1 : 0;
 }
 
 void TNFONT_ScaleTrueTypeFont(HWND window, TNFONT* font, int width, int height, int columns, int rows) {
@@ -372,7 +378,11 @@ void TNFONT_ScaleTrueTypeFont(HWND window, TNFONT* font, int width, int height, 
 
 void TNFONT_FitFontToWindow(HWND window, int rows, int columns, int width, int height, int one, int force) {
     int kind = FONTDLG_TABLE_PLAIN;
-    if (EMU_GetIntSetting(56) && (PSMGR_IsGraphicsActive() || force)) kind = FONTDLG_TABLE_GRAPHICS;
+    // Tektronix graph mode keeps its own character proportions unless a
+    // Tektronix character size was chosen (setting 201).
+    if (EMU_GetIntSetting(56) && (PSMGR_IsGraphicsActive() || force))
+        kind = PSMGR_TestGraphicsFlags(TVREGF_TEK) && EMU_GetIntSetting(201) == 0 ? FONTDLG_TABLE_TEKTRONIX
+                                                                                  : FONTDLG_TABLE_GRAPHICS;
     if (EMU_GetIntSetting(59) && TNFONT_IsTrueTypeFace(g_tnFont.main.lfFaceName))
         TNFONT_ScaleTrueTypeFont(window, &g_tnFont, width, height, columns, rows);
     else

@@ -522,9 +522,21 @@ constexpr const char* kNoEngineVariable = "HOSTCTL_TEST_NO_ENGINE";
 
 // Without the engine beside the suite's libraries the control says which
 // library it could not load, and makes no window. This test copies the
-// program and the libraries it needs, the engine left out, and runs the
-// check below from that copy.
+// program and the libraries it needs, the engine left out, and runs itself
+// from that copy, where it makes the check.
 TEST_F(HostCtl, AMissingEngineIsToldAndNoWindowIsMade) {
+    if (getenv(kNoEngineVariable) != nullptr) {
+        platform::testing::Driver driver;
+        ASSERT_EQ(S_OK, container->Create(kProgId));
+        EXPECT_NE(S_OK, container->Activate(RECT{0, 0, 320, 200}));
+        EXPECT_EQ(nullptr, container->ControlWindow());
+        EXPECT_EQ(nullptr, GetModuleHandleA("tv3270eng.dll"));
+        ASSERT_FALSE(driver.MessageBoxes().empty());
+        EXPECT_EQ("Can not load : tv3270eng.dll .", driver.MessageBoxes().front().text);
+        ExpectRaises(Call("Print"), 1004, "Internal Error");
+        if (!HasFailure()) tvtest::WriteHostFile(tvtest::SandboxDir() + "/noengine/checked", "1");
+        return;
+    }
     namespace fs = std::filesystem;
     char self[PATH_MAX] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
@@ -542,7 +554,7 @@ TEST_F(HostCtl, AMissingEngineIsToldAndNoWindowIsMade) {
     std::vector<char*> envp;
     for (std::string& s : env) envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::string filter = "--gtest_filter=HostCtl.TheControlWithoutItsEngine";
+    std::string filter = "--gtest_filter=HostCtl.AMissingEngineIsToldAndNoWindowIsMade";
     char* argv[] = {const_cast<char*>(program.c_str()), filter.data(), nullptr};
     pid_t pid = -1;
     ASSERT_EQ(0, posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()));
@@ -550,17 +562,4 @@ TEST_F(HostCtl, AMissingEngineIsToldAndNoWindowIsMade) {
     ASSERT_EQ(pid, waitpid(pid, &status, 0));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the copy's check failed";
     EXPECT_TRUE(fs::exists(copy / "checked")) << "the copy ran no check";
-}
-
-TEST_F(HostCtl, TheControlWithoutItsEngine) {
-    if (getenv(kNoEngineVariable) == nullptr) GTEST_SKIP() << "runs from the copy made by AMissingEngineIsTold...";
-    platform::testing::Driver driver;
-    ASSERT_EQ(S_OK, container->Create(kProgId));
-    EXPECT_NE(S_OK, container->Activate(RECT{0, 0, 320, 200}));
-    EXPECT_EQ(nullptr, container->ControlWindow());
-    EXPECT_EQ(nullptr, GetModuleHandleA("tv3270eng.dll"));
-    ASSERT_FALSE(driver.MessageBoxes().empty());
-    EXPECT_EQ("Can not load : tv3270eng.dll .", driver.MessageBoxes().front().text);
-    ExpectRaises(Call("Print"), 1004, "Internal Error");
-    if (!HasFailure()) tvtest::WriteHostFile(tvtest::SandboxDir() + "/noengine/checked", "1");
 }

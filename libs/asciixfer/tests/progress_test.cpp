@@ -63,7 +63,7 @@ protected:
 };
 
 TEST_F(AftProgress, EachFileOfABatchStartsItsOwnCounts) {
-    if (!CONNIsValidID(h->ConnectionId)) GTEST_SKIP() << "no connection to stand for the run";
+    ASSERT_TRUE(CONNIsValidID(h->ConnectionId)) << "the fixture made no connection to stand for the run";
     const int64_t sizes[] = {0, 1000, 2000, 3000};
     for (int file = 1; file <= 3; ++file) {
         XFER_STATUS s = Status(file, 10, sizes[file], 0);
@@ -81,7 +81,7 @@ TEST_F(AftProgress, EachFileOfABatchStartsItsOwnCounts) {
 }
 
 TEST_F(AftProgress, PercentStaysSaneForHugeFilesAndOverruns) {
-    if (!CONNIsValidID(h->ConnectionId)) GTEST_SKIP() << "no connection to stand for the run";
+    ASSERT_TRUE(CONNIsValidID(h->ConnectionId)) << "the fixture made no connection to stand for the run";
     const int64_t three = 3LL * 1024 * 1024 * 1024;
     XFER_STATUS s = Status(1, three / 2, three);
     AFT_xfer_idle_function(&s);

@@ -10,12 +10,11 @@
 // connection, host close at the end, receive size), a count of chunks, one
 // length byte per chunk and one amount byte per chunk for the owner's
 // reads, then the stream.
-#include "connapi_read_peer.h"
+#include "fuzz_owner.h"
 #include "telnet_machine.h"
 
 #include <connapi/connapi.h>
 
-#include <platform/internal/loop.h>
 #include <platform/win32.h>
 
 #include <algorithm>
@@ -77,42 +76,15 @@ struct QuietLink : connapi::TelnetLink {
     void WindowSize(int*) override {}
 };
 
-HWND gWindow = nullptr;
-int gListener = -1;
-std::uint16_t gPort = 0;
+fuzzowner::Owner gHost;
 
-// Runs the loop until nothing is left to do: loopback bytes are readable
-// as soon as send returns, so an idle loop has taken everything sent.
-void Settle(int peer) {
-    for (int idle = 0, turns = 0; idle < 2 && turns < 100000; ++turns) {
-        MSG m;
-        bool any = false;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageA(&m);
-            any = true;
-        }
-        if (platform::loop::PollDescriptors(0) > 0) any = true;
-        // What the library sent (its answers) is read, so that no buffer
-        // fills.
-        fuzzpeer::Drain(peer);
-        if (fuzzpeer::InFlight(peer)) any = true;
-        idle = any ? 0 : idle + 1;
-    }
-}
+void Settle(int peer) { fuzzowner::Settle(peer); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    HANDLE wsa = nullptr;
-    CONNStartup(&wsa);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = OwnerProc;
-    wc.lpszClassName = "FuzzReadOwner";
-    RegisterClassA(&wc);
-    gWindow = CreateWindowExA(0, "FuzzReadOwner", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    Check(gWindow != nullptr);
-    gListener = fuzzpeer::Listen(&gPort);
-    Check(gListener >= 0);
+    gHost = fuzzowner::Start("FuzzReadOwner", OwnerProc);
+    Check(gHost.window != nullptr && gHost.listener >= 0);
     return 0;
 }
 
@@ -138,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CONNConnectionData b;
     CONNInitConnectionData(1, &b);
     std::strcpy(b.host, "127.0.0.1");
-    b.port = gPort;
-    b.ownerWindow = static_cast<DWORD>(reinterpret_cast<DWORD_PTR>(gWindow));
+    b.port = gHost.port;
+    b.ownerWindow = static_cast<DWORD>(reinterpret_cast<DWORD_PTR>(gHost.window));
     b.ownerMessage = kMsg;
     b.socketFlags = socketFlags;
     b.receiveSize = static_cast<DWORD>(receiveSize);
@@ -147,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gOwner = &owner;
     Check(CONNConnect(1, &b) == 1);
     owner.id = b.id;
-    const int peer = fuzzpeer::Accept(gListener);
+    const int peer = fuzzpeer::Accept(gHost.listener);
     Check(peer >= 0);
 
     std::size_t at = 0;

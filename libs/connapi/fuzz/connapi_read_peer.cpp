@@ -38,10 +38,11 @@ bool Send(int peer, const void* bytes, std::size_t n) {
     return ::send(peer, bytes, n, MSG_NOSIGNAL) == static_cast<ssize_t>(n);
 }
 
-void Drain(int peer) {
-    char b[4096];
-    while (peer >= 0 && ::recv(peer, b, sizeof b, MSG_DONTWAIT) > 0) {
-    }
+bool SendUrgent(int peer, unsigned char byte) { return ::send(peer, &byte, 1, MSG_NOSIGNAL | MSG_OOB) == 1; }
+
+std::size_t Take(int peer, void* into, std::size_t room) {
+    const ssize_t n = peer >= 0 ? ::recv(peer, into, room, MSG_DONTWAIT) : -1;
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
 bool InFlight(int peer) {

@@ -10,7 +10,8 @@ namespace fuzzpeer {
 int Listen(std::uint16_t* port);  // on 127.0.0.1; -1 on failure
 int Accept(int listener);
 bool Send(int peer, const void* bytes, std::size_t n);
-void Drain(int peer);  // reads whatever the client sent, without waiting
+bool SendUrgent(int peer, unsigned char byte);  // one byte of urgent data, as an rlogin server asks
+std::size_t Take(int peer, void* into, std::size_t room);  // what the client sent, without waiting
 bool InFlight(int peer);  // sent bytes the client's side has not yet taken in
 void Close(int peer);
 

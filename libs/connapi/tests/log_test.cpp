@@ -97,8 +97,9 @@ TEST_F(ConnLog, PacketLinesInTheDumpFormat) {
     // Logging to a file without a file name writes no packet at all.
     CONNSetFlag(id, CONNF_LOG_FILE);
     EXPECT_EQ(CONNLogPkt(id, data, 17, 2, 0), 0);
-    if (lines.size() == 1) GTEST_SKIP() << "tvtoolbox (TV_PacketConvert) is not built here: no dump lines";
-    ASSERT_EQ(lines.size(), 2u);
+    // The dump comes from tvtoolbox, which the suite always builds: a header
+    // without its dump line means the library did not find it.
+    ASSERT_EQ(lines.size(), 2u) << "no dump lines: TV_PacketConvert was not found";
     EXPECT_EQ(lines[1].substr(0, 4), ">00 ");
     EXPECT_NE(lines[1].find("\r\n>10 "), std::string::npos);
     CONNClearFlag(id, CONNF_LOG_FILE);

@@ -2,9 +2,14 @@
 // scripted login program, terminal type, window size, echo, binary data, the
 // host's close, and the failures with their texts.
 #include "fixture.h"
+#include "outside.h"
 #include "peer/peers.h"
 
 #include <tvtest/sandbox.h>
+
+#include <sys/stat.h>
+
+#include <cctype>
 
 using namespace conntest;
 
@@ -123,6 +128,93 @@ TEST_F(TelnetServerTest, BinaryDataBothWaysWithDoubledIac) {
     const std::string data = "\xff" "A\xff" "B";
     ASSERT_TRUE(Write(id, data));
     ASSERT_TRUE(ReadUntil(id, seen, "ff 41 ff 42")) << seen;
+}
+
+// Stands in for the packet dump: each packet on one line, "S:" for what was
+// sent and "R:" for what came, then its bytes in hex, so that the test can
+// put together exactly what the log holds of each direction.
+LPCSTR WINAPI TaggedHex(int direction, LPCSTR data, int count, int* converted, LPSTR out, int outSize, int) {
+    int n = std::min(count, (outSize - 3) / 2);
+    std::string line = direction == 2 ? "S:" : "R:";
+    static const char digits[] = "0123456789abcdef";
+    for (int i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        line += digits[b >> 4];
+        line += digits[b & 15];
+    }
+    std::memcpy(out, line.c_str(), line.size() + 1);
+    *converted = n;
+    return n < count ? data + n : nullptr;
+}
+
+// The bytes of every packet line of one direction ('S' or 'R') in a log.
+std::string Direction(const std::string& log, char tag) {
+    std::string bytes;
+    std::size_t at = 0;
+    while ((at = log.find(std::string(1, tag) + ":", at)) != std::string::npos) {
+        if (at > 0 && log[at - 1] != '\n' && log[at - 1] != ';') {
+            ++at;
+            continue;
+        }
+        at += 2;
+        while (at + 1 < log.size() && std::isxdigit(static_cast<unsigned char>(log[at]))) {
+            bytes += static_cast<char>(std::stoi(log.substr(at, 2), nullptr, 16));
+            at += 2;
+        }
+    }
+    return bytes;
+}
+
+// The host says WILL ECHO and echoes the user name; at the password prompt
+// it echoes nothing, and neither the log file nor the owner's lines may hold
+// what was typed there: it is masked, a byte per packet as it was typed.
+TEST_F(TelnetServerTest, WhatTheHostDoesNotEchoIsMaskedInTheLog) {
+    connapi::SetPacketConvert(TaggedHex);
+    struct Restore {
+        ~Restore() { connapi::SetPacketConvert(nullptr); }
+    } restore;
+    CONNConnectionData b = Block("127.0.0.1", server.port(), kTelnet, CONNF_LOG | CONNF_LOG_FILE | CONNF_LOG_OWNER);
+    std::strcpy(b.logFile, "C:\\trace.log");
+    ASSERT_EQ(CONNConnect(1, &b), 1);
+    WORD id = b.id;
+    open.push_back(id);
+    std::string seen;
+    auto type = [&](const std::string& text) {
+        for (char c : text) {
+            ASSERT_TRUE(Write(id, std::string(1, c)));
+            Pump([&] {
+                ReadAll(id, seen);
+                return false;
+            }, 0);
+        }
+    };
+    ASSERT_TRUE(ReadUntil(id, seen, "login: ")) << seen;
+    EXPECT_TRUE(CONNTelnetState(id) & 0x02) << "the host echoes";
+    type("tester\r\n");
+    ASSERT_TRUE(ReadUntil(id, seen, "Password: ")) << seen;
+    type("s3cret\r\n");
+    // The shell's prompt first: output the host sends before the echo of
+    // what is typed would settle the typed bytes as not echoed.
+    ASSERT_TRUE(ReadUntil(id, seen, "Welcome tester")) << seen;
+    ASSERT_TRUE(ReadUntil(id, seen, "$ ")) << seen;
+    ASSERT_TRUE(Write(id, "echo done\r\n"));
+    ASSERT_TRUE(ReadUntil(id, seen, "\ndone")) << seen;
+
+    const std::string file = tvtest::ReadHostFile(tvtest::DriveC() + "/trace.log");
+    std::string owner;
+    for (const Event& e : Events())
+        if (e.code == CONN_NOTIFY_LOG) owner += e.text + "\n";
+    for (const std::string* log : std::initializer_list<const std::string*>{&file, &owner}) {
+        const std::string sent = Direction(*log, 'S');
+        EXPECT_NE(sent.find("tester"), std::string::npos) << "echoed, so in the clear: " << sent;
+        EXPECT_EQ(sent.find("s3cret"), std::string::npos) << sent;
+        EXPECT_NE(sent.find("******"), std::string::npos) << sent;
+        EXPECT_NE(sent.find("echo done"), std::string::npos) << "echoed again after the prompt: " << sent;
+        EXPECT_EQ(log->find("s3cret"), std::string::npos);
+    }
+    struct stat st{};
+    ASSERT_EQ(stat((tvtest::DriveC() + "/trace.log").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(TelnetServerTest, RefusedConnectionGivesItsTextSynchronouslyAndAsynchronously) {

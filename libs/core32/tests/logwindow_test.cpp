@@ -6,6 +6,7 @@
 #include <tvtest/sandbox.h>
 
 #include <fstream>
+#include <sys/stat.h>
 
 #include <regex>
 
@@ -85,6 +86,21 @@ TEST_F(LogWindow, LineFormsInTheViewAndTheFile) {
     EXPECT_EQ(View(log), expected);
     EXPECT_EQ(HostFile("lines.log"), expected);
     EXPECT_TRUE(Codes().empty()) << "no flags, no start and stop notifications";
+}
+
+// A trace holds everything the session carried: the log file and a saved
+// view are made for their owner alone.
+TEST_F(LogWindow, TheFilesItMakesAreTheirOwnersAlone) {
+    const TVLogStartInfo info = Info("C:\\trace.log");
+    HWND log = TVLogStart(parent, &info);
+    ASSERT_NE(log, nullptr);
+    TVLogWrite(log, "a line", nullptr);
+    ASSERT_TRUE(CORE_LogSaveView(log, "C:\\view.txt"));
+    for (const char* name : {"trace.log", "view.txt"}) {
+        struct stat st{};
+        ASSERT_EQ(::stat((tvtest::DriveC() + "/" + name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+    }
 }
 
 TEST_F(LogWindow, DateAndTimeTexts) {

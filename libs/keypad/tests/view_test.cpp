@@ -84,6 +84,40 @@ TEST_F(PadViewTest, AShiftClickOnAnEmptyButtonAsksForTheConfiguration) {
     EXPECT_EQ(SentToHost()[0].message, static_cast<UINT>(WM_COMMAND));
 }
 
+// A Shift, Alt or double click on a named button opens the configuration
+// and leaves neither key toggled; a plain click leaves the toggles alone.
+TEST_F(PadViewTest, AModifiedClickOnANamedButtonClearsTheShiftAndAltToggles) {
+    struct Case {
+        const char* name;
+        UINT key;  // held during the click, 0 none
+        bool doubleClick;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"shift", VK_SHIFT, false, true},
+        {"alt", VK_MENU, false, true},
+        {"double", 0, true, true},
+        {"plain", 0, false, false},
+    };
+    Names(8, {{"Hello", "hi"}}, {{"A1", "Hello"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Pressing a key flips its toggle: the toggles are set after.
+        if (c.key) drive.KeyDown(c.key);
+        BYTE keys[256] = {};
+        ::GetKeyboardState(keys);
+        keys[VK_SHIFT] |= 1;
+        keys[VK_MENU] |= 1;
+        ::SetKeyboardState(keys);
+        Command(1224);
+        if (c.doubleClick) Command(1224);
+        Wait();
+        if (c.key) drive.KeyUp(c.key);
+        EXPECT_EQ((::GetKeyState(VK_SHIFT) & 1) == 0, c.cleared);
+        EXPECT_EQ((::GetKeyState(VK_MENU) & 1) == 0, c.cleared);
+    }
+}
+
 TEST_F(PadViewTest, AClickOnAnotherButtonWithinTheDoubleClickTimeDropsTheFirst) {
     Names(8, {{"One", "1"}, {"Two", "2"}}, {{"A1", "One"}, {"A2", "Two"}});
     Command(1224);

@@ -2,6 +2,9 @@
 // the user sees them, the working copy, OK and Cancel, the tip timer.
 #include "menucustdlg_fixture.h"
 
+#include <uikit/docktoolbar.h>
+#include <uikit/zephlo.h>
+
 namespace uikittest {
 namespace {
 
@@ -72,6 +75,109 @@ TEST_F(MenuCustDlgTest, TreesShowBothMenusAsLabels) {
     EXPECT_EQ(tmp.find("C:\\TVTEST"), std::string::npos);
     EXPECT_EQ(::GetFileAttributesA(tmp.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(g_dialogsRun.empty());
+}
+
+// The stock internet links have their pictures after the stock buttons:
+// a link's command finds its own, and a button made of it is the link's,
+// from this library.
+TEST_F(MenuCustDlgTest, StockLinksHaveTheirPicturesAfterTheStockButtons) {
+    Bind(FALSE);
+    engine->SetShowTipDlg(1);
+    const _tagTButtonInfo stock[2] = {{101, 1, 301, 302, 0, {}}, {102, 2, 304, 305, 0, {}}};
+    CTVCustDockToolBar::SetStock(stock, 2);
+    CStockLinkTable* links = StockLinks(TRUE);
+    links->SetID(2, 40002);
+    struct Case {
+        UINT command;
+        int image;  // -1: the plain-item picture
+        UINT bitmap;
+    };
+    const Case cases[] = {{102, 1, 2}, {40002, 2 + 2, links->GetBitmapID(2)}, {40999, -1, 0}};
+    Run(
+        [&](CMenuCustDlg& d) {
+            EXPECT_EQ(d.m_nCustomImages, CStockLinkTable::kRows);
+            EXPECT_EQ(d.m_nImgItem, 2 + CStockLinkTable::kRows);
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.command);
+                EXPECT_EQ(d.GetImageIndex(c.command), c.image < 0 ? d.m_nImgItem : c.image);
+                _tagTButtonInfo info;
+                info.nID = c.command;
+                HINSTANCE module = nullptr;
+                ASSERT_TRUE(d.GetButtonInfo(&info, &module));
+                if (c.image < 0) continue;
+                EXPECT_EQ(info.nBitmapID, c.bitmap);
+                EXPECT_EQ(info.dwFlags, 4u);
+                EXPECT_EQ(module, c.command == 40002 ? uikit::State().hLibInstance : uikit::State().hAppInstance);
+            }
+        },
+        1034);
+    CTVCustDockToolBar::SetStock(nullptr, 0);
+}
+
+// When the links library changes the live Help popup, the refresh shows
+// the popup's items again under the current tree's Help item.
+TEST_F(MenuCustDlgTest, TheRefreshFillsTheHelpItemFromTheLiveHelpPopup) {
+    Bind(FALSE);
+    engine->SetShowTipDlg(1);
+    // The Help popup as a restored menu finds it.
+    engine->m_nHelpUID = engine->FindPathByName("Help", &engine->m_menuCurrent);
+    engine->m_bHelpMissing = engine->m_nHelpUID == -1;
+    ASSERT_NE(engine->m_nHelpUID, -1);
+    std::string before, after;
+    Run(
+        [&](CMenuCustDlg& d) {
+            ASSERT_NE(d.m_hHelpItem, nullptr);
+            before = Labels(d.m_treeCurrent, d.m_hHelpItem);
+            CMenu* window = CMenu::FromHandle(::GetMenu(frame.m_hWnd));
+            CMenu* help = window->GetSubMenu(static_cast<int>(window->GetMenuItemCount()) - 1);
+            help->AppendMenu(MF_STRING, 40100, "&Links");
+            d.RefreshDefaultTree();
+            after = Labels(d.m_treeCurrent, d.m_hHelpItem);
+        },
+        1034);
+    EXPECT_EQ(before, "About...\n");
+    EXPECT_EQ(after, "About...\nLinks\n");
+}
+
+// The internet-links item goes back from the Default list only once the
+// links library has announced its menu; then its menu is placed at the new
+// place, and it no longer counts as removed.
+TEST_F(MenuCustDlgTest, TheLinksItemIsReinsertedOnlyOnceTheLibraryAnnouncedIt) {
+    Bind(FALSE);
+    engine->SetShowTipDlg(1);
+    HTREEITEM refused = reinterpret_cast<HTREEITEM>(1), inserted = nullptr;
+    BOOL removedAfter = TRUE;
+    int depth = -1, place = -1, position = -2;
+    Run(
+        [&](CMenuCustDlg& d) {
+            HTREEITEM hLinks = d.m_treeDefault.GetNextSiblingItem(
+                d.m_treeDefault.GetNextSiblingItem(d.m_treeDefault.GetRootItem()));
+            ASSERT_EQ(d.NodeOf(1022, hLinks)->cmdId, 32798);
+            auto insert = [&] {
+                d.m_hDragItem = hLinks;
+                d.m_hInsertParent = nullptr;
+                d.m_hInsertAfter = d.m_treeCurrent.GetRootItem();
+                return d.InsertFromDefault();
+            };
+            engine->m_bZephloAnnounced = FALSE;
+            refused = insert();
+            engine->m_bZephloAnnounced = TRUE;
+            d.m_bLinksRemoved = TRUE;
+            inserted = insert();
+            removedAfter = d.m_bLinksRemoved;
+            depth = engine->m_nZephloDepth;
+            place = engine->m_zephloPath[0];
+            if (inserted) position = d.NodeOf(1021, inserted)->position;
+        },
+        1034);
+    EXPECT_EQ(refused, nullptr);
+    ASSERT_EQ(drive.MessageBoxes().size(), 1u);
+    EXPECT_EQ(drive.MessageBoxes()[0].text, "Cannot insert \\\"Zephlo!\\\" menu since it was disabled.\n");
+    ASSERT_NE(inserted, nullptr);
+    EXPECT_FALSE(removedAfter);
+    EXPECT_EQ(depth, 1);
+    EXPECT_EQ(place, 1);
+    EXPECT_EQ(position, 1);
 }
 
 TEST_F(MenuCustDlgTest, CancelPutsTheMenuBackAndOkStoresIt) {

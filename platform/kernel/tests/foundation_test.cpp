@@ -6,6 +6,7 @@
 #include <tvtest/sandbox.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -100,6 +101,39 @@ TEST(HostPath, DriveFoldersFollowTheirVariables) {
     EXPECT_TRUE(std::filesystem::is_directory(moved + "/WINDOWS"));
     unsetenv("TARVIC_DRIVE_C");
     EXPECT_EQ(HostPath("C:\\A.CFG"), c + "/A.CFG");
+}
+
+// Drive C holds stored passwords, traces and captures: the folders the
+// suite makes for it are its user's alone, from its default place under
+// XDG_DATA_HOME down to the Windows folder; a folder that exists is kept.
+TEST(HostPath, DriveCFoldersTheSuiteMakesAreItsUsersAlone) {
+    const std::string data = tvtest::SandboxDir() + "/data home";
+    struct Saved {
+        const char* name;
+        bool set;
+        std::string value;
+        explicit Saved(const char* n) : name(n), set(std::getenv(n) != nullptr), value(set ? std::getenv(n) : "") {}
+        ~Saved() { set ? setenv(name, value.c_str(), 1) : unsetenv(name); }
+    } savedData("XDG_DATA_HOME"), savedDrive("TARVIC_DRIVE_C");
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    unsetenv("TARVIC_DRIVE_C");
+    auto mode = [](const std::string& path) {
+        struct stat st{};
+        return ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 0777) : 01000u;
+    };
+    EXPECT_EQ(HostPath("C:\\A.CFG"), data + "/tarvic/c/A.CFG");
+    EXPECT_EQ(WindowsDirectory(), "C:\\WINDOWS");
+    char system[MAX_PATH];
+    EXPECT_GT(GetSystemDirectoryA(system, sizeof system), 0u);
+    for (const std::string& folder : {data, data + "/tarvic", data + "/tarvic/c", data + "/tarvic/c/WINDOWS",
+                                     data + "/tarvic/c/WINDOWS/SYSTEM32"})
+        EXPECT_EQ(mode(folder), 0700u) << folder;
+    // One made by someone else keeps its mode.
+    const std::string other = tvtest::SandboxDir() + "/given c";
+    ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
+    setenv("TARVIC_DRIVE_C", other.c_str(), 1);
+    EXPECT_EQ(HostPath("C:\\A.CFG"), other + "/A.CFG");
+    EXPECT_EQ(mode(other), 0755u);
 }
 
 TEST(HostPath, WindowsFormOfHostPaths) {

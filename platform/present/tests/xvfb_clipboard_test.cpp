@@ -141,7 +141,7 @@ TEST(PresenterClipboard, DesktopTextReachesTheClipboardWhenItIsRead) {
     std::string program = FindProgram("Xvfb"), xclip = FindProgram("xclip");
     if (program.empty() || xclip.empty()) GTEST_SKIP() << "Xvfb or xclip is not installed";
     Xvfb server;
-    if (!server.Start(program)) GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_TRUE(server.Start(program)) << "Xvfb did not start";
     int code = tvtest::RunInChild([&] { return Scenario(server.Display(), xclip); });
     ASSERT_EQ(code, 0) << "scenario step failed (see the step codes in the test)";
 }

@@ -137,7 +137,7 @@ TEST(PresenterKeys, DesktopKeysUnderXvfb) {
     if (program.empty() || FindProgram("xdotool").empty() || FindProgram("setxkbmap").empty())
         GTEST_SKIP() << "Xvfb, xdotool or setxkbmap is not installed";
     Xvfb server;
-    if (!server.Start(program)) GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_TRUE(server.Start(program)) << "Xvfb did not start";
     const int code = tvtest::RunInChild([&] { return Scenario(server.Display()); });
     ASSERT_EQ(code, 0) << "scenario step failed (see the step codes in the test)";
 }

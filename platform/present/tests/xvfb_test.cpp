@@ -143,7 +143,7 @@ TEST(Presenter, WindowWithButtonUnderXvfb) {
     std::string program = FindProgram("Xvfb");
     if (program.empty() || FindProgram("xvfb-run").empty()) GTEST_SKIP() << "Xvfb is not installed";
     Xvfb server;
-    if (!server.Start(program)) GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_TRUE(server.Start(program)) << "Xvfb did not start";
     std::string shot = tvtest::SandboxDir() + "/presenter.png";
     // In a child: the desktop libraries keep caches for the process's life.
     int code = tvtest::RunInChild([&] { return Scenario(server.Display(), shot); });
@@ -174,7 +174,7 @@ TEST(Presenter, TerminationSignalStillEndsTheProgram) {
     std::string program = FindProgram("Xvfb");
     if (program.empty()) GTEST_SKIP() << "Xvfb is not installed";
     Xvfb server;
-    if (!server.Start(program)) GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_TRUE(server.Start(program)) << "Xvfb did not start";
     const int code = tvtest::RunInChild([&] {
         setenv("DISPLAY", server.Display().c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
@@ -207,7 +207,7 @@ TEST(Presenter, TheActiveWindowGetsTheKeyboardBackWhenADialogGoes) {
     std::string program = FindProgram("Xvfb");
     if (program.empty() || FindProgram("xdotool").empty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
     Xvfb server;
-    if (!server.Start(program)) GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_TRUE(server.Start(program)) << "Xvfb did not start";
     const std::string display = server.Display();
     const int code = tvtest::RunInChild([&] {
         setenv("DISPLAY", display.c_str(), 1);

@@ -8,13 +8,17 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
-#include <string>
 #include <vector>
 
 namespace {
 
-// The registered window answers everything without acting on it.
-LRESULT CALLBACK Quiet(HWND, UINT, WPARAM, LPARAM) { return 0; }
+// The registered window is made as any window is, then answers everything
+// the requests carry without acting on it: a creation message answered 0
+// would leave no window, no agent and nothing past the first check.
+LRESULT CALLBACK Quiet(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE || msg == WM_CREATE) return DefWindowProcA(h, msg, wp, lp);
+    return 0;
+}
 
 HWND Target() {
     static HWND w = [] {
@@ -50,6 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         e.target = tvipc::FromWindow(target);
         e.replyTo = tvipc::FromWindow(agent);
         if (data[0] & 2) e.blockSize = static_cast<std::uint32_t>(bytes.size() - sizeof e);
+        // A well-formed block starts with its own size; set so that requests
+        // with blocks reach the handler and the reply.
+        const bool sized = (data[0] & 8) && e.blockSize >= sizeof(std::uint32_t) &&
+                           e.blockSize == bytes.size() - sizeof e;
+        if (sized) {
+            e.hasBlock = 1;
+            std::memcpy(bytes.data() + sizeof e, &e.blockSize, sizeof e.blockSize);
+        }
         std::memcpy(bytes.data(), &e, sizeof e);
     }
     COPYDATASTRUCT cds{(data[0] & 4) ? 0 : tvipc::kMagic, static_cast<DWORD>(bytes.size()), bytes.data()};

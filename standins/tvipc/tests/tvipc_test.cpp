@@ -242,6 +242,11 @@ TEST_F(Ipc, UndeliverableRequestsFailAtOnce) {
     std::uint32_t two[2] = {2, 0};
     const Case cases[] = {
         {"unregistered", [&] { return IPC_SendMessage(second_, kPointer, 0, small, &result); }},
+        // The window system's own messages take pointers and handles the
+        // receiver would follow: another process may not send them.
+        {"creation", [&] { return IPC_SendMessage(remote_, WM_NCCREATE, 0, nullptr, &result); }},
+        {"text", [&] { return IPC_SendMessage(remote_, WM_SETTEXT, 0, small, &result); }},
+        {"closing", [&] { return IPC_SendMessage(remote_, WM_CLOSE, 0, nullptr, &result); }},
         {"size word 2", [&] { return IPC_SendMessage(remote_, kPointer, 0, two, &result); }},
         {"size word 2 MiB", [&] { return IPC_SendMessage(remote_, kPointer, 0, huge.data(), &result); }},
         {"destroyed",

@@ -13,6 +13,9 @@ void CEmulator::PostOp() {
 
 void CEmulator::PostDisplayOp(int code) {
     if (!m_pOp) return;
+    // With the "Sound" option off the host's bells (BEL, the margin bell)
+    // stay silent.
+    if (code == DOP_BELL && m_pModes && (Modes(1) & LMODE_BELL_OFF)) return;
     m_pOp->code = code;
     PostOp();
 }

@@ -6,6 +6,7 @@
 #include "emulator.h"
 #include "history.h"
 #include "neighbours/display.h"
+#include "neighbours/graphics.h"
 #include "neighbours/printer.h"
 #include "neighbours/session.h"
 #include "neighbours/settings.h"
@@ -169,6 +170,11 @@ void EMINIT_ApplyTerminalSettings(const TNSETTINGSBLOCK* block) {
     put(w1, LMODE_CR_LF_RECEIVE, options & TNOPT_CRLF_RECEIVE);
     put(w1, LMODE_CR_LF_TRANSMIT, options & TNOPT_CRLF_TRANSMIT);
     put(w0, MODE_DECNRCM, options & TNOPT_NRC);
+    // Text the graphics engine draws follows the national set too.
+    CDisplayWindow* wnd = TN_GetTerminalWindow();
+    if (TVREGCONTEXT* context = wnd ? wnd->GetGraphicsContext() : nullptr;
+        context && (context->flags & TVREGF_GRAPHICS_ACTIVE))
+        TVREG_SetNrc(context, (w0 & MODE_DECNRCM) ? 1 : 0, e->CharSets() ? e->CharSets()->GetNationalSet() : -1);
     if (e->CharSets()) e->CharSets()->ResetNational();
 }
 

@@ -5,6 +5,7 @@
 
 #include "blocksend.h"
 #include "charsets.h"
+#include "emuinit.h"
 #include "glyphtable.h"
 #include "keyoutput.h"
 #include "neighbours/display.h"
@@ -189,6 +190,9 @@ int CEmulator::Initialize(DWORD shareFlags, int rows, int columns, int pages, in
     CreateKeyOutput();
     GotoRowCol(current->CursorRow(), current->CursorColumn());
     g_pCurrentEmulator = this;
+    // Mode words of its own start without the user's local modes (echo, CR
+    // LF, bell); shared words already carry them.
+    if (!(shareFlags & SHARE_MODES)) EMINIT_ApplyTerminalSettings(nullptr);
     m_bound = 1;
     if (m_pWnd) m_pWnd->AttachEmulator();
     m_initialised = 1;
@@ -205,7 +209,7 @@ void CEmulator::SetBlankCell(CScreenCell* cell) {
     Ring()->SetBlankCell(cell);
 }
 
-void CEmulator::CreateKeyOutput() {}
+void CEmulator::CreateKeyOutput() { m_pKeyOutput = new CKeyOutput(this); }
 
 void CEmulator::CreatePrinter() { m_pPrinter = TNPRINT_CreateTermPrinter(this); }
 

@@ -17,13 +17,15 @@ class CBlockSend;
 class CKeyOutput;
 class CSoftFont;
 
-// What the view asks for when the user scrolls beyond the page: kinds 1 and
-// 2 are acted on; direction 0 scrolls down, 1 up.
+// What the view asks for when the user scrolls beyond the page (kind 1 by
+// lines, 2 by a page, 3 a mouse press on a cell): direction 0 scrolls down,
+// 1 up, 2 right, 3 left. Only kinds 1 and 2 with directions 0 and 1 are
+// acted on; the cell is -1, -1 except for kind 3.
 struct VT_SCROLL_REQUEST {
     int kind = 0;
     int count = 0;
-    int reserved1 = -1;
-    int reserved2 = -1;
+    int row = -1;
+    int column = -1;
     int direction = 0;
 };
 class CTermPrinter;
@@ -52,7 +54,6 @@ public:
                             int tabInterval, int shownRows);
     virtual void CreateKeyOutput();
     virtual void CreatePrinter();
-    virtual void SendScrollRequest() {}
     // A scroll beyond the page that the view asks the host to make.
     virtual void SendScrollRequest(const VT_SCROLL_REQUEST*) {}
     virtual BOOL IsSoftKeyMarked(int, int) { return FALSE; }

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/charsets.h"
 #include "core/neighbours/settings.h"
+#include "vtcharsets.h"
 #include "vtemulator.h"
 
 class CSoftFontParser;
@@ -32,9 +32,9 @@ void VT_LoadAnswer(UINT id, char (&buffer)[N]) {
 }
 
 // The VT220's sets: '<' names DEC Supplemental.
-class CVT220CharSets : public CCharSets {
+class CVT220CharSets : public CVTCharSets {
 public:
-    using CCharSets::CCharSets;
+    using CVTCharSets::CVTCharSets;
     CHARSETCODE CodeFromDesignator(const char* text, int g) override;
 };
 

@@ -44,14 +44,19 @@ bool CVT420Emulator::ReadRect(const BYTE* text, int* left, int* top, int* right,
     *bottom = v[2] > 0 ? v[2] - 1 : rows - 1;
     *right = v[3] > 0 ? v[3] - 1 : m_columns - 1;
     if (*top > *bottom || *left > *right) return false;
+    // Host numbers saturate far beyond the page: brought within a row or
+    // column of it first, so that the origin's offset cannot overflow, then
+    // clipped, so that nothing is written outside it.
+    *top = std::min(*top, rows);
+    *bottom = std::min(*bottom, rows);
+    *left = std::min(*left, m_columns);
+    *right = std::min(*right, m_columns);
     if (origin && (Modes(0) & MODE_DECOM)) {
         *top += Region()->top;
         *bottom += Region()->top;
         *left += Region()->left;
         *right += Region()->left;
     }
-    // Host numbers saturate far beyond the page: clipped, nothing is
-    // written outside it.
     *bottom = std::min(*bottom, rows - 1);
     *right = std::min(*right, m_columns - 1);
     return *top <= *bottom && *left <= *right;
@@ -99,8 +104,10 @@ void CVT420Emulator::CopyRectSeq() {
     const int dstLeft = v[2] > 0 ? v[2] - 1 : 0;
     m_pPageSet->CopyRect(source, destination, left, top, right, bottom, dstLeft, dstTop);
     if (destination != m_pPageSet->m_current) return;
-    const int dstRight = std::min(dstLeft + right - left + 1, m_columns);
-    const int dstBottom = std::min(dstTop + bottom - top + 1, m_pPage->m_rows);
+    // The destination may lie anywhere up to the largest host number: the
+    // painted extent is measured from it without adding past the page.
+    const int dstRight = dstLeft + std::min(right - left + 1, m_columns - std::min(dstLeft, m_columns));
+    const int dstBottom = dstTop + std::min(bottom - top + 1, m_pPage->m_rows - std::min(dstTop, m_pPage->m_rows));
     if (dstLeft < dstRight && dstTop < dstBottom) {
         NoteRowWritten(dstBottom - 1);
         PostDisplayOpRect(dstLeft, dstTop, dstRight, dstBottom, DOP_PAINT_RECT, DOP_SHAPE_RECT);

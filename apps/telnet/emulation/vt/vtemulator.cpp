@@ -5,12 +5,12 @@
 #include <cstring>
 #include <typeinfo>
 
-#include "core/charsets.h"
 #include "core/composekeyoutput.h"
 #include "core/neighbours/keyboard.h"
 #include "core/neighbours/printer.h"
 #include "core/neighbours/settings.h"
 #include "termparser.h"
+#include "vtcharsets.h"
 #include "vtstatusline.h"
 
 namespace {
@@ -81,12 +81,24 @@ DWORD CVTEmulator::GetSwitchFlags(int oldType) {
     return flags;
 }
 
+void CVTEmulator::SetPageSet(const CScreenCell* blank, int rows, int columns, int pages, int capacity,
+                             int tabInterval, int shownRows) {
+    CEmulator::SetPageSet(blank, rows, columns, pages, capacity, tabInterval, shownRows);
+    // The scrolling region starts as the whole page, as a reset and DECSTBM
+    // without parameters leave it, also where the window shows only part of
+    // the page: a host addresses every row of the page.
+    for (int i = 0; i < m_pPageSet->m_count; ++i) {
+        CScrollRegion* region = m_pPageSet->Page(i)->m_pRegion;
+        region->bottom = region->fullBottom;
+    }
+}
+
 void CVTEmulator::CreateKeyOutput() { m_pKeyOutput = new CComposeKeyOutput(this); }
 
 void CVTEmulator::CreatePrinter() { m_pPrinter = TNPRINT_CreateVtTermPrinter(this); }
 
 void CVTEmulator::CreateCharSets() {
-    m_pCharSets = new CCharSets(this);
+    m_pCharSets = new CVTCharSets(this);
     m_pCharSets->Reset();
 }
 

@@ -34,6 +34,8 @@ public:
     int Create(CDisplayWindow* wnd) override;
     int CreateFromCurrent(DWORD flags) override;
     DWORD GetSwitchFlags(int oldType) override;
+    void SetPageSet(const CScreenCell* blank, int rows, int columns, int pages, int capacity, int tabInterval,
+                    int shownRows) override;
     void CreateKeyOutput() override;
     void CreatePrinter() override;
     void CreateCharSets() override;

@@ -174,14 +174,22 @@ void CVTMultiPageEmulator::ReportDisplayedExtent() {
     TN_SendText(text, 0);
 }
 
+// The pages and shown rows of the rows setting's layout: a 25- or 48-row
+// page is one page shown whole, as the rows setting applied later makes it.
 void CVTMultiPageEmulator::InitializeMultiPage(CDisplayWindow* wnd) {
-    InitializeFresh(SettingRows(), SettingColumns(), 6, 132, wnd, TRUE, 8, 24, nullptr);
+    const int rows = SettingRows();
+    int pages = 6, shown = 24;
+    PageLayout(rows, &pages, &shown);
+    InitializeFresh(rows, SettingColumns(), pages, 132, wnd, TRUE, 8, shown, nullptr);
 }
 
 int CVTMultiPageEmulator::InitializeMultiPageFromCurrent(DWORD flags) {
     CEmulator* current = g_pCurrentEmulator;
     if (!current) return 0;
-    const int result = Initialize(flags, SettingRows(), current->m_columns, 6, current->m_capacity, 8, 24, nullptr);
+    const int rows = SettingRows();
+    int pages = 6, shown = 24;
+    PageLayout(rows, &pages, &shown);
+    const int result = Initialize(flags, rows, current->m_columns, pages, current->m_capacity, 8, shown, nullptr);
     if (!result) return 0;
     // Shared mode words are the old emulation's modes carried over.
     if (flags & SHARE_MODES)

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "core/charsets.h"
 #include "core/neighbours/settings.h"
 #include "core/tabstops.h"
+#include "vtcharsets.h"
 
 namespace {
 // DECSSDT and DECSASD act only while setting 48 allows status lines.
@@ -123,7 +123,7 @@ int CVTStatusLine::Attach(int capacity, CDisplayWindow* wnd, CVTEmulator* owner,
 }
 
 void CVTStatusLine::CreateCharSets() {
-    m_pCharSets = new CCharSets(this);
+    m_pCharSets = new CVTCharSets(this);
     m_pCharSets->Reset();
 }
 

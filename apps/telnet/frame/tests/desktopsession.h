@@ -22,9 +22,6 @@ namespace tntest {
 inline std::string DesktopSessionMissing(std::initializer_list<const char*> tools) {
     for (const char* tool : tools)
         if (tvtest::FindProgram(tool).empty()) return std::string(tool) + " is not installed";
-#ifdef TN_SESSION_STANDIN
-    return "the session layer's connection is a stand-in in this build";
-#endif
     if (!peers::IsExecutable(peers::TelnetServer::kProgram)) return "telnetd is not installed";
     return "";
 }

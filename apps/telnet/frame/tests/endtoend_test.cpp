@@ -16,9 +16,6 @@ namespace {
 class TelnetEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-#ifdef TN_SESSION_STANDIN
-        GTEST_SKIP() << "the session layer's connection is a stand-in in this build";
-#endif
         if (!peers::IsExecutable(peers::TelnetServer::kProgram)) GTEST_SKIP() << "telnetd is not installed";
         login = tntest::WriteLoginProgram();
         cfg = tvtest::DriveC() + "/SESSION.CFG";

@@ -228,9 +228,6 @@ TEST_F(ConnectDialogTest, AsyncPageWithTheLineNeverSetOffersDetection) {
 // The program without a host: its start opens the dialog; the real Telnet
 // server's port stored, the typed host and OK connect to the login prompt.
 TEST(ConnectDialogEndToEnd, TypedHostConnectsToTheRealServer) {
-#ifdef TN_SESSION_STANDIN
-    GTEST_SKIP() << "the session layer's connection is a stand-in in this build";
-#endif
     if (!peers::IsExecutable(peers::TelnetServer::kProgram)) GTEST_SKIP() << "telnetd is not installed";
     peers::TelnetServer server;
     ASSERT_TRUE(server.Start(tntest::WriteLoginProgram()));

@@ -21,9 +21,6 @@ protected:
     std::string commandLine;
 
     void SetUp() override {
-#ifdef TN_SESSION_STANDIN
-        GTEST_SKIP() << "the session layer is a stand-in in this build";
-#endif
         MAINFRM_ResetSessionCalls();
         tntest::UseSandboxInstallFolder();
         tvtest::WriteHostFile(tvtest::DriveC() + "/LIVE.CFG", "[TELNET]\nEmulation=VT320\n");

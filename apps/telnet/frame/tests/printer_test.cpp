@@ -908,9 +908,6 @@ TEST_F(Vt340Printer, PrintingAllPagesStartsEachPageOnANewSheet) {
 class HostPrinter : public TerminalPrinter {
 protected:
     void Configure() override {
-#ifdef TN_SESSION_STANDIN
-        GTEST_SKIP() << "the session layer's connection is a stand-in in this build";
-#endif
         if (!peers::IsExecutable(peers::TelnetServer::kProgram)) GTEST_SKIP() << "telnetd is not installed";
         MAINFRM_ResetSessionCalls();
         const std::string data = tvtest::SandboxDir() + "/codes.bin";

@@ -24,9 +24,6 @@ namespace {
 class TelnetSerialLine : public ::testing::Test {
 protected:
     void SetUp() override {
-#ifdef TN_SESSION_STANDIN
-        GTEST_SKIP() << "the session layer's connection is a stand-in in this build";
-#endif
         master = posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(master, 0);
         ASSERT_EQ(grantpt(master), 0);

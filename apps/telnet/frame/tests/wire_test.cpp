@@ -50,9 +50,6 @@ protected:
     std::size_t mark = 0;
 
     void SetUp() override {
-#ifdef TN_SESSION_STANDIN
-        GTEST_SKIP() << "the session layer's connection is a stand-in in this build";
-#endif
         MAINFRM_ResetSessionCalls();
     }
     // Starts the frame on `config` and connects to the peer.

@@ -6,6 +6,8 @@
 
 #include <random>
 
+#include <sys/stat.h>
+
 namespace {
 
 // A connection whose Read hands out a prepared stream in chunks.
@@ -68,6 +70,27 @@ TEST_F(Capture, AppendKeepsTheFileAndNoAppendEmptiesIt) {
     EXPECT_EQ(Captured(), "old\r\nfirst line\r\n");
     ASSERT_EQ(TNOTHERS_SessionLog(window, 0, 0, "C:\\TEST\\out.cap", 0), 1);
     EXPECT_EQ(Captured(), "") << "append off: the file starts empty";
+}
+
+// What the host showed may hold what the user typed in view: a capture file
+// the program makes, by either kind of capture, is its user's alone.
+TEST_F(Capture, TheFilesItMakesAreTheUsersAlone) {
+    struct Case {
+        const char* name;
+        bool allData;
+        int append;
+    };
+    const Case cases[] = {{"screen lines", false, 0}, {"screen lines, appended", false, 1}, {"all data", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(file.c_str());
+        ASSERT_EQ(TN_CaptureControl(window, c.allData ? 1 : 0, 1, "C:\\TEST\\out.cap", c.append), 1);
+        Feed("shown\r\n");
+        struct stat st{};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        ASSERT_EQ(TN_CaptureControl(window, c.allData ? 1 : 0, 1), 1);
+    }
 }
 
 TEST_F(Capture, StoppingTextCaptureWritesTheCursorRowOnceMore) {

@@ -4,6 +4,10 @@
 
 #include "preferio.h"
 
+#include "core/keyoutput.h"
+
+#include <typeinfo>
+
 #include <tvtoolbox.h>
 
 #include <platform/win32.h>
@@ -147,6 +151,37 @@ TEST_F(KeyMaps, HostDefinedKeysReplaceTheirKeysText) {
     KEYBOARD_ClearTermKeys();
     Press(VK_F6);
     EXPECT_EQ(peer.Received(), "\033[17~");
+}
+
+TEST_F(KeyMaps, TeleVideoAndWyseKeysLeaveThroughTheirOwnKeyOutput) {
+    const struct {
+        UINT modifier, vk;
+        std::string tvi, wyse;
+    } keys[] = {
+        {0, VK_F1, "\x01@\r", "\x01@\r"},
+        {0, VK_F12, "\x01K\r", "\x01K\r"},
+        {VK_SHIFT, VK_F1, "\x01`\r", "\x01`\r"},
+        {0, VK_UP, "\v", "\v"},
+        {0, VK_DOWN, "\x16", "\n"},
+        {0, VK_LEFT, "\b", "\b"},
+        {0, VK_RIGHT, "\f", "\f"},
+        {0, VK_HOME, "\x1e", "\x1e"},
+        {0, VK_RETURN, "\r", "\r"},
+    };
+    for (int type : {EMU_TVI950, EMU_TVI955, EMU_WYSE50, EMU_WYSE60}) {
+        SCOPED_TRACE(type);
+        UseEmulation(type);
+        ASSERT_NE(g_pCurrentEmulator->m_pKeyOutput, nullptr);
+        // The plain key output: compose sequences are the VT family's.
+        EXPECT_EQ(typeid(*g_pCurrentEmulator->m_pKeyOutput), typeid(CKeyOutput));
+        const bool wyse = type == EMU_WYSE50 || type == EMU_WYSE60;
+        for (const auto& k : keys) {
+            if (k.modifier) Down(k.modifier);
+            Press(k.vk);
+            if (k.modifier) Up(k.modifier);
+            EXPECT_EQ(peer.Received(), wyse ? k.wyse : k.tvi) << k.vk;
+        }
+    }
 }
 
 class Countries : public KeyboardTest {

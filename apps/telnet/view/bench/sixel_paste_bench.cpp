@@ -15,6 +15,10 @@
 
 int KEYBOARD_TranslateKey(HWND, int, int, UINT, WPARAM, LPARAM, int) { return 0; }
 int KEYBOARD_SendToEmulator(HWND, const char*, int) { return 1; }
+void KEYBOARD_SetGroupSlot(int, int) {}
+void TVSTATUS_SetCapsLock(int) {}
+void TVSTATUS_SetNumLock(int) {}
+void KEYBOARD_LoadMapFile(HWND) {}
 
 namespace {
 

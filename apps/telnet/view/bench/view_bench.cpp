@@ -24,6 +24,10 @@
 #include <string>
 
 int KEYBOARD_TranslateKey(HWND, int, int, UINT, WPARAM, LPARAM, int) { return 0; }
+void KEYBOARD_SetGroupSlot(int, int) {}
+void TVSTATUS_SetCapsLock(int) {}
+void TVSTATUS_SetNumLock(int) {}
+void KEYBOARD_LoadMapFile(HWND) {}
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "view_fixture.h"
 
 #include "dbcs.h"
+#include "tnfont.h"
 
 #include <platform/profile.h>
 
@@ -25,9 +26,10 @@ protected:
         DBCS_Release(nullptr);
         unsetenv("TARVIC_SYSTEM_LOCALE");
     }
-    void Japanese() {
-        setenv("TARVIC_SYSTEM_LOCALE", "JPN", 1);
-        WriteProfileStringA("intl", "sLanguage", "jpn");
+    void Japanese() { System("JPN"); }
+    void System(const char* language) {
+        setenv("TARVIC_SYSTEM_LOCALE", language, 1);
+        WriteProfileStringA("intl", "sLanguage", language);
         DBCS_Release(nullptr);
         DBCS_Init();
     }
@@ -66,6 +68,32 @@ TEST_F(Dbcs, AJapaneseSystemGivesTheJisEscapesOfTheConfiguredVariant) {
     EXPECT_STREQ(out, "\033&@\033$B");
     emutest::SetIntSetting(EMUSET_HOST_ENCODING, 0);
     for (int kind = 0; kind < 3; ++kind) EXPECT_EQ(DBCS_GetJisEscape(kind, out), 0) << kind;
+}
+
+// The terminal font of a double-byte system is its language's fixed face
+// in its character set, sized by the screen.
+TEST_F(Dbcs, TheDefaultFontIsTheLanguagesFixedFace) {
+    struct Case {
+        const char* language;
+        const char* face;
+        BYTE charset;
+    };
+    const Case cases[] = {
+        {"JPN", "\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9", 128},
+        {"KOR", "\xB1\xBC\xB8\xB2\xC3\xBC", 129},
+        {"CHS", "FixedSys", 134},
+        {"CHT", "\xB2\xD3\xA9\xFA\xC5\xE9", 136},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        System(c.language);
+        ASSERT_TRUE(DBCS_IsLanguageSystem());
+        LOGFONTA lf{};
+        TNFONT_GetDefaultFont(nullptr, &lf);
+        EXPECT_STREQ(lf.lfFaceName, c.face);
+        EXPECT_EQ(lf.lfCharSet, c.charset);
+        EXPECT_EQ(lf.lfPitchAndFamily, FIXED_PITCH | FF_MODERN);
+    }
 }
 
 TEST_F(Dbcs, TheSendShiftStateChangesOnlyForJisHosts) {

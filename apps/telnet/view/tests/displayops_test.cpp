@@ -240,3 +240,54 @@ TEST_F(DisplayOps, A132ColumnPageWiderThanTheViewGetsAHorizontalBar) {
 
 }  // namespace
 }  // namespace viewtest
+
+namespace viewtest {
+// Defined by the tests' keyboard translation.
+int& MapLoads();
+
+namespace {
+
+// Binding the view to a refreshed or another emulator loads the keyboard
+// map of its keyboard kind again.
+TEST_F(DisplayOps, RebindingTheEmulatorReloadsTheKeyboardMap) {
+    Open();
+    MapLoads() = 0;
+    Post(DOP_SCREEN_RESIZED);
+    EXPECT_EQ(MapLoads(), 1);
+}
+
+// The colour map's palette goes into every view there is: the lower view
+// made by a split takes it, a join and the end of graphics put back what
+// it replaced, and a null palette restores only what was replaced.
+TEST_F(DisplayOps, ThePaletteFollowsTheViewsThroughASplitAndAJoin) {
+    Open();
+    HPALETTE palette = nullptr;
+    {
+        struct {
+            WORD version, entries;
+            PALETTEENTRY e[2];
+        } lp{0x300, 2, {{0, 0, 0, 0}, {255, 255, 255, 0}}};
+        palette = CreatePalette(reinterpret_cast<LOGPALETTE*>(&lp));
+    }
+    ASSERT_NE(palette, nullptr);
+    DISPLAYOP op;
+    op.code = DOP_PALETTE;
+    op.palette = palette;
+    Split().Dispatch(&op);
+    EXPECT_NE(Split().m_savedPalettes[0], nullptr);
+    EXPECT_EQ(Split().m_savedPalettes[1], nullptr);
+    PSMGR_SetSplitHistory(1);
+    drive.Idle();
+    EXPECT_NE(Split().m_savedPalettes[1], nullptr);
+    PSMGR_SetSplitHistory(0);
+    drive.Idle();
+    EXPECT_EQ(Split().m_savedPalettes[1], nullptr);
+    EXPECT_NE(Split().m_savedPalettes[0], nullptr);
+    op.palette = nullptr;
+    Split().Dispatch(&op);
+    for (HPALETTE saved : Split().m_savedPalettes) EXPECT_EQ(saved, nullptr);
+    DeleteObject(palette);
+}
+
+}  // namespace
+}  // namespace viewtest

@@ -3,9 +3,14 @@
 // dialog; recorded by a test frame's services.
 #include "view_fixture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace viewtest {
+// Defined by the tests' keyboard translation.
+std::map<int, int>& GroupSlots();
+
 namespace {
 
 class CFrameLog : public CRecordingFrameServices {
@@ -83,6 +88,43 @@ TEST_F(FrameServices, StatusLineBarsAndSoftKeysGoToTheFrame) {
         "flag 0",        "repaint 7",      "label lines", "line 1 'F1 Help'",
     };
     EXPECT_EQ(frameLog.log, expected);
+}
+
+// A freshly loaded keyboard map brings the saved soft-key group back into
+// key-group slot 2 and the pads show it again; without a group or a bar
+// nothing changes.
+TEST_F(FrameServices, TheSavedSoftKeyGroupComesBackWithTheKeyboardMap) {
+    struct Case {
+        const char* name;
+        int group;
+        bool bar;
+        int slot;  // -1: slot 2 untouched
+        size_t repaints;
+    };
+    const Case cases[] = {
+        {"group 3 with a bar", 3, true, 2, 8},
+        {"group 1 with a bar", 1, true, 0, 8},
+        {"no group", 0, true, -1, 0},
+        {"no bar", 3, false, -1, 0},
+    };
+    OpenWithLog();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GroupSlots().clear();
+        frameLog.log.clear();
+        frameLog.softKeys = c.bar;
+        emutest::SetIntSetting(70, c.group);
+        Op(DOP_SOFTKEY_GROUP_RESTORE);
+        if (c.slot < 0) {
+            EXPECT_EQ(GroupSlots().count(2), 0u);
+        } else {
+            ASSERT_EQ(GroupSlots().count(2), 1u);
+            EXPECT_EQ(GroupSlots()[2], c.slot);
+        }
+        const auto repaints = std::count_if(frameLog.log.begin(), frameLog.log.end(),
+                                            [](const std::string& e) { return e.rfind("repaint ", 0) == 0; });
+        EXPECT_EQ(static_cast<size_t>(repaints), c.repaints);
+    }
 }
 
 TEST_F(FrameServices, TheFontDialogsChoiceIsSelectedAndStored) {

@@ -16,7 +16,10 @@
 #include <vector>
 #include <cstring>
 
+#include "core/charsets.h"
+#include "core/rowring.h"
 #include "core/screenpage.h"
+#include "core/screenrow.h"
 #include "selection.h"
 #include "sixel.h"
 #include "tnclpbrd.h"
@@ -379,8 +382,8 @@ TEST_F(Graphics, ACopiedBlockSelectionOverThePlotIsABitmapOfItsCells) {
     EXPECT_GT(inked, 0);  // the diagonal crosses the cells
 }
 
-// Asked for a picture, the copy is a packed 32-bit DIB of the same cells
-// (rows bottom up), and no device bitmap.
+// Asked for a picture, the copy is the packed DIB the bitmap helpers make
+// of the same cells (24 bits, rows bottom up), and no device bitmap.
 TEST_F(Graphics, ACopyAskedAsAPictureIsAPackedDibOfTheCells) {
     Op(DOP_REGIS_ENTER, 0, 0);
     Op(DOP_REGIS_DATA, 0, 0, "S(E)W(I15)P[0,0]V[799,479]");
@@ -398,15 +401,17 @@ TEST_F(Graphics, ACopyAskedAsAPictureIsAPackedDibOfTheCells) {
     const auto* head = static_cast<const BITMAPINFOHEADER*>(GlobalLock(packed));
     ASSERT_NE(head, nullptr);
     const int w = (cells.right - cells.left) * CW(), h = (cells.bottom - cells.top) * CH();
-    EXPECT_EQ(head->biWidth, w);
-    EXPECT_EQ(head->biHeight, h);
-    EXPECT_EQ(head->biBitCount, 32);
-    ASSERT_GE(GlobalSize(packed), sizeof(BITMAPINFOHEADER) + static_cast<size_t>(w) * h * 4);
-    const BYTE* bits = reinterpret_cast<const BYTE*>(head + 1);
+    BITMAPINFOHEADER expected;
+    SIXEL_InitDibHeader(&expected, w, h, 32);
+    EXPECT_EQ(std::memcmp(head, &expected, sizeof expected), 0);
+    EXPECT_EQ(head->biBitCount, 24);
+    ASSERT_EQ(GlobalSize(packed), sizeof(BITMAPINFOHEADER) + expected.biSizeImage);
+    const BYTE* bits = SIXEL_DibBits(const_cast<BITMAPINFOHEADER*>(head));
+    const size_t stride = (static_cast<size_t>(w) * 24 + 31) / 32 * 4;
     int differ = 0, inked = 0;
     for (int y = 0; y < h; y += 3)
         for (int x = 0; x < w; x += 3) {
-            const BYTE* px = bits + (static_cast<size_t>(h - 1 - y) * w + x) * 4;
+            const BYTE* px = bits + static_cast<size_t>(h - 1 - y) * stride + static_cast<size_t>(x) * 3;
             const COLORREF c = RGB(px[2], px[1], px[0]);
             differ += c != Pixel(View(), cells.left * CW() + x, cells.top * CH() + y) ? 1 : 0;
             inked += c == kTekInk ? 1 : 0;
@@ -459,6 +464,240 @@ TEST_F(VT340Host, ASixelImageFromTheHostIsPaintedAtTheCursor) {
     EXPECT_EQ(Pixel(View(), CW() + CW() / 2, 1), RGB(255, 0, 0));
     EXPECT_EQ(Pixel(View(), 3 * CW() + 1, 1), RGB(255, 0, 0));
     EXPECT_NE(Pixel(View(), 4 * CW() + 1, 1), RGB(255, 0, 0));
+}
+
+}  // namespace
+}  // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+// The pixels of a view's client area, to compare pictures.
+std::vector<COLORREF> ViewPixels(CPSMgr* view, int width, int height, int step) {
+    std::vector<COLORREF> out;
+    platform::Surface s = platform::testing::CapturePixels(view->m_hWnd);
+    for (int y = 0; y < height && y < s.height; y += step)
+        for (int x = 0; x < width && x < s.width; x += step) {
+            const std::uint32_t rgb = s.pixels[static_cast<size_t>(y * s.stride + x)];
+            out.push_back(RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+        }
+    return out;
+}
+
+// The graphics pane moves with the screen: split, it draws in the lower
+// view; joined, in the one that remains, never in a view that is gone.
+TEST_F(Graphics, TheGraphicsFollowTheScreenAcrossASplitAndAJoin) {
+    Op(DOP_REGIS_ENTER, 0, 0);
+    Op(DOP_REGIS_DATA, 0, 0, "S(E)W(I15)P[0,0]V[799,479]");
+    ::InvalidateRect(View()->m_hWnd, nullptr, FALSE);
+    drive.Idle();
+    const std::vector<COLORREF> reference = ViewPixels(View(), Width(), Height(), 4);
+    PSMGR_SetSplitHistory(1);
+    drive.Idle();
+    ASSERT_TRUE(Split().IsSplit());
+    CPSMgr* lower = Split().LowerView();
+    ASSERT_NE(lower, nullptr);
+    EXPECT_EQ(lower->ScreenPane(), Pane());
+    PSMGR_SetSplitHistory(0);
+    drive.Idle();
+    ASSERT_FALSE(Split().IsSplit());
+    CPSMgr* single = Split().UpperView();
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(single->ScreenPane(), Pane());
+    // Drawing again after the join paints into the remaining view.
+    Op(DOP_REGIS_DATA, 0, 0, "S(E)W(I15)P[0,0]V[799,479]");
+    ::InvalidateRect(single->m_hWnd, nullptr, FALSE);
+    drive.Idle();
+    EXPECT_EQ(ViewPixels(single, Width(), Height(), 4), reference);
+    Op(DOP_REGIS_LEAVE);
+    Op(DOP_GRAPHICS_END);
+    EXPECT_EQ(Pane(), nullptr);
+}
+
+// Cells whose text the graphics pages took in are marked (bit 14): text
+// painted over the graphics leaves them alone, a cell the host writes again
+// is its own; a refresh after a size change shows every cell's text again.
+TEST_F(Graphics, CellsTheGraphicsHoldAreMarkedUntilTheHostWritesThem) {
+    Feed("ab\x1b[5mc\x1b[m");
+    Op(DOP_REGIS_ENTER, 0, 0);
+    Op(DOP_GRAPHICS_REFRESH);
+    CScreenRow* row = emulator->Page()->m_pRing->RowAt(0);
+    auto marked = [&](int column) { return (row->CellAt(column)->attr & ATTR_GRAPHICS_DRAWN) != 0; };
+    EXPECT_TRUE(marked(0));
+    EXPECT_TRUE(marked(1));
+    EXPECT_FALSE(marked(2));  // blinking
+    EXPECT_FALSE(marked(3));  // never written
+    // The host writes cell 0 again: it is the text's, and shows.
+    Feed("\x1b[HX");
+    EXPECT_FALSE(marked(0));
+    EXPECT_TRUE(marked(1));
+    ::InvalidateRect(View()->m_hWnd, nullptr, FALSE);
+    drive.Idle();
+    EXPECT_NE(CellInk(View(), 0, 0).find('#'), std::string::npos);
+    Pane()->RefreshAfterResize();
+    EXPECT_FALSE(marked(1));
+}
+
+// A selection over the graphics shows as the inverted cells.
+TEST_F(Graphics, ASelectionShowsOverTheGraphics) {
+    Op(DOP_REGIS_ENTER, 0, 0);
+    Op(DOP_REGIS_DATA, 0, 0, "S(E)W(I15)P[0,0]V[799,479]");
+    ::InvalidateRect(View()->m_hWnd, nullptr, FALSE);
+    drive.Idle();
+    const int x = 12 * CW() + CW() / 2, y = 5 * CH() + CH() / 2;
+    const COLORREF plain = Pixel(View(), x, y), outside = Pixel(View(), 40 * CW() + 1, 5 * CH() + 1);
+    emutest::SetIntSetting(24, 1);  // Block
+    CSelection& sel = *Split().m_pSelection;
+    sel.Begin(1, SELBAND_SCREEN, POINT{10, 3});
+    sel.Extend(1, SELBAND_SCREEN, POINT{20, 8});
+    sel.StopTracking(1, POINT{20, 8});
+    ::InvalidateRect(View()->m_hWnd, nullptr, FALSE);
+    drive.Idle();
+    EXPECT_EQ(Pixel(View(), x, y), plain ^ 0xFFFFFF);
+    EXPECT_EQ(Pixel(View(), 40 * CW() + 1, 5 * CH() + 1), outside);
+    sel.Clear(0, 0, TRUE);
+}
+
+// The graphics engine gets the national set the emulator's sets carry.
+TEST_F(Graphics, TheEnginesNationalSetIsTheEmulators) {
+    Feed("\x1b[?42h\x1b(K");
+    const int set = emulator->CharSets()->GetNationalSet();
+    ASSERT_GT(set, 0);
+    Op(DOP_REGIS_ENTER, 0, 0);
+    EXPECT_EQ(Record().national, 1);
+    EXPECT_EQ(Record().nationalSet, set);
+}
+
+}  // namespace
+}  // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+// After each band the emulator's cursor stands at the band's text row and
+// the image's column: 20 units a row on 24 rows, 10 a column on 80.
+TEST_F(SixelPaint, EachBandMovesTheCursorToItsRowAndColumn) {
+    struct Case {
+        const char* data;
+        int row;
+    };
+    const Case cases[] = {
+        {"~", 5},            // y 100
+        {"~-~-~-~", 5},      // the fourth band at y 118
+        {"~-~-~-~-~", 6},    // the fifth at y 124
+        {"~-~-~-~-~-~-~-~", 7},
+        {"~$~", 5},          // a second pass stays on its band
+    };
+    Op(DOP_GRAPHICS_TEXTMODE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        SIXEL_FreeImage(Context());
+        Feed("\x1b[6;11H");
+        ASSERT_EQ(SIXEL_BeginImage(Context()), 1);
+        ASSERT_EQ(SIXEL_ParseParameters(Context(), ""), 1);
+        Draw(c.data);
+        EXPECT_EQ(emulator->Page()->m_cursor.row, c.row);
+        EXPECT_EQ(emulator->Page()->m_cursor.column, 10);
+    }
+}
+
+// While sixel strips are shown, scrolled lines move at once, strips and
+// all; without them a line waits for more.
+TEST_F(SixelPaint, ScrolledLinesMoveAtOnceWhileAnImageIsShown) {
+    Op(DOP_GRAPHICS_TEXTMODE);
+    Post(DOP_SCROLL_LINES, 1);
+    EXPECT_EQ(View()->PendingLines(), 1);
+    Post(DOP_FLUSH);
+    Feed("\x1b[3;1H");
+    ASSERT_EQ(SIXEL_BeginImage(Context()), 1);
+    ASSERT_EQ(SIXEL_ParseParameters(Context(), ""), 1);
+    Draw("~");
+    ASSERT_NE(Image(), nullptr);
+    const int y = Image()->strips.back().y;
+    Post(DOP_SCROLL_LINES, 1);
+    EXPECT_EQ(View()->PendingLines(), 0);
+    EXPECT_EQ(Image()->strips.back().y, y - SIXEL_SPACE_HEIGHT / 24);
+}
+
+TEST_F(SixelPaint, TheLastStripScrolledOutFreesTheImage) {
+    Op(DOP_GRAPHICS_TEXTMODE);
+    Feed("\x1b[H");
+    ASSERT_EQ(SIXEL_BeginImage(Context()), 1);
+    ASSERT_EQ(SIXEL_ParseParameters(Context(), ""), 1);
+    Draw("~-~");
+    ASSERT_NE(Image(), nullptr);
+    SIXEL_ScrollImages(Context(), 0);
+    EXPECT_NE(Image(), nullptr);
+    SIXEL_ScrollImages(Context(), 1);
+    EXPECT_EQ(Image(), nullptr);
+}
+
+// The packed-bitmap helpers: the header's depth and image size, the colour
+// table of a 40-byte and a 12-byte header, where the bits start.
+TEST(SixelDib, HeadersColourTablesAndBits) {
+    struct Case {
+        int bits;
+        int depth;
+        int width;
+        DWORD image;
+        int colours;
+    };
+    const Case cases[] = {
+        {1, 1, 33, 8 * 3, 2},   {2, 4, 9, 8 * 3, 16},  {4, 4, 8, 4 * 3, 16},
+        {5, 8, 5, 8 * 3, 256},  {8, 8, 4, 4 * 3, 256}, {16, 24, 3, 12 * 3, 0},
+        {32, 24, 2, 8 * 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits);
+        BITMAPINFOHEADER h;
+        SIXEL_InitDibHeader(&h, c.width, 3, c.bits);
+        EXPECT_EQ(h.biSize, sizeof(BITMAPINFOHEADER));
+        EXPECT_EQ(h.biBitCount, c.depth);
+        EXPECT_EQ(h.biPlanes, 1);
+        EXPECT_EQ(h.biSizeImage, c.image);
+        EXPECT_EQ(SIXEL_DibColorCount(&h), c.colours);
+        EXPECT_EQ(SIXEL_DibColorTableSize(&h), c.colours * 4);
+        EXPECT_EQ(SIXEL_DibBits(&h), reinterpret_cast<BYTE*>(&h) + 40 + c.colours * 4);
+        h.biClrUsed = 3;
+        EXPECT_EQ(SIXEL_DibColorCount(&h), 3);
+    }
+    BITMAPCOREHEADER core{sizeof(BITMAPCOREHEADER), 4, 4, 1, 4};
+    auto* asInfo = reinterpret_cast<BITMAPINFOHEADER*>(&core);
+    EXPECT_EQ(SIXEL_DibColorCount(asInfo), 16);
+    EXPECT_EQ(SIXEL_DibColorTableSize(asInfo), 48);
+    EXPECT_EQ(SIXEL_DibBits(asInfo), reinterpret_cast<BYTE*>(&core) + 12 + 48);
+    EXPECT_EQ(SIXEL_BitmapToDib(nullptr, nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+// Fitting the font while graphics are shown takes the graphics cell table;
+// in Tektronix mode the Tektronix one, unless a Tektronix character size
+// was chosen.
+TEST_F(VT340Host, TektronixModeFitsTheFontFromTheTektronixCells) {
+    struct Case {
+        const char* name;
+        int charSize;  // setting 201
+        int cellHeight;
+    };
+    const Case cases[] = {{"Tektronix cells", 0, 12}, {"a chosen size", 1, 16}};
+    emutest::SetIntSetting(56, 1);
+    Feed("\x1b[?38h\x1d");
+    ASSERT_TRUE(PSMGR_IsGraphicsActive());
+    ASSERT_NE(PSMGR_TestGraphicsFlags(TVREGF_TEK), 0u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emutest::SetIntSetting(201, c.charSize);
+        TNFONT_FitFontToWindow(nullptr, 24, 80, 640, 480, 1, 0);
+        EXPECT_EQ(g_tnFont.cellWidth, 8);
+        EXPECT_EQ(g_tnFont.cellHeight, c.cellHeight);
+    }
+    emutest::SetIntSetting(56, 0);
+    emutest::SetIntSetting(201, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // status-line views swallow keys.
 #include "view_fixture.h"
 
+#include "core/neighbours/session.h"
 #include "keypath.h"
 
 namespace viewtest {
@@ -11,6 +12,8 @@ struct KeyMessage {
     WPARAM wParam;
 };
 std::vector<KeyMessage>& TranslatedKeys();
+int& CapsPane();
+int& NumPane();
 
 namespace {
 
@@ -51,6 +54,38 @@ TEST_F(Keys, StatusLineViewsSwallowKeys) {
     EXPECT_EQ(View()->SendMessage(WM_CHAR, 'a', 0), 1);
     EXPECT_TRUE(TranslatedKeys().empty());
     View()->SetViewRole(PSROLE_SINGLE);
+}
+
+// A key nothing handled shows the lock keys' toggles in the status bar
+// while no host is connected; connected, the keyboard translation keeps
+// them.
+TEST_F(Keys, UnhandledKeysShowTheLockTogglesOnlyWhileDisconnected) {
+    struct Case {
+        const char* name;
+        bool connected;
+        BYTE caps, num;
+        int capsPane, numPane;
+    };
+    const Case cases[] = {
+        {"caps on", false, 1, 0, 1, 0},
+        {"num on", false, 0, 1, 0, 1},
+        {"connected", true, 1, 1, -1, -1},
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emutest::SetSessionState(c.connected ? TNSTATE_CONNECTED : 0);
+        BYTE keys[256] = {};
+        ::GetKeyboardState(keys);
+        keys[VK_CAPITAL] = c.caps;
+        keys[VK_NUMLOCK] = c.num;
+        ::SetKeyboardState(keys);
+        CapsPane() = NumPane() = -1;
+        View()->SendMessage(WM_KEYDOWN, 'A', 0);
+        EXPECT_EQ(CapsPane(), c.capsPane);
+        EXPECT_EQ(NumPane(), c.numPane);
+    }
+    emutest::SetSessionState(0);
 }
 
 }  // namespace

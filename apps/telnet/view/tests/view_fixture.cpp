@@ -42,7 +42,11 @@ void ViewFixture::Open(const SessionSettings& s, int columns, int rows) {
     drive.Idle();
 
     CEmulator* made = nullptr;
-    ASSERT_TRUE(EMINIT_CreateEmulator(&made, s.emulation));
+    if (s.make)
+        made = s.make();
+    else
+        ASSERT_TRUE(EMINIT_CreateEmulator(&made, s.emulation));
+    ASSERT_NE(made, nullptr);
     made->Create(&Split());
     emulator.reset(made);
     Split().AttachEmulator();

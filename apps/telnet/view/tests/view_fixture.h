@@ -76,6 +76,9 @@ struct SessionSettings {
     // 1: the system caret, which leaves the view's pixels alone; 0 the drawn block.
     int blinkingCursor = 1;
     int emulation = EMU_VT100;
+    // Makes the emulator of that type instead of the factory (a test's own
+    // subclass).
+    CEmulator* (*make)() = nullptr;
 };
 
 class ViewFixture : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "core/charsets.h"
 #include "core/emuinit.h"
 #include "core/history.h"
+#include "core/keyoutput.h"
 #include "core/neighbours/settings.h"
 #include "doubles/coreemulator.h"
 #include "doubles/graphics_double.h"
@@ -278,6 +279,80 @@ TEST_F(EmulatorFactory, RecreateBindsTheNewEmulatorToTheWindow) {
     ASSERT_NE(g_pCurrentEmulator, nullptr);
     EXPECT_EQ(g_pCurrentEmulator->Window(), &window);
     EXPECT_GE(window.attachCount, 1);
+}
+
+TEST_F(EmulatorFactory, TerminalSettingsTellActiveGraphicsTheNationalSet) {
+    const struct {
+        bool active;
+        DWORD options;
+        const char* calls;
+    } cases[] = {
+        {true, TNOPT_NRC, "SetNrc 1 5"},
+        {true, 0, "SetNrc 0 -1"},
+        {false, TNOPT_NRC, ""},
+    };
+    emutest::SetTextSetting(EMUSET_COUNTRY_ALIAS, "DEU");
+    CEmulator* e = Start(EMU_VT100);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.calls);
+        // The national set in G0 before the settings are applied is the one
+        // the engine is told.
+        e->CharSets()->Designate(0, (c.options & TNOPT_NRC) ? 15 : CSET_ASCII);
+        window.graphics.flags = c.active ? TVREGF_GRAPHICS_ACTIVE : 0;
+        emutest::GraphicsCalls().clear();
+        const DWORD block = c.options;
+        EMINIT_ApplyTerminalSettings(reinterpret_cast<const TNSETTINGSBLOCK*>(&block));
+        std::string calls;
+        for (const std::string& call : emutest::GraphicsCalls())
+            if (call.rfind("SetNrc", 0) == 0) calls += call;
+        EXPECT_EQ(calls, c.calls);
+    }
+    window.graphics.flags = 0;
+}
+
+// The real emulations, switched by the factory as the session does.
+class EmulationSwitch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        emutest::ResetNeighbours();
+        emutest::SetTerminalWindow(&window);
+    }
+    void TearDown() override {
+        EMINIT_DeleteEmulator();
+        emutest::SetTerminalWindow(nullptr);
+    }
+    CRecordingWindow window;
+};
+
+TEST_F(EmulationSwitch, LocalEchoCrLfOnTransmitAndBellOffLastAcrossSwitches) {
+    // Echo and CR LF on transmit on, "Sound" off.
+    emutest::SetOptions(TNOPT_ECHO | TNOPT_CRLF_TRANSMIT);
+    const int types[] = {EMU_VT220, EMU_WYSE50, EMU_VT320};
+    for (int type : types) {
+        SCOPED_TRACE(type);
+        if (type == types[0]) {
+            emutest::SetIntSetting(EMUSET_EMULATION, type);
+            EMINIT_RecreateEmulator();
+        } else {
+            EMINIT_SwitchEmulation(type);
+            emutest::SetIntSetting(EMUSET_EMULATION, type);
+        }
+        CEmulator* e = g_pCurrentEmulator;
+        ASSERT_NE(e, nullptr);
+        ASSERT_NE(e->m_pKeyOutput, nullptr);
+        // A fresh row at its first column for what is echoed.
+        e->SetCursorPos(5, 0);
+        emutest::SentText().clear();
+        e->m_pKeyOutput->SendKeyText(reinterpret_cast<const BYTE*>("ok\r"), 3, nullptr, 0, 0);
+        EXPECT_EQ(emutest::SentText(), "ok\r\n");
+        EXPECT_EQ(emutest::RowText(*e, 5), "ok");
+        EXPECT_EQ(e->CursorRow(), 6);
+        EXPECT_EQ(e->CursorColumn(), 0);
+        window.ops.clear();
+        e->ParseHostChar(7, 1);
+        e->ParseHostChar(255, 0);
+        EXPECT_EQ(window.Count(DOP_BELL), 0);
+    }
 }
 
 }  // namespace

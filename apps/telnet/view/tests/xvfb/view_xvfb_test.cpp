@@ -61,6 +61,13 @@ int KEYBOARD_SendToEmulator(HWND, const char* text, int length) {
     return static_cast<int>(write(g_ptyMaster, text, static_cast<size_t>(length)));
 }
 
+// The soft keys and the status bar's lock panes are the frame's: this
+// window has neither.
+void KEYBOARD_SetGroupSlot(int, int) {}
+void TVSTATUS_SetCapsLock(int) {}
+void TVSTATUS_SetNumLock(int) {}
+void KEYBOARD_LoadMapFile(HWND) {}
+
 namespace {
 
 using tvtest::FindProgram;
@@ -257,7 +264,7 @@ TEST(ViewUnderXvfb, ShowsTheHeadlessPixelsAndTakesTypedKeys) {
     if (program.empty() || FindProgram("xdotool").empty() || FindProgram("import").empty())
         GTEST_SKIP() << "Xvfb, xdotool or ImageMagick is not installed";
     Xvfb server;
-    if (!server.Start(program)) GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_TRUE(server.Start(program)) << "Xvfb did not start";
     // TV_VIEW_SNAPSHOTS=DIR keeps the two pictures there.
     const char* keep = std::getenv("TV_VIEW_SNAPSHOTS");
     const std::string shot = (keep ? std::string(keep) : tvtest::SandboxDir()) + "/xvfb";
