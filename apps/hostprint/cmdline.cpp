@@ -150,7 +150,10 @@ int PRT_ParseCmdLine(const char* text, PRT_CMDARGS* args) {
         }
     }
     if (args->flags & PRT_CMD_MINIMISED) g_cmdConn.minimised = 1;
-    if (args->flags & PRT_CMD_DBCS && s) s->connSettings.dbcsEnabled = 1;
+    if (args->flags & PRT_CMD_DBCS) {
+        g_cmdConn.dbcs = 1;
+        if (s) s->connSettings.dbcsEnabled = 1;
+    }
     switch (args->kind) {
     case 1:
         g_cmdConn.type = 0;

@@ -9,7 +9,7 @@
 
 // ---- Checks of the pages' fields (also the fuzz target's) ----
 
-// 1 to 32000, digits only.
+// 1 to 65535, digits only.
 int PRT_ParsePort(const char* text, uint16_t* port);
 // Up to 12 upper-case hex digits, right-aligned into 6 bytes.
 int PRT_ParseHostAddress(const char* text, uint8_t out[6]);

@@ -23,6 +23,10 @@ namespace {
 
 constexpr int kProfileList = 116;
 constexpr int kMore = 115;
+constexpr int kTabControl = 100;
+// Every port the 16-bit field holds: a host on a port above 32000 (the
+// system's ephemeral range) must be reached on that port, not another.
+constexpr unsigned kMaxPort = 65535;
 
 bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
@@ -106,7 +110,7 @@ int PRT_ParsePort(const char* text, uint16_t* port) {
     for (const char* p = text; *p; ++p) {
         if (*p < '0' || *p > '9') return 0;
         value = value * 10 + static_cast<unsigned>(*p - '0');
-        if (value > 32000) return 0;
+        if (value > kMaxPort) return 0;
     }
     if (value < 1) return 0;
     *port = static_cast<uint16_t>(value);
@@ -157,7 +161,7 @@ int PRT_FillConnPage(HWND frame, const char* page, int type, PRT_CONNSETTINGS* b
     case 0: {
         SetWindowTextA(item(105), b->host);
         HWND port = item(108);
-        SendMessageA(port, NBM_SETRANGE, 1, MAKELPARAM(1, 32000));
+        SendMessageA(port, NBM_SETRANGE, 1, MAKELPARAM(1, kMaxPort));
         SetWindowTextA(port, std::to_string(b->port).c_str());
         break;
     }
@@ -554,6 +558,13 @@ INT_PTR ConnectPage(int type, HWND frame, UINT msg, WPARAM wParam) {
         if (!PRT_SwitchConnType(frame, type, previous)) {
             Active().connType = static_cast<int16_t>(previous);
             int back = previous;
+            if (PRT_SwitchRefusedForCut()) {
+                // Coax is out while CUT holds the adapter: the user is taken
+                // to the term3270 page, with no profile picked, at the tabs.
+                back = 0;
+                ClearListSelection(frame);
+                SetFocus(GetDlgItem(frame, kTabControl));
+            }
             if (back == type) {
                 // The starting type cannot be had (Coax while CUT is open):
                 // the first page stands in.

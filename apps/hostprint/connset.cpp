@@ -137,8 +137,15 @@ int PRT_ChooseConnType(HWND owner) {
     return r;
 }
 
+namespace {
+int gRefusedForCut = 0;
+}  // namespace
+
+int PRT_SwitchRefusedForCut() { return gRefusedForCut; }
+
 int PRT_SwitchConnType(HWND dialog, int newType, int oldType) {
     PRT_CONNSETTINGS* b = &g_session->connSettings;
+    gRefusedForCut = 0;
     if (newType == 2) {
         uint8_t record[16] = {};
         int16_t saved = b->connType;
@@ -149,6 +156,7 @@ int PRT_SwitchConnType(HWND dialog, int newType, int oldType) {
         std::memcpy(&cutOpen, record + 8, 4);
         if (cutOpen) {
             MessageBoxA(dialog, PRT_String(IDS_COAX_CUT_OPEN).c_str(), g_title, MB_OK | MB_ICONEXCLAMATION);
+            gRefusedForCut = 1;
             return 0;
         }
     }
@@ -191,6 +199,9 @@ void PRT_ApplyCommandLine() {
         PRT_SetField(b->connProfile, c.profile.c_str());
         b->connProfileUse = 1;
     }
+    // The configuration's defaults cleared it: a double-byte host asked for
+    // on the command line stays one.
+    if (c.dbcs) b->dbcsEnabled = 1;
     if (c.type == 255) return;
     b->connType = static_cast<int16_t>(c.type);
     switch (c.type) {

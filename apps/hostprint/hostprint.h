@@ -96,6 +96,7 @@ struct PRT_CMDCONN {
     std::string ntLu;
     std::string profile;
     int minimised = 0;
+    int dbcs = 0;  // J: taken again after the configuration's defaults
 };
 extern PRT_CMDCONN g_cmdConn;
 
@@ -121,6 +122,8 @@ void PRT_ResetConnSettings(PRT_CONNSETTINGS* block);
 int PRT_ChooseConnType(HWND owner);
 int PRT_AskConnType(HWND owner, int exitFlag);
 int PRT_SwitchConnType(HWND dialog, int newType, int oldType);
+// The last switch was refused because a coax CUT connection is open.
+int PRT_SwitchRefusedForCut();
 int PRT_GetCoaxParams(PRT_CONNSETTINGS* block);
 int PRT_SetCoaxParams(PRT_CONNSETTINGS* block);
 void PRT_ApplyCommandLine();
@@ -140,6 +143,7 @@ void PRT_FreeCodePages();
 struct PRT_MAINSTATE {
     int held;             // the operator pressed Hold: print data waits
     int printing;         // an update from the library is being processed
+    int updateDeferred;   // another came meanwhile: it runs when this one is done
     int holdPending;      // Hold pressed while printing: applied after the update
     int waitingBuffer;    // a print buffer arrived while held
     int cancelMark;       // 4 after an accepted Cancel: pages are dropped

@@ -345,17 +345,7 @@ void OpenConfig(HWND dlg) {
 void PrintToFile(HWND dlg) {
     if (!g_settings.printFile[0]) {
         char name[MAX_PATH] = "";
-        std::string filter = Filter(909), title = PRT_String(910);
-        OPENFILENAMEA ofn{};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = dlg;
-        ofn.lpstrFilter = filter.c_str();
-        ofn.nFilterIndex = 1;
-        ofn.lpstrFile = name;
-        ofn.nMaxFile = sizeof name;
-        ofn.lpstrTitle = title.c_str();
-        ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
-        if (!GetSaveFileNameA(&ofn)) return;
+        if (!PRT_AskPrintFile(dlg, name, sizeof name)) return;
         PRT_ClosePrintJob(1);
         PRT_SetField(g_settings.printFile, name);
     } else {
@@ -803,11 +793,23 @@ extern "C" INT_PTR CALLBACK EmuWndProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM
     case WM_COMMAND: return Command(dlg, LOWORD(wParam)) ? TRUE : FALSE;
     case WM_DS_UPDATE:
         if (g_main.closing) return TRUE;
+        // An update that comes while one is being processed (inside the
+        // print-to-file question, the output-error dialog or the printer
+        // set-up) waits for it: taken now, it would act on the flags of the
+        // one still running and release the print buffer it is setting up.
+        if (g_main.printing) {
+            g_main.updateDeferred = 1;
+            return TRUE;
+        }
         EnableItem(CMD_CONNECT, false);
         g_main.printing = 1;
         g_main.idleCounting = 0;
         g_main.lastStatus = PRT_ProcessUpdate();
         g_main.printing = 0;
+        if (g_main.updateDeferred) {
+            g_main.updateDeferred = 0;
+            PostMessageA(dlg, WM_DS_UPDATE, 0, 0);
+        }
         if (g_main.holdPending) PostMessageA(dlg, WM_COMMAND, IDC_HOLD, 0);
         if (!g_main.connecting && !(g_session->connSettings.connType == 4 && g_session->printerStatus != 1 &&
                                     !g_session->bound))

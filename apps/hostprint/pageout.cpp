@@ -23,6 +23,7 @@ int g_pagePauseMs = 50;
 namespace {
 
 constexpr UINT kMustSetUp = 602;
+constexpr UINT kOutputError = 43;  // "Output device (printer) error"
 constexpr int kCodePageJapan = 10, kCodePageChina = 11, kCodePageJapanOther = 12;
 constexpr size_t kJapanEntries = 12096, kChinaEntries = 28459;
 
@@ -475,7 +476,9 @@ void PRT_ClosePrintJob(int endOfJob) {
         if (!g_job.infoOnly) {
             if (!g_job.outputting && g_fmt.outputPending) PRT_OutputText(1);
             if (g_settings.sendFfAtEndOfJob) PRT_EndPage();
-            PRT_EndDoc();
+            // The document is written out (to the print file, or handed to
+            // the server) only now: a failure must not pass unseen.
+            if (!PRT_EndDoc()) PRT_ErrorBox(kOutputError, g_mainDlg);
         }
     } else if (!g_job.infoOnly) {
         return;
@@ -688,6 +691,9 @@ int PRT_OutputText(int jobEnd) {
             PRT_OpenPrintJob(1);
     }
     g_settings.pagesPrinted += 1;
+    // Sess.Total follows every page: the last one of a job goes out at the
+    // job's end, after the buffer that held it was formatted.
+    PRT_ShowPagesPrinted();
     PRT_PAGEBUFFER* page = Page();
     int result = 0;
     for (;;) {
@@ -727,13 +733,10 @@ int PRT_OutputErrorDialog(HWND owner) {
 
 int PRT_FormatJob() {
     if (gFormatJobForTest) return gFormatJobForTest();
-    // A printer refused before (Cancel at the output-error dialog): pages
-    // are dropped until Resume.
-    bool refused = g_main.printerError != 0;
-    if (!g_job.dc || g_job.infoOnly) {
-        if (refused) return 0;
-        PRT_OpenPrintJob(1);
-    }
+    // Even while a refused printer drops the pages (until Resume), the buffer
+    // is interpreted: its controls change the page format and what it
+    // carries into the next buffer.
+    if (!g_job.dc || g_job.infoOnly) PRT_OpenPrintJob(1);
     while (!g_job.dc) {
         if (g_quitting || !g_session->bound) return 1;
         if (PRT_OutputErrorDialog(g_mainDlg) == 2) return 0;

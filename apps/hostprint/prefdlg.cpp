@@ -74,7 +74,17 @@ void ShowFontKind(HWND dlg) {
         }
         SetDlgItemTextA(dlg, 1025, size.c_str());
     }
-    const int32_t* m = MarginsOf(kind);
+    int32_t m[4];
+    std::memcpy(m, MarginsOf(kind), sizeof m);
+    // Once a print buffer set the page format up, the character margins in
+    // force are the format's, which the host's controls may have moved.
+    if (kind != 2 && g_pageFormat.active) {
+        const PRT_PAGEFORMAT& f = g_pageFormat;
+        m[0] = f.left;
+        m[1] = f.top;
+        m[2] = f.right;
+        m[3] = f.bottom;
+    }
     for (int i = 0; i < 4; ++i) {
         std::string text = kind == 2 ? PRT_FormatMeasure(m[i], gPref.metric) : std::to_string(m[i]);
         SetDlgItemTextA(dlg, kMarginIds[i], text.c_str());

@@ -43,8 +43,6 @@ bool PRT_IsTrueTypeFace(HDC dc, const char* face);
 LOGFONTA PRT_BestFaceMatch(HDC dc, const LOGFONTA& wanted, int kind);
 // The device, driver and port of the selection ("" when none).
 std::string PRT_SelectedName(int which);  // 0 driver, 1 device, 2 port
-// The print file asked with the save dialog (filter 909, title 910); false when cancelled.
-bool PRT_AskPrintFile(HWND owner, char* out, size_t size);
 
 // ---- output (pageout.cpp) ----
 

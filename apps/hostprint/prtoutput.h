@@ -50,6 +50,8 @@ int PRT_UseDefaultPrinter(HWND owner);
 // The print set-up dialog; 1 when a printer was taken, 0 when cancelled.
 // A nonzero title id makes the dialog compulsory.
 int PRT_PrintSetup(HWND owner, UINT titleId);
+// The print file asked with the save dialog (filter 909, title 910); false when cancelled.
+bool PRT_AskPrintFile(HWND owner, char* out, size_t size);
 // Frees the printer selection (device mode and device names).
 void PRT_FreePrinterSelection();
 // The "Font" key of `section` in `file`, read into and written from a

@@ -290,6 +290,7 @@ int PRT_WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdLine, int show)
 
     if (!DSAttach(g_session) && !PRT_AttachTransport(1)) {
         MessageBoxA(nullptr, PRT_String(IDS_NO_CONNECTION).c_str(), g_title, MB_OK | MB_ICONEXCLAMATION);
+        PRT_FreeCodePages();
         PRT_FreePageBuffer();
         PRT_FreeSession();
         return 0;
@@ -302,6 +303,7 @@ int PRT_WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdLine, int show)
     DSSetTermHandle(g_session, g_mainDlg);
     if (!PRT_BindSessionNames()) {
         DSDetach(g_session);
+        PRT_FreeCodePages();
         PRT_FreePageBuffer();
         PRT_FreeSession();
         PRT_ReleaseSessionNames();
@@ -338,6 +340,7 @@ int PRT_WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdLine, int show)
     DSDetach(g_session);
     PRT_ReleaseSessionNames();
     Ctl3dUnregister(instance);
+    PRT_FreeCodePages();
     PRT_FreePageBuffer();
     PRT_FreeSession();
     return static_cast<int>(msg.wParam);

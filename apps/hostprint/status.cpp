@@ -48,7 +48,9 @@ std::string PRT_ResourceText() {
     char buf[96];
     switch (c.connType) {
     case 1:
-        return OrStar(c.saaServer) + " ( " + OrStar(c.saaService) + " / " + OrStar(c.saaLuName) + " ) ";
+        // The texts the library fills in for the bound session, not the
+        // server and service the user asked for.
+        return OrStar(c.saaResourceText1) + " ( " + OrStar(c.saaResourceText2) + " / " + OrStar(c.saaLuName) + " ) ";
     case 2: std::snprintf(buf, sizeof buf, "LU# %d", c.coaxLogTerminal); return buf;
     case 4: std::snprintf(buf, sizeof buf, "LU# %d", c.ticLu); return buf;
     case 3: {

@@ -225,18 +225,38 @@ void ShowPrinterInfo(HWND d, const Printer& p) {
     SetDlgItemTextA(d, kCommentText, p.comment.c_str());
 }
 
+void ListPrinters(HWND d, PrintState* s) {
+    SendDlgItemMessageA(d, cmb1, CB_RESETCONTENT, 0, 0);
+    for (const auto& p : s->printers) SendDlgItemMessageA(d, cmb1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(p.name.c_str()));
+    if (s->printers.empty()) return;
+    SendDlgItemMessageA(d, cmb1, CB_SETCURSEL, static_cast<WPARAM>(s->printer), 0);
+    ShowPapers(d, s, s->printers[static_cast<size_t>(s->printer)], s->dm.dmPaperSize);
+    ShowPrinterInfo(d, s->printers[static_cast<size_t>(s->printer)]);
+}
+
+// A set-up opened while no printer could be listed (no server, or one
+// without queues) lists them again whenever its list is opened, so that a
+// printer set up meanwhile can be chosen; the first then comes selected.
+void RelistPrinters(HWND d, PrintState* s) {
+    if (!s->printers.empty()) return;
+    s->printers = Printers();
+    if (s->printers.empty()) return;
+    s->printer = 0;
+    short orientation = s->dm.dmOrientation;
+    s->dm = DefaultMode(s->printers[0]);
+    if (orientation) s->dm.dmOrientation = orientation;
+    ListPrinters(d, s);
+}
+
 INT_PTR CALLBACK SetupProc(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_INITDIALOG) {
         auto* s = reinterpret_cast<PrintState*>(lParam);
         SetPropA(d, kStateProp, s);
-        for (const auto& p : s->printers) SendDlgItemMessageA(d, cmb1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(p.name.c_str()));
-        SendDlgItemMessageA(d, cmb1, CB_SETCURSEL, static_cast<WPARAM>(s->printer), 0);
         CheckRadioButton(d, rad1, rad2, s->dm.dmOrientation == DMORIENT_LANDSCAPE ? rad2 : rad1);
-        ShowPapers(d, s, s->printers[static_cast<size_t>(s->printer)], s->dm.dmPaperSize);
         for (const char* source : kSourceNames)
             SendDlgItemMessageA(d, cmb3, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(source));
         SendDlgItemMessageA(d, cmb3, CB_SETCURSEL, 0, 0);
-        ShowPrinterInfo(d, s->printers[static_cast<size_t>(s->printer)]);
+        ListPrinters(d, s);
         if (!(s->pd->Flags & PD_SHOWHELP)) ShowWindow(GetDlgItem(d, pshHelp), SW_HIDE);
         Hook(s, true, d, msg, wParam, reinterpret_cast<LPARAM>(s->pd));
         return TRUE;
@@ -249,6 +269,10 @@ INT_PTR CALLBACK SetupProc(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     if (Hook(s, true, d, msg, wParam, lParam)) return TRUE;
     if (msg != WM_COMMAND) return FALSE;
+    if (LOWORD(wParam) == cmb1 && HIWORD(wParam) == CBN_DROPDOWN) {
+        RelistPrinters(d, s);
+        return TRUE;
+    }
     if (LOWORD(wParam) == cmb1 && HIWORD(wParam) == CBN_SELCHANGE) {
         int at = static_cast<int>(SendDlgItemMessageA(d, cmb1, CB_GETCURSEL, 0, 0));
         if (at >= 0 && at < static_cast<int>(s->printers.size())) {
@@ -261,6 +285,8 @@ INT_PTR CALLBACK SetupProc(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     if (LOWORD(wParam) == IDOK) {
+        // Nothing to take until a printer is listed.
+        if (s->printers.empty()) return TRUE;
         int printer = static_cast<int>(SendDlgItemMessageA(d, cmb1, CB_GETCURSEL, 0, 0));
         if (printer >= 0 && printer != s->printer) {
             s->printer = printer;
@@ -426,9 +452,11 @@ WINUSERAPI BOOL PrintDlgA(LPPRINTDLGA pd) {
     PrintState s;
     s.pd = pd;
     s.printers = Printers();
-    // Without printers there is no dialog to show: a set-up that must be
-    // completed could not be left.
-    if (s.printers.empty()) {
+    // Without printers the Print dialog and the default have nothing to
+    // give; the set-up opens empty, so that one can be chosen once it is
+    // there, and leaving it without one is this error.
+    const bool setup = (pd->Flags & PD_PRINTSETUP) && !(pd->Flags & PD_RETURNDEFAULT);
+    if (s.printers.empty() && !setup) {
         SetExtendedError(PDERR_NODEVICES);
         return FALSE;
     }
@@ -445,7 +473,9 @@ WINUSERAPI BOOL PrintDlgA(LPPRINTDLGA pd) {
         s.dm = DefaultMode(s.printers[0]);
         return Store(&s);
     }
-    if (DWORD error = Load(&s)) {
+    if (s.printers.empty()) {
+        s.dm.dmOrientation = DMORIENT_PORTRAIT;
+    } else if (DWORD error = Load(&s)) {
         SetExtendedError(error);
         return FALSE;
     }
@@ -458,6 +488,9 @@ WINUSERAPI BOOL PrintDlgA(LPPRINTDLGA pd) {
         if (!CommDlgExtendedError()) SetExtendedError(CDERR_DIALOGFAILURE);
         return FALSE;
     }
-    if (r != IDOK) return FALSE;
+    if (r != IDOK) {
+        if (s.printers.empty()) SetExtendedError(PDERR_NODEVICES);
+        return FALSE;
+    }
     return Store(&s);
 }

@@ -137,9 +137,12 @@ struct ConnDialogs : ::testing::Test {
 
 TEST(ConnChecks, PortsHostAddressesExchangeIdsAndNames) {
     uint16_t port = 0;
-    for (const char* bad : {"0", "32001", "", "12a", "99999999999999999999"}) EXPECT_EQ(PRT_ParsePort(bad, &port), 0) << bad;
-    EXPECT_EQ(PRT_ParsePort("32000", &port), 1);
-    EXPECT_EQ(port, 32000);
+    for (const char* bad : {"0", "65536", "", "12a", "99999999999999999999"}) EXPECT_EQ(PRT_ParsePort(bad, &port), 0) << bad;
+    // every port the 16-bit field holds, 32000 and above too
+    for (uint16_t good : {1, 32000, 32001, 40000, 65535}) {
+        EXPECT_EQ(PRT_ParsePort(std::to_string(good).c_str(), &port), 1) << good;
+        EXPECT_EQ(port, good);
+    }
     uint8_t addr[6] = {};
     ASSERT_EQ(PRT_ParseHostAddress("4000ABCD", addr), 1);
     const uint8_t want[6] = {0, 0, 0x40, 0x00, 0xAB, 0xCD};
@@ -431,26 +434,33 @@ TEST_F(ConnDialogs, TheTerm3270PageRefusesBadPortsAndAnEmptyHost) {
         EXPECT_EQ(r, 0);
         EXPECT_EQ(Boxes(), std::vector<std::string>{c.message});
     }
-    // The number box itself keeps the port inside 1-32000 (0 and 32001 are
+    // The number box itself keeps the port inside 1-65535 (0 and 65536 are
     // refused by the field check above, see ConnChecks).
-    std::string low, high;
+    std::string low, high, above;
     Connect([&](HWND d) {
         SetWindowTextA(PageItem(d, 0, 108), "0");
         low = WindowText(PageItem(d, 0, 108));
-        SetWindowTextA(PageItem(d, 0, 108), "32001");
+        SetWindowTextA(PageItem(d, 0, 108), "40000");
+        above = WindowText(PageItem(d, 0, 108));
+        SetWindowTextA(PageItem(d, 0, 108), "65536");
         high = WindowText(PageItem(d, 0, 108));
         SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
     });
     EXPECT_EQ(low, "1");
-    EXPECT_EQ(high, "32000");
+    EXPECT_EQ(above, "40000");
+    EXPECT_EQ(high, "65535");
+    // A port above 32000 in the block is shown and taken as it is.
+    Conn().port = 40000;
+    std::string shown;
     g_session->modified = 0;
     int r = Connect([&](HWND d) {
+        shown = WindowText(PageItem(d, 0, 108));
         SetWindowTextA(PageItem(d, 0, 105), "host9");
-        SetWindowTextA(PageItem(d, 0, 108), "32000");
         Press(d, IDOK);
     });
     EXPECT_EQ(r, 1);
-    EXPECT_EQ(Conn().port, 32000);
+    EXPECT_EQ(shown, "40000");
+    EXPECT_EQ(Conn().port, 40000);
     EXPECT_STREQ(Conn().host, "host9");
 }
 
@@ -505,18 +515,30 @@ TEST_F(ConnDialogs, CancelAfterSwitchingPagesAttachesTheStartingTypeAgain) {
     EXPECT_EQ(log.substr(last, 15), "DSAttach type=0") << log;
 }
 
-TEST_F(ConnDialogs, CoaxWhileCutIsOpenIsRefusedAndTheFirstPageStays) {
+// From whichever page the user came, a refused Coax page leads to the
+// term3270 page, with no profile picked and the focus on the tabs.
+TEST_F(ConnDialogs, CoaxWhileCutIsOpenIsRefusedAndTheTerm3270PageIsShown) {
+    UseFile("[_Alias_ Near]\nConnection Type=NW4SAA\nServer=S1\n");
     Stand("Coax", "CutOpen", "1");
-    int r = Connect([&](HWND d) {
-        Page(d, 2);
-        drive.Idle();
-        EXPECT_EQ(Conn().connType, 0);
-        SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
-    });
+    for (int from : {0, 1}) {
+        platform::user::ClearRecordedMessageBoxes();
+        int r = Connect([&](HWND d) {
+            if (from == 1) PickRow(d, 116, "Near");
+            drive.Idle();
+            EXPECT_EQ(Conn().connType, from);
+            Page(d, 2);
+            drive.Idle();
+            EXPECT_EQ(Conn().connType, 0) << "from " << from;
+            EXPECT_EQ(SendMessageA(GetDlgItem(d, 116), LB_GETCURSEL, 0, 0), LB_ERR) << "from " << from;
+            EXPECT_EQ(GetFocus(), GetDlgItem(d, 100)) << "from " << from;
+            EXPECT_TRUE(IsWindowVisible(PageItem(d, 0, 105))) << "from " << from;
+            SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+        });
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(Boxes(), std::vector<std::string>{
+                               "Cannot open another Coax connection\r\nwhen Coax CUT connection is already open"});
+    }
     Stand("Coax", "CutOpen", "0");
-    EXPECT_EQ(r, 0);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{
-                           "Cannot open another Coax connection\r\nwhen Coax CUT connection is already open"});
 }
 
 TEST_F(ConnDialogs, ADoubleClickedProfileActsAsOk) {

@@ -171,6 +171,88 @@ TEST(HostPrintSession, ConnectsPrintsTellsTheManagerAndClosesOnItsRequest) {
     EXPECT_EQ(hosttest::WaitPeer(helper, 10000), 0);
 }
 
+int CountLines(const hosttest::TnHost& host, const std::string& line) {
+    int n = 0;
+    for (const std::string& l : host.Log()) n += l == line;
+    return n;
+}
+
+bool WaitCount(const hosttest::TnHost& host, const std::string& line, int count) {
+    for (int i = 0; i < 1000 && CountLines(host, line) < count; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return CountLines(host, line) >= count;
+}
+
+// The button or other control of a top-level window of the program.
+HWND ChildTitled(tvtest::ProgramProcess& program, HWND parent, const std::string& title) {
+    for (const auto& w : program.Remote().ListWindows())
+        if (w.parent == parent && w.title == title) return w.hwnd;
+    return nullptr;
+}
+
+HWND WaitTopTitled(tvtest::ProgramProcess& program, const std::string& title) {
+    for (int i = 0; i < 500; ++i) {
+        for (const auto& w : program.Remote().ListWindows())
+            if ((!w.parent || w.className == "#32770") && w.visible && w.title == title) return w.hwnd;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return nullptr;
+}
+
+bool WaitControlText(tvtest::ProgramProcess& program, const std::string& text) {
+    for (int i = 0; i < 500 && ControlText(program, text).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return !ControlText(program, text).empty();
+}
+
+// A host on a port above 32000, given on the command line: "Connect To"
+// shows that port and its OK connects to it again; a refused connect says
+// so in the window.
+TEST(HostPrintSession, APortAbove32000IsKeptByConnectToAndARefusalIsShown) {
+    const std::string port = FreePortFrom(40000);
+    hosttest::TnHost host;
+    ASSERT_TRUE(host.Start(TNHOST, "3287", "bind\n", {"--port", port}));
+    ASSERT_EQ(std::to_string(host.Port()), port);
+    tvtest::ProgramProcess program(InstallProgram() + "/hostprint");
+    ASSERT_TRUE(program.Start({"127.0.0.1", port, "PRT1"}));
+    HWND dialog = program.Remote().WaitForMainWindow();
+    ASSERT_NE(dialog, nullptr);
+    const std::string bound = "negotiated TN3270E printer";
+    ASSERT_TRUE(WaitCount(host, bound, 1)) << host.LogPath();
+    ASSERT_TRUE(WaitControlText(program, "Ready"));
+
+    auto disconnect = [&] {
+        ASSERT_TRUE(PostMessageA(dialog, WM_COMMAND, CMD_CONNECT, 0));
+        HWND ask = WaitTopTitled(program, "Disconnect");
+        ASSERT_NE(ask, nullptr);
+        HWND button = ChildTitled(program, ask, "&Disconnect");
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(program.Remote().Click(button));
+        // "Ready" goes with the unbind
+        for (int i = 0; i < 500 && !ControlText(program, "Ready").empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(ControlText(program, "Ready").empty());
+        ASSERT_TRUE(program.Remote().WaitIdle());
+    };
+    disconnect();
+    ASSERT_TRUE(PostMessageA(dialog, WM_COMMAND, CMD_CONNECT, 0));
+    HWND connectTo = WaitConnectTo(program);
+    ASSERT_NE(connectTo, nullptr);
+    EXPECT_EQ(ControlText(program, port), port);
+    ASSERT_TRUE(PostMessageA(connectTo, WM_COMMAND, IDOK, 0));
+    EXPECT_TRUE(WaitCount(host, bound, 2)) << host.LogPath();
+    ASSERT_TRUE(WaitControlText(program, "Ready"));
+
+    // The host is gone: the library's reason stays in the status bar.
+    disconnect();
+    host.Stop();
+    ASSERT_TRUE(PostMessageA(dialog, WM_COMMAND, CMD_CONNECT, 0));
+    ASSERT_NE(AnswerConnectTo(program), nullptr);
+    EXPECT_TRUE(WaitControlText(program, "Cannot connect to 127.0.0.1 " + port));
+    ASSERT_TRUE(program.Remote().WaitIdle());
+    EXPECT_FALSE(ControlText(program, "Cannot connect to 127.0.0.1 " + port).empty());
+}
+
 }  // namespace
 
 namespace {

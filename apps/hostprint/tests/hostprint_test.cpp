@@ -1,6 +1,7 @@
 // The printer program's start-up pieces: command line, configuration file,
 // connection block, and the program itself as a headless process.
 #include "hostprint.h"
+#include "prtinterp.h"
 
 #include <tvtest/program.h>
 #include <tvtest/sandbox.h>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -443,6 +445,48 @@ TEST(HostPrintProgram, NoTypeAttachedAndExitChosenEndsTheProgram) {
     ASSERT_TRUE(program.Remote().Key(VK_ESCAPE, true));
     program.Remote().Key(VK_ESCAPE, false);
     EXPECT_EQ(program.WaitExit(), 0);
+}
+
+// HP_WINMAIN_HELPER=CMDLINE: the program's start-up in this process, closed
+// through its frame once it runs; the exit code tells whether the double-byte
+// table it loaded was freed on the way out (0), never loaded (10) or kept (11).
+bool gTableLoaded = false;
+
+void CALLBACK CloseTheFrame(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    gTableLoaded = PRT_DoubleByteTable != nullptr;
+    PostMessageA(FindWindowA("hostprint_WINDOW", nullptr), WM_CLOSE, 0, 0);
+}
+
+// Run once every static object of the program is there.
+class WinMainHelper : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const char* line = std::getenv("HP_WINMAIN_HELPER");
+        if (!line) return;
+        SetTimer(nullptr, 0, 1500, CloseTheFrame);
+        std::string text = line;
+        PRT_WinMain(GetModuleHandleA(nullptr), nullptr, text.data(), SW_SHOWNORMAL);
+        _exit(!gTableLoaded ? 10 : PRT_DoubleByteTable ? 11 : 0);
+    }
+};
+[[maybe_unused]] ::testing::Environment* const kWinMainHelper = ::testing::AddGlobalTestEnvironment(new WinMainHelper);
+
+// A double-byte host's code-page table goes with the program.
+TEST(HostPrintProgram, TheDoubleByteTableIsFreedWhenTheProgramEnds) {
+    char win[MAX_PATH];
+    GetWindowsDirectoryA(win, sizeof win);
+    const std::string ini = std::string(win) + "\\TVDS3270.INI";
+    WritePrivateProfileStringA("Attach", "Type1", "1", ini.c_str());
+    WritePrivateProfileStringA("SAA", "HostCodePage", "10", ini.c_str());
+    pid_t helper = tvtest::StartSelf({"HP_WINMAIN_HELPER=-J -T NWSAA GATEWAY"});
+    ASSERT_GT(helper, 0);
+    int status = 0;
+    for (int i = 0; i < 1500 && waitpid(helper, &status, WNOHANG) == 0; ++i) usleep(20000);
+    WritePrivateProfileStringA("SAA", "HostCodePage", nullptr, ini.c_str());
+    WritePrivateProfileStringA("Attach", "Type1", nullptr, ini.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(Session, TheFrameRegistersAsAClientWithoutAType) {

@@ -1,6 +1,7 @@
 // What the tests that connect the printer program share: a free loopback
-// port that "Connect To" takes (it keeps ports within 1-32000, below the
-// system's ephemeral range), and the OK of "Connect To" in a running program.
+// port below the system's ephemeral range (where the system itself would
+// not hand it to another socket meanwhile), and the OK of "Connect To" in a
+// running program.
 #pragma once
 
 #include <tvtest/program.h>
@@ -10,6 +11,8 @@
 #include <thread>
 
 std::string FreeDialogPort();
+// The first free loopback port from `first` on.
+std::string FreePortFrom(int first);
 
 // Waits for "Connect To" in the program.
 inline HWND WaitConnectTo(tvtest::ProgramProcess& program) {

@@ -661,10 +661,15 @@ TEST_F(Panel, ResourceTextsByConnectionType) {
     PRT_CONNSETTINGS& c = s->connSettings;
     s->bound = 1;
     c.connType = 1;
-    PRT_SetField(c.saaServer, "SRV");
-    c.saaService[0] = '\0';
+    // the library's texts of the bound session, not what was asked for
+    PRT_SetField(c.saaServer, "ASKED");
+    PRT_SetField(c.saaService, "ASKSVC");
+    PRT_SetField(c.saaResourceText1, "SRV");
+    c.saaResourceText2[0] = '\0';
     PRT_SetField(c.saaLuName, "LU9");
     EXPECT_EQ(PRT_ResourceText(), "SRV ( * / LU9 ) ");
+    PRT_SetField(c.saaResourceText2, "SVC");
+    EXPECT_EQ(PRT_ResourceText(), "SRV ( SVC / LU9 ) ");
     c.connType = 2;
     c.coaxLogTerminal = 3;
     EXPECT_EQ(PRT_ResourceText(), "LU# 3");

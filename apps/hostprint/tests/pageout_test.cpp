@@ -148,6 +148,26 @@ TEST_F(Output, DotMatrixIntoAPrintFileGetsTheExactBytes) {
     EXPECT_EQ(NextJob(1000), "<none>");  // nothing went to the queue
 }
 
+// A print file that cannot be written is said so when the job ends, not
+// dropped in silence.
+TEST_F(Output, APrintFileThatCannotBeWrittenIsReportedAtTheJobsEnd) {
+    UseKind(0, 132, 66);
+    platform::user::ClearRecordedMessageBoxes();
+    Open("C:\\NO SUCH FOLDER\\OUT.LST");
+    Put("lost?");
+    PRT_PrintPage();
+    PRT_ClosePrintJob(1);
+    auto boxes = drive.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Output device (printer) error");
+    // a print file that can be written ends without a word
+    Open("C:\\HP\\OK.LST");
+    Put("kept");
+    PRT_ClosePrintJob(1);
+    EXPECT_EQ(drive.MessageBoxes().size(), 1u);
+    EXPECT_EQ(Slurp(Host("OK.LST")), "kept");
+}
+
 int gEndPageCalls = 0;
 int FailOnce() { return gEndPageCalls++ > 0 ? 1 : 0; }
 int FailAlways() { return 0; }
@@ -220,8 +240,16 @@ TEST_F(Output, TheConvertingQueueRefusesRawJobsAndTheOutputErrorDialogRedirects)
     EXPECT_EQ(text, "Output Device (Printer) Error Encountered");
     EXPECT_EQ(g_main.printerError, 1);
     EXPECT_EQ(g_job.dc, nullptr);
-    // pages are dropped until Resume, without asking again
+    // the next buffer tries the printer again, which refuses again: the
+    // dialog asks again, and Cancel drops the buffer
+    text.clear();
+    drive.Later(100, [&] {
+        HWND d = Active();
+        text = platform::testing::WindowText(GetWindow(d, GW_CHILD));
+        Click(d, IDCANCEL);
+    });
     EXPECT_EQ(PRT_FormatJob(), 0);
+    EXPECT_EQ(text, "Output Device (Printer) Error Encountered");
     g_main.printerError = 0;  // Resume
     drive.Later(100, [&] { Click(Active(), 1); });  // To &File...
     drive.Later(1000, [&] { SaveAs("C:\\HP\\REDIR.LST"); });
@@ -229,6 +257,35 @@ TEST_F(Output, TheConvertingQueueRefusesRawJobsAndTheOutputErrorDialogRedirects)
     EXPECT_STREQ(g_settings.printFile, "C:\\HP\\REDIR.LST");
     PRT_ClosePrintJob(1);
     EXPECT_EQ(Slurp(Host("REDIR.LST")), "raw bytes \x1b(s3B");
+}
+
+// A refused printer drops the pages until Resume, but each buffer is still
+// interpreted on a printer that opens: its controls and what it carries on
+// are not lost.
+TEST_F(Output, BuffersAreInterpretedWhilePagesAreDroppedAfterAPrinterError) {
+    UseKind(0, 132, 66);
+    static int runs;
+    runs = 0;
+    PRT_SetInterpreterForTest([] {
+        ++runs;
+        Put("dropped page");
+        return PRT_PrintPage();
+    });
+    g_main.printerError = 1;  // as Cancel at the output-error dialog left it
+    const unsigned pages = g_settings.pagesPrinted;
+    EXPECT_EQ(PRT_FormatJob(), 0);
+    EXPECT_EQ(runs, 1);
+    EXPECT_NE(g_job.dc, nullptr);
+    EXPECT_EQ(g_settings.pagesPrinted, pages);
+    EXPECT_EQ(g_main.printerError, 1);
+    // the job's end clears the error: the next job prints
+    PRT_ClosePrintJob(1);
+    EXPECT_EQ(g_main.printerError, 0);
+    EXPECT_EQ(NextJob(1500), "<none>");
+    EXPECT_EQ(PRT_FormatJob(), 0);
+    EXPECT_EQ(runs, 2);
+    PRT_ClosePrintJob(1);
+    EXPECT_EQ(NextJob(), "dropped page");
 }
 
 // ---- drawn pages ----
@@ -434,23 +491,38 @@ TEST_F(Output, AnOlderShellPrintsThroughTheEscapes) {
     EXPECT_EQ(PdfLines(pdf), (std::vector<std::string>{"old 1", "old 2", "old 3", "old 4", "old 5"}));
 }
 
-TEST_F(Output, MonospaceToTheCupsPdfQueue) {
-    if (!tvtest::PrivateCupsd::PdfAvailable()) GTEST_SKIP() << "cups-pdf needs a server run as root";
-    ASSERT_TRUE(hptest::Cupsd()->AddPdfQueue("hppdf"));
-    Select("hppdf");
-    UseKind(1, 60, 4);
-    Open();
-    for (int i = 1; i <= 6; ++i) {
-        Put("queued line " + std::to_string(i));
-        PRT_NewLine();
+// Drawn pages reach a queue as a PDF: cups-pdf's (its server must run as
+// root), and for every user a queue whose device is the test's own
+// listener, which takes the document as the server passes it on.
+TEST_F(Output, MonospaceToAQueueReadsBackFromItsPdf) {
+    for (bool cupsPdf : {true, false}) {
+        SCOPED_TRACE(cupsPdf ? "cups-pdf" : "the test's listener");
+        if (cupsPdf && !tvtest::PrivateCupsd::PdfAvailable()) continue;  // needs a server run as root
+        if (cupsPdf) {
+            ASSERT_TRUE(hptest::Cupsd()->AddPdfQueue("hppdf"));
+            Select("hppdf");
+        } else {
+            Select(hptest::kRawQueue);
+        }
+        UseKind(1, 60, 4);
+        Open();
+        for (int i = 1; i <= 6; ++i) {
+            Put("queued line " + std::to_string(i));
+            PRT_NewLine();
+        }
+        PRT_ClosePrintJob(1);
+        std::string pdf;
+        if (cupsPdf) {
+            ASSERT_TRUE(hptest::Cupsd()->PdfOutput("Printer", pdf));
+        } else {
+            pdf = Host("LISTENED.PDF");
+            std::ofstream(pdf, std::ios::binary) << NextJob();
+        }
+        EXPECT_EQ(PdfPages(pdf), 2);
+        std::vector<std::string> lines = PdfLines(pdf);
+        ASSERT_EQ(lines.size(), 6u);
+        EXPECT_EQ(lines[5], "queued line 6");
     }
-    PRT_ClosePrintJob(1);
-    std::string pdf;
-    ASSERT_TRUE(hptest::Cupsd()->PdfOutput("Printer", pdf));
-    EXPECT_EQ(PdfPages(pdf), 2);
-    std::vector<std::string> lines = PdfLines(pdf);
-    ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[5], "queued line 6");
 }
 
 // ---- bounds and limits ----

@@ -28,6 +28,7 @@ struct Prefs : ::testing::Test {
         PRT_DefaultConfig();
         g_settings.fontKind = 0;
         g_session->modified = 0;
+        g_pageFormat = PRT_PAGEFORMAT{};
         WriteProfileStringA("intl", "iMeasure", "1");
         platform::user::ClearRecordedMessageBoxes();
     }
@@ -145,6 +146,42 @@ TEST_F(Prefs, SwitchingKindsShowsTheirMarginsAndParts) {
     EXPECT_TRUE(lpiShownOnDot);
     EXPECT_FALSE(lpiShownOnAll);
     EXPECT_FALSE(fontEnabledOnDot);
+}
+
+// Once a print buffer set the page format up (and the host's controls
+// moved its margins), the character kinds show the format's margins; the
+// All kind keeps its own.
+TEST_F(Prefs, TheActiveFormatsMarginsAreShownOnceABufferSetItUp) {
+    struct Case {
+        int kind;
+        bool active;
+        const char* left;
+        const char* bottom;
+    } cases[] = {
+        {0, false, "1", "2"}, {1, false, "5", "6"}, {0, true, "7", "9"}, {1, true, "7", "9"}, {2, true, "0.3", "0.4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + (c.active ? " active" : " stored"));
+        const int32_t dot[4] = {1, 0, 0, 2}, mono[4] = {5, 0, 0, 6}, all[4] = {3, 0, 0, 4};
+        std::memcpy(g_settings.marginsCharsDefault, dot, sizeof dot);
+        std::memcpy(g_settings.marginsCharsMono, mono, sizeof mono);
+        std::memcpy(g_settings.marginsMeasure, all, sizeof all);
+        g_settings.fontKind = static_cast<int16_t>(c.kind);
+        g_pageFormat = PRT_PAGEFORMAT{};
+        if (c.active) {
+            PRT_CopyPageFormat();
+            g_pageFormat.left = 7;  // as an SCS set-horizontal-format left it
+            g_pageFormat.bottom = 9;
+        }
+        std::string left, bottom;
+        Run([&](HWND d) {
+            left = Text(d, 1015);
+            bottom = Text(d, 1018);
+            Press(d, IDCANCEL);
+        });
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(bottom, c.bottom);
+    }
 }
 
 TEST_F(Prefs, InHexConvertsInPlaceAndStoresBytes) {

@@ -4,6 +4,8 @@
 // and its fitting, the face that replaces a missing one, the font dialog.
 #include "outputfixture.h"
 
+#include <functional>
+
 #include <platform/testing/controls.h>
 #include <tvtest/program.h>
 
@@ -224,7 +226,9 @@ TEST_F(PrinterChoice, TheFontDialogOffersFittingForMonospaceOnATrueTypeFace) {
     EXPECT_EQ(PRT_ChooseFont(&Font(), nullptr, 0, 2, 0), -1);
 }
 
-TEST_F(PrinterChoice, AStoredPrinterThatIsGoneWithNoPrinterLeftClosesTheProgram) {
+// No printer left when the configuration loads: the compulsory set-up comes
+// up, and a printer set up while it waits is taken; the program goes on.
+TEST_F(PrinterChoice, AStoredPrinterThatIsGoneWithNoPrinterLeftBringsTheCompulsorySetUp) {
     // The configuration names a queue; no queue is left when it loads.
     tvtest::JobListener other;
     ASSERT_TRUE(hptest::Cupsd()->AddRawQueue("hponly", other.Port()));
@@ -236,17 +240,36 @@ TEST_F(PrinterChoice, AStoredPrinterThatIsGoneWithNoPrinterLeftClosesTheProgram)
     g_mainDlg = panel;
     PRT_SetField(g_session->configPath, "C:\\HP\\ONLY.CFG");
     drive.AnswerMessageBoxesWith(IDOK);
-    EXPECT_EQ(PRT_LoadConfig(), 1);  // ends, and asks the panel to close
-    EXPECT_EQ(g_settings.devNames, nullptr);
+    // "No system printer specified" comes first (answered OK), then the set-up.
+    std::string title;
+    std::function<void()> setUp = [&] {
+        HWND d = Active();
+        title = platform::testing::WindowText(d);
+        if (title != "You Must Set Up Printer Now!!!") return drive.Later(100, setUp);
+        ASSERT_TRUE(hptest::Cupsd()->AddRawQueue("hplater", other.Port(), true));
+        HWND list = GetDlgItem(d, 0x470);
+        RECT r;
+        GetClientRect(list, &r);
+        drive.Click(list, {r.right / 2, r.bottom / 2});  // opens the list
+        platform::user::InjectKey(VK_RETURN, true);
+        platform::user::InjectKey(VK_RETURN, false);
+        Click(d, IDOK);
+    };
+    drive.Later(100, setUp);
+    EXPECT_EQ(PRT_LoadConfig(), 1);
+    EXPECT_EQ(title, "You Must Set Up Printer Now!!!");
+    EXPECT_EQ(PRT_SelectedName(1), "hplater");
     MSG msg;
-    EXPECT_TRUE(PeekMessageA(&msg, panel, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+    EXPECT_FALSE(PeekMessageA(&msg, panel, WM_CLOSE, WM_CLOSE, PM_REMOVE));
     g_mainDlg = nullptr;
     DestroyWindow(panel);
+    ASSERT_TRUE(hptest::Cupsd()->AddRawQueue(hptest::kRawQueue, hptest::Listener().Port(), true));
+    ASSERT_TRUE(hptest::Cupsd()->DeleteQueue("hplater"));
 }
 
 // ---- the program ----
 
-TEST(PrinterChoiceProgram, WithoutAnyPrinterTheProgramEndsBeforeItsWindows) {
+TEST(PrinterChoiceProgram, WithoutAnyPrinterTheCompulsorySetUpComesBeforeTheWindows) {
     const std::string dir = tvtest::DriveC() + "/HPRINT";
     std::system(("mkdir -p '" + dir + "' && cp '" HOSTPRINT_PROGRAM "' '" + dir + "/hostprint'").c_str());
     // A server without queues.
@@ -255,7 +278,14 @@ TEST(PrinterChoiceProgram, WithoutAnyPrinterTheProgramEndsBeforeItsWindows) {
     ASSERT_TRUE(empty.Start());
     tvtest::ProgramProcess program(dir + "/hostprint");
     ASSERT_TRUE(program.Start({}));
-    EXPECT_EQ(program.WaitExit(), 0);
+    HWND setup = program.Remote().WaitForMainWindow();
+    ASSERT_NE(setup, nullptr);
+    std::string title;
+    for (const auto& w : program.Remote().ListWindows())
+        if (w.hwnd == setup) title = w.title;
+    EXPECT_EQ(title, "You Must Set Up Printer Now!!!");
+    EXPECT_EQ(program.Remote().FindWindow("hostprint_WINDOW"), nullptr);
+    EXPECT_EQ(program.WaitExit(500), -1);  // it waits for a printer
 }
 
 }  // namespace

@@ -275,7 +275,7 @@ TEST_F(NoPrinters, NoDestinationsFailAtOnceWithoutADialog) {
         shown = GetActiveWindow() != nullptr;
         if (shown) Press(VK_ESCAPE);
     });
-    for (DWORD flags : {DWORD{PD_PRINTSETUP}, DWORD{PD_RETURNDEFAULT}, DWORD{0}}) {
+    for (DWORD flags : {DWORD{PD_PRINTSETUP | PD_RETURNDEFAULT}, DWORD{PD_RETURNDEFAULT}, DWORD{0}}) {
         PRINTDLGA p{};
         p.lStructSize = sizeof p;
         p.Flags = flags;
@@ -291,6 +291,42 @@ TEST_F(NoPrinters, NoDestinationsFailAtOnceWithoutADialog) {
     p.Flags = PD_RETURNDEFAULT;
     EXPECT_FALSE(PrintDlgA(&p));
     EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(PDERR_NODEFAULTPRN));
+}
+
+// The set-up opens with nothing to choose; OK takes nothing and leaving is
+// the error. A printer set up while it is open is listed when the list is
+// opened, and OK takes it.
+TEST_F(NoPrinters, TheSetUpOpensEmptyAndListsAPrinterSetUpMeanwhile) {
+    pd.lStructSize = sizeof pd;
+    pd.Flags = PD_PRINTSETUP | PD_ENABLESETUPHOOK;
+    pd.lpfnSetupHook = Remember;
+    int listed = -1;
+    bool stayed = false;
+    drive.Later(100, [&] {
+        listed = static_cast<int>(SendDlgItemMessageA(Dialog(), cmb1, CB_GETCOUNT, 0, 0));
+        SendMessageA(Dialog(), WM_COMMAND, IDOK, 0);
+        stayed = IsWindow(Dialog()) != FALSE;
+        Press(VK_ESCAPE);
+    });
+    EXPECT_FALSE(PrintDlgA(&pd));
+    EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(PDERR_NODEVICES));
+    EXPECT_EQ(listed, 0);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(pd.hDevNames, nullptr);
+
+    std::string before, after;
+    drive.Later(100, [&] {
+        before = platform::testing::WindowText(GetDlgItem(Dialog(), cmb1));
+        ASSERT_TRUE(cupsd.AddRawQueue("tvlate", listener.Port(), true));
+        ClickItem(cmb1);  // opens the list
+        after = platform::testing::WindowText(GetDlgItem(Dialog(), cmb1));
+        Press(VK_RETURN);
+        SendMessageA(Dialog(), WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_TRUE(PrintDlgA(&pd));
+    EXPECT_EQ(before, "");
+    EXPECT_EQ(after, "tvlate");
+    EXPECT_EQ(DeviceOf(pd.hDevNames), "tvlate|CUPS:");
 }
 
 }  // namespace
