@@ -70,6 +70,8 @@ struct ProtocolBlock {
     SocksBinding socks;
     // The caller's write in progress must not reach the log in the clear.
     bool secretWrite = false;
+    // TCP_NODELAY as it was before a transfer switched it on; -1 outside one.
+    int noDelayBefore = -1;
     // The last urgent byte of a plain connection, until the owner reads it.
     BYTE urgent = 0;
     bool urgentWaiting = false;
