@@ -1,4 +1,4 @@
-# A 50 MB Zmodem receive over telnetd on loopback beside sz and rz on a socket pair.
+# Zmodem, Ymodem and Xmodem-1K sends and receives of 8 MB over telnetd on loopback, each beside the same lrzsz pair joined by socat.
 tv_benchmark(asciixfer SOURCES ${CMAKE_SOURCE_DIR}/libs/asciixfer/bench/transfer_bench.cpp
   ${CMAKE_SOURCE_DIR}/libs/asciixfer/bench/direct.cpp
   ${CMAKE_SOURCE_DIR}/libs/connapi/tests/peer/peers.cpp

@@ -103,6 +103,46 @@ int FlushSend(ControlBlock* r, int* sentCount) {
     return ok ? 1 : 0;
 }
 
+// Sends all of a write at once (IAC doubled as asked), the send ring being
+// empty; what the socket does not take waits in the send ring, as far as it
+// holds whole bytes of the caller's. 1 when all went, 0 on an error, as
+// FlushSend answers.
+int SendWhole(ControlBlock* r, const BYTE* data, int* length, bool doubleIac) {
+    ProtocolBlock* p = r->proto.get();
+    std::vector<BYTE> out;
+    out.reserve(static_cast<std::size_t>(*length) + 16);
+    for (int i = 0; i < *length; ++i) {
+        if (data[i] == kIAC && doubleIac) out.push_back(kIAC);
+        out.push_back(data[i]);
+    }
+    const int n = static_cast<int>(out.size());
+    int sent = 0;
+    bool ok = true;
+    while (sent < n) {
+        const int k = send(p->socket, reinterpret_cast<const char*>(out.data()) + sent, n - sent, 0);
+        if (k <= 0) {
+            ok = false;
+            break;
+        }
+        sent += k;
+    }
+    if (sent > 0 && Logging(r)) LogPacket(r, out.data(), sent, 2, 0, p->secretWrite);
+    // The ring is empty, so it has room for the second byte of a doubled
+    // IAC whose first went out: every byte sent belongs to a byte taken.
+    const int limit = sent + CBUF_FreeSpace(p->sendRing);
+    int taken = 0, end = 0;
+    while (taken < *length) {
+        const int width = data[taken] == kIAC && doubleIac ? 2 : 1;
+        if (end + width > limit) break;
+        end += width;
+        ++taken;
+    }
+    if (end > sent) CBUF_Write(p->sendRing, out.data() + sent, end - sent);
+    *length = taken;
+    if (!ok) p->lastError = static_cast<WORD>(WSAGetLastError());
+    return ok ? 1 : 0;
+}
+
 int ReadData(ControlBlock* r, BYTE* buffer, int* length) {
     if (r->type != CONN_TYPE_SOCKET) {
         *length = 0;
@@ -262,6 +302,12 @@ int WriteData(ControlBlock* r, const BYTE* data, int* length, bool escape) {
         return 0;
     }
     const bool doubleIac = escape && !(r->flags & CONNF_TELNET_QUIET) && (p->options.binary & kOurs);
+    // During a file transfer a write is a protocol's block: it goes out in
+    // one send, so that nothing of it waits for a later turn and the host's
+    // server reads it whole.
+    if ((r->eventBits & kEvTransfer) && !endOfRecord && p->sendRing->used == 0 &&
+        p->transport != CONN_TRANSPORT_UDP)
+        return SendWhole(r, data, length, doubleIac);
     int staged = 0, taken = 0;
     BYTE* stage = p->staging->data;
     const int room = std::min(free, p->staging->capacity);
@@ -403,8 +449,33 @@ int CONNWriteXFER(DWORD id, const void* data, int* length, CBUF* staging) {
     return WriteData(r, bytes, length, true);
 }
 
+namespace {
+
+// A transfer's blocks must not wait for the peer's delayed acknowledgement
+// of the block before (Nagle's rule): the socket sends at once while the
+// transfer runs, and gets its own setting back after it.
+void HoldNoDelay(ControlBlock* r, bool transfer) {
+    ProtocolBlock* p = r->type == CONN_TYPE_SOCKET ? r->proto.get() : nullptr;
+    if (!p || p->socket == INVALID_SOCKET || p->transport == CONN_TRANSPORT_UDP) return;
+    int on = 1;
+    if (transfer) {
+        int before = 0;
+        int size = sizeof before;
+        if (getsockopt(p->socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<char*>(&before), &size) != 0) return;
+        p->noDelayBefore = before != 0 ? 1 : 0;
+    } else {
+        if (p->noDelayBefore < 0) return;
+        on = p->noDelayBefore;
+        p->noDelayBefore = -1;
+    }
+    setsockopt(p->socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+}
+
+}  // namespace
+
 int CONNBeginXFER(DWORD id) {
     if (ControlBlock* r = FindByID(id)) {
+        if (!(r->eventBits & kEvTransfer)) HoldNoDelay(r, true);
         r->eventBits |= kEvTransfer;
         PostEvent(r, CONN_NOTIFY_XFER_BEGIN);
     }
@@ -413,6 +484,7 @@ int CONNBeginXFER(DWORD id) {
 
 int CONNEndXFER(DWORD id) {
     if (ControlBlock* r = FindByID(id)) {
+        if (r->eventBits & kEvTransfer) HoldNoDelay(r, false);
         r->eventBits &= static_cast<WORD>(~kEvTransfer);
         PostEvent(r, CONN_NOTIFY_XFER_END);
     }

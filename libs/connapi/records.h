@@ -76,6 +76,8 @@ struct ProtocolBlock {
     // Typed bytes sent while the host echoes, kept from the log until the
     // host's data shows whether they were echoed.
     EchoHold echoHold;
+    // TCP_NODELAY as it was before a transfer switched it on; -1 outside one.
+    int noDelayBefore = -1;
     // The last urgent byte of a plain connection, until the owner reads it.
     BYTE urgent = 0;
     bool urgentWaiting = false;

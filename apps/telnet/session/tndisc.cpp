@@ -121,7 +121,8 @@ int TN_Disconnect(HWND window, int ask, int stay) {
     // one session: the next host starts from the user's map.
     KEYBOARD_ClearTermKeys();
 
-    ClearFlags(TNS_CONNECTED | TNS_CONNECTING | TNS_READING);
+    // What the closed connection held is gone with it: no data waits.
+    ClearFlags(TNS_CONNECTED | TNS_CONNECTING | TNS_READING | TNS_DATAWAITING);
     TN_SessionShortName()[0] = '\0';
     PORTING_SetSetting(TNSET_SESSIONTITLE, "");
     TN_SetWindowTitle(window, nullptr);

@@ -197,6 +197,9 @@ int TN_ReadHost(HWND window) {
     const int result = c->Read(window, c);
     if (result != 0 && result != -2) return 1;
     ClearFlags(TNS_READING);
+    // The connection had nothing left: no data waits. A host that closed
+    // sends no further data event that would clear the mark later.
+    ClearFlags(TNS_DATAWAITING);
     return 0;
 }
 

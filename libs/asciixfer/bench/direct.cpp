@@ -1,8 +1,7 @@
-// The lrzsz programs talking straight to each other, kept apart from the
-// platform's socket header.
+// The lrzsz programs talking straight to each other through socat, kept
+// apart from the platform's socket header.
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,32 +9,22 @@
 
 extern char** environ;
 
-namespace {
-
-pid_t Spawn(const char* const* args, int io, const std::string& folder) {
+// Runs `sender` and `receiver` (whole command lines of /usr/bin programs,
+// no shell) joined by socat, in `folder`, where the receiver writes; true
+// when both ended.
+bool RunDirectPair(const std::string& sender, const std::string& receiver, const std::string& folder) {
+    const std::string a = "EXEC:" + sender, b = "EXEC:" + receiver;
+    const char* args[] = {"/usr/bin/socat", a.c_str(), b.c_str(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, io, 0);
-    posix_spawn_file_actions_adddup2(&actions, io, 1);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = -1;
-    posix_spawn(&pid, args[0], &actions, nullptr, const_cast<char* const*>(args), environ);
+    const int rc = posix_spawn(&pid, args[0], &actions, nullptr, const_cast<char* const*>(args), environ);
     posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-}  // namespace
-
-void RunSzToRz(const std::string& from, const std::string& to) {
-    int sv[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return;
-    const char* sz[] = {"/usr/bin/sz", "-b", "--", "big.bin", nullptr};
-    const char* rz[] = {"/usr/bin/rz", "-b", nullptr};
-    pid_t sender = Spawn(sz, sv[0], from);
-    pid_t receiver = Spawn(rz, sv[1], to);
-    close(sv[0]);
-    close(sv[1]);
-    if (receiver > 0) waitpid(receiver, nullptr, 0);
-    if (sender > 0) waitpid(sender, nullptr, 0);
+    if (rc != 0) return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status);
 }

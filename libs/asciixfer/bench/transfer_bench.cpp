@@ -1,8 +1,12 @@
-// A 50 MB Zmodem receive through the whole path (telnetd on loopback, the
-// connection library, the port, the bridge, rz) beside the same programs
-// talking straight to each other on a socket pair: what the path costs.
-// Ymodem and Xmodem, stop-and-wait, go the same path with the same file:
-// each block waits for its answer, so they show what a round trip costs.
+// File transfers of 8 MB through the connection library against telnetd on
+// loopback running lrzsz (the connection, the port, the bridge, the local
+// lrzsz program), each beside the same two programs joined straight to each
+// other by socat, in one run: Zmodem, Ymodem and Xmodem-1K,
+// each sent to the host and received from it. Every received file's SHA-256
+// is compared with the one sent. Prints each transfer's time and rate over
+// telnetd and direct, and their ratio; a file that does not come whole
+// fails the bench (exit status 1). BENCH_ASCIIXFER_MB gives another size;
+// an argument picks the transfers whose name holds it.
 #include <tvasciixfer.h>
 
 #include <connapi/connapi.h>
@@ -11,31 +15,30 @@
 #include <platform/internal/loop.h>
 #include <platform/win32.h>
 
-#include <benchmark/benchmark.h>
-
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
 
-// sz in `from` sending big.bin to rz in `to` on a socket pair (direct.cpp).
-void RunSzToRz(const std::string& from, const std::string& to);
+// `sender` and `receiver` joined by socat, run in `folder` (direct.cpp).
+bool RunDirectPair(const std::string& sender, const std::string& receiver, const std::string& folder);
 
 namespace {
 
-// BENCH_ASCIIXFER_MB makes the file smaller, for a quick look.
+// A whole number of 1 KB blocks, so that Xmodem pads nothing.
 const size_t kSize = [] {
     const char* mb = std::getenv("BENCH_ASCIIXFER_MB");
     const long n = mb ? std::atol(mb) : 0;
-    return static_cast<size_t>(n > 0 && n <= 50 ? n : 50) * 1024 * 1024;
+    return static_cast<size_t>(n > 0 && n <= 50 ? n : 8) * 1024 * 1024;
 }();
 constexpr UINT kOwnerMsg = 1047;
 
-// A folder with out/big.bin (the host's file) and in/ (where it lands).
+// A folder with out/big.bin (the file sent) and in/ (where it lands).
 const std::string& Folder() {
     // Kept for the whole run: the clean-up at exit still needs it.
     static const std::string& folder = *new std::string([] {
@@ -47,7 +50,6 @@ const std::string& Folder() {
         std::string data(kSize, 0);
         for (char& c : data) c = static_cast<char>(rng());
         std::ofstream(f + "/out/big.bin", std::ios::binary).write(data.data(), static_cast<std::streamsize>(kSize));
-        // 100 MB of files do not stay behind.
         std::atexit([] {
             for (const char* name : {"/out/big.bin", "/in/big.bin", "/login.sh", "/p.ini", "/out", "/in", ""})
                 std::remove((Folder() + name).c_str());
@@ -55,6 +57,16 @@ const std::string& Folder() {
         return f;
     }());
     return folder;
+}
+
+std::string Sha256(const std::string& path) {
+    const std::string command = "/usr/bin/sha256sum '" + path + "'";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return {};
+    char buf[128] = {};
+    const size_t n = fread(buf, 1, 64, p);
+    pclose(p);
+    return std::string(buf, n);
 }
 
 off_t Received() {
@@ -71,13 +83,102 @@ void Pump(int ms) {
     }
 }
 
-// The host's sender of big.bin and our protocol.
-struct Run {
-    const char* sender;
+double Since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct CASE {
+    const char* name;
     int protocol;
+    bool send;          // ours sends to the host's receiver
+    const char* host;   // the host's program, run in out/ (sender) or in/ (receiver)
+    const char* sender;    // the direct pair: the sending program, file appended
+    const char* receiver;  // and the receiving one, run in in/
 };
 
-void OverTelnetd(benchmark::State& state, Run run) {
+// Seconds of one transfer through telnetd; negative when it failed.
+double OverTelnetd(HWND owner, const CASE& c) {
+    const std::string& f = Folder();
+    std::remove((f + "/in/big.bin").c_str());
+    const std::string login = f + "/login.sh";
+    // The host's programs run once we say "go", when binary mode is agreed
+    // both ways. telnetd drops what a program wrote last when it flushes its
+    // terminal as it ends (lrzsz's closing "OO"): the host says it again a
+    // few times, and a receiver's shell stays a moment after it.
+    std::ofstream(login) << "#!/bin/sh\nstty raw -echo\nhead -c 3 >/dev/null\ncd '" << f << (c.send ? "/in" : "/out")
+                         << "' && " << c.host
+                         << (c.send ? "\nsleep 2\n" : "; for i in 1 2 3 4 5 6; do sleep 0.5; printf OO; done\n");
+    chmod(login.c_str(), 0755);
+    peers::TelnetServer server;
+    if (!server.Start(login)) return -1;
+    CONNConnectionData b;
+    CONNInitConnectionData(1, &b);
+    std::strcpy(b.host, "127.0.0.1");
+    b.port = server.port();
+    b.ownerWindow = static_cast<DWORD>(reinterpret_cast<DWORD_PTR>(owner));
+    b.ownerMessage = kOwnerMsg;
+    b.socketFlags = CONNS_TELNET | CONNS_BINARY;
+    if (CONNConnect(1, &b) != 1) return -1;
+    WORD id = b.id;
+    CONNTelnetCmdTransmitBinary(id, 1, 1);
+    CONNTelnetCmdTransmitBinary(id, 0, 1);
+    Pump(700);
+    int n = 3;
+    CONNWrite(id, "go\r", &n);
+    AFT_INSTANCE* h = AFT_Create(nullptr);
+    AFT_ReadConfig(h, (f + "/p.ini").c_str(), 1);
+    // Xmodem names the file it writes; the others a folder.
+    const bool named = c.protocol == AFT_PROTO_XMODEM1K;
+    const auto start = std::chrono::steady_clock::now();
+    int result = 0;
+    if (c.send) {
+        std::strcpy(h->Blocks[c.protocol]->SFile, (f + "/out/big.bin").c_str());
+        h->SProtocol = c.protocol;
+        result = AFT_SendFiles(h, id);
+        // The host's receiver writes its last block as it ends.
+        for (int i = 0; i < 100 && Received() != static_cast<off_t>(kSize); ++i) Pump(50);
+    } else {
+        std::strcpy(h->Blocks[c.protocol]->RFile, (f + (named ? "/in/big.bin" : "/in")).c_str());
+        h->RProtocol = c.protocol;
+        result = AFT_ReceiveFiles(h, id);
+    }
+    const double seconds = Since(start);
+    AFT_Destroy(h);
+    if (CONNIsValidID(id)) CONNDisconnect(&id);
+    return result == 0 && Received() == static_cast<off_t>(kSize) ? seconds : -1;
+}
+
+double Direct(const CASE& c) {
+    const std::string& f = Folder();
+    std::remove((f + "/in/big.bin").c_str());
+    const auto start = std::chrono::steady_clock::now();
+    const bool ended = RunDirectPair(std::string(c.sender) + " " + f + "/out/big.bin", c.receiver, f + "/in");
+    const double seconds = Since(start);
+    return ended && Received() == static_cast<off_t>(kSize) ? seconds : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // An argument picks the transfers whose name holds it (for profiling).
+    const std::string only = argc > 1 ? argv[1] : "";
+    const CASE cases[] = {
+        {"Zmodem receive", AFT_PROTO_ZMODEM, false, "/usr/bin/sz -b -- big.bin", "/usr/bin/sz -b", "/usr/bin/rz -b"},
+        {"Zmodem send", AFT_PROTO_ZMODEM, true, "/usr/bin/rz -b", "/usr/bin/sz -b", "/usr/bin/rz -b"},
+        // The host's sb sends 1 KB blocks only when told (-k); ours sends
+        // lrzsz's own 128-byte blocks, and so does its direct pair.
+        {"Ymodem receive", AFT_PROTO_YMODEM, false, "/usr/bin/sb -k -b -- big.bin", "/usr/bin/sb -k -b",
+         "/usr/bin/rb -b"},
+        {"Ymodem send", AFT_PROTO_YMODEM, true, "/usr/bin/rb -b", "/usr/bin/sb -b", "/usr/bin/rb -b"},
+        {"Xmodem-1K receive", AFT_PROTO_XMODEM1K, false, "/usr/bin/sx -b -k -- big.bin", "/usr/bin/sx -b -k",
+         "/usr/bin/rx -b big.bin"},
+        {"Xmodem-1K send", AFT_PROTO_XMODEM1K, true, "/usr/bin/rx -b big.bin", "/usr/bin/sx -b -k",
+         "/usr/bin/rx -b big.bin"},
+    };
+    if (!peers::IsExecutable(peers::TelnetServer::kProgram)) {
+        std::printf("no Telnet server: %s is missing\n", peers::TelnetServer::kProgram);
+        return 1;
+    }
     HANDLE wsa = nullptr;
     CONNStartup(&wsa);
     WNDCLASSA wc{};
@@ -85,78 +186,27 @@ void OverTelnetd(benchmark::State& state, Run run) {
     wc.lpszClassName = "AftBenchOwner";
     RegisterClassA(&wc);
     HWND owner = CreateWindowExA(0, "AftBenchOwner", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    const std::string& f = Folder();
-    std::string login = f + "/login.sh";
-    std::ofstream(login) << "#!/bin/sh\nstty raw -echo\nhead -c 3 >/dev/null\ncd '" << f
-                         << "/out' && " << run.sender << " big.bin; for i in 1 2 3 4 5 6; do sleep 0.5; printf OO; done\n";
-    chmod(login.c_str(), 0755);
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::remove((f + "/in/big.bin").c_str());
-        peers::TelnetServer server;
-        server.Start(login);
-        CONNConnectionData b;
-        CONNInitConnectionData(1, &b);
-        std::strcpy(b.host, "127.0.0.1");
-        b.port = server.port();
-        b.ownerWindow = static_cast<DWORD>(reinterpret_cast<DWORD_PTR>(owner));
-        b.ownerMessage = kOwnerMsg;
-        b.socketFlags = CONNS_TELNET | CONNS_BINARY;
-        CONNConnect(1, &b);
-        WORD id = b.id;
-        CONNTelnetCmdTransmitBinary(id, 1, 1);
-        CONNTelnetCmdTransmitBinary(id, 0, 1);
-        Pump(700);
-        int n = 3;
-        CONNWrite(id, "go\r", &n);
-        AFT_INSTANCE* h = AFT_Create(nullptr);
-        AFT_ReadConfig(h, (f + "/p.ini").c_str(), 1);
-        // Xmodem names the file it writes; the others a folder.
-        const bool named = run.protocol == AFT_PROTO_XMODEM || run.protocol == AFT_PROTO_XMODEM1K;
-        std::strcpy(h->Blocks[run.protocol]->RFile, (f + (named ? "/in/big.bin" : "/in")).c_str());
-        h->RProtocol = run.protocol;
-        state.ResumeTiming();
-        int result = AFT_ReceiveFiles(h, id);
-        state.PauseTiming();
-        if (result != 0 || Received() != static_cast<off_t>(kSize)) state.SkipWithError("the file did not come whole");
-        AFT_Destroy(h);
-        if (CONNIsValidID(id)) CONNDisconnect(&id);
-        state.ResumeTiming();
+    const std::string sent = Sha256(Folder() + "/out/big.bin");
+    const double mb = static_cast<double>(kSize) / 1e6;
+    std::printf("%zu MB a transfer; over telnetd (the connection library, the port, lrzsz) beside the same lrzsz "
+                "programs joined by socat\n",
+                kSize >> 20);
+    std::printf("%-20s %18s %18s %8s  %s\n", "", "telnetd s (MB/s)", "direct s (MB/s)", "ratio", "SHA-256");
+    bool ok = true;
+    for (const CASE& c : cases) {
+        if (!only.empty() && std::string(c.name).find(only) == std::string::npos) continue;
+        const double ours = OverTelnetd(owner, c);
+        const bool oursEqual = ours > 0 && Sha256(Folder() + "/in/big.bin") == sent;
+        const double direct = Direct(c);
+        const bool directEqual = direct > 0 && Sha256(Folder() + "/in/big.bin") == sent;
+        ok = ok && oursEqual && directEqual;
+        std::printf("%-20s %8.2f (%7.2f) %8.2f (%7.2f) %8.2f  %s\n", c.name, ours, ours > 0 ? mb / ours : 0, direct,
+                    direct > 0 ? mb / direct : 0, ours > 0 && direct > 0 ? direct / ours : 0,
+                    oursEqual && directEqual ? "equal" : "DIFFERS OR INCOMPLETE");
+        std::fflush(stdout);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
+    std::printf("ratio: direct seconds / telnetd seconds (1 = as fast as the direct pair)\n");
     DestroyWindow(owner);
     CONNShutdown(&wsa);
+    return ok ? 0 : 1;
 }
-
-void SzToRzOnASocketPair(benchmark::State& state) {
-    const std::string& f = Folder();
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::remove((f + "/in/big.bin").c_str());
-        state.ResumeTiming();
-        RunSzToRz(f + "/out", f + "/in");
-        state.PauseTiming();
-        if (Received() != static_cast<off_t>(kSize)) state.SkipWithError("the file did not come whole");
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
-}
-
-}  // namespace
-
-BENCHMARK_CAPTURE(OverTelnetd, zmodem, Run{"/usr/bin/sz -b --", AFT_PROTO_ZMODEM})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
-// The host's sb sends 1 KB blocks only when told (-k); its own 128-byte
-// blocks take eight times the round trips.
-BENCHMARK_CAPTURE(OverTelnetd, ymodem, Run{"/usr/bin/sb -k -b --", AFT_PROTO_YMODEM})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
-BENCHMARK_CAPTURE(OverTelnetd, xmodem1k, Run{"/usr/bin/sx -b -k --", AFT_PROTO_XMODEM1K})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
-BENCHMARK(SzToRzOnASocketPair)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_MAIN();

@@ -263,10 +263,10 @@ void AftTelnetdXmodem::Transfer(bool toHost) {
         MakeFile(dir + "/out/" + name, size, static_cast<unsigned>(size) + 7);
         std::string host = dir + (toHost ? "/in/" : "/out/");
         std::string command = toHost ? p.hostReceive : p.hostSend;
-        // A 1 KB block larger than the send ring goes out in pieces, and
-        // each piece after the first waits for the host's delayed
-        // acknowledgement (Nagle's rule): about 130 ms a block.
-        Connect("cd '" + host + "' && " + command + " " + name, p.protocol == AFT_PROTO_XMODEM1K ? 2048 : 512);
+        // The program's 512-byte send ring: a 1 KB block goes out in
+        // pieces, all in one turn and none held for the host's
+        // acknowledgement of the one before.
+        Connect("cd '" + host + "' && " + command + " " + name);
         if (toHost) {
             std::strcpy(h->Blocks[p.protocol]->SFile, (dir + "/out/" + name).c_str());
             h->SProtocol = p.protocol;

@@ -1,17 +1,18 @@
 // Bytes per second from a loopback peer to the caller: through the
 // connection library (socket, Telnet decoding into the caller ring, event
 // 16, CONNRead of 4 KiB) and through a plain WinSock read loop of 4 KiB at
-// the kernel's default buffers, interleaved in one run (each round times one
-// transfer of each, the side that goes first alternating), so that a change
-// in the machine's load falls on both. Prints the median and range of each
-// side's rate, the ratio of the medians, the median of the rounds' ratios,
-// and the receiving thread's CPU time per transfer. Both rates count the
-// bytes on the wire.
+// the kernel's default buffers that undoubles IAC itself, interleaved in one
+// run (each round times one transfer of each, the side that goes first
+// alternating), so that a change in the machine's load falls on both. Prints
+// the median and range of each side's rate, the ratio of the medians, the
+// median of the rounds' ratios, and the receiving thread's CPU time per
+// transfer. Both rates count the bytes on the wire.
 //
-// The payload holds a doubled IAC in every 64 bytes, which the library's
-// receive machine must undouble. Each side's first transfer is a warm-up
-// outside the timing; the library's is checked byte for byte, every timed
-// transfer by its count. Every transfer has a deadline: a stalled one fails
+// The payload holds a doubled IAC in every 64 bytes. Both sides do the same
+// work with what they receive: the decoded bytes go to one consumer, which
+// checks every byte of every transfer (warm-ups and timed ones) against what
+// was sent and counts them. Each side's first transfer is a warm-up outside
+// the timing. Every transfer has a deadline: a stalled or wrong one fails
 // the bench (exit status 1) instead of hanging it. The optional argument is
 // the number of rounds.
 #include "sender.h"
@@ -77,12 +78,21 @@ bool Matches(const char* bytes, std::size_t n, std::size_t at) {
     return true;
 }
 
+// Where both sides hand the decoded bytes: checks them against the stream
+// sent and counts them.
+struct Consumer {
+    std::size_t got = 0;
+    bool wrong = false;
+    void Take(const char* bytes, std::size_t n) {
+        if (!Matches(bytes, n, got)) wrong = true;
+        got += n;
+    }
+};
+
 struct Reader {
     WORD id = 0;
-    std::size_t got = 0;
+    Consumer consumer;
     bool closed = false;
-    bool check = false;
-    bool wrong = false;
 };
 Reader* g_reader = nullptr;
 
@@ -93,8 +103,7 @@ LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         for (;;) {
             int n = sizeof buf;
             if (CONNRead(g_reader->id, buf, &n) != 1 || n <= 0) break;
-            if (g_reader->check && !Matches(buf, static_cast<std::size_t>(n), g_reader->got)) g_reader->wrong = true;
-            g_reader->got += static_cast<std::size_t>(n);
+            g_reader->consumer.Take(buf, static_cast<std::size_t>(n));
         }
     } else if (wParam == CONN_NOTIFY_HOST_CLOSED && g_reader) {
         g_reader->closed = true;
@@ -116,9 +125,16 @@ void Pump() {
     if (!ran) platform::loop::PollDescriptors(10);
 }
 
+// What a transfer's consumer says of it: empty when every byte came, right.
+std::string Verdict(const Consumer& c) {
+    if (c.got != kDecoded) return "read " + std::to_string(c.got) + " bytes, not " + std::to_string(kDecoded);
+    if (c.wrong) return "the decoded bytes differ from what was sent";
+    return "";
+}
+
 // One transfer through the library; an empty text when every byte came in
-// time (and, when checked, right).
-std::string LibraryTransfer(HWND owner, bool check) {
+// time and right.
+std::string LibraryTransfer(HWND owner) {
     bench::Sender sender;
     if (!sender.Start(kTotal, Block(), kDeadlineMs)) return "no loopback peer";
     CONNConnectionData b;
@@ -130,7 +146,6 @@ std::string LibraryTransfer(HWND owner, bool check) {
     b.socketFlags = CONNS_TELNET;
     b.receiveSize = 4096;
     Reader reader;
-    reader.check = check;
     g_reader = &reader;
     std::string error;
     if (CONNConnect(1, &b) != 1) {
@@ -138,22 +153,44 @@ std::string LibraryTransfer(HWND owner, bool check) {
     } else {
         reader.id = b.id;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
-        while (reader.got < kDecoded && !(reader.closed && CONN_RXUsed(reader.id) == 0)) {
+        while (reader.consumer.got < kDecoded && !(reader.closed && CONN_RXUsed(reader.id) == 0)) {
             if (std::chrono::steady_clock::now() > end) {
-                error = "deadline passed with " + std::to_string(reader.got) + " bytes read";
+                error = "deadline passed with " + std::to_string(reader.consumer.got) + " bytes read";
                 break;
             }
             Pump();
         }
-        if (error.empty() && reader.got != kDecoded)
-            error = "read " + std::to_string(reader.got) + " bytes, not " + std::to_string(kDecoded);
-        if (error.empty() && reader.wrong) error = "the decoded bytes differ from what was sent";
+        if (error.empty()) error = Verdict(reader.consumer);
         WORD id = reader.id;
         CONNDisconnect(&id);
     }
     g_reader = nullptr;
     sender.Join();
     return error;
+}
+
+// Undoubles IAC in place in one read's bytes; `held` carries an IAC that
+// ended the previous read. Answers the decoded length. The payload holds
+// no Telnet command, so every IAC is one of a pair.
+std::size_t Undouble(char* bytes, std::size_t n, bool* held) {
+    std::size_t in = 0, out = 0;
+    if (*held && n > 0) {
+        *held = false;
+        if (bytes[0] == '\xff') in = 1;
+    }
+    while (in < n) {
+        const void* hit = std::memchr(bytes + in, 0xFF, n - in);
+        const std::size_t end = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - bytes) + 1 : n;
+        if (out != in) std::memmove(bytes + out, bytes + in, end - in);
+        out += end - in;
+        in = end;
+        if (!hit) break;
+        if (in < n)
+            ++in;  // the pair's second IAC
+        else
+            *held = true;
+    }
+    return out;
 }
 
 std::string PlainTransfer() {
@@ -167,18 +204,19 @@ std::string PlainTransfer() {
     a.sin_port = htons(sender.port());
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     std::string error;
-    std::size_t got = 0;
+    Consumer consumer;
     if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         error = "connect failed";
     } else {
         char buf[4096];
+        bool held = false;
         for (;;) {
             int k = recv(s, buf, sizeof buf, 0);
             if (k == SOCKET_ERROR && WSAGetLastError() == WSAETIMEDOUT) error = "deadline passed";
             if (k <= 0) break;
-            got += static_cast<std::size_t>(k);
+            consumer.Take(buf, Undouble(buf, static_cast<std::size_t>(k), &held));
         }
-        if (error.empty() && got != kTotal) error = "read " + std::to_string(got) + " bytes";
+        if (error.empty()) error = Verdict(consumer);
     }
     closesocket(s);
     sender.Join();
@@ -240,11 +278,11 @@ int main(int argc, char** argv) {
     HWND owner = CreateWindowExA(0, "BenchOwner", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     Side library{"connection library", {}, {}}, plain{"plain socket loop", {}, {}};
     std::vector<double> ratios;
-    // The warm-ups: the library's checked byte for byte.
-    std::string error = runLibrary ? LibraryTransfer(owner, true) : "";
+    // The warm-ups.
+    std::string error = runLibrary ? LibraryTransfer(owner) : "";
     if (error.empty() && runPlain) error = PlainTransfer();
     for (int i = 0; i < rounds && error.empty(); ++i) {
-        auto one = [&] { return runLibrary ? Timed(library, [&] { return LibraryTransfer(owner, false); }) : ""; };
+        auto one = [&] { return runLibrary ? Timed(library, [&] { return LibraryTransfer(owner); }) : ""; };
         auto other = [&] { return runPlain ? Timed(plain, [] { return PlainTransfer(); }) : ""; };
         error = i % 2 == 0 ? one() : other();
         if (error.empty()) error = i % 2 == 0 ? other() : one();

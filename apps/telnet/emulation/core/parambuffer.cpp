@@ -87,3 +87,13 @@ int CParamBuffer::ParseRect(int* rect, const BYTE* text) const {
     if (v != 0) rect[2] = v - 1;
     return a + b + c + d + 4;
 }
+
+int CParamBuffer::AppendSpan(const BYTE* bytes, int count) {
+    const int n = count < m_limit - m_length ? count : m_limit - m_length;
+    if (n <= 0) return 0;
+    while (m_length + n >= m_capacity) Grow();
+    std::memcpy(m_pBuffer + m_length, bytes, static_cast<size_t>(n));
+    m_length += n;
+    m_pBuffer[m_length] = 0;
+    return n;
+}

@@ -30,6 +30,9 @@ public:
         m_pBuffer[m_length] = 0;
         return true;
     }
+    // Appends as many of `count` bytes as the cap leaves room for, kept
+    // zero-terminated; how many were taken.
+    int AppendSpan(const BYTE* bytes, int count);
     void Empty() {
         m_length = 0;
         m_pBuffer[0] = 0;

@@ -197,6 +197,9 @@ void CAnsiBaseEmulator::SetFontMode(bool on, int mode) {
             m_pCharSets->Designate(g, mode == ANSIFONT_HIGH ? CSET_DEC_SUPPLEMENTAL : CSET_ASCII);
     }
     m_fontMode = on ? mode : ANSIFONT_NONE;
+    // A rendition that designates a set must say so to the run path, which
+    // keeps its glyph table across renditions.
+    m_glyphsValid = false;
     UpdateRunPath();
 }
 

@@ -20,6 +20,16 @@ bool IsDigit(BYTE b) { return b >= '0' && b <= '9'; }
 // A number at p (an optional '-', then at least one digit): the bytes it
 // takes, 0 when there is none.
 int ReadNumber(const BYTE* p, int* value) {
+    // One or two digits, as nearly every rendition has, without the
+    // general parser's call.
+    if (IsDigit(p[0]) && !IsDigit(p[1])) {
+        *value = p[0] - '0';
+        return 1;
+    }
+    if (IsDigit(p[0]) && IsDigit(p[1]) && !IsDigit(p[2])) {
+        *value = (p[0] - '0') * 10 + (p[1] - '0');
+        return 2;
+    }
     const int sign = *p == '-' ? 1 : 0;
     if (!IsDigit(p[sign])) return 0;
     return CParamBuffer::ParseInt(p, value, 0);

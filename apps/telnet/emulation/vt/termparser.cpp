@@ -1,7 +1,5 @@
 #include "termparser.h"
 
-#include <typeinfo>
-
 #include "core/charsets.h"
 #include "core/emulator.h"
 #include "core/neighbours/dbcs.h"
@@ -80,11 +78,6 @@ bool CTermParser::FiltersIdle() const {
     return !printer || (printer->GetJobKind() == PRINTJOB_NONE && !printer->IsOpen());
 }
 
-bool CTermParser::PlainParser() {
-    if (m_plainParser < 0) m_plainParser = typeid(*this) == typeid(CTermParser) ? 1 : 0;
-    return m_plainParser == 1;
-}
-
 bool CTermParser::SevenBitRuns() const {
     return m_runsKeepHighBit && !(m_pEmulator->Modes(0) & MODE_DECNRCM);
 }
@@ -111,36 +104,59 @@ int CTermParser::PutBytes(const BYTE* data, int count, int isData) {
     e->m_glyphsValid = false;
     for (int i = 0; i < count;) {
         const BYTE b = data[i];
-        if (b == 0x1B && m_takesRuns && filtersIdle() && PlainParser()) {
-            // ESC, as PutByte, ContinueSequence and DispatchByte take it
-            // when no filter wants it: an open sequence is abandoned and a
-            // new one begins.
-            if (IsSequenceOpen()) {
-                ContinueSequence(b);
-            }
-            // It only ends or begins sequences: the glyph table stays valid.
-            result |= DoControl(b);
+        if ((b == 0x1B || b == 0x9B) && m_takesRuns && filtersIdle()) {
+            // ESC and CSI, as PutByte takes them when no filter wants them:
+            // the open sequence or string decides, else they begin one.
+            BYTE c = b;
+            if (!(e->Modes(0) & MODE_DBCS_HOST)) StripHighBit(&c);
+            const bool wasOpen = IsSequenceOpen();
+            if (c == 0x1B && !wasOpen && m_baseRenditionPath)
+                result |= CTermParser::DoControl(c);
+            else if (!wasOpen || ContinueSequence(c) != 0)
+                result |= DispatchByte(c);
+            // Beginning a sequence leaves the glyph table valid; whatever an
+            // open one does with the ESC may not.
+            if (wasOpen) e->m_glyphsValid = false;
             ++i;
             continue;
         }
         if (m_takesRuns && IsRunByte(b)) {
             if (IsSequenceOpen()) {
                 // The parameter bytes of a control sequence, collected in one
-                // loop by the plain parser (no family's DoCsi in between).
-                if (m_pState == &CTermParser::DoCsi && b >= 33 && b <= 63 && filtersIdle() && PlainParser()) {
-                    do {
-                        if (!Collect(data[i++])) break;
-                    } while (i < count && data[i] >= 33 && data[i] <= 63);
+                // loop: every family's DoCsi collects them as the base's does.
+                if (m_pState == &CTermParser::DoCsi && b >= 33 && b <= 63 && filtersIdle()) {
+                    int end = i + 1;
+                    while (end < count && data[end] >= 33 && data[end] <= 63) ++end;
+                    i += AppendSpan(data + i, end - i);
+                    // A byte past the cap abandons the sequence as Collect does.
+                    if (i < end) Collect(data[i++]);
                     continue;
+                }
+                if (m_baseRenditionPath && filtersIdle()) {
+                    // The opener of a control sequence and the final of a
+                    // rendition, as the base's DoEscape and DoCsi take them.
+                    if (b == '[' && m_pState == &CTermParser::DoEscape) {
+                        m_pState = &CTermParser::DoCsi;
+                        ++i;
+                        continue;
+                    }
+                    if (b == 'm' && m_pState == &CTermParser::DoCsi) {
+                        Terminate();
+                        EndSequence();
+                        if (m_pSequences) m_pSequences->SelectRendition();
+                        ++i;
+                        continue;
+                    }
                 }
                 // A 7-bit printable byte of an open sequence: what PutByte
                 // does with it when no filter wants it.
                 if (b < 0x7F && filtersIdle()) {
                     // A byte that leaves the sequence open carries nothing
                     // out, and a rendition (CSI ... m) leaves the character
-                    // sets, settings and font alone; any other sequence that
+                    // sets, settings and font alone (one that designates a
+                    // set clears the mark itself); any other sequence that
                     // ends may change what the glyph table holds.
-                    const bool rendition = b == 'm' && m_pState == &CTermParser::DoCsi && PlainParser();
+                    const bool rendition = b == 'm' && m_pState == &CTermParser::DoCsi;
                     if (ContinueSequence(b) != 0) result |= DispatchByte(b);
                     if (!IsSequenceOpen()) {
                         if (b == 'i') idle = -1;

@@ -67,6 +67,12 @@ public:
     // Set by a family that keeps bit 7 of printable bytes outside national
     // replacement mode: its runs then hold 7-bit bytes only.
     bool m_runsKeepHighBit = false;
+    // Kept by a family whose DispatchByte, DoControl and DoEscape take an
+    // ESC outside any sequence and the "[" after it as the base's do, and
+    // whose DoCsi hands CSI ... m to SelectRendition as the base's does:
+    // the run path then takes those steps itself. A family that changes
+    // any of them clears it.
+    bool m_baseRenditionPath = true;
     // True when runs hold 7-bit bytes only (such a family outside national
     // replacement mode).
     bool SevenBitRuns() const;
@@ -77,10 +83,6 @@ protected:
     bool RunsPossible() const;
     // True when neither the session recorder nor the printer takes bytes.
     bool FiltersIdle() const;
-    // True when this parser is CTermParser itself, whose state routines no
-    // family overrides.
-    bool PlainParser();
-    signed char m_plainParser = -1;
     // Opens a sequence with the routine for its next byte.
     void BeginSequence(StateRoutine state);
     // Completes or abandons the open sequence.

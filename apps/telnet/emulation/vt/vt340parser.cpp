@@ -33,6 +33,8 @@ CVT340Parser::CVT340Parser(CVT340Emulator* emulator)
     // Printable bytes may be Tektronix addresses: every byte goes through
     // this parser's filter.
     m_takesRuns = false;
+    // Block mode keeps the rendition it entered with.
+    m_baseRenditionPath = false;
     m_own.sixelData = m_ownSixel.data();
     m_own.sixelCapacity = TVREG_SIXEL_BUFFER;
     emulator->PostDisplayOp(DOP_GRAPHICS_TEXTMODE);

@@ -69,6 +69,11 @@ public:
     virtual void DeviceReport(BYTE final, BYTE marker, BYTE intermediate, int number);
     void SelectRendition() override;
     virtual void SetRenditionParam(int number, bool* more, const BYTE** text, int digits);
+    // What SetRenditionParam does here; SelectRendition calls it directly
+    // (no virtual call a parameter) while m_baseRenditionRule holds.
+    void BaseRenditionParam(int number, bool* more, const BYTE** text, int digits);
+    // Cleared by a family whose SetRenditionParam is its own.
+    bool m_baseRenditionRule = true;
     virtual void GetEraseParams(int* flags, int* kind);
     virtual int ModeNumberToBit(int number, bool isPrivate, DWORD* first, DWORD* second);
     virtual void ApplyModes(BYTE final, DWORD first, DWORD second);

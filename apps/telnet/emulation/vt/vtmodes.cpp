@@ -120,14 +120,21 @@ void CVTEmulator::SelectRendition() {
         }
         const BYTE* after = p + digits;
         bool more = true;
-        SetRenditionParam(n, &more, &after, digits);
+        if (m_baseRenditionRule)
+            BaseRenditionParam(n, &more, &after, digits);
+        else
+            SetRenditionParam(n, &more, &after, digits);
         if (!more) return;
         p = after;
         if (*p == ';' && p[1]) ++p;
     }
 }
 
-void CVTEmulator::SetRenditionParam(int n, bool* more, const BYTE** text, int) {
+void CVTEmulator::SetRenditionParam(int n, bool* more, const BYTE** text, int digits) {
+    BaseRenditionParam(n, more, text, digits);
+}
+
+void CVTEmulator::BaseRenditionParam(int n, bool* more, const BYTE** text, int) {
     WORD& attr = m_pRendition->current.attr;
     BYTE* color = m_pRendition->color;
     switch (n) {

@@ -11,6 +11,8 @@ constexpr DWORD MODE2_TEKTRONIX = 0x8000;
 
 class CVTMultiPageEmulator : public CVT320Emulator {
 public:
+    // Its rendition rule adds the invisible attribute to the base's.
+    CVTMultiPageEmulator() { m_baseRenditionRule = false; }
     DWORD GetSwitchFlags(int oldType) override;
     void SendScrollRequest(const VT_SCROLL_REQUEST* request) override;
     void ApplyRowsSetting() override;

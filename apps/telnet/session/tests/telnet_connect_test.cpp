@@ -117,6 +117,25 @@ TEST_F(TelnetConnect, AsynchronousConnectTurnsConnectIntoAbortThenDisconnect) {
     ExitTearsDown();
 }
 
+// The host writes far more than the connection's rings hold and closes
+// while most of it still waits to be read: the session disconnects and
+// nothing is left marked as waiting, which would keep the frame's idle
+// read re-posting itself for a connection that is gone.
+TEST_F(TelnetConnect, HostClosingMidBurstEndsTheSessionWithNoDataLeftWaiting) {
+    UseProfile(false);
+    ASSERT_EQ(TN_Connect(window, 0), 1);
+    Recorded();
+    ASSERT_TRUE(Connected());
+    const std::string command = "yes 'a burst of host output 0123456789' | head -c 4000000; exit\r\n";
+    TN_SendToHost(window, reinterpret_cast<const BYTE*>(command.data()), static_cast<int>(command.size()));
+    ASSERT_TRUE(Pump([&] { return !Connected() && session->connection == nullptr; }, 60)) << TNEMU_ScreenText();
+    drive.Idle();
+    EXPECT_EQ(TN_SessionFlags(nullptr, TNSF_TEST, TNS_DATAWAITING), 0u);
+    EXPECT_EQ(TN_SessionFlags(nullptr, TNSF_TEST, TNS_READING), 0u);
+    EXPECT_TRUE(FileMenuHas(IDM_CONNECT));
+    EXPECT_FALSE(TNEMU_Exists());
+}
+
 TEST_F(TelnetConnect, HostCloseUnderExitOnDisconnectPostsExitWithoutQuestions) {
     UseProfile(false);
     PREFERIO_SetOption(TNOPT_EXITONDISCONNECT);

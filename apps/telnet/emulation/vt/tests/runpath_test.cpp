@@ -71,14 +71,23 @@ TEST(RunPath, StreamsGiveTheSameScreenByteByByteAndInBlocks) {
     }
 }
 
-// The VT220 and VT320 keep bit 7 outside national replacement mode and take
-// C1 controls unless full 8-bit is on: their runs must agree as well.
-TEST(RunPath, EightBitFamiliesGiveTheSameScreen) {
+// The families derived from the VT100's keep bit 7 outside national
+// replacement mode and take C1 controls unless full 8-bit is on, and the
+// ANSI family's renditions may change its font mode: their runs and
+// sequences must agree as well.
+TEST(RunPath, DerivedFamiliesGiveTheSameScreen) {
     std::vector<STREAM> streams = Streams();
     streams.push_back({"C1 controls and G2/G3", "ab\x9b" "1mcd\x84" "ef\x1b*0\x1bnqq\x1b}\xe1\xe2\x1b~\xf1z"});
     streams.push_back({"national replacement strips bit 7", "\x1b[?42h\xe9\xe1xyz\x1b[?42l\xe9\xe1xyz"});
     streams.push_back({"strings between text", "ab\x1bP0;1|31/41\x1b\\cd\x1bP$qm\x1b\\ef\x90" "1;1{ @\x9cgh"});
-    for (const char* type : {"VT220", "VT320"}) {
+    streams.push_back({"renditions that change the font",
+                       Repeat("ab\x1b[11mcd\xe1\x1b[10mef\x1b[12mg\x01h\x1b[0;10mij\x1b[1;11;31mkl\x1b[m"
+                              "\x1b(0lqk\x1b[11;10mlqk\x1b(B\r\n",
+                              6)});
+    streams.push_back({"C1 renditions and an ESC inside them",
+                       Repeat("\x9b" "1;31mab\x9b" "0m \x9b" "4\x1b[7mcd\x1b\x9b" "mef\x1b[;;1;;mgh\r\n", 8)});
+    streams.push_back({"a parameter run past the cap", "ab\x1b[" + std::string(1500, '1') + "mcd\x1b[1mef"});
+    for (const char* type : {"VT220", "VT320", "VT420", "ANSI", "ANSI-BBS", "ANSI-SCO", "AT386"}) {
         for (int full8 : {0, 1}) {
             for (const auto& s : streams) {
                 for (const auto& blocks : kBlocks) {
