@@ -4,6 +4,7 @@
 #include "buttonpad.h"
 #include "commands.h"
 #include "mainfrm.h"
+#include "printer.h"
 #include "resource.h"
 #include "session_calls.h"
 #include "tnapp.h"
@@ -68,6 +69,9 @@ void MAINFRM_OpenConfiguration(CMainFrame* frame) {
     bool open = true;
     if (Connected(w)) {
         if (MAINFRM_ConfirmDisconnect(w, 0) == IDYES) {
+            // A job the delayed close keeps open ends whole before the
+            // connection that fed it goes.
+            if (CTermPrinterBase* printer = TNPRINT_CurrentPrinter()) printer->CloseDelayedJob();
             TN_Disconnect(w, 0, 1);
         } else {
             open = false;

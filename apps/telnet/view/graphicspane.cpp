@@ -233,6 +233,7 @@ void CGraphicsPane::BindView(CPSMgr* view, CViewGeometry* geometry) {
 void CGraphicsPane::RefreshAfterResize() {
     if (g_refreshing) return;
     g_refreshing = true;
+    m_resized = false;
     if (m_mode != GFXMODE_TEXT && m_pContext->initialised) {
         m_pContext->cellHeight = CellH();
         m_pContext->cellWidth = CellW();
