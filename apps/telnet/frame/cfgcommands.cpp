@@ -16,7 +16,10 @@
 
 namespace {
 
-bool Connected(HWND w) { return TN_SessionFlags(w, TNSF_TEST, TNS_CONNECTED | TNS_CONNECTING) != 0; }
+// Either bit: a test of both together would be true only while both are set.
+bool Connected(HWND w) {
+    return TN_SessionFlags(w, TNSF_TEST, TNS_CONNECTED) != 0 || TN_SessionFlags(w, TNSF_TEST, TNS_CONNECTING) != 0;
+}
 
 void ShowEmulationName(HWND w, int size) {
     char name[256] = "";

@@ -428,11 +428,15 @@ void CMainFrame::OnTraceWindow() {
     if (code == 2) {
         // The trace window's options changed: they are kept in the
         // configuration file, where the next trace reads them.
+        // The window that tells is the one to read: the first options
+        // dialog ends before the session has been handed its window.
         TNSESSION* session = TN_GetSession();
+        HWND log = msg != nullptr && msg->lParam != 0 ? reinterpret_cast<HWND>(msg->lParam)
+                                                       : (session != nullptr ? session->traceWindow : nullptr);
         TVLogOptions options{};
         const char* config = PORTING_SettingText(TNSET_CONFIGFILE);
-        if (session != nullptr && session->traceWindow != nullptr && TVLogGetOption(session->traceWindow, &options) &&
-            config != nullptr && config[0] != '\0') {
+        if (log != nullptr && ::IsWindow(log) && TVLogGetOption(log, &options) && config != nullptr &&
+            config[0] != '\0') {
             TVLogPrivateProfile(config, &options, FALSE);
         }
     }
