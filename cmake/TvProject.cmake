@@ -24,9 +24,12 @@ endif()
 find_program(CCACHE_PROGRAM ccache)
 # ccache's direct mode would reuse an object built while a header tested by
 # __has_include was missing; the preprocessor mode sees the difference.
+# Paths are hashed relative to the checkout, so a second clone or work tree
+# (CI's fresh clone among them) reuses what the first one compiled.
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_NODIRECT=1 ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_NODIRECT=1 ${CCACHE_PROGRAM})
+  set(TV_CCACHE_ENV CCACHE_NODIRECT=1 CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${TV_CCACHE_ENV} ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${TV_CCACHE_ENV} ${CCACHE_PROGRAM})
 endif()
 
 # Warnings as errors on the project's own code.
@@ -71,8 +74,15 @@ endfunction()
 # One test executable per library or program. Each test runs in its own
 # process inside a fresh sandbox (drives, registry, runtime folder), so tests
 # never touch the developer's own settings and never see each other.
+# Without TV_TESTS the executable is still declared (folders add sources,
+# definitions and dependencies to it) but is left out of the default target.
 function(tv_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT TV_TESTS)
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE tvtestmain ${ARG_LIBS} GTest::gmock GTest::gtest)
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   tv_warnings(${name})
   target_link_libraries(${name} PRIVATE tvtestmain ${ARG_LIBS} GTest::gmock GTest::gtest)
