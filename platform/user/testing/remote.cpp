@@ -296,10 +296,11 @@ bool RemoteProgram::Png(HWND hwnd, const std::string& hostPath, bool clientOnly)
     return Ask("png\t" + HexOf(hwnd) + "\t" + hostPath + "\t" + (clientOnly ? "1" : "0")) == 1;
 }
 
-std::string RemoteProgram::Text(HWND hwnd) {
+// A request whose answer the program writes to a file: the file's text.
+std::string RemoteProgram::AskForFile(const std::string& request) {
     const std::string path = TempPath();
     std::string text;
-    if (Ask("text\t" + HexOf(hwnd) + "\t" + path) == 1) {
+    if (Ask(request + "\t" + path) == 1) {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream all;
         all << in.rdbuf();
@@ -309,18 +310,9 @@ std::string RemoteProgram::Text(HWND hwnd) {
     return text;
 }
 
-std::string RemoteProgram::Menu(HWND hwnd) {
-    const std::string path = TempPath();
-    std::string text;
-    if (Ask("menu\t" + HexOf(hwnd) + "\t" + path) == 1) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        text = all.str();
-    }
-    ::unlink(path.c_str());
-    return text;
-}
+std::string RemoteProgram::Text(HWND hwnd) { return AskForFile("text\t" + HexOf(hwnd)); }
+
+std::string RemoteProgram::Menu(HWND hwnd) { return AskForFile("menu\t" + HexOf(hwnd)); }
 
 bool RemoteProgram::WaitForText(HWND hwnd, const std::string& needle, DWORD timeoutMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

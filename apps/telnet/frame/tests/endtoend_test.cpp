@@ -115,8 +115,14 @@ namespace {
 // six items; Are You There and Break put their Telnet commands on the wire
 // (a recording proxy in front of the server); gone after the disconnect.
 TEST_F(TelnetEndToEnd, TheSessionMenuComesWithTheConnectionAndItsCommandsReachTheWire) {
+    // A host that a Break does not end: it prompts, then reads what comes.
+    const std::string host = tvtest::SandboxDir() + "/steady.sh";
+    tvtest::WriteHostFile(host, "#!/bin/sh\ntrap '' INT QUIT\nprintf 'login: '\nexec cat >/dev/null\n");
+    ::chmod(host.c_str(), 0700);
+    peers::TelnetServer steady;
+    ASSERT_TRUE(steady.Start(host));
     tntest::RecordingPeer proxy;
-    ASSERT_TRUE(proxy.Start(server.port()));
+    ASSERT_TRUE(proxy.Start(steady.port()));
     tvtest::WriteHostFile(cfg, "[TELNET]\nEmulation=VT100\nTerminalReply=vt100\n");
     tntest::TelnetProcess telnet;
     ASSERT_TRUE(telnet.Start({"-F", "C:\\SESSION.CFG", "127.0.0.1", std::to_string(proxy.port())}));
@@ -158,7 +164,10 @@ TEST_F(TelnetEndToEnd, TheSessionMenuComesWithTheConnectionAndItsCommandsReachTh
             if (w.className == "Button" && w.title == "&Disconnect" && w.visible) button = w.hwnd;
         if (button == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_NE(button, nullptr) << "no Disconnect dialog";
+    std::string listed;
+    if (button == nullptr)
+        for (const auto& w : remote.ListWindows()) listed += "[" + w.className + " " + w.title + "]";
+    ASSERT_NE(button, nullptr) << "no Disconnect dialog: " << listed;
     ASSERT_TRUE(remote.Click(button));
     std::string after;
     for (int i = 0; i < 500; ++i) {

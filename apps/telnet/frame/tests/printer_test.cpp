@@ -1186,7 +1186,7 @@ namespace {
 
 // A print job the delayed close keeps open (setting 42 = -1) ends whole
 // before Disconnect or Open Configuration closes the connection that fed it.
-class KeptJobAtDisconnect : public TerminalPrinter {
+class KeptJobAtDisconnect : public HostPrinter {
 protected:
     void Configure() override {
 #ifdef TN_SESSION_STANDIN
@@ -1203,18 +1203,7 @@ protected:
     }
     void TearDown() override {
         MAINFRM_ResetSessionCalls();
-        if (frame != nullptr && ::IsWindow(frame->m_hWnd) && TN_SessionFlags(frame->m_hWnd, TNSF_TEST, TNS_CONNECTED))
-            TN_Disconnect(frame->m_hWnd, 0, 1);
-        TerminalPrinter::TearDown();
-    }
-    bool PumpUntil(const std::function<bool()>& done, int ms = 10000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            drive.Advance(5);
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return done();
+        HostPrinter::TearDown();
     }
     // Connected, with a raw job kept open after the host's print.
     void KeepAJobOpen() {
@@ -1227,7 +1216,6 @@ protected:
         ASSERT_FALSE(listener.Next(job, 300)) << "kept open by the delayed close";
         ASSERT_TRUE(Printer()->IsOpen());
     }
-    peers::TelnetServer server;
     static inline int openAtDisconnect = -1;
 };
 

@@ -88,6 +88,7 @@ public:
 
 private:
     std::string TempPath() const;
+    std::string AskForFile(const std::string& request);
     DWORD pid_;
     HWND main_ = nullptr;
 };
