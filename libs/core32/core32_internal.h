@@ -59,6 +59,9 @@ TV_INTERNAL void CORE_ProcessDetach();
 // The stack start, and what it tried last (for the tests).
 TV_INTERNAL void CORE_StartStackProgram();
 TV_INTERNAL std::string CORE_LastStackCommand();
+// Asks WinSock 1.1 whose stack is in use: 1 ours, 0 another; 3 the network
+// is not ready, 4 the version is not supported, 5 any other failure.
+TV_INTERNAL int CORE_ProbeWinSock();
 
 // The next character in the system's ANSI code page: a lead byte followed
 // by a second byte is one character of two bytes.

@@ -3,9 +3,11 @@
 #include "core32_internal.h"
 
 #include <platform/module.h>
+#include <platform/winsock.h>
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -201,11 +203,16 @@ void CORE_StartStackProgram() {
     start.dwFlags = STARTF_USESHOWWINDOW;
     start.lpDesktop = const_cast<LPSTR>("WinSta0\\Default");
     start.wShowWindow = SW_MINIMIZE;
-    // Only the NT family is reported, so the stack program is always created,
-    // never run through the Windows 95 path that asks WinSock first.
     bool named = false;
     std::string command = StackCommandLine(&named);
     gLastStackCommand = command;
+    // The older family starts the stack program only when the WinSock in use
+    // is not already ours. TVGetOS reports the NT family on this system, so
+    // this path is kept for the family it was written for and never taken.
+    if (TVGetOS() == 0) {
+        if (CORE_ProbeWinSock() == 0) WinExec(command.c_str(), SW_MINIMIZE);
+        return;
+    }
     PROCESS_INFORMATION info{};
     if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS, nullptr, nullptr,
                        &start, &info)) {
@@ -223,6 +230,27 @@ void CORE_StartStackProgram() {
 }
 
 std::string CORE_LastStackCommand() { return gLastStackCommand; }
+
+int CORE_ProbeWinSock() {
+    WSADATA data{};
+    const int error = WSAStartup(MAKEWORD(1, 1), &data);
+    int result;
+    if (error == 0) {
+        std::string description(data.szDescription, strnlen(data.szDescription, sizeof data.szDescription));
+        for (char& c : description) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        result = description.find("TARVIC") != std::string::npos ? 1 : 0;
+    } else if (error == WSASYSNOTREADY) {
+        result = 3;
+    } else if (error == WSAVERNOTSUPPORTED) {
+        result = 4;
+    } else {
+        result = 5;
+    }
+    // A failed start counts nothing, and a clean-up then would undo another
+    // user's start in this process.
+    if (error == 0) WSACleanup();
+    return result;
+}
 
 WORD TVGetOS(void) {
     const DWORD version = GetVersion();

@@ -4,6 +4,7 @@
 #include "buttonpad.h"
 #include "commands.h"
 #include "mainfrm.h"
+#include "printer.h"
 #include "resource.h"
 #include "session_calls.h"
 #include "tnapp.h"
@@ -15,7 +16,10 @@
 
 namespace {
 
-bool Connected(HWND w) { return TN_SessionFlags(w, TNSF_TEST, TNS_CONNECTED | TNS_CONNECTING) != 0; }
+// Either bit: a test of both together would be true only while both are set.
+bool Connected(HWND w) {
+    return TN_SessionFlags(w, TNSF_TEST, TNS_CONNECTED) != 0 || TN_SessionFlags(w, TNSF_TEST, TNS_CONNECTING) != 0;
+}
 
 void ShowEmulationName(HWND w, int size) {
     char name[256] = "";
@@ -68,6 +72,9 @@ void MAINFRM_OpenConfiguration(CMainFrame* frame) {
     bool open = true;
     if (Connected(w)) {
         if (MAINFRM_ConfirmDisconnect(w, 0) == IDYES) {
+            // A job the delayed close keeps open ends whole before the
+            // connection that fed it goes.
+            if (CTermPrinterBase* printer = TNPRINT_CurrentPrinter()) printer->CloseDelayedJob();
             TN_Disconnect(w, 0, 1);
         } else {
             open = false;

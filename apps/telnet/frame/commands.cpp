@@ -19,6 +19,7 @@
 #include "buttonpad.h"
 #include "alias_dlg.h"
 #include "viewcmds.h"
+#include "termcmds.h"
 
 #include "view/tnclpbrd.h"
 
@@ -282,6 +283,7 @@ void CMainFrame::OnCommandRange(UINT nID) {
     if (TNPRINT_OnCommand(w, nID)) return;
     if (MAINFRM_ScriptCommand(this, nID)) return;
     if (MAINFRM_ViewCommand(this, nID)) return;
+    if (MAINFRM_TerminalCommand(this, nID)) return;
     switch (nID) {
     case IDM_EXIT: PostMessage(WM_CLOSE); break;
     case IDM_CONFIG_NEW: MAINFRM_NewConfiguration(this); break;
@@ -304,6 +306,7 @@ void CMainFrame::OnCommandRange(UINT nID) {
         }
         break;
     case IDM_DISCONNECT:
+        if (CTermPrinterBase* printer = TNPRINT_CurrentPrinter()) printer->CloseDelayedJob();
         MAINFRM_SessionCalls().Disconnect(w, MAINFRM_DisconnectAsks(PORTING_GetInt(5), static_cast<int>(PORTING_GetInt(38)), lParam), 0);
         break;
     case IDM_ABORT_DIAL:
@@ -416,8 +419,20 @@ void CMainFrame::OnCommandRange(UINT nID) {
         if (m_bCustomToolBar && m_wndCustToolBar.m_hWnd != nullptr) m_wndCustToolBar.SendMessage(WM_COMMAND, 10001);
         break;
     default:
-        // The dialogs and the rest of the commands answer as a cancel until
-        // they are built.
+        // An id no handler takes is a fault of the menus, tool bars or
+        // accelerators that carry it: say so, never swallow it.
+        MAINFRM_ReportUnhandledCommand(nID);
         break;
     }
 }
+
+namespace {
+std::vector<UINT> gUnhandledCommands;
+}  // namespace
+
+void MAINFRM_ReportUnhandledCommand(UINT id) {
+    gUnhandledCommands.push_back(id);
+    TNDEBUG_Trace("Command %u has no handler", id);
+}
+
+std::vector<UINT>& MAINFRM_UnhandledCommands() { return gUnhandledCommands; }

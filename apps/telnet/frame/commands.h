@@ -4,6 +4,8 @@
 
 #include <platform/types.h>
 
+#include <vector>
+
 // The states the rules read.
 struct MAINFRM_UPDATEINPUT {
     DWORD state = 0;          // session state word
@@ -48,3 +50,7 @@ TV_INTERNAL void MAINFRM_NewConfiguration(CMainFrame* frame);
 TV_INTERNAL void MAINFRM_OpenConfiguration(CMainFrame* frame);
 // The Disconnect command's question: 0 no dialog, 1 the Disconnect dialog.
 TV_INTERNAL int MAINFRM_DisconnectAsks(DWORD options, int connectionType, LPARAM lParam);
+// A command id that reached the frame without a handler: traced and kept,
+// in arrival order, for whoever checks the command routing.
+TV_INTERNAL void MAINFRM_ReportUnhandledCommand(UINT id);
+TV_INTERNAL std::vector<UINT>& MAINFRM_UnhandledCommands();

@@ -64,6 +64,12 @@ void EXIT_DoSessionTitle(CWnd* frame) {
     CString result = dialog.m_bUseDefault ? CString() : dialog.m_strTitle;
     PORTING_SetSetting(205, static_cast<LPCSTR>(result));
     TN_SetWindowTitle(frame->m_hWnd, nullptr);
+    // The links library keeps the caption it was given: it learns the new
+    // one through a new registration.
+    if (TN_SessionFlags(frame->m_hWnd, TNSF_TEST, TNS_CONNECTED)) {
+        TN_UnregisterZephloSession(frame->m_hWnd);
+        TN_RegisterZephloSession(frame->m_hWnd, static_cast<int>(PORTING_GetInt(38)));
+    }
 }
 
 INT_PTR CALLBACK EXIT_DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {

@@ -132,6 +132,7 @@ protected:
     void OnEmuFlagOn();
     void OnEmuFlagOff();
     void OnTraceWindow();
+    void OnKeyMapWindowClosed();
     void OnAlwaysEnabled(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
 
     // The command table (mainfrm_commands.cpp).

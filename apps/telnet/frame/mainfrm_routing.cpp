@@ -14,9 +14,12 @@
 #include "softkeys.h"
 #include "tnapp.h"
 #include "view/tnclpbrd.h"
+#include "graphicspane.h"
+#include "keymaps.h"
 
 #include <platform/testing/remote.h>
 #include <platform/win32.h>
+#include <tvcore32.h>
 
 namespace {
 // The window's rectangle when it was minimised; -1 while none.
@@ -68,6 +71,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(IDM_EMU_FLAG_OFF, OnEmuFlagOff)
     ON_UPDATE_COMMAND_UI(IDM_EMU_FLAG_OFF, OnAlwaysEnabled)
     ON_COMMAND(IDM_TRACE_WINDOW, OnTraceWindow)
+    ON_CONTROL(1, IDM_TRACE_WINDOW, OnTraceWindow)
+    ON_CONTROL(2, IDM_TRACE_WINDOW, OnTraceWindow)
+    ON_CONTROL(KEYBOARD_MAPWINDOW_CLOSED_CODE, KEYBOARD_MAPWINDOW_CLOSED, OnKeyMapWindowClosed)
     ON_COMMAND_RANGE(200, 699, OnCommandRange)
     ON_UPDATE_COMMAND_UI_RANGE(200, 699, OnUpdateCommandRange)
     ON_COMMAND_RANGE(IDM_SOFTKEYS_FIRST, IDM_SOFTKEYS_LAST, OnCommandRange)
@@ -344,7 +350,10 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy) {
         changed = gMaximized;
         gMaximized = false;
     }
-    if (changed) RecalcLayout(TRUE);
+    if (changed) {
+        if (CGraphicsPane* pane = m_wndSplit.m_pGraphicsPane) pane->MarkResized();
+        RecalcLayout(TRUE);
+    }
     CFrameWnd::OnSize(nType, cx, cy);
 }
 
@@ -374,7 +383,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
     case TIMER_SERIAL_POLL: TN_OnSerialPollTimer(m_hWnd, static_cast<UINT>(nIDEvent)); break;
     case TIMER_IDLE_WORK:
         KillTimer(TIMER_IDLE_WORK);
-        PostMessage(WM_TN_IDLEWORK);
+        if (TN_SessionFlags(m_hWnd, TNSF_TEST, TNS_DATAWAITING)) PostMessage(WM_TN_IDLEWORK);
         break;
     case TIMER_IDLE_PASS: break;  // only makes an idle pass happen
     case IDT_PRINTCLOSE: TNPRINT_OnDelayedCloseTimer(m_hWnd); break;
@@ -383,7 +392,14 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
     }
 }
 
-void CMainFrame::OnExitSizeMove() {}
+void CMainFrame::OnExitSizeMove() {
+    if (CGraphicsPane* pane = m_wndSplit.m_pGraphicsPane) {
+        pane->MarkResized();
+        pane->RefreshAfterResize();
+    }
+}
+
+void CMainFrame::OnKeyMapWindowClosed() { KEYBOARD_OnKeyMapWindowClosed(m_hWnd); }
 
 void CMainFrame::OnBlockSelect() {
     DWORD value = PORTING_GetInt(24) == 1 ? 0 : 1;
@@ -409,4 +425,19 @@ void CMainFrame::OnTraceWindow() {
     const MSG* msg = AfxGetCurrentMessage();
     const int code = msg != nullptr ? HIWORD(msg->wParam) : 0;
     if (code == 1) TNDEBUG_StopTrace(m_hWnd);
+    if (code == 2) {
+        // The trace window's options changed: they are kept in the
+        // configuration file, where the next trace reads them.
+        // The window that tells is the one to read: the first options
+        // dialog ends before the session has been handed its window.
+        TNSESSION* session = TN_GetSession();
+        HWND log = msg != nullptr && msg->lParam != 0 ? reinterpret_cast<HWND>(msg->lParam)
+                                                       : (session != nullptr ? session->traceWindow : nullptr);
+        TVLogOptions options{};
+        const char* config = PORTING_SettingText(TNSET_CONFIGFILE);
+        if (log != nullptr && ::IsWindow(log) && TVLogGetOption(log, &options) && config != nullptr &&
+            config[0] != '\0') {
+            TVLogPrivateProfile(config, &options, FALSE);
+        }
+    }
 }

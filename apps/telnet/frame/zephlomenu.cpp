@@ -12,8 +12,10 @@ namespace {
 
 using ZephloCreate = DWORD(WINAPI*)(tagZEPHLO_CREATESTRUCT*);
 using ZephloRelease = void(WINAPI*)(DWORD);
+using ZephloOffer = LRESULT(WINAPI*)(DWORD, HWND, UINT, WPARAM, LPARAM, BOOL*);
 
 ZephloRelease gRelease = nullptr;
+ZephloOffer gOffer = nullptr;
 
 int WINAPI ConfigPath(LPSTR buffer, int size) { return MAINFRM_GetConfigPathCallback(buffer, size); }
 
@@ -26,6 +28,7 @@ void MAINFRM_InitZephloMenu(DWORD* cell, HWND frame) {
     if (library != nullptr) {
         lib.pfnCreate = reinterpret_cast<ZephloCreate>(::GetProcAddress(library, MAKEINTRESOURCE(103)));
         lib.pfnDestroy = reinterpret_cast<ZephloRelease>(::GetProcAddress(library, MAKEINTRESOURCE(104)));
+        gOffer = reinterpret_cast<ZephloOffer>(::GetProcAddress(library, MAKEINTRESOURCE(111)));
     }
     gRelease = lib.pfnDestroy;
     uikit::SetZephloLibrary(lib);
@@ -43,4 +46,10 @@ void MAINFRM_InitZephloMenu(DWORD* cell, HWND frame) {
 
 void TNAPP_ReleaseZephlo(DWORD handle) {
     if (gRelease != nullptr && handle != 0) gRelease(handle);
+}
+
+LRESULT TNAPP_OfferToZephlo(CWnd* frame, DWORD handle, UINT message, WPARAM wParam, LPARAM lParam, BOOL* handled) {
+    *handled = FALSE;
+    if (gOffer == nullptr || handle == 0) return 0;
+    return gOffer(handle, frame != nullptr ? frame->m_hWnd : nullptr, message, wParam, lParam, handled);
 }

@@ -56,6 +56,9 @@ constexpr int IDC_PROFILE_MODIFY = 161;
 constexpr int IDC_PROFILE_DELETE = 162;
 constexpr int IDC_PROFILE_NEW = 160;
 constexpr int IDC_PROFILE_ICON = 165;
+constexpr int IDC_PROFILE_HELP = 150;
+// The dialog's topic in the help file.
+constexpr ULONG_PTR kProfileHelpContext = 4;
 constexpr int IDC_PROFILE_DESCRIPTION = 187;
 constexpr int IDC_PROFILE_TITLE = 304;
 constexpr int IDC_PROFILE_HOST = 217;

@@ -1,6 +1,7 @@
 // The "Connection Profile" dialog: a page per enabled connection type beside
 // the list of every profile; Add, Modify and Delete write the file at once.
 #include "alias_dlg.h"
+#include "tninit.h"
 
 #include "preferio.h"
 #include "tnframe.h"
@@ -253,6 +254,9 @@ void OnFrameCommand(HWND dialog, int id, int code) {
         }
         ::EndDialog(dialog, 0);
         return;
+    case IDC_PROFILE_HELP:
+        if (code == BN_CLICKED) TN_ShowHelp(dialog, HELP_CONTEXT, kProfileHelpContext);
+        return;
     case IDC_PROFILE_NEW:
         if (gState.changed &&
             !AskDiscard(dialog, "Connection Profile \" %s \" was changed.\nDiscard changes?",
@@ -408,7 +412,7 @@ void OnPageCommand(HWND dialog, int type, int id, int code) {
     UpdateButtons(dialog);
 }
 
-INT_PTR CALLBACK FrameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK FrameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: {
         CopyLineSettings();
@@ -442,6 +446,11 @@ INT_PTR CALLBACK FrameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     }
     case WM_COMMAND: OnFrameCommand(dialog, LOWORD(wParam), HIWORD(wParam)); return TRUE;
     case WM_CLOSE: OnFrameCommand(dialog, IDOK, 0); return TRUE;
+    case WM_SIZE:
+        // The list takes the room the dialog gains.
+        if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED)
+            TVResizeControl(dialog, IDC_PROFILE_LIST, LOWORD(lParam), HIWORD(lParam));
+        return FALSE;
     default: return FALSE;
     }
 }

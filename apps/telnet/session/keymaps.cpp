@@ -279,10 +279,33 @@ void KEYBOARD_DoKeyboardConfig(HWND window) {
     if (auto config = Bind<PFN_KC_Config>(gState.keycfg, "KC_Config")) gState.configWindow = config(&gState.config);
 }
 
+namespace {
+// The mapping window tells of its close from inside its own library, before
+// it is destroyed: freeing the library then would pull the code out from
+// under that call. It is freed from the message loop instead.
+HMODULE gKeycfgToFree = nullptr;
+
+void CALLBACK FreeClosedKeycfg(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (gKeycfgToFree) TN_Host().FreeLibrary(gKeycfgToFree);
+    gKeycfgToFree = nullptr;
+}
+}  // namespace
+
 void KEYBOARD_OnKeyMapWindowClosed(HWND window) {
     KEYBOARD_SaveMapFile(window);
+    const HWND closing = gState.configWindow;
     gState.configWindow = nullptr;
-    if (gState.keycfg) TN_Host().FreeLibrary(gState.keycfg);
+    if (gState.keycfg && !(closing && IsWindow(closing))) {
+        TN_Host().FreeLibrary(gState.keycfg);
+    } else if (gState.keycfg) {
+        if (gKeycfgToFree) TN_Host().FreeLibrary(gKeycfgToFree);
+        gKeycfgToFree = gState.keycfg;
+        if (!SetTimer(nullptr, 0, 0, FreeClosedKeycfg)) {
+            TN_Host().FreeLibrary(gKeycfgToFree);
+            gKeycfgToFree = nullptr;
+        }
+    }
     gState.keycfg = nullptr;
     KEYBOARD_ApplyKeyModes(window);
 }

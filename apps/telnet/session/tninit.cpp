@@ -137,6 +137,78 @@ void TNINIT_ParseCommandLine(const char* commandLine, TNCOMMANDLINE* p) {
     TVCmdLineFree(line);
 }
 
+unsigned TNINIT_ParseSerialSpec(const char* line, TNSERIALBLOCK* block) {
+    unsigned given = 0;
+    std::string text = line ? line : "";
+    std::string fields[5];
+    for (int i = 0; i < 5; ++i) {
+        const size_t comma = text.find(',');
+        fields[i] = text.substr(0, comma);
+        if (comma == std::string::npos) break;
+        text.erase(0, comma + 1);
+    }
+    for (std::string& f : fields) {
+        const size_t first = f.find_first_not_of(' ');
+        f = first == std::string::npos ? std::string() : f.substr(first, f.find_last_not_of(' ') - first + 1);
+    }
+    // A number field counts only when it is all digits, so "96OO" or "-8"
+    // changes nothing.
+    auto number = [](const std::string& f, int* value) {
+        if (f.empty() || f.size() > 6 || f.find_first_not_of("0123456789") != std::string::npos) return false;
+        *value = std::atoi(f.c_str());
+        return true;
+    };
+    const char* com = Str(7904);
+    const size_t comLength = std::strlen(com);
+    if (fields[0].size() == comLength + 1 && lstrcmpiA(fields[0].substr(0, comLength).c_str(), com) == 0) {
+        const char digit = fields[0][comLength];
+        if (digit >= '1' && digit <= '4') {
+            block->port = static_cast<WORD>(digit - '0');
+            given |= TNSERIALSPEC_PORT;
+        }
+    }
+    int value = 0;
+    if (number(fields[1], &value) && value >= 100 && value / 100 <= 0xFFFF) {
+        block->speed = static_cast<WORD>(value / 100);
+        given |= TNSERIALSPEC_SPEED;
+    }
+    if (number(fields[2], &value) && value >= 5 && value <= 8) {
+        block->dataBits = static_cast<WORD>(value);
+        given |= TNSERIALSPEC_BITS;
+    }
+    if (fields[3].size() == 1) {
+        const char parity = static_cast<char>(std::toupper(static_cast<unsigned char>(fields[3][0])));
+        if (std::strchr("ENOS", parity)) {
+            block->parity = parity;
+            given |= TNSERIALSPEC_PARITY;
+        }
+    }
+    static const char* const kStopBits[] = {"1", "1.5", "2"};
+    for (int i = 0; i < 3; ++i) {
+        if (fields[4] == kStopBits[i]) {
+            block->stopBits = i;
+            given |= TNSERIALSPEC_STOPBITS;
+        }
+    }
+    return given;
+}
+
+void TNINIT_ApplySerialSpec(const char* line) {
+    TNSERIALBLOCK spec{};
+    const unsigned given = TNINIT_ParseSerialSpec(line, &spec);
+    if (!given) return;
+    TNSERIALBLOCK serial{};
+    PORTING_GetSetting(TNSET_SERIALBLOCK, &serial);
+    // Stop bits "1" is stored as 0, so what was recognised decides, not a
+    // value being nonzero: "-A COM1,9600,8,N,1" gives one stop bit.
+    if (given & TNSERIALSPEC_PORT) serial.port = spec.port;
+    if (given & TNSERIALSPEC_SPEED) serial.speed = spec.speed;
+    if (given & TNSERIALSPEC_BITS) serial.dataBits = spec.dataBits;
+    if (given & TNSERIALSPEC_PARITY) serial.parity = spec.parity;
+    if (given & TNSERIALSPEC_STOPBITS) serial.stopBits = spec.stopBits;
+    PORTING_SetSetting(TNSET_SERIALBLOCK, &serial);
+}
+
 int TNINIT_FindProfileKind(const char* name) {
     if (!name || !name[0]) return 0;
     const struct {
@@ -193,7 +265,7 @@ int TNINIT_StartSession(HWND window, TNSESSION* session, const char* commandLine
     if (!config.empty()) PREFERIO_CheckConfigFile(window, config.c_str());
     PREFERIO_ReadBarSettings(window, config.c_str());
     PREFERIO_RestoreWindowAndPad(window);
-    PREFERIO_ReadSettings(window);
+    const int converted = PREFERIO_ReadSettings(window);
 
     char name[80] = "";
     PREFERIO_GetEmulationName(window, name, sizeof name);
@@ -205,6 +277,7 @@ int TNINIT_StartSession(HWND window, TNSESSION* session, const char* commandLine
         PORTING_GetSetting(TNSET_DIALBLOCK, &dial);
         Copy(dial.number, sizeof dial.number, p.dialNumber);
         PORTING_SetSetting(TNSET_DIALBLOCK, &dial);
+        if (p.serialLineGiven) TNINIT_ApplySerialSpec(p.serialLine);
     }
     if (p.connectionType) PORTING_SetSetting(TNSET_CONNECTIONTYPE, &p.connectionType);
 
@@ -270,6 +343,7 @@ int TNINIT_StartSession(HWND window, TNSESSION* session, const char* commandLine
     }
     session->hostProtocols = mask;
     TVREG_DeleteSplash();
+    if (converted) TN_Host().MessageBox(window, Str(7895), Str(7800), MB_OK | MB_ICONINFORMATION);
     return p.connect ? 1 : 0;
 }
 
@@ -287,7 +361,9 @@ int TN_QueryClose(HWND window) {
         s->recording = 0;
     }
     if (PTRSDEFS_Module(TVLIBID_RECORDER) && gRecorder.REC_Clean) gRecorder.REC_Clean(s->recorder);
+    if (HWND keys = KEYBOARD_ConfigWindow(); keys && IsWindow(keys)) SendMessageA(keys, WM_CLOSE, 0, 0);
     if (!TN_EndSession(window)) return 0;
+    if (HWND keys = KEYBOARD_ConfigWindow(); keys && IsWindow(keys)) SendMessageA(keys, WM_CLOSE, 0, 0);
     TNINIT_EndSession(window);
     return 1;
 }
@@ -318,15 +394,7 @@ void TN_OnDestroy(HWND window) {
     TNSESSION* s = Session();
     if (!s) return;
     TNPLAYER_StopPlay(window);
-    {
-        char folder[260] = "", name[64] = "";
-        TVCfgGetDefaultPath(nullptr, TRUE, folder, sizeof folder);
-        if (PREFERIO_LoadAppString(TNSTR_HELPFILE, name, sizeof name) > 0) {
-            std::string help = folder;
-            if (!help.empty() && help.back() != '\\' && help.back() != '/') help += '\\';
-            WinHelpA(window, (help + name).c_str(), HELP_QUIT, 0);
-        }
-    }
+    if (const std::string help = TN_HelpFile(); !help.empty()) WinHelpA(window, help.c_str(), HELP_QUIT, 0);
     if (s->nextViewer || window) ChangeClipboardChain(window, s->nextViewer);
     PREFERIO_SaveWindowRect(window);
     if (window) DragAcceptFiles(window, FALSE);
@@ -335,4 +403,23 @@ void TN_OnDestroy(HWND window) {
     TN_SetSession(nullptr);
     DBCS_Release(const_cast<DBCSSTATE*>(DBCS_GetState()));
     PostQuitMessage(0);
+}
+
+std::string TN_HelpFile() {
+    char folder[260] = "", name[64] = "";
+    if (PREFERIO_LoadAppString(TNSTR_HELPFILE, name, sizeof name) <= 0) return std::string();
+    TVCfgGetDefaultPath(nullptr, TRUE, folder, sizeof folder);
+    std::string help = folder;
+    if (!help.empty() && help.back() != '\\' && help.back() != '/') help += '\\';
+    return help + name;
+}
+
+int TN_ShowHelp(HWND window, UINT command, ULONG_PTR data) {
+    const std::string help = TN_HelpFile();
+    if (!help.empty() && WinHelpA(window, help.c_str(), command, data)) return 1;
+    // There may be no help file (or nothing to read it with): say so rather
+    // than let the button do nothing.
+    const std::string text = "The help file " + help + " cannot be opened.";
+    TN_Host().MessageBox(window, text.c_str(), Str(7800), MB_OK | MB_ICONINFORMATION);
+    return 0;
 }

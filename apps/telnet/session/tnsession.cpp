@@ -1,5 +1,6 @@
 // The one session record of the process and its state word.
 #include "tnsession.h"
+#include "tnconn.h"
 
 #include <platform/memory.h>
 #include <platform/user.h>
@@ -30,6 +31,9 @@ DWORD TN_SessionFlags(HWND, UINT mode, DWORD bits) {
 }
 
 TNSESSION* TNINIT_AllocSession(HINSTANCE instance) {
+    // The "Session" popups exist for the life of the session; a connect
+    // puts the one of its type into the menu bar.
+    TN_CreateSessionMenus();
     DWORD heap = 0;
     if (!TVH_SubInitialize(&heap, kSessionHeapBlock)) return nullptr;
     HGLOBAL block = TVH_SubAlloc(heap, GHND, static_cast<WORD>(sizeof(TNSESSION)));

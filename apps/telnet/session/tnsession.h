@@ -50,6 +50,7 @@ constexpr DWORD TNS_CAPTURETEXT = 0x1000;
 constexpr DWORD TNS_CAPTUREALL = 0x2000;
 constexpr DWORD TNS_HANGUP = 0x8000;
 constexpr DWORD TNS_TRANSFER = 0x10000;
+constexpr DWORD TNS_SENDDROPPED = 0x20000;  // the next send takes the file already in the handle
 constexpr DWORD TNS_DATAWAITING = 0x100000;
 constexpr DWORD TNS_SENDBLOCKED = 0x200000;
 constexpr DWORD TNS_DISCONNECTSCRIPT = 0x800000;

@@ -168,7 +168,11 @@ void RunCommand(HWND window, bool send) {
     const bool hostStarted = Test(TNS_HOSTXFER);
     if (hostStarted) (send ? h->SProtocol : h->RProtocol) = s->hostTransferProtocol;
     b->AFT_Reset(h);
-    if (send) {
+    const bool dropped = send && Test(TNS_SENDDROPPED);
+    TN_SessionFlags(window, TNSF_CLEAR, TNS_SENDDROPPED);
+    if (dropped && TN_HasTransferFileName(b)) {
+        // A dropped file was chosen by the drop itself: no dialog.
+    } else if (send) {
         if (hostStarted && TN_HasTransferFileName(b)) {
             if (!UserAgreesToSend(window, h)) return EndTransfer(window, true);
         } else if (b->AFT_SendDlg(window, h) != 1) {
@@ -276,6 +280,20 @@ void TN_RunTransferMacro(HWND window, int protocol, int send) {
     map->macro = macro;
     map->macroSize = 0;
     if (macro[0] && !Test(TNS_HOSTXFER)) KEYBOARD_ExecuteMacro(window);
+}
+
+int TN_SendDroppedFile(HWND window) {
+    TNSESSION* s = Session();
+    if (!s || !TN_BindTransferLibrary(window)) return 0;
+    char* dropped = TN_DroppedFile();
+    if (!dropped[0]) return 0;
+    AFT_INSTANCE* h = s->transfer->handle;
+    if (h->SProtocol < 0 || h->SProtocol >= AFT_PROTO_COUNT) return 0;
+    lstrcpynA(h->Blocks[h->SProtocol]->SFile, dropped, sizeof h->Blocks[h->SProtocol]->SFile);
+    dropped[0] = '\0';
+    TN_SessionFlags(window, TNSF_SET, TNS_SENDDROPPED);
+    PostMessageA(window, WM_COMMAND, kSendFileCommand, 0);
+    return 1;
 }
 
 int TN_HasTransferFileName(const AFT_BINDING* binding) {

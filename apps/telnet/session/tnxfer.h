@@ -23,6 +23,10 @@ TV_INTERNAL int TN_BindTransferLibrary(HWND window);
 // Writes the transfer settings back and lets the library go.
 TV_INTERNAL void TN_UnbindTransferLibrary(HWND window);
 TV_INTERNAL void TN_SendFile(HWND window);
+// Command 600: the dropped file goes into the send protocol's block and
+// Send File (211) is posted to send it without asking; 0 when there was
+// no file or no transfer library.
+TV_INTERNAL int TN_SendDroppedFile(HWND window);
 TV_INTERNAL void TN_ReceiveFile(HWND window);
 // Message 1374: kind 1 send, 2 receive; the client's option block.
 TV_INTERNAL LRESULT TN_OnTransferRequest(HWND window, WPARAM kind, LPARAM block);

@@ -262,6 +262,7 @@ void CGraphicsPane::BindView(CPSMgr* view, CViewGeometry* geometry) {
 void CGraphicsPane::RefreshAfterResize() {
     if (g_refreshing) return;
     g_refreshing = true;
+    m_resized = false;
     if (m_mode != GFXMODE_TEXT && m_pContext->initialised) {
         // The graphics are drawn again from the engine's store, without the
         // text the pictures held: the cells show their text again.

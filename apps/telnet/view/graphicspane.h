@@ -42,7 +42,11 @@ public:
     void EnterTekAlpha(int flag);
     // The pane moves to another view (a split or a join).
     void BindView(CPSMgr* view, CViewGeometry* geometry);
+    // Brings the graphics to the view's new size; clears the resized mark.
     void RefreshAfterResize();
+    // The frame's size changed (a maximise or restore, the end of a drag).
+    void MarkResized() { m_resized = true; }
+    bool Resized() const { return m_resized; }
 
     TVREGCONTEXT* Context() const { return m_pContext; }
     int Mode() const { return m_mode; }
@@ -72,6 +76,7 @@ private:
     int m_savedColumn = -1;
     int m_savedAutowrap = 0;
     int m_resizeDecision = 0;
+    bool m_resized = false;
     bool m_inPaint = false;
 };
 

@@ -3,6 +3,7 @@
 #include <tvtest/sandbox.h>
 
 #include <platform/module.h>
+#include <platform/winsock.h>
 
 #include <gtest/gtest.h>
 
@@ -264,4 +265,16 @@ TEST(CoreStartup, StackWindowCheckFindsTheStackWindow) {
     DestroyWindow(stack);
     EXPECT_EQ(StackWindowFind(), nullptr) << "a window that went is forgotten";
     EXPECT_FALSE(StackWindowDetach());
+}
+
+TEST(CoreStartup, WinSockProbeFindsAnotherStackAndBalancesItsStart) {
+    // The host's sockets are not the maker's stack: the older family would
+    // start the stack program.
+    WSADATA data{};
+    ASSERT_EQ(WSAStartup(MAKEWORD(1, 1), &data), 0);
+    EXPECT_EQ(CORE_ProbeWinSock(), 0);
+    EXPECT_EQ(CORE_ProbeWinSock(), 0);
+    // The probe's own starts were cleaned up: only this test's remains.
+    EXPECT_EQ(WSACleanup(), 0);
+    EXPECT_EQ(WSACleanup(), SOCKET_ERROR);
 }

@@ -4,6 +4,7 @@
 
 #include <platform/commdlg.h>
 #include <platform/dde.h>
+#include <tvtest/sandbox.h>
 
 #include <string>
 #include <vector>
@@ -76,6 +77,78 @@ TEST_F(ProgramItem, CancelRequestsNothing) {
     drive.Later(10, [] { SendMessageA(Dialog(), WM_COMMAND, IDCANCEL, 0); });
     EXPECT_EQ(TV_CmdStrInterface(parent, "Tools", "Host", nullptr, "", nullptr), 0);
     EXPECT_TRUE(commands.empty());
+}
+
+HWND ChangeIconDialog() { return FindWindowA(nullptr, "Change Icon"); }
+
+// Icon... lists the icon file's icons (this test program has two); the one
+// chosen there is the icon the item is asked for.
+TEST_F(ProgramItem, TheIconChosenInChangeIconIsTheItemsIcon) {
+    LRESULT listed = -1;
+    drive.Later(10, [] {
+        PostMessageA(Dialog(), WM_COMMAND, MAKEWPARAM(104, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(Dialog(), 104)));
+    });
+    drive.Later(200, [&] {
+        HWND list = GetDlgItem(ChangeIconDialog(), 150);
+        listed = SendMessageA(list, LB_GETCOUNT, 0, 0);
+        SendMessageA(list, LB_SETCURSEL, 1, 0);
+        UpdateWindow(list);
+        PostMessageA(ChangeIconDialog(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    drive.Later(400, [] { SendMessageA(Dialog(), WM_COMMAND, IDOK, 0); });
+    EXPECT_EQ(TV_CmdStrInterface(parent, "Tools", "Host", nullptr, "", nullptr), 1);
+    EXPECT_EQ(listed, 2);
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_NE(commands[1].find("," + program + ",1)]"), std::string::npos) << commands[1];
+}
+
+TEST_F(ProgramItem, CancelledChangeIconKeepsTheFirstIcon) {
+    drive.Later(10, [] {
+        PostMessageA(Dialog(), WM_COMMAND, MAKEWPARAM(104, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(Dialog(), 104)));
+    });
+    drive.Later(200, [] {
+        HWND list = GetDlgItem(ChangeIconDialog(), 150);
+        SendMessageA(list, LB_SETCURSEL, 1, 0);
+        PostMessageA(ChangeIconDialog(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    drive.Later(400, [] { SendMessageA(Dialog(), WM_COMMAND, IDOK, 0); });
+    EXPECT_EQ(TV_CmdStrInterface(parent, "Tools", "Host", nullptr, "", nullptr), 1);
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_NE(commands[1].find("," + program + ",0)]"), std::string::npos) << commands[1];
+}
+
+TEST_F(ProgramItem, BrowsingToAFileWithoutIconsSaysSoAndCancels) {
+    const std::string plain = tvtest::DriveC() + "/plain.txt";
+    tvtest::WriteHostFile(plain, "no icons here\n");
+    drive.AnswerMessageBoxesWith(IDOK);
+    drive.Later(10, [] {
+        PostMessageA(Dialog(), WM_COMMAND, MAKEWPARAM(104, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(Dialog(), 104)));
+    });
+    drive.Later(200, [] {
+        PostMessageA(ChangeIconDialog(), WM_COMMAND, MAKEWPARAM(151, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(ChangeIconDialog(), 151)));
+    });
+    bool changeIconEnded = false;
+    drive.Later(400, [] {
+        HWND open = FindWindowA(nullptr, "Browse Application");
+        ASSERT_NE(open, nullptr);
+        SetDlgItemTextA(open, edt1, "C:\\plain.txt");
+        SendMessageA(open, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    drive.Later(700, [&] {
+        changeIconEnded = ChangeIconDialog() == nullptr;
+        SendMessageA(Dialog(), WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(TV_CmdStrInterface(parent, "Tools", "Host", nullptr, "", nullptr), 1);
+    EXPECT_TRUE(changeIconEnded);
+    auto boxes = drive.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The application contains no icons !");
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_NE(commands[1].find("," + program + ",0)]"), std::string::npos) << commands[1];
 }
 
 TEST_F(ProgramItem, WithoutProgramManagerTheUserIsToldAndTheResultIsZero) {

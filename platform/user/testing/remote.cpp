@@ -118,6 +118,27 @@ std::string TextOf(HWND hwnd) {
     return WindowText(hwnd);
 }
 
+// One line per item, a tab per level of depth before it: "id text" for a
+// command, "popup text" for a popup, whose items follow one level deeper.
+void ListMenu(HMENU menu, int depth, std::ostringstream& out) {
+    const int count = ::GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        char text[256] = "";
+        ::GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        HMENU sub = ::GetSubMenu(menu, i);
+        const UINT id = ::GetMenuItemID(menu, i);
+        out << std::string(static_cast<size_t>(depth), '\t');
+        if (sub) {
+            out << "popup " << OneLine(text) << '\n';
+            ListMenu(sub, depth + 1, out);
+        } else if (id == 0 && text[0] == '\0') {
+            out << "separator\n";
+        } else {
+            out << id << ' ' << OneLine(text) << '\n';
+        }
+    }
+}
+
 }  // namespace
 
 UINT RemoteDriverMessage() {
@@ -171,6 +192,11 @@ LRESULT AnswerRemoteRequest(HWND, const char* request, DWORD length) {
     }
     if (verb == "png") return PngOf(HandleOf(arg(1)), arg(2), arg(3) != "0") ? 1 : -1;
     if (verb == "text") return WriteFile(arg(2), TextOf(HandleOf(arg(1)))) ? 1 : -1;
+    if (verb == "menu") {
+        std::ostringstream out;
+        if (HMENU bar = ::GetMenu(HandleOf(arg(1)))) ListMenu(bar, 0, out);
+        return WriteFile(arg(2), out.str()) ? 1 : -1;
+    }
     return -1;
 }
 
@@ -270,10 +296,11 @@ bool RemoteProgram::Png(HWND hwnd, const std::string& hostPath, bool clientOnly)
     return Ask("png\t" + HexOf(hwnd) + "\t" + hostPath + "\t" + (clientOnly ? "1" : "0")) == 1;
 }
 
-std::string RemoteProgram::Text(HWND hwnd) {
+// A request whose answer the program writes to a file: the file's text.
+std::string RemoteProgram::AskForFile(const std::string& request) {
     const std::string path = TempPath();
     std::string text;
-    if (Ask("text\t" + HexOf(hwnd) + "\t" + path) == 1) {
+    if (Ask(request + "\t" + path) == 1) {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream all;
         all << in.rdbuf();
@@ -282,6 +309,10 @@ std::string RemoteProgram::Text(HWND hwnd) {
     ::unlink(path.c_str());
     return text;
 }
+
+std::string RemoteProgram::Text(HWND hwnd) { return AskForFile("text\t" + HexOf(hwnd)); }
+
+std::string RemoteProgram::Menu(HWND hwnd) { return AskForFile("menu\t" + HexOf(hwnd)); }
 
 bool RemoteProgram::WaitForText(HWND hwnd, const std::string& needle, DWORD timeoutMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -3,6 +3,7 @@
 // shell behind it and ends when the host ends the session.
 #include "cellcheck.h"
 #include "telnetprocess.h"
+#include "wirepeer.h"
 
 #include "peers.h"
 
@@ -10,6 +11,9 @@
 #include <tvtest/sandbox.h>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -97,6 +101,80 @@ TEST_F(TelnetEndToEnd, TheHostLearnsEachNewScreenSize) {
     remote.Type("printf '\\033[?3l'; sleep 1; stty size\r");
     EXPECT_TRUE(remote.WaitForText(frame, "24 80")) << remote.Text(frame);
     remote.Type("exit\r");
+    EXPECT_EQ(telnet.WaitExit(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The Session menu of the running program: there while connected, with its
+// six items; Are You There and Break put their Telnet commands on the wire
+// (a recording proxy in front of the server); gone after the disconnect.
+TEST_F(TelnetEndToEnd, TheSessionMenuComesWithTheConnectionAndItsCommandsReachTheWire) {
+    // A host that a Break does not end: it prompts, then reads what comes.
+    const std::string host = tvtest::SandboxDir() + "/steady.sh";
+    tvtest::WriteHostFile(host, "#!/bin/sh\ntrap '' INT QUIT\nprintf 'login: '\nexec cat >/dev/null\n");
+    ::chmod(host.c_str(), 0700);
+    peers::TelnetServer steady;
+    ASSERT_TRUE(steady.Start(host));
+    tntest::RecordingPeer proxy;
+    ASSERT_TRUE(proxy.Start(steady.port()));
+    tvtest::WriteHostFile(cfg, "[TELNET]\nEmulation=VT100\nTerminalReply=vt100\n");
+    tntest::TelnetProcess telnet;
+    ASSERT_TRUE(telnet.Start({"-F", "C:\\SESSION.CFG", "127.0.0.1", std::to_string(proxy.port())}));
+    auto& remote = telnet.Remote();
+    HWND frame = remote.WaitForMainWindow();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(remote.WaitForText(frame, "login:")) << remote.Text(frame);
+    const std::string menu = remote.Menu(frame);
+    EXPECT_NE(menu.find("popup Sessio&n\n"
+                        "\t290 &Are You There\n"
+                        "\t291 Send &Break\n"
+                        "\t292 &Pause\n"
+                        "\t401 &Line Mode\n"
+                        "\t400 Binary &Connection\n"
+                        "\t402 &On Line\n"),
+              std::string::npos)
+        << menu;
+    EXPECT_NE(menu.find("251 &Disconnect"), std::string::npos) << menu;
+
+    auto sentAfter = [&](std::size_t from, const std::string& bytes) {
+        for (int i = 0; i < 500; ++i) {
+            if (proxy.Received().find(bytes, from) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    std::size_t mark = proxy.Received().size();
+    ::PostMessageA(frame, WM_COMMAND, 290, 0);
+    EXPECT_TRUE(sentAfter(mark, "\xFF\xF6")) << "IAC AYT";
+    mark = proxy.Received().size();
+    ::PostMessageA(frame, WM_COMMAND, 291, 0);
+    EXPECT_TRUE(sentAfter(mark, "\xFF\xF3")) << "IAC BRK";
+
+    // Disconnect asks; its dialog's Disconnect button ends the connection.
+    ::PostMessageA(frame, WM_COMMAND, 251, 0);
+    HWND button = nullptr;
+    for (int i = 0; i < 500 && button == nullptr; ++i) {
+        for (const auto& w : remote.ListWindows())
+            if (w.className == "Button" && w.title == "&Disconnect" && w.visible) button = w.hwnd;
+        if (button == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::string listed;
+    if (button == nullptr)
+        for (const auto& w : remote.ListWindows()) listed += "[" + w.className + " " + w.title + "]";
+    ASSERT_NE(button, nullptr) << "no Disconnect dialog: " << listed;
+    ASSERT_TRUE(remote.Click(button));
+    std::string after;
+    for (int i = 0; i < 500; ++i) {
+        after = remote.Menu(frame);
+        if (after.find("Sessio&n") == std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(after.find("Sessio&n"), std::string::npos) << after;
+    EXPECT_NE(after.find("250 &Connect"), std::string::npos) << after;
+    ::PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(telnet.WaitExit(), 0);
 }
 

@@ -1178,3 +1178,74 @@ TEST_F(TerminalPrinter, AbortStopsTheJobWithoutAFormFeedAndALaterHostPrintPrints
 }
 
 }  // namespace
+
+namespace {
+
+// A print job the delayed close keeps open (setting 42 = -1) ends whole
+// before Disconnect or Open Configuration closes the connection that fed it.
+class KeptJobAtDisconnect : public HostPrinter {
+protected:
+    void Configure() override {
+#ifdef TN_SESSION_STANDIN
+        GTEST_SKIP() << "the session layer's connection is a stand-in in this build";
+#endif
+        if (!peers::IsExecutable(peers::TelnetServer::kProgram)) GTEST_SKIP() << "telnetd is not installed";
+        MAINFRM_ResetSessionCalls();
+        const std::string host = tvtest::SandboxDir() + "/quiet.sh";
+        tvtest::WriteHostFile(host, "#!/bin/sh\nprintf 'ready'\nexec cat >/dev/null\n");
+        ::chmod(host.c_str(), 0700);
+        ASSERT_TRUE(server.Start(host));
+        tvtest::WriteHostFile(tvtest::DriveC() + "/PRINTER.CFG", "[TELNET]\nEmulation=VT100\nTerminalReply=vt100\n");
+        commandLine = "-F C:\\PRINTER.CFG 127.0.0.1 " + std::to_string(server.port());
+    }
+    void TearDown() override {
+        MAINFRM_ResetSessionCalls();
+        HostPrinter::TearDown();
+    }
+    // Connected, with a raw job kept open after the host's print.
+    void KeepAJobOpen() {
+        HWND w = frame->m_hWnd;
+        ASSERT_TRUE(PumpUntil([&] { return TN_SessionFlags(w, TNSF_TEST, TNS_CONNECTED) != 0 && ScreenShows("ready"); }));
+        SetInt(30, 1);
+        SetInt(42, -1);
+        Feed("\r\nfirst kept line\033[?1i\r\nsecond kept line\033[?1i");
+        std::string job;
+        ASSERT_FALSE(listener.Next(job, 300)) << "kept open by the delayed close";
+        ASSERT_TRUE(Printer()->IsOpen());
+    }
+    static inline int openAtDisconnect = -1;
+};
+
+TEST_F(KeptJobAtDisconnect, DisconnectEndsTheJobFirst) {
+    KeepAJobOpen();
+    MAINFRM_SessionCalls().Disconnect = [](HWND window, int ask, int flag) {
+        openAtDisconnect = TNPRINT_CurrentPrinter()->IsOpen() ? 1 : 0;
+        return TN_Disconnect(window, ask, flag);
+    };
+    // The Disconnect dialog asks; its Disconnect button goes on.
+    drive.Later(50, [] {
+        if (HWND dialog = ::FindWindowA(nullptr, "Disconnect  ")) ::SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    frame->SendMessage(WM_COMMAND, IDM_DISCONNECT, 0);
+    EXPECT_EQ(openAtDisconnect, 0) << "the job was still open when the connection closed";
+    std::string job;
+    ASSERT_TRUE(listener.Next(job));
+    EXPECT_EQ(job, "first kept line\r\nsecond kept line\r\n");
+    EXPECT_FALSE(TN_SessionFlags(frame->m_hWnd, TNSF_TEST, TNS_CONNECTED));
+}
+
+TEST_F(KeptJobAtDisconnect, OpenConfigurationEndsTheJobBeforeItDisconnects) {
+    KeepAJobOpen();
+    drive.AnswerMessageBoxesWith(IDYES);
+    // The file to open is not chosen: only the disconnect happens.
+    drive.Later(50, [] {
+        if (HWND dialog = ::FindWindowA(nullptr, "Open Configuration File")) ::SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    frame->SendMessage(WM_COMMAND, IDM_CONFIG_OPEN, 0);
+    std::string job;
+    ASSERT_TRUE(listener.Next(job));
+    EXPECT_EQ(job, "first kept line\r\nsecond kept line\r\n");
+    EXPECT_FALSE(TN_SessionFlags(frame->m_hWnd, TNSF_TEST, TNS_CONNECTED));
+}
+
+}  // namespace

@@ -176,6 +176,58 @@ TEST_F(StartSession, MissingProfileGoesThroughTheDialog) {
     EXPECT_STREQ(PORTING_SettingText(TNSET_PROFILENAME), "");
 }
 
+// Switch A's line is applied with switch D only, field by field; a field
+// that is not recognised keeps the configured value.
+TEST_F(StartSession, SerialLineOfSwitchAReplacesTheSerialSettingsWithSwitchD) {
+    struct Case {
+        const char* line;
+        WORD port, speed, bits;
+        char parity;
+        int stopBits;
+    };
+    // Configured: COM3, 2400, 7 bits, odd parity, two stop bits.
+    const Case cases[] = {
+        {"-A COM2,19200,8,e,1 -D direct", 2, 192, 8, 'E', 0},
+        {"-A com4,9600,5,S,1.5 -D direct", 4, 96, 5, 'S', 1},
+        {"-A COM1,115200 -D direct", 1, 1152, 7, 'O', 2},
+        {"-A COM1,,,N -D direct", 1, 24, 7, 'N', 2},
+        // Refused field by field: no such port, speeds and bits that are not
+        // numbers, a parity letter and stop bits that do not exist.
+        {"-A COM5,96OO,9,X,3 -D direct", 3, 24, 7, 'O', 2},
+        {"-A LPT1,-9600,8x,NN,1.0 -D direct", 3, 24, 7, 'O', 2},
+        {"-A COM,0,0,,, -D direct", 3, 24, 7, 'O', 2},
+        // Without switch D the line only chooses the serial connection.
+        {"-A COM2,19200,8,E,1", 3, 24, 7, 'O', 2},
+    };
+    for (const Case& c : cases) {
+        PORTING_ResetStore();
+        ASSERT_EQ(PORTING_InitAppName(nullptr), 1);
+        UseConfigFile("TELNET.CFG",
+                      "[Connection]\r\nCom=3\r\nBaud=24\r\nDataBits=7\r\nParity=O\r\nStopBits=2\r\n");
+        EXPECT_EQ(TNINIT_StartSession(window, session, c.line), 1) << c.line;
+        TNSERIALBLOCK serial{};
+        PORTING_GetSetting(TNSET_SERIALBLOCK, &serial);
+        EXPECT_EQ(serial.port, c.port) << c.line;
+        EXPECT_EQ(serial.speed, c.speed) << c.line;
+        EXPECT_EQ(serial.dataBits, c.bits) << c.line;
+        EXPECT_EQ(serial.parity, c.parity) << c.line;
+        EXPECT_EQ(serial.stopBits, c.stopBits) << c.line;
+        EXPECT_EQ(PORTING_GetInt(TNSET_CONNECTIONTYPE), 2u) << c.line;
+    }
+}
+
+TEST_F(StartSession, ConvertedScriptSettingsAreToldOnceAfterTheLoad) {
+    UseConfigFile("TELNET.CFG", "[TELNET]\r\nRecMode=1\r\n");
+    TNINIT_StartSession(window, session, "");
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, "Scripts are now VBA scripts. The configuration file was updated accordingly.");
+    EXPECT_EQ(host.boxes[0].caption, "Telnet");
+    host.boxes.clear();
+    UseConfigFile("TELNET.CFG", "[TELNET]\r\nRecMode=2\r\n");
+    TNINIT_StartSession(window, session, "");
+    EXPECT_TRUE(host.boxes.empty()) << "settings already in the current form are not news";
+}
+
 TEST_F(StartSession, CloseIsRefusedWhileConnectingAndAllowedIdle) {
     TN_SessionFlags(nullptr, TNSF_SET, TNS_CONNECTING);
     EXPECT_EQ(TN_QueryClose(window), 0);

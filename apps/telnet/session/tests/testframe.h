@@ -138,7 +138,6 @@ protected:
         session = TNINIT_AllocSession(nullptr);
         ASSERT_NE(session, nullptr);
         TN_SetSession(session);
-        TN_CreateSessionMenus();
         previousFrame_ = TN_SetFrame(&frame);
         WNDCLASSA wc{};
         wc.lpfnWndProc = TestFrameProc;

@@ -22,6 +22,8 @@
 //   text  HWND OUT               the window's text; a window that answers
 //                                "TV_TEST_TEXT" gives its own (a terminal
 //                                view: "cell W H origin X Y", then its rows)
+//   menu  HWND OUT               the window's menu bar, one item a line, a tab
+//                                per level: "ID TEXT", "popup TEXT", "separator"
 #pragma once
 
 #include <platform/user.h>
@@ -76,6 +78,8 @@ public:
     bool WaitIdle(DWORD timeoutMs = 10000);
     bool Png(HWND hwnd, const std::string& hostPath, bool clientOnly = true);
     std::string Text(HWND hwnd);
+    // The menu bar, as the "menu" request writes it.
+    std::string Menu(HWND hwnd);
     // Polls Text(hwnd) until it contains `needle`.
     bool WaitForText(HWND hwnd, const std::string& needle, DWORD timeoutMs = 20000);
 
@@ -84,6 +88,7 @@ public:
 
 private:
     std::string TempPath() const;
+    std::string AskForFile(const std::string& request);
     DWORD pid_;
     HWND main_ = nullptr;
 };
