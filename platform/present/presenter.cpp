@@ -61,6 +61,7 @@ struct State {
     int frameId = 0;
     bool frameArmed = false;
     std::uint64_t lastFrameNs = 0;
+    std::uint64_t lastAskNs = 0;
     std::map<HWND, DesktopWindow> windows;
     std::set<HWND> dirty;
     bool clipboardFromUs = false;
@@ -83,6 +84,8 @@ bool SwitchedOff() {
 
 // The shortest time between two frames shown.
 constexpr std::uint64_t kFrameNs = 16 * 1000 * 1000;
+// How long an answer to whether the desktop's clipboard holds text serves.
+constexpr std::uint64_t kAskNs = 100 * 1000 * 1000;
 
 std::uint64_t NowNs() {
     timespec t{};
@@ -552,7 +555,20 @@ void HandleEvent(const SDL_Event& e) {
     }
 }
 
-const platform::user::ClipboardBridge kClipboard{&ClipboardChanged, &ImportClipboard};
+// Whether the clipboard holds text: reading the desktop's is a round trip to
+// it (several, on X11), and a program asks on every idle pass (its
+// commands' enable state), so while host output streams in it would wait on
+// the desktop between every two reads. One answer serves the questions of a
+// moment; opening the clipboard and gaining the focus always read it.
+void AskClipboard() {
+    State& s = S();
+    const std::uint64_t now = NowNs();
+    if (s.lastAskNs && now - s.lastAskNs < kAskNs) return;
+    s.lastAskNs = now;
+    ImportClipboard();
+}
+
+const platform::user::ClipboardBridge kClipboard{&ClipboardChanged, &ImportClipboard, &AskClipboard};
 
 }  // namespace
 
@@ -621,6 +637,7 @@ void Stop() {
     if (s.frameFd >= 0) close(s.frameFd);
     s.damageFd = s.timerFd = s.desktopFd = s.frameFd = -1;
     s.frameArmed = false;
+    s.lastAskNs = 0;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
     s.active = false;
