@@ -1,1 +1,1 @@
-tv_benchmark(gdi_text SOURCES ${CMAKE_CURRENT_LIST_DIR}/gdi_text.cpp LIBS tvplatform)
+tv_benchmark(gdi_text SOURCES ${CMAKE_SOURCE_DIR}/platform/gdi/bench/gdi_text.cpp LIBS tvplatform)

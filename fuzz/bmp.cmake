@@ -1,4 +1,4 @@
 # BMP files and packed DIBs (files, resources, the clipboard), and icon
 # images built from resources.
-tv_fuzz_target(bmp SOURCES ${CMAKE_CURRENT_LIST_DIR}/bmp_fuzz.cpp LIBS tvplatform)
+tv_fuzz_target(bmp SOURCES ${CMAKE_SOURCE_DIR}/platform/gdi/fuzz/bmp_fuzz.cpp LIBS tvplatform)
 target_include_directories(fuzz_bmp PRIVATE ${CMAKE_SOURCE_DIR}/platform)

@@ -1,1 +1,1 @@
-tv_fuzz_target(foundation_traits SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/foundation_traits.cpp LIBS tvfoundation tvframework tvplatform)
+tv_fuzz_target(foundation_traits SOURCES ${CMAKE_SOURCE_DIR}/libs/foundation/fuzz/foundation_traits.cpp LIBS tvfoundation tvframework tvplatform)

@@ -3,6 +3,6 @@
 # database entries), at every buffer size. The entry layouts are the floor's
 # own and not exported, so their source is built in.
 tv_fuzz_target(platform_calls
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/platform_calls.cpp ${CMAKE_SOURCE_DIR}/platform/net/entries.cpp
+  SOURCES ${CMAKE_SOURCE_DIR}/platform/kernel/fuzz/platform_calls.cpp ${CMAKE_SOURCE_DIR}/platform/net/entries.cpp
   LIBS tvplatform tvcore32)
 target_include_directories(fuzz_platform_calls PRIVATE ${CMAKE_SOURCE_DIR}/platform)

@@ -1,1 +1,1 @@
-tv_fuzz_target(scrambled_string SOURCES ${CMAKE_SOURCE_DIR}/fuzz/scrambled_string.cpp LIBS tvcore32)
+tv_fuzz_target(scrambled_string SOURCES ${CMAKE_SOURCE_DIR}/libs/core32/fuzz/scrambled_string.cpp LIBS tvcore32)

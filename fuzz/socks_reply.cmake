@@ -1,3 +1,3 @@
 # The SOCKS stand-in's handshake over any proxy answer, from a loopback proxy
 # on the C library's own sockets.
-tv_fuzz_target(socks_reply SOURCES ${CMAKE_CURRENT_LIST_DIR}/socks_reply.cpp LIBS tvsocks tvplatform tvnettestpeer)
+tv_fuzz_target(socks_reply SOURCES ${CMAKE_SOURCE_DIR}/standins/tvsocks/fuzz/socks_reply.cpp LIBS tvsocks tvplatform tvnettestpeer)

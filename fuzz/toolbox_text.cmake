@@ -1,1 +1,1 @@
-tv_fuzz_target(toolbox_text SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/toolbox_text.cpp LIBS tvtoolbox tvplatform)
+tv_fuzz_target(toolbox_text SOURCES ${CMAKE_SOURCE_DIR}/libs/toolbox/fuzz/toolbox_text.cpp LIBS tvtoolbox tvplatform)

@@ -1,1 +1,1 @@
-tv_fuzz_target(wsprintf SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/wsprintf.cpp LIBS tvplatform)
+tv_fuzz_target(wsprintf SOURCES ${CMAKE_SOURCE_DIR}/platform/kernel/fuzz/wsprintf.cpp LIBS tvplatform)

@@ -7,6 +7,7 @@
 #include <platform/kernel.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace tvasciiapi {
 namespace {
@@ -17,6 +18,7 @@ struct ProcessState {
     HANDLE section = nullptr;
     ATAPI_SHAREDDATA* shared = nullptr;
     bool ready = false;
+    std::atomic<bool> attachAsked{false};
 };
 
 ProcessState g;
@@ -45,7 +47,11 @@ BOOL Load() {
         g.shared = static_cast<ATAPI_SHAREDDATA*>(
             MapViewOfFile(g.section, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(ATAPI_SHAREDDATA)));
     if (!g.semaphore || !g.shared) {
+        // The loader reports why the library could not start: the failed
+        // call's error, not what the clean-up left.
+        const DWORD error = GetLastError();
         Unload();
+        SetLastError(error);
         return FALSE;
     }
     g.ready = true;
@@ -62,7 +68,14 @@ BOOL WINAPI AsciiApiMain(HINSTANCE, DWORD reason, LPVOID) {
 
 TV_MODULE_ENTRY(AsciiApiMain);
 
-bool Ready() { return g.ready; }
+// A program of the suite attaches its libraries as it starts; a host that
+// loaded this library itself (a script through ctypes, a plain dlopen) has
+// no such moment, so the first call here asks the platform to run the entry
+// routines still pending, as any module call would.
+bool Ready() {
+    if (!g.ready && !g.attachAsked.exchange(true)) GetModuleHandleA(nullptr);
+    return g.ready;
+}
 ATAPI_SHAREDDATA* Shared() { return g.shared; }
 SNS_HANDLE Names() { return g.names; }
 

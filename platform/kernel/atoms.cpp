@@ -93,7 +93,7 @@ ATOM Add(Table table, LPCSTR s) {
     }
     if (p.integer) return p.integer;
     AtomSlot* free = nullptr;
-    for (std::uint32_t i = 0; i < *table.high; ++i) {
+    for (std::uint32_t i = 0; i < std::min(*table.high, kAtomCount); ++i) {
         AtomSlot& a = table.atoms[i];
         if (a.refs == 0) {
             if (!free) free = &a;
@@ -123,7 +123,7 @@ ATOM Find(Table table, LPCSTR s) {
         return 0;
     }
     if (p.integer) return p.integer;
-    for (std::uint32_t i = 0; i < *table.high; ++i) {
+    for (std::uint32_t i = 0; i < std::min(*table.high, kAtomCount); ++i) {
         const AtomSlot& a = table.atoms[i];
         if (a.refs && SameName(a, p.text, p.length)) return static_cast<ATOM>(kFirstStringAtom + i);
     }
@@ -153,7 +153,9 @@ UINT GetName(Table table, ATOM atom, LPSTR buffer, int size) {
         }
         text = a.name;
     }
-    const size_t n = std::min(std::strlen(text), static_cast<size_t>(size - 1));
+    // The global table is shared memory any process of the user can write:
+    // a name ends at its field's end at the latest.
+    const size_t n = std::min(strnlen(text, sizeof(AtomSlot::name)), static_cast<size_t>(size - 1));
     std::memcpy(buffer, text, n);
     buffer[n] = 0;
     return static_cast<UINT>(n);

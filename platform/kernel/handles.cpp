@@ -116,9 +116,9 @@ DWORD GetCurrentProcessId(void) { return static_cast<DWORD>(getpid()); }
 namespace {
 // gettid is a system call and a thread's id never changes: each thread asks
 // once. A forked child's thread is a new thread, so the fork forgets it.
-// Every post and retrieval asks: the variable sits in the static TLS block,
-// reached without a call (this library is loaded with every program).
-[[gnu::tls_model("initial-exec")]] thread_local pid_t t_threadId = 0;
+// Every post and retrieval asks, through a TLS descriptor (the library may
+// be loaded late, with dlopen, so it keeps no static TLS).
+thread_local pid_t t_threadId = 0;
 const int g_forgetOnFork = pthread_atfork(nullptr, nullptr, [] { t_threadId = 0; });
 }  // namespace
 

@@ -4,6 +4,7 @@
 // last view in the system are gone. A view holds its mapping as a handle
 // does, so the memory outlives CloseHandle while it is mapped.
 #include "kernel/sharedobject.h"
+#include "kernel/userstate.h"
 
 #include <platform/kernel.h>
 #include <platform/sync.h>
@@ -44,7 +45,7 @@ public:
             protect_ = o->protect & 0xff;
         }
         const int flags = protect_ == PAGE_READWRITE ? O_RDWR : O_RDONLY;
-        fd_ = shm_open(MappingMemoryName(ref_.Slot(), ref_.Generation()).c_str(), flags | O_CLOEXEC, 0600);
+        fd_ = userstate::Open(MappingMemoryName(ref_.Slot(), ref_.Generation()), flags);
         if (fd_ < 0) {
             SetLastError(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
             return false;
@@ -97,11 +98,11 @@ std::map<std::uintptr_t, View>::iterator FindView(ViewTable& t, LPCVOID address)
 
 bool MakeMemory(int slot, std::uint32_t generation, std::uint64_t size) {
     const std::string name = MappingMemoryName(slot, generation);
-    int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = userstate::Open(name, O_RDWR | O_CREAT | O_EXCL);
     if (fd < 0 && errno == EEXIST) {
         // Left behind by a namespace whose processes all died.
-        shm_unlink(name.c_str());
-        fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        userstate::Unlink(name);
+        fd = userstate::Open(name, O_RDWR | O_CREAT | O_EXCL);
     }
     if (fd < 0) {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -111,7 +112,7 @@ bool MakeMemory(int slot, std::uint32_t generation, std::uint64_t size) {
                     posix_fallocate(fd, 0, static_cast<off_t>(size)) == 0;
     close(fd);
     if (!ok) {
-        shm_unlink(name.c_str());
+        userstate::Unlink(name);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }

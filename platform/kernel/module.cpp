@@ -59,6 +59,8 @@ struct Loader {
     std::map<link_map*, Declarations> decls;
     std::vector<link_map*> pending;  // declared an entry routine, not yet looked at
     std::atomic<bool> hasPending{false};
+    // A library the process came with failed its start-up routine.
+    std::atomic<bool> startFailed{false};
     std::vector<std::unique_ptr<Module>> modules;
     std::vector<std::uintptr_t> attachOrder;
     std::uintptr_t nextToken = 0x10000000;
@@ -287,7 +289,9 @@ bool RunPending(Loader& l, link_map* target, bool* targetRan) {
             if (targetRan) *targetRan = true;
             targetOk = Attach(l, token, entry, nullptr);
         } else if (!Attach(l, token, entry, target ? nullptr : kStaticLoad)) {
-            std::fprintf(stderr, "tvplatform: the start-up routine of %s failed\n", path.c_str());
+            std::fprintf(stderr, "tvplatform: the start-up routine of %s failed (last error %lu)\n", path.c_str(),
+                         static_cast<unsigned long>(GetLastError()));
+            l.startFailed = true;
         }
     }
     return targetOk;
@@ -338,11 +342,13 @@ HMODULE LoadDataFile(Loader& l, const std::string& host) {
 
 }  // namespace
 
-void AttachPendingModules() {
+bool AttachPendingModules() {
     Loader& l = L();
-    if (!l.hasPending.load()) return;
-    std::lock_guard<std::recursive_mutex> lock(l.loaderMu);
-    RunPending(l, nullptr, nullptr);
+    if (l.hasPending.load()) {
+        std::lock_guard<std::recursive_mutex> lock(l.loaderMu);
+        RunPending(l, nullptr, nullptr);
+    }
+    return !l.startFailed.load();
 }
 
 std::vector<rsrc::BlobView> ModuleResources(HMODULE module) {

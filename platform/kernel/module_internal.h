@@ -61,8 +61,11 @@ TV_INTERNAL std::vector<std::uint8_t> MakeVersionBlock(const std::vector<std::ui
 // Runs the entry routines of modules that declared one since the last call
 // (libraries linked at build time, dependencies of a loaded library). Every
 // module function calls it; the program's start-up calls it once its own
-// declarations are in.
-TV_INTERNAL void AttachPendingModules();
+// declarations are in. False once a library that came with the process
+// (not through LoadLibrary) has failed its start-up routine, which is said
+// on stderr; a program stops then, a host that loaded the library with
+// dlopen carries on and the library answers as it does unattached.
+TV_INTERNAL bool AttachPendingModules();
 
 // Thread notifications for the entry routines (DLL_THREAD_ATTACH/DETACH):
 // called by the thread functions of the floor on the new thread.

@@ -1,16 +1,17 @@
 #include "kernel/objectregistry.h"
+#include "kernel/userstate.h"
 
 #include <platform/kernel.h>
 #include <platform/sync.h>
 
 #include <atomic>
 #include <cerrno>
-#include <dirent.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <string_view>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -36,6 +37,12 @@ static_assert(sizeof(pthread_mutex_t) <= sizeof(Segment::lock));
 
 pthread_mutex_t* LockOf(Segment& s) { return reinterpret_cast<pthread_mutex_t*>(s.lock); }
 
+// Any process of the user can write the segment, so what it says is held to
+// the tables' bounds before it is used as an index or a length.
+std::uint32_t ObjectHigh(const Segment& s) { return std::min(s.objectHigh, kMaxObjects); }
+std::uint32_t WaitCount(const WaiterSlot& w) { return std::min(w.objectCount, kMaxWaitObjects); }
+std::string_view NameOf(const ObjectSlot& o) { return std::string_view(o.name, strnlen(o.name, sizeof o.name)); }
+
 std::string SanitisedNamespace() {
     const char* env = std::getenv("TARVIC_NAMESPACE");
     std::string ns = env && *env ? env : "default";
@@ -56,9 +63,7 @@ std::string SanitisedNamespace() {
     return ns;
 }
 
-std::string RegistryName() { return "/" + NamespacePrefix() + "-objects"; }
-
-std::string ShmPath(const std::string& name) { return "/dev/shm" + name; }
+std::string RegistryName() { return NamespacePrefix() + "-objects"; }
 
 // The process's attachment to the registry.
 struct Attachment {
@@ -93,14 +98,14 @@ bool InitialiseSegment(Segment& s) {
 
 bool SameInode(int fd, const std::string& name) {
     struct stat a{}, b{};
-    if (fstat(fd, &a) != 0 || stat(ShmPath(name).c_str(), &b) != 0) return false;
-    return a.st_ino == b.st_ino && a.st_dev == b.st_dev;
+    const int now = userstate::Open(name, O_RDONLY);
+    if (now < 0) return false;
+    const bool same = fstat(fd, &a) == 0 && fstat(now, &b) == 0 && a.st_ino == b.st_ino && a.st_dev == b.st_dev;
+    close(now);
+    return same;
 }
 
-bool OwnedByUs(int fd) {
-    struct stat st{};
-    return fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
-}
+using userstate::OwnedByUs;
 
 // Removes the registries (and mapping memory) of this user's namespaces that
 // no process is attached to any more: left behind when the last process of a
@@ -109,26 +114,24 @@ void RemoveAbandonedNamespaces() {
     const std::string user = "tarvic-" + std::to_string(getuid()) + "-";
     const std::string suffix = "-objects";
     const std::string own = NamespacePrefix() + suffix;
-    DIR* dir = opendir("/dev/shm");
-    if (!dir) return;
-    std::vector<std::string> names;
-    while (dirent* e = readdir(dir)) names.emplace_back(e->d_name);
-    closedir(dir);
+    const std::vector<std::string> names = userstate::List();
     for (const std::string& n : names) {
         if (n == own || n.size() <= user.size() + suffix.size() || n.compare(0, user.size(), user) != 0 ||
             n.compare(n.size() - suffix.size(), suffix.size(), suffix) != 0) {
             continue;
         }
-        const int fd = shm_open(("/" + n).c_str(), O_RDWR | O_CLOEXEC, 0600);
+        const int fd = userstate::Open(n, O_RDWR);
         if (fd < 0) continue;
         struct stat st{};
         const bool idle = fstat(fd, &st) == 0 && st.st_mtime + kIdleNamespace < time(nullptr);
         if (idle && flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            const std::string memory = n.substr(0, n.size() - suffix.size()) + "-m";
+            // Its mapping memory and the sockets its killed processes left
+            // (a namespace's names never hold '-', so this is its own).
+            const std::string left = n.substr(0, n.size() - suffix.size()) + "-";
             for (const std::string& m : names) {
-                if (m.compare(0, memory.size(), memory) == 0) shm_unlink(("/" + m).c_str());
+                if (m != n && m.compare(0, left.size(), left) == 0) userstate::Unlink(m);
             }
-            shm_unlink(("/" + n).c_str());
+            userstate::Unlink(n);
         }
         close(fd);
     }
@@ -142,10 +145,10 @@ Segment* OpenSegment(int& fdOut) {
     const std::string name = RegistryName();
     for (int attempt = 0; attempt < 100; ++attempt) {
         bool created = true;
-        int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        int fd = userstate::Open(name, O_RDWR | O_CREAT | O_EXCL);
         if (fd < 0 && errno == EEXIST) {
             created = false;
-            fd = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0600);
+            fd = userstate::Open(name, O_RDWR);
             if (fd < 0 && errno == ENOENT) continue;  // removed meanwhile
         }
         if (fd < 0) return nullptr;
@@ -161,7 +164,7 @@ Segment* OpenSegment(int& fdOut) {
         }
         if (created && ftruncate(fd, sizeof(Segment)) != 0) {
             close(fd);
-            shm_unlink(name.c_str());
+            userstate::Unlink(name);
             return nullptr;
         }
         // A newcomer may see the segment before its creator sized it.
@@ -173,7 +176,7 @@ Segment* OpenSegment(int& fdOut) {
         // setting it up: replaced when nobody uses it, else unusable.
         auto discard = [&] {
             const bool alone = flock(fd, LOCK_EX | LOCK_NB) == 0;
-            if (alone) shm_unlink(name.c_str());
+            if (alone) userstate::Unlink(name);
             close(fd);
             return alone;
         };
@@ -192,7 +195,7 @@ Segment* OpenSegment(int& fdOut) {
             if (!InitialiseSegment(*s)) {
                 munmap(p, sizeof(Segment));
                 close(fd);
-                shm_unlink(name.c_str());
+                userstate::Unlink(name);
                 return nullptr;
             }
         } else {
@@ -218,7 +221,7 @@ Segment* Attach() {
         // A forked child shares its parent's descriptor, and so its flock.
         // It takes one of its own, so that its exit cannot mistake itself
         // for the last process.
-        int fd = shm_open(RegistryName().c_str(), O_RDWR | O_CLOEXEC, 0600);
+        int fd = userstate::Open(RegistryName(), O_RDWR);
         if (fd >= 0) {
             while (flock(fd, LOCK_SH) != 0 && errno == EINTR) {
             }
@@ -283,6 +286,10 @@ bool ReadStat(const std::string& path, char& state, std::uint64_t& start) {
 void DestroyObject(Segment& s, int slot);
 
 void DropHolderRow(Segment& s, HolderSlot& row) {
+    if (row.object == 0 || row.object > kMaxObjects) {
+        row = HolderSlot{};
+        return;
+    }
     const int slot = static_cast<int>(row.object) - 1;
     ObjectSlot& o = s.objects[slot];
     const std::uint32_t refs = row.refs;
@@ -307,7 +314,7 @@ void AbandonMutex(Segment& s, int slot) {
 
 void DestroyObject(Segment& s, int slot) {
     ObjectSlot& o = s.objects[slot];
-    if (o.type == ObjectType::Mapping) shm_unlink(MappingMemoryName(slot, o.generation).c_str());
+    if (o.type == ObjectType::Mapping) userstate::Unlink(MappingMemoryName(slot, o.generation));
     for (HolderSlot& h : s.holders) {
         if (h.object == static_cast<std::uint32_t>(slot) + 1) h = HolderSlot{};
     }
@@ -315,6 +322,7 @@ void DestroyObject(Segment& s, int slot) {
     o = ObjectSlot{};
     o.generation = generation;
     WakeWaiters(s, slot);
+    s.objectHigh = ObjectHigh(s);
     while (s.objectHigh > 0 && s.objects[s.objectHigh - 1].type == ObjectType::Free) --s.objectHigh;
 }
 
@@ -327,7 +335,7 @@ struct ThreadMutexes {
         const ProcessId& self = Self();
         const std::int32_t tid = CurrentTid();
         LockSegment(*s);
-        for (std::uint32_t i = 0; i < s->objectHigh; ++i) {
+        for (std::uint32_t i = 0; i < ObjectHigh(*s); ++i) {
             const ObjectSlot& o = s->objects[i];
             if (o.type == ObjectType::Mutex && o.owner.pid != 0 && o.ownerTid == tid && SameProcess(o.owner, self)) {
                 AbandonMutex(*s, static_cast<int>(i));
@@ -340,7 +348,7 @@ thread_local ThreadMutexes t_mutexes;
 
 // Releases everything `process` holds, as if it had ended.
 void ReleaseProcess(Segment& s, const ProcessId& process) {
-    for (std::uint32_t i = 0; i < s.objectHigh; ++i) {
+    for (std::uint32_t i = 0; i < ObjectHigh(s); ++i) {
         ObjectSlot& o = s.objects[i];
         if (o.type == ObjectType::Mutex && o.owner.pid != 0 && SameProcess(o.owner, process)) {
             AbandonMutex(s, static_cast<int>(i));
@@ -368,9 +376,9 @@ void DetachAtExit() {
     LockSegment(s);
     bool atoms = false;
     for (std::uint32_t i = 0; i < s.atomHigh && i < kAtomCount; ++i) atoms = atoms || s.atoms[i].refs != 0;
-    for (std::uint32_t i = 0; i < s.objectHigh; ++i) {
+    for (std::uint32_t i = 0; i < ObjectHigh(s); ++i) {
         if (s.objects[i].type == ObjectType::Mapping) {
-            shm_unlink(MappingMemoryName(static_cast<int>(i), s.objects[i].generation).c_str());
+            userstate::Unlink(MappingMemoryName(static_cast<int>(i), s.objects[i].generation));
         }
         const std::uint32_t generation = s.objects[i].generation + 1;
         s.objects[i] = ObjectSlot{};
@@ -383,7 +391,7 @@ void DetachAtExit() {
     if (atoms) {
         futimens(a.fd, nullptr);  // idle from now
     } else {
-        shm_unlink(RegistryName().c_str());
+        userstate::Unlink(RegistryName());
     }
 }
 
@@ -391,19 +399,19 @@ std::string WaiterAddress(const ProcessId& process, std::int32_t tid) {
     return NamespacePrefix() + "-w" + std::to_string(process.pid) + "-" + std::to_string(tid);
 }
 
-socklen_t MakeAddress(const std::string& name, sockaddr_un& addr) {
-    addr = sockaddr_un{};
-    addr.sun_family = AF_UNIX;
-    const size_t n = std::min(name.size(), sizeof(addr.sun_path) - 1);
-    std::memcpy(addr.sun_path + 1, name.data(), n);  // abstract: no file to clean up
-    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
-}
+// A socket file in the user's own folder: an abstract name could be bound
+// by any local user before the thread gets to it.
+socklen_t MakeAddress(const std::string& name, sockaddr_un& addr) { return userstate::SocketAddress(name, addr); }
 
 struct ThreadSocket {
     int fd = -1;
     pid_t pid = 0;
+    std::string name;
     ~ThreadSocket() {
-        if (fd >= 0 && pid == getpid()) close(fd);
+        if (fd >= 0 && pid == getpid()) {
+            userstate::Unlink(name);
+            close(fd);
+        }
     }
 };
 thread_local ThreadSocket t_wake;
@@ -428,7 +436,7 @@ const std::string& NamespacePrefix() {
 }
 
 std::string MappingMemoryName(int slot, std::uint32_t generation) {
-    return "/" + NamespacePrefix() + "-m" + std::to_string(slot) + "." + std::to_string(generation);
+    return NamespacePrefix() + "-m" + std::to_string(slot) + "." + std::to_string(generation);
 }
 
 Lock::Lock() : segment_(Attach()) {
@@ -516,9 +524,9 @@ bool NormaliseName(const char* name, std::string& out) {
 
 int FindNamed(Segment& s, const std::string& name) {
     if (name.empty()) return -1;
-    for (std::uint32_t i = 0; i < s.objectHigh; ++i) {
+    for (std::uint32_t i = 0; i < ObjectHigh(s); ++i) {
         const ObjectSlot& o = s.objects[i];
-        if (o.type != ObjectType::Free && name == o.name) return static_cast<int>(i);
+        if (o.type != ObjectType::Free && NameOf(o) == name) return static_cast<int>(i);
     }
     return -1;
 }
@@ -595,7 +603,7 @@ void SweepObject(Segment& s, int slot) {
 void NoteMutexOwner() { t_mutexes.owner = true; }
 
 void SweepAll(Segment& s) {
-    for (std::uint32_t i = 0; i < s.objectHigh; ++i) SweepObject(s, static_cast<int>(i));
+    for (std::uint32_t i = 0; i < ObjectHigh(s); ++i) SweepObject(s, static_cast<int>(i));
     for (WaiterSlot& w : s.waiters) {
         if (w.process.pid != 0 && !ProcessAlive(w.process)) w = WaiterSlot{};
     }
@@ -607,12 +615,12 @@ int ThreadWakeFd() {
     t_wake.fd = -1;
     int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    sockaddr_un addr;
-    const socklen_t len = MakeAddress(WaiterAddress(Self(), CurrentTid()), addr);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+    const std::string name = WaiterAddress(Self(), CurrentTid());
+    if (!userstate::Bind(fd, name)) {
         close(fd);
         return -1;
     }
+    t_wake.name = name;
     t_wake.fd = fd;
     t_wake.pid = getpid();
     return fd;
@@ -648,7 +656,7 @@ std::uint32_t CountWaiters(Segment& s, int slot) {
     std::uint32_t n = 0;
     for (const WaiterSlot& w : s.waiters) {
         if (w.process.pid == 0) continue;
-        for (std::uint32_t k = 0; k < w.objectCount; ++k) {
+        for (std::uint32_t k = 0; k < WaitCount(w); ++k) {
             if (w.objects[k] == slot) {
                 ++n;
                 break;
@@ -663,7 +671,7 @@ void WakeWaiters(Segment& s, int slot) {
     for (WaiterSlot& w : s.waiters) {
         if (w.process.pid == 0) continue;
         bool wanted = w.objectCount == 0 || slot < 0;
-        for (std::uint32_t k = 0; !wanted && k < w.objectCount; ++k) wanted = w.objects[k] == slot;
+        for (std::uint32_t k = 0; !wanted && k < WaitCount(w); ++k) wanted = w.objects[k] == slot;
         if (!wanted || fd < 0) continue;
         sockaddr_un addr;
         const socklen_t len = MakeAddress(WaiterAddress(w.process, w.tid), addr);

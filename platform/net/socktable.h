@@ -9,7 +9,6 @@
 // callbacks that take this one). Posting a message takes neither.
 #pragma once
 
-#include <platform/internal/quicklock.h>
 #include <platform/kernel.h>
 #include <platform/winsock.h>
 
@@ -52,7 +51,7 @@ struct Socket {
 
 using SocketPtr = std::shared_ptr<Socket>;
 
-QuickLock& TableLock();
+std::mutex& TableLock();
 std::map<SOCKET, SocketPtr>& Table();
 
 // The socket of `s` under the table lock held by the caller; null (last

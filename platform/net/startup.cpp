@@ -17,8 +17,8 @@ constexpr char kStatus[] = "Running";
 
 }  // namespace
 
-QuickLock& TableLock() {
-    static QuickLock mu;
+std::mutex& TableLock() {
+    static std::mutex mu;
     return mu;
 }
 

@@ -130,6 +130,8 @@ __attribute__((constructor(101))) void SetUpSandbox() {
     setenv("TVTEST_SANDBOX", dir.c_str(), 1);
     const std::string data = dir + "/data", config = dir + "/config", run = dir + "/run";
     for (const auto& d : {data, config, run}) std::filesystem::create_directories(d);
+    // A runtime folder is private to its user, or the suite passes it over.
+    std::filesystem::permissions(run, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
     std::filesystem::create_directories(tvtest::DriveC());
     setenv("XDG_DATA_HOME", data.c_str(), 1);
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);

@@ -104,10 +104,9 @@ void WindowGoingAway(HWND hwnd) {
     for (HWND h : Desktop()->children)
         if (Window* w = Find(h); w && w->lastActivePopup == hwnd) w->lastActivePopup = nullptr;
     // What was posted to the window goes with it.
-    TakeInbox(q);
-    std::erase_if(q.posted, [&](const MSG& m) { return m.hwnd == hwnd; });
     std::lock_guard lk(q.mu);
     std::erase_if(q.input, [&](const RawInput& ev) { return ev.cooked && ev.msg.hwnd == hwnd; });
+    std::erase_if(q.posted, [&](const MSG& m) { return m.hwnd == hwnd; });
 }
 
 }  // namespace platform::user

@@ -761,8 +761,10 @@ BOOL TranslateMessage(const MSG* lpMsg) {
     // The characters go ahead of everything posted later, as the keyboard
     // driver puts them at the front of the queue on Windows.
     auto& q = MyQueue();
-    TakeInbox(q);
-    for (auto it = out.rbegin(); it != out.rend(); ++it) q.posted.push_front(*it);
+    {
+        std::lock_guard lk(q.mu);
+        for (auto it = out.rbegin(); it != out.rend(); ++it) q.posted.push_front(*it);
+    }
     return TRUE;
 }
 

@@ -318,7 +318,7 @@ void Stamp(MSG& m) {
 }
 
 bool TakePosted(ThreadQueue& q, MSG& out, HWND filter, UINT low, UINT high, bool remove) {
-    TakeInbox(q);
+    std::lock_guard lk(q.mu);
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
         if (!Matches(*it, filter, low, high)) continue;
         out = *it;
@@ -328,7 +328,6 @@ bool TakePosted(ThreadQueue& q, MSG& out, HWND filter, UINT low, UINT high, bool
             q.posted.pop_front();
         else
             q.posted.erase(it);
-        q.postedCount.store(q.posted.size(), std::memory_order_relaxed);
         return true;
     }
     return false;
@@ -466,15 +465,22 @@ bool OnlyThread() {
 // a timer. With the simulated clock and nothing else to wait for, the clock
 // jumps to the next timer.
 void WaitForWork(ThreadQueue& q, std::uint64_t seen) {
-    // Anything new since the caller last looked is worth a look; what was
-    // already there did not match its filter.
-    if (QueueChanges(q) != seen || q.sentWaiting.load(std::memory_order_acquire)) return;
+    {
+        // Anything new since the caller last looked is worth a look; what
+        // was already there did not match its filter.
+        std::lock_guard lk(q.mu);
+        if (q.changes != seen || !q.sent.empty()) return;
+    }
     if (platform::loop::IsClockSimulated() && q.timers.empty() && !HasDescriptors()) {
         // Only the caret's blinking would move the clock on, for ever. The
         // queue is looked at again once no other thread is left: the last
         // one may have posted on its way out.
         if (auto stuck = StuckLoopHandler(); stuck && OnlyThread()) {
-            if (QueueChanges(q) == seen && !q.sentWaiting.load(std::memory_order_acquire)) stuck();
+            std::unique_lock lk(q.mu);
+            if (q.changes == seen && q.sent.empty()) {
+                lk.unlock();
+                stuck();
+            }
         }
     }
     DWORD due = 0;
@@ -484,7 +490,10 @@ void WaitForWork(ThreadQueue& q, std::uint64_t seen) {
     if (timer) timeout = Due(now, due) ? 0 : static_cast<int>(due - now);
     if (platform::loop::IsClockSimulated() && timeout > 0) {
         if (WaitAndRunDescriptors(q, 0) > 0) return;
-        if (QueueChanges(q) != seen || q.sentWaiting.load(std::memory_order_acquire)) return;
+        {
+            std::lock_guard lk(q.mu);
+            if (q.changes != seen || !q.sent.empty()) return;
+        }
         platform::loop::AdvanceClock(static_cast<DWORD>(timeout));
         return;
     }
@@ -562,42 +571,6 @@ BOOL SendNotifyMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
-namespace {
-
-// A queue holds at most this many posted messages; a post beyond fails.
-constexpr std::size_t kMaxPosted = 10000;
-
-// Queues a posted message on `q`, stamped with the time and the cursor.
-bool Enqueue(ThreadQueue& q, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD from) {
-    const MSG m{hwnd, msg, wParam, lParam, platform::loop::TickCount(), {}};
-    if (&q == t_myQueue) {
-        TakeInbox(q);
-        if (q.posted.size() >= kMaxPosted) {
-            SetLastError(ERROR_NOT_ENOUGH_QUOTA);
-            return false;
-        }
-        GetCursorPos(&q.posted.emplace_back(m, from).pt);
-        q.postedCount.store(q.posted.size(), std::memory_order_relaxed);
-        ++q.ownChanges;
-        WakeQueue(q);
-        return true;
-    }
-    {
-        std::lock_guard lk(q.mu);
-        if (q.inbox.size() + q.postedCount.load(std::memory_order_relaxed) >= kMaxPosted) {
-            SetLastError(ERROR_NOT_ENOUGH_QUOTA);
-            return false;
-        }
-        GetCursorPos(&q.inbox.emplace_back(m, from).pt);
-        q.inboxWaiting.store(true, std::memory_order_release);
-        ++q.changes;
-    }
-    WakeQueue(q);
-    return true;
-}
-
-}  // namespace
-
 BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     if (!hWnd) return PostThreadMessageA(GetCurrentThreadId(), Msg, wParam, lParam);
     return PostFrom(hWnd, Msg, wParam, lParam, 0);
@@ -625,13 +598,31 @@ bool platform::user::PostFrom(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam,
     }
     // A post to the thread's own queue (socket notices, the connection
     // library's events) needs no reference to keep the queue alive.
-    if (thread == GetCurrentThreadId()) return Enqueue(MyQueue(), hWnd, Msg, wParam, lParam, from);
-    auto q = QueueOf(thread);
+    std::shared_ptr<ThreadQueue> other;
+    ThreadQueue* q = nullptr;
+    if (thread == GetCurrentThreadId()) {
+        q = &MyQueue();
+    } else {
+        other = QueueOf(thread);
+        q = other.get();
+    }
     if (!q) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    return Enqueue(*q, hWnd, Msg, wParam, lParam, from);
+    MSG m{hWnd, Msg, wParam, lParam, platform::loop::TickCount(), {}};
+    GetCursorPos(&m.pt);
+    {
+        std::lock_guard lk(q->mu);
+        if (q->posted.size() >= 10000) {
+            SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+            return FALSE;
+        }
+        q->posted.emplace_back(m, from);
+        ++q->changes;
+    }
+    WakeQueue(*q);
+    return TRUE;
 }
 
 bool platform::user::PostThreadFrom(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam, DWORD from) {
@@ -640,7 +631,19 @@ bool platform::user::PostThreadFrom(DWORD idThread, UINT Msg, WPARAM wParam, LPA
         SetLastError(ERROR_INVALID_THREAD_ID);
         return false;
     }
-    return Enqueue(*q, nullptr, Msg, wParam, lParam, from);
+    MSG m{nullptr, Msg, wParam, lParam, platform::loop::TickCount(), {}};
+    GetCursorPos(&m.pt);
+    {
+        std::lock_guard lk(q->mu);
+        if (q->posted.size() >= 10000) {
+            SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+            return false;
+        }
+        q->posted.emplace_back(m, from);
+        ++q->changes;
+    }
+    WakeQueue(*q);
+    return true;
 }
 
 BOOL PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
@@ -690,7 +693,11 @@ BOOL GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
     auto& q = MyQueue();
     MSG m{};
     while (true) {
-        const std::uint64_t seen = QueueChanges(q);
+        std::uint64_t seen;
+        {
+            std::lock_guard lk(q.mu);
+            seen = q.changes;
+        }
         if (Retrieve(m, hWnd, wMsgFilterMin, wMsgFilterMax, PM_REMOVE)) break;
         WaitForWork(q, seen);
         if (hWnd && hWnd != reinterpret_cast<HWND>(-1) && !Find(hWnd)) {
@@ -706,7 +713,11 @@ BOOL GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
 BOOL WaitMessage(void) {
     Locked lock;
     auto& q = MyQueue();
-    const std::uint64_t seen = QueueChanges(q);
+    std::uint64_t seen;
+    {
+        std::lock_guard lk(q.mu);
+        seen = q.changes;
+    }
     MSG m{};
     if (Retrieve(m, nullptr, 0, 0, PM_NOREMOVE)) return TRUE;
     WaitForWork(q, seen);
@@ -717,10 +728,9 @@ DWORD GetQueueStatus(UINT flags) {
     Locked lock;
     auto& q = MyQueue();
     DWORD status = 0;
-    TakeInbox(q);
-    if (!q.posted.empty()) status |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
     {
         std::lock_guard lk(q.mu);
+        if (!q.posted.empty()) status |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
         if (!q.sent.empty()) status |= QS_SENDMESSAGE;
         for (auto& ev : q.input) status |= ev.kind == RawInput::Mouse ? (ev.button < 0 ? QS_MOUSEMOVE : QS_MOUSEBUTTON) : QS_KEY;
     }
@@ -881,7 +891,7 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
     auto n = std::erase_if(q.timers, [&](const Timer& t) { return !t.scheduled && t.hwnd == hWnd && t.id == uIDEvent; });
     if (n) {
         // A WM_TIMER already posted for it goes too.
-        TakeInbox(q);
+        std::lock_guard lk(q.mu);
         std::erase_if(q.posted, [&](const MSG& m) {
             return m.message == WM_TIMER && m.hwnd == hWnd && m.wParam == uIDEvent;
         });

@@ -5,55 +5,28 @@
 #include <platform/kernel.h>
 
 #include <dlfcn.h>
-#include <linux/futex.h>
-#include <linux/membarrier.h>
 #include <strings.h>
 #include <sys/eventfd.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform::user {
 
-namespace {
-
-long Membarrier(int command) { return syscall(SYS_membarrier, command, 0, 0); }
-
-}  // namespace
-
-BigLock::BigLock() {
-    // Without the expedited barrier the bias could not be revoked safely,
-    // so there is none.
-    if (Membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0) {
-        biasThread_ = std::this_thread::get_id();
-        bias_.store(kBiased, std::memory_order_release);
+void BigLock::lock() {
+    const auto me = std::this_thread::get_id();
+    if (owner_.load(std::memory_order_relaxed) == me) {
+        ++depth_;
+        return;
     }
-}
-
-void BigLock::LeaveBiased() {
-    inside_.store(0, std::memory_order_release);
-    // A revoker marks the lock before it waits: one that may be waiting is
-    // woken (the wake is harmless when it is not yet asleep).
-    if (bias_.load(std::memory_order_relaxed) != kBiased)
-        syscall(SYS_futex, reinterpret_cast<int*>(&inside_), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
-}
-
-void BigLock::LockShared() {
-    if (bias_.load(std::memory_order_acquire) != kRevoked) Revoke();
     mu_.lock();
+    owner_.store(me, std::memory_order_relaxed);
+    depth_ = 1;
 }
 
-void BigLock::Revoke() {
-    std::lock_guard lk(revoking_);
-    if (bias_.load(std::memory_order_acquire) == kRevoked) return;
-    bias_.store(kRevoking, std::memory_order_relaxed);
-    // Every thread of the process passes a full barrier: the biased thread
-    // either sees the mark at its next look or has made its being inside
-    // visible here. The old, global command serves if the expedited one
-    // ever failed.
-    if (Membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0) Membarrier(MEMBARRIER_CMD_GLOBAL);
-    while (inside_.load(std::memory_order_acquire) != 0)
-        syscall(SYS_futex, reinterpret_cast<int*>(&inside_), FUTEX_WAIT_PRIVATE, 1, nullptr, nullptr, 0);
-    bias_.store(kRevoked, std::memory_order_release);
+void BigLock::unlock() {
+    if (--depth_ == 0) {
+        owner_.store(std::thread::id{}, std::memory_order_relaxed);
+        mu_.unlock();
+    }
 }
 
 int BigLock::releaseAll() {
@@ -61,18 +34,21 @@ int BigLock::releaseAll() {
     const int depth = depth_;
     depth_ = 0;
     owner_.store(std::thread::id{}, std::memory_order_relaxed);
-    UnlockFirst();
+    mu_.unlock();
     return depth;
 }
 
 void BigLock::reacquire(int depth) {
     if (depth == 0) return;
-    const auto me = std::this_thread::get_id();
-    LockFirst(me);
-    owner_.store(me, std::memory_order_relaxed);
+    mu_.lock();
+    owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     depth_ = depth;
 }
 
+BigLock& Big() {
+    static BigLock* lock = new BigLock;
+    return *lock;
+}
 
 // ---- Thread queues --------------------------------------------------------------
 
@@ -89,30 +65,20 @@ Queues& AllQueues() {
 }
 
 thread_local std::shared_ptr<ThreadQueue> t_queue;
+// The same queue without the shared pointer's indirection, for the hot paths
+// (every post and retrieval). The library may be loaded late by any program,
+// so this is ordinary dynamic thread-local data, reached through a TLS
+// descriptor: one call that answers a fixed offset once the block exists.
+thread_local ThreadQueue* t_myQueue = nullptr;
 
 }  // namespace
-
-// The same queue as t_queue, for the hot paths (every post and retrieval).
-[[gnu::tls_model("initial-exec")]] thread_local ThreadQueue* t_myQueue = nullptr;
 
 ThreadQueue::~ThreadQueue() {
     if (wakeFd >= 0) close(wakeFd);
 }
 
-void MoveInbox(ThreadQueue& q) {
-    std::lock_guard lk(q.mu);
-    for (auto& m : q.inbox) q.posted.push_back(m);
-    q.inbox.clear();
-    q.inboxWaiting.store(false, std::memory_order_relaxed);
-    q.postedCount.store(q.posted.size(), std::memory_order_relaxed);
-}
-
-std::uint64_t QueueChanges(ThreadQueue& q) {
-    std::lock_guard lk(q.mu);
-    return q.changes + q.ownChanges;
-}
-
-ThreadQueue& MakeMyQueue() {
+ThreadQueue& MyQueue() {
+    if (ThreadQueue* q = t_myQueue) return *q;
     if (!t_queue) {
         auto q = std::make_shared<ThreadQueue>();
         q->thread = GetCurrentThreadId();

@@ -3,9 +3,8 @@
 // One lock (the big lock) guards everything here. It is recursive and held
 // while window procedures run, so a procedure may call back into the floor;
 // it is released only while a loop waits in poll() or a thread waits for a
-// reply to a cross-thread send. Posting does not take it: other threads'
-// posts go through the queue's small lock into its inbox, a thread's own
-// posts need none, and the handle-to-thread map has its own lock, so any
+// reply to a cross-thread send. Posting does not take it: the posted-message
+// queues and the handle-to-thread map have their own small locks, so any
 // thread can post at any time.
 //
 // Never keep a Window* across a call that may run a window procedure: the
@@ -13,7 +12,6 @@
 #pragma once
 
 #include <platform/internal/loop.h>
-#include <platform/internal/quicklock.h>
 #include <platform/internal/surface.h>
 #include <platform/internal/user_internal.h>
 #include <platform/user.h>
@@ -31,85 +29,24 @@
 
 namespace platform::user {
 
-using platform::QuickLock;
-
 class TV_INTERNAL BigLock {
 public:
-    BigLock();
-    void lock() {
-        const auto me = std::this_thread::get_id();
-        if (owner_.load(std::memory_order_relaxed) == me) {
-            ++depth_;
-            return;
-        }
-        LockFirst(me);
-        owner_.store(me, std::memory_order_relaxed);
-        depth_ = 1;
-    }
-    void unlock() {
-        if (--depth_ == 0) {
-            owner_.store(std::thread::id{}, std::memory_order_relaxed);
-            UnlockFirst();
-        }
-    }
+    void lock();
+    void unlock();
     // Lets go of every level held by this thread; returns how many.
     int releaseAll();
     void reacquire(int depth);
 
 private:
     // A recursive lock of our own: a level taken again by its holder costs
-    // no more than a compare. Only the holder writes its own id, so a thread
-    // that reads its id here holds the lock.
-    //
-    // The first level is biased to the thread that made the lock (the
-    // program's user-interface thread, nearly always the only one to take
-    // it): that thread takes and leaves it with plain stores, no atomic
-    // read-modify-write, as long as no other thread has ever wanted it. The
-    // first other thread to want it revokes the bias for good: it marks the
-    // lock, makes every thread of the process pass a full memory barrier
-    // (membarrier), and waits until the biased thread is out; from then on
-    // every thread takes `mu_`. The biased thread marks itself inside before
-    // it looks at the mark, so one of the two sees the other.
-    void LockFirst(std::thread::id me) {
-        if (bias_.load(std::memory_order_relaxed) == kBiased && biasThread_ == me) {
-            inside_.store(1, std::memory_order_relaxed);
-            std::atomic_signal_fence(std::memory_order_seq_cst);
-            if (bias_.load(std::memory_order_relaxed) == kBiased) {
-                std::atomic_thread_fence(std::memory_order_acquire);
-                heldBiased_ = true;
-                return;
-            }
-            LeaveBiased();
-        }
-        LockShared();
-    }
-    void UnlockFirst() {
-        if (heldBiased_) {
-            heldBiased_ = false;
-            LeaveBiased();
-            return;
-        }
-        mu_.unlock();
-    }
-    void LeaveBiased();
-    void LockShared();
-    void Revoke();
-
-    enum : int { kBiased = 1, kRevoking = 2, kRevoked = 3 };
-    std::atomic<int> bias_{kRevoked};
-    std::thread::id biasThread_{};
-    std::atomic<int> inside_{0};  // the biased thread holds the first level
-    bool heldBiased_ = false;     // touched by the holder only
-    QuickLock revoking_;
-    QuickLock mu_;
+    // no more than a compare, a first level one mutex lock. Only the holder
+    // writes its own id, so a thread that reads its id here holds the lock.
+    std::mutex mu_;
     std::atomic<std::thread::id> owner_{};
     int depth_ = 0;  // touched by the holder only
 };
 
-inline BigLock& Big() {
-    static BigLock* lock = new BigLock;
-    return *lock;
-}
+BigLock& Big();
 
 struct Locked {
     Locked() { Big().lock(); }
@@ -227,7 +164,7 @@ struct SentMessage {
     LRESULT result = 0;
     bool done = false;
     bool notify = false;  // nobody waits
-    std::condition_variable_any cv;  // waited on under the receiving queue's lock
+    std::condition_variable cv;
 };
 
 struct Caret {
@@ -250,20 +187,9 @@ struct PostedMessage : MSG {
 struct ThreadQueue {
     DWORD thread = 0;
     int wakeFd = -1;
-    // The posted messages in their order: the owning thread's alone, so its
-    // own posts and retrievals take no lock. Other threads' posts wait in
-    // `inbox` until the owner moves them over (TakeInbox), which it does
-    // before it adds a post of its own or looks at its posts: a post that
-    // came first stays first.
-    std::deque<PostedMessage> posted;
-    std::uint64_t ownChanges = 0;  // the owner's posts, beside `changes`
-    // How many `posted` holds, for the limit other threads' posts keep to.
-    std::atomic<std::size_t> postedCount{0};
-    // Whether `inbox` holds any, readable without the lock.
-    std::atomic<bool> inboxWaiting{false};
     // Guarded by mu (any thread may post).
-    QuickLock mu;
-    std::deque<PostedMessage> inbox;
+    std::mutex mu;
+    std::deque<PostedMessage> posted;
     std::deque<std::shared_ptr<SentMessage>> sent;
     // Whether `sent` holds any, readable without the lock.
     std::atomic<bool> sentWaiting{false};
@@ -296,27 +222,8 @@ struct ThreadQueue {
     ~ThreadQueue();
 };
 
-// The calling thread's queue once it has one: in the static TLS block,
-// reached without a call (this library is loaded with every program).
-[[gnu::tls_model("initial-exec")]] extern thread_local ThreadQueue* t_myQueue;
-ThreadQueue& MakeMyQueue();
-
 // The queue of the calling thread (made on first use) and of another thread.
-inline ThreadQueue& MyQueue() {
-    if (ThreadQueue* q = t_myQueue) return *q;
-    return MakeMyQueue();
-}
-std::shared_ptr<ThreadQueue> QueueOf(DWORD thread);
-
-// Moves other threads' posts to the end of the calling thread's own queue
-// `q`. Before any look at q.posted.
-void MoveInbox(ThreadQueue& q);
-inline void TakeInbox(ThreadQueue& q) {
-    if (q.inboxWaiting.load(std::memory_order_acquire)) MoveInbox(q);
-}
-// Every post, send and input the calling thread's queue `q` has had, for a
-// wait to tell whether anything came since.
-std::uint64_t QueueChanges(ThreadQueue& q);
+ThreadQueue& MyQueue();
 std::shared_ptr<ThreadQueue> QueueOf(DWORD thread);
 void WakeQueue(ThreadQueue& q);
 

@@ -13,6 +13,7 @@
 // receiver as a structure of its own, valid during the call. Pointers in any
 // other message are not marshalled and mean nothing in the receiver.
 #include "kernel/objectregistry.h"
+#include "kernel/userstate.h"
 #include "state.h"
 #include "windowdir.h"
 
@@ -22,6 +23,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -35,6 +37,7 @@ namespace platform::user {
 namespace {
 
 namespace registry = platform::kernel::registry;
+namespace userstate = platform::kernel::userstate;
 
 constexpr std::uint32_t kWireMagic = 0x4D575654;  // "TVWM"
 constexpr std::uint32_t kMaxCopyData = 16u << 20;
@@ -60,23 +63,14 @@ struct Reply {
 };
 static_assert(sizeof(Reply) == 16);
 
-socklen_t EndpointAddress(DWORD pid, sockaddr_un& a) {
-    a = {};
-    a.sun_family = AF_UNIX;
-    std::string prefix = registry::NamespacePrefix();
-    if (prefix.size() > 80) prefix = std::to_string(std::hash<std::string>{}(prefix));
-    const std::string name = prefix + "-windows-" + std::to_string(pid);
-    std::memcpy(a.sun_path + 1, name.data(), name.size());  // abstract: sun_path[0] stays 0
-    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-}
+std::string EndpointName(DWORD pid) { return registry::NamespacePrefix() + "-windows-" + std::to_string(pid); }
 
-bool PeerIsSameUser(int fd, pid_t* pid = nullptr) {
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != geteuid()) return false;
-    if (pid) *pid = cred.pid;
-    return true;
-}
+// A socket file in the user's own folder, so no other user can bind the
+// name first; the peer's credentials are checked on every connection all
+// the same.
+socklen_t EndpointAddress(DWORD pid, sockaddr_un& a) { return userstate::SocketAddress(EndpointName(pid), a); }
+
+using userstate::PeerIsSameUser;
 
 // Standard messages whose parameters point at memory (text, structures,
 // procedures) mean nothing in another process and must not be taken from
@@ -137,6 +131,13 @@ struct Endpoint {
 Endpoint& Ep() {
     static auto* e = new Endpoint;
     return *e;
+}
+
+// The endpoint's file goes with the process that listens on it (a forked
+// child that never bound one leaves its parent's alone).
+void RemoveEndpointFile() {
+    auto& e = Ep();
+    if (e.fd >= 0 && e.owner == getpid()) userstate::Unlink(EndpointName(static_cast<DWORD>(e.owner)));
 }
 
 thread_local pid_t t_watching = 0;  // the process whose endpoint this thread's loop watches
@@ -280,11 +281,13 @@ bool EnsureEndpoint() {
         if (e.owner != me) {
             e.owner = me;
             e.fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            sockaddr_un a;
-            socklen_t len = EndpointAddress(static_cast<DWORD>(me), a);
-            if (e.fd >= 0 && (bind(e.fd, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(e.fd, SOMAXCONN) != 0)) {
+            if (e.fd >= 0 && (!userstate::Bind(e.fd, EndpointName(static_cast<DWORD>(me))) ||
+                              listen(e.fd, SOMAXCONN) != 0)) {
                 close(e.fd);
                 e.fd = -1;
+            } else if (e.fd >= 0) {
+                static const bool hooked = std::atexit(RemoveEndpointFile) == 0;
+                (void)hooked;
             }
         }
         fd = e.fd;

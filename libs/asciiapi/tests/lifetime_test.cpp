@@ -1,7 +1,8 @@
 // The library's shared state over the lives of the programs that load it:
 // once every program that had it loaded is gone, the next load starts from
-// zeroed tables; a program whose linked copy failed to attach still runs and
-// every call answers as undelivered. Each case runs its programs (this test
+// zeroed tables; a copy that failed to attach answers every call as
+// undelivered, and a program that links it does not start (it says why and
+// ends nonzero). Each case runs its programs (this test
 // executable started again) in a namespace of named objects of its own, so
 // that this process's own copy of the library is not one of them.
 #include "testterminal.h"
@@ -55,7 +56,7 @@ int Fail(const char* what) {
 // fill-hold / fill-exit: a terminal and a client with a tap and two waits
 // (the second pushes the handle counter on), then killed / ended normally,
 // never unregistering. fresh: the tables must be all zeros and the first
-// wait handle 1. unattached: every call answers -22 or null.
+// wait handle 1.
 int RunHelper(const std::string& mode) {
     // Linked libraries attach at the latest at the first module call.
     if (!GetModuleHandleA("TVASCIIAPI.DLL")) return Fail("library not loaded");
@@ -88,65 +89,6 @@ int RunHelper(const std::string& mode) {
         if (ATAPIWaitCreate(terminal.window()) != 1) return Fail("the first handle is not 1");
         return 0;
     }
-    if (mode == "unattached") {
-        // The name is the blocker's event: the library could not make its semaphore.
-        if (CreateSemaphore(nullptr, 1, 1, ATAPI_SEMAPHORE_NAME)) return Fail("the semaphore name was free");
-        atapitest::TestTerminal terminal("AA");
-        HWND t = terminal.window();
-        HWND client = atapitest::PlainWindow("client");
-        RegisterClient(client);
-        ATAPI_CONNECTBLOCK connect{};
-        connect.kind = 101;
-        char buffer[64] = {};
-        int a = 0, b = 0;
-        char zmodem[] = "/zmodem";
-        const struct {
-            const char* name;
-            int answer;
-        } calls[] = {
-            {"ATAPIConnect", ATAPIConnect(t, &connect)},
-            {"ATAPIDial", ATAPIDial(t, &connect)},
-            {"ATAPIDisconnect", ATAPIDisconnect(t, "AA", 1)},
-            {"ATAPIHangup", ATAPIHangup(t)},
-            {"ATAPIScriptSendKey", ATAPIScriptSendKey(t, "x", 1)},
-            {"ATAPIScriptReadScreen", ATAPIScriptReadScreen(t, 1, 1, buffer, 10)},
-            {"ATAPIScriptScreenSize", ATAPIScriptScreenSize(t, &a, &b)},
-            {"ATAPIScriptReadCursor", ATAPIScriptReadCursor(t, &a, &b)},
-            {"ATAPIScriptSearchScreen", ATAPIScriptSearchScreen(t, &a, &b, "x", 1)},
-            {"ATAPIScriptCapture", ATAPIScriptCapture(t, "C:\\CAP.TXT", 1)},
-            {"ATAPIChangeSessionName", ATAPIChangeSessionName(t, "title")},
-            {"ATAPIWaitCreate", ATAPIWaitCreate(t)},
-            {"ATAPIWaitEnd", ATAPIWaitEnd(1)},
-            {"ATAPIWaitAddLine", ATAPIWaitAddLine(1, "login:", 0)},
-            {"ATAPIWaitForText", ATAPIWaitForText(1)},
-            {"ATAPIWaitSendData", ATAPIWaitSendData(1, "x", 1)},
-            {"ATAPITelnetDataRegister", ATAPITelnetDataRegister(t, client, WM_USER + 1, 0, 0, -1)},
-            {"ATAPITelnetDataUnregister", ATAPITelnetDataUnregister(client, -1)},
-            {"ATAPITelnetDataGet", ATAPITelnetDataGet(client, buffer, 10, &a)},
-            {"ATAPITelnetDataGetInternal", ATAPITelnetDataGetInternal(t, buffer, 10, &a, 1)},
-            {"ATAPISendFile", ATAPISendFile(t, "host", "C:\\LOCAL", zmodem)},
-            {"ATAPIReceiveFile", ATAPIReceiveFile(t, "host", "C:\\LOCAL", zmodem)},
-        };
-        int failed = 0;
-        for (const auto& c : calls) {
-            if (c.answer != ATAPI_ERR_UNDELIVERED) {
-                std::fprintf(stderr, "lifetime helper: %s answered %d\n", c.name, c.answer);
-                ++failed;
-            }
-        }
-        if (ATAPISNAMEGetName(t) || ATAPISNAMEGetWindow("AA") || ATAPISNAMEGetFirstFreeSName(buffer) ||
-            ATAPISNAMEGetFirstActiveSName(buffer) || ATAPIGetInstanceWindow(GetModuleHandleA(nullptr))) {
-            ++failed;
-            std::fprintf(stderr, "lifetime helper: a name call answered\n");
-        }
-        // The terminal's own feed is ignored, and nothing reached the terminal.
-        if (ATAPIIncomingData(t, "login:", 6) != 0) ++failed;
-        if (!terminal.requests.empty()) {
-            ++failed;
-            std::fprintf(stderr, "lifetime helper: %zu requests reached the terminal\n", terminal.requests.size());
-        }
-        return failed ? 1 : 0;
-    }
     return Fail("unknown mode");
 }
 
@@ -154,6 +96,19 @@ int RunHelper(const std::string& mode) {
     if (const char* mode = std::getenv(kHelperVariable)) _exit(RunHelper(mode));
     return false;
 }();
+
+// What a command prints on both streams, and its wait status.
+std::string Output(const std::string& command, int* status) {
+    std::string out;
+    *status = -1;
+    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[512];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        *status = pclose(p);
+    }
+    return out;
+}
 
 std::string PrivateNamespace(const char* tag) {
     const char* own = std::getenv("TARVIC_NAMESPACE");
@@ -201,7 +156,7 @@ TEST(Lifetime, AfterEveryProgramUnloadedANewLoadFindsZeros) {
     EXPECT_EQ(RunHelperToEnd(ns, "fresh"), 0);
 }
 
-TEST(Lifetime, AFailedAttachLeavesTheProgramRunningAndEveryCallUndelivered) {
+TEST(Lifetime, AFailedAttachStopsTheProgramAndLeavesEveryCallUndelivered) {
     const std::string ns = PrivateNamespace("blocked");
     int toBlocker[2], fromBlocker[2];
     ASSERT_EQ(pipe(toBlocker), 0);
@@ -230,7 +185,31 @@ TEST(Lifetime, AFailedAttachLeavesTheProgramRunningAndEveryCallUndelivered) {
     EXPECT_EQ(read(fromBlocker[0], ready, 6), 6);
     EXPECT_STREQ(ready, "ready\n");
 
-    EXPECT_EQ(RunHelperToEnd(ns, "unattached"), 0);
+    // A program that links the library (the telnet program) ends at start,
+    // nonzero, naming the library whose start-up failed.
+    int status = -1;
+    const std::string said = Output("TARVIC_NAMESPACE=" + ns + " " + TN_TELNET_PROGRAM, &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << said;
+    EXPECT_NE(said.find("start-up routine of"), std::string::npos) << said;
+    EXPECT_NE(said.find("tvasciiapi"), std::string::npos) << said;
+    // A host that loaded the library itself carries on, and every call
+    // answers as undelivered (names: null) without reaching anything.
+    const std::string preload = TV_SANITIZER_PRELOAD;
+    const std::string host = Output(
+        "TARVIC_NAMESPACE=" + ns + " " +
+            (preload.empty() ? "" : "LD_PRELOAD=" + preload + " ASAN_OPTIONS=detect_leaks=0 ") +
+            "python3 -c 'import ctypes, sys\n"
+            "api = ctypes.CDLL(sys.argv[1])\n"
+            "api.ATAPISNAMEGetWindow.restype = ctypes.c_void_p\n"
+            "api.ATAPISNAMEGetFirstFreeSName.restype = ctypes.c_void_p\n"
+            "b = ctypes.create_string_buffer(64)\n"
+            "print(api.ATAPIHangup(None), api.ATAPIScriptSendKey(None, b\"x\", 1), api.ATAPIWaitCreate(None),\n"
+            "      api.ATAPIScriptReadScreen(None, 1, 1, b, 10), api.ATAPIWaitAddLine(1, b\"login:\", 0),\n"
+            "      api.ATAPISNAMEGetWindow(b\"AA\"), api.ATAPISNAMEGetFirstFreeSName(b))' " TN_ASCIIAPI_LIBRARY,
+        &status);
+    EXPECT_EQ(status, 0) << host;
+    EXPECT_TRUE(host.ends_with("\n-22 -22 -22 -22 -22 None None\n")) << host;
+    EXPECT_NE(host.find("start-up routine of"), std::string::npos) << host;
 
     close(toBlocker[1]);
     close(fromBlocker[0]);

@@ -109,6 +109,85 @@ std::string Output(const std::string& command, int* status) {
     return out;
 }
 
+// The Telnet server on loopback with the login program, and the telnet
+// program started on a session file of `config`, found as session "AA".
+::testing::AssertionResult StartSession(peers::TelnetServer& server, tntest::TelnetProcess& telnet,
+                                        const std::string& config) {
+    if (!server.Start(tntest::WriteLoginProgram())) return ::testing::AssertionFailure() << "telnetd did not start";
+    tvtest::WriteHostFile(tvtest::DriveC() + "/SESSION.CFG", config);
+    if (!telnet.Start({"-F", "C:\\SESSION.CFG"}) || !telnet.Remote().WaitForMainWindow())
+        return ::testing::AssertionFailure() << "the telnet program did not start";
+    if (!Poll([] { return ATAPISNAMEGetWindow("AA") != nullptr; }))
+        return ::testing::AssertionFailure() << "no session AA";
+    return ::testing::AssertionSuccess();
+}
+
+// A script in another language, loading the library late through ctypes
+// as any program may: it finds the running telnet program by its session
+// name, connects it to the Telnet server, logs in, types and reads the
+// screen back.
+constexpr char kPythonClient[] = R"(import ctypes, sys, time
+api = ctypes.CDLL(sys.argv[1])
+port = int(sys.argv[2])
+class ConnectBlock(ctypes.Structure):
+    _fields_ = [("size", ctypes.c_uint32), ("kind", ctypes.c_uint32), ("name", ctypes.c_char * 8),
+                ("keepSettings", ctypes.c_uint32), ("host", ctypes.c_char * 80), ("telnetPort", ctypes.c_uint32)]
+assert ctypes.sizeof(ConnectBlock) == 104
+api.ATAPISNAMEGetFirstActiveSName.restype = ctypes.c_char_p
+api.ATAPISNAMEGetFirstActiveSName.argtypes = [ctypes.c_char_p]
+api.ATAPISNAMEGetWindow.restype = ctypes.c_void_p
+api.ATAPISNAMEGetWindow.argtypes = [ctypes.c_char_p]
+api.ATAPIConnect.argtypes = [ctypes.c_void_p, ctypes.POINTER(ConnectBlock)]
+api.ATAPIScriptSendKey.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+api.ATAPIScriptReadScreen.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_char_p, ctypes.c_int]
+api.ATAPIScriptSearchScreen.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+                                        ctypes.c_char_p, ctypes.c_int]
+name = ctypes.create_string_buffer(3)
+if not api.ATAPISNAMEGetFirstActiveSName(name): sys.exit("no running session")
+window = api.ATAPISNAMEGetWindow(name.value)
+if not window: sys.exit("no window for session " + repr(name.value))
+block = ConnectBlock(104, 101, name.value, 0, b"127.0.0.1", port)
+if api.ATAPIConnect(window, ctypes.byref(block)) != 0: sys.exit("connect failed")
+def find(text):
+    for _ in range(400):
+        column, row = ctypes.c_int(1), ctypes.c_int(1)
+        if api.ATAPIScriptSearchScreen(window, ctypes.byref(column), ctypes.byref(row), text, len(text)) == 0:
+            return column.value, row.value
+        time.sleep(0.05)
+    sys.exit("never on the screen: " + repr(text))
+def send(text):
+    if api.ATAPIScriptSendKey(window, text, len(text)) != 0: sys.exit("send failed: " + repr(text))
+find(b"login:")
+send(b"alice\r")
+find(b"Password:")
+send(b"secret\r")
+send(b"echo fr''om python\r")
+column, row = find(b"from python")
+text = ctypes.create_string_buffer(12)
+if api.ATAPIScriptReadScreen(window, column, row, text, 11) != 0: sys.exit("read failed")
+print("read:", text.raw[:11].decode())
+)";
+
+TEST(TelnetEndToEnd, APythonScriptDrivesTheRunningProgramThroughCtypes) {
+    if (!peers::IsExecutable(peers::TelnetServer::kProgram)) GTEST_SKIP() << "telnetd is not installed";
+    peers::TelnetServer server;
+    tntest::TelnetProcess telnet;
+    ASSERT_TRUE(StartSession(server, telnet, "[TELNET]\nEmulation=VT100\nTerminalReply=vt100\n"));
+
+    const std::string script = tvtest::SandboxDir() + "/client.py";
+    tvtest::WriteHostFile(script, kPythonClient);
+    // Python was not built with the sanitizers the Debug libraries carry.
+    const std::string preload = TV_SANITIZER_PRELOAD;
+    const std::string env = preload.empty() ? "" : "env LD_PRELOAD=" + preload + " ASAN_OPTIONS=detect_leaks=0 ";
+    int status = -1;
+    const std::string out = Output(env + "python3 " + script + " " + TN_ASCIIAPI_LIBRARY + " " +
+                                       std::to_string(server.port()) + " 2>&1",
+                                   &status);
+    EXPECT_EQ(status, 0) << out << "\n" << telnet.Remote().Text(telnet.Remote().MainWindow());
+    EXPECT_NE(out.find("read: from python"), std::string::npos) << out;
+    EXPECT_EQ(ATAPIDisconnect(ATAPISNAMEGetWindow("AA"), "AA", 1), 0);
+}
+
 // The screen's rows as the terminal API reads them, trailing blanks removed.
 std::vector<std::string> ScreenRows(HWND frame) {
     int columns = 0, rows = 0;
@@ -175,15 +254,10 @@ TEST(TelnetEndToEnd, ACursesProgramOnTheHostReadsBackAsInTheEmulationTool) {
     ASSERT_EQ(expected.size(), 24u) << tool;
     ASSERT_NE(Joined(expected).find("x hello there"), std::string::npos) << tool;
 
-    const std::string login = tntest::WriteLoginProgram();
     peers::TelnetServer server;
-    ASSERT_TRUE(server.Start(login));
-    // No emulation named: the program's default.
-    tvtest::WriteHostFile(tvtest::DriveC() + "/SESSION.CFG", "[TELNET]\nExitOnDisconnect=Yes\n");
     tntest::TelnetProcess telnet;
-    ASSERT_TRUE(telnet.Start({"-F", "C:\\SESSION.CFG"}));
-    ASSERT_NE(telnet.Remote().WaitForMainWindow(), nullptr);
-    ASSERT_TRUE(Poll([] { return ATAPISNAMEGetWindow("AA") != nullptr; }));
+    // No emulation named: the program's default.
+    ASSERT_TRUE(StartSession(server, telnet, "[TELNET]\nExitOnDisconnect=Yes\n"));
     HWND frame = ATAPISNAMEGetWindow("AA");
 
     ATAPI_CONNECTBLOCK connect{};

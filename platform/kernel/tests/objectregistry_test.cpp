@@ -1,5 +1,6 @@
 #include "helperprocess.h"
 #include "kernel/objectregistry.h"
+#include "kernel/userstate.h"
 
 #include <platform/kernel.h>
 #include <platform/sync.h>
@@ -18,7 +19,7 @@
 namespace {
 
 std::string ShmFile(const std::string& ns, const std::string& what) {
-    return "/dev/shm/tarvic-" + std::to_string(getuid()) + "-" + ns + "-" + what;
+    return platform::kernel::userstate::Folder() + "/tarvic-" + std::to_string(getuid()) + "-" + ns + "-" + what;
 }
 
 void MakeFile(const std::string& path, time_t age) {
@@ -37,6 +38,7 @@ TEST(ObjectRegistry, NamespacesLeftIdleAreRemovedByTheNextNewOne) {
     // one that found the registry before its memory existed would remove the
     // registry and leave the memory for good.
     MakeFile(ShmFile(stale, "m3.1"), 3600);
+    MakeFile(ShmFile(stale, "w123-456"), 3600);  // a killed waiter's socket
     MakeFile(ShmFile(stale, "objects"), 3600);
     MakeFile(ShmFile(recent, "objects"), 0);
 
@@ -48,6 +50,7 @@ TEST(ObjectRegistry, NamespacesLeftIdleAreRemovedByTheNextNewOne) {
 
     EXPECT_FALSE(std::filesystem::exists(ShmFile(stale, "objects")));
     EXPECT_FALSE(std::filesystem::exists(ShmFile(stale, "m3.1")));
+    EXPECT_FALSE(std::filesystem::exists(ShmFile(stale, "w123-456")));
     // Unattached, but maybe about to be attached again: kept for now.
     EXPECT_TRUE(std::filesystem::exists(ShmFile(recent, "objects")));
     // The helper's own namespace ended with it: nothing was left in it.

@@ -1,7 +1,6 @@
-// The big lock's first level, biased to the thread that made the lock: it
-// excludes as a mutex does while another thread revokes the bias in the
-// middle of the biased thread's work, and a release of every level lets a
-// waiting thread in.
+// The big lock, a recursive lock of our own: it excludes as a mutex does
+// while two threads take it, one of them a level again inside its first,
+// and a release of every level lets a waiting thread in.
 #include "user/state.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +20,9 @@ void Bump(volatile long& counter) {
     counter = seen + 1;
 }
 
-TEST(BigLock, ExcludesWhileAnotherThreadRevokesTheBias) {
+TEST(BigLock, ExcludesBetweenThreadsWhileOneTakesALevelAgain) {
     for (int round = 0; round < 20; ++round) {
-        BigLock lock;  // biased to this thread
+        BigLock lock;
         volatile long counter = 0;
         constexpr long kEach = 20000;
         std::atomic<bool> go{false};
@@ -50,9 +49,10 @@ TEST(BigLock, ExcludesWhileAnotherThreadRevokesTheBias) {
 }
 
 TEST(BigLock, ReleasingEveryLevelLetsAWaitingThreadIn) {
-    for (bool revokedFirst : {false, true}) {
+    // Whether another thread had taken and left it before makes no difference.
+    for (bool takenElsewhereFirst : {false, true}) {
         BigLock lock;
-        if (revokedFirst) std::thread([&] {
+        if (takenElsewhereFirst) std::thread([&] {
                 lock.lock();
                 lock.unlock();
             }).join();

@@ -7,6 +7,7 @@
 #include <sys/un.h>
 
 #include "kernel/objectregistry.h"
+#include "kernel/userstate.h"
 
 #include <platform/internal/loop.h>
 #include <platform/internal/user_internal.h>
@@ -303,14 +304,9 @@ TEST_F(OtherProcessWindows, TheReceiverRefusesPointerMessagesWrittenToItsEndpoin
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(fd, 0);
     sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::string prefix = platform::kernel::registry::NamespacePrefix();
-    if (prefix.size() > 80) prefix = std::to_string(std::hash<std::string>{}(prefix));
-    const std::string name = prefix + "-windows-" + std::to_string(pid);
-    std::memcpy(a.sun_path + 1, name.data(), name.size());
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a),
-                      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size())),
-              0);
+    const socklen_t len = platform::kernel::userstate::SocketAddress(
+        platform::kernel::registry::NamespacePrefix() + "-windows-" + std::to_string(pid), a);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), len), 0);
     struct {
         std::uint32_t magic, kind, hwnd, msg;
         std::uint64_t wParam;

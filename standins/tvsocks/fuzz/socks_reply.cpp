@@ -7,7 +7,7 @@
 #include <platform/win32.h>
 #include <platform/winsock.h>
 
-#include "../platform/net/tests/peer/libcpeer.h"
+#include "../../../platform/net/tests/peer/libcpeer.h"
 #include "fuzz_drive.h"
 
 #include <condition_variable>
