@@ -321,6 +321,11 @@ void SetSurfaceReadHook(SurfaceReadHook hook) {
     g_readHook = hook;
 }
 
+bool SurfacesShown() {
+    Locked lock;
+    return g_observer != nullptr;
+}
+
 void ReadingSurface(HWND hwnd) {
     SurfaceReadHook hook = nullptr;
     HWND top = nullptr;

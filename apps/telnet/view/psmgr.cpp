@@ -89,6 +89,9 @@ CPSMgr::~CPSMgr() {
 }
 
 LRESULT CPSMgr::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // Input, scrolling and timers act on what is shown: a burst left to the
+    // next frame is drawn first.
+    if (message != WM_PAINT && Behind()) CatchUpNow();
     switch (message) {
     case WM_KEYDOWN:
     case WM_KEYUP:
@@ -288,6 +291,18 @@ void CPSMgr::PaintRowsBehind(HDC dc) {
 void CPSMgr::CatchUp(HDC dc) {
     FlushPending(dc);
     PaintRowsBehind(dc);
+    m_caughtUpTick = ::GetTickCount();
+}
+
+bool CPSMgr::LeaveToTheFrame() const {
+    // On a desktop, bursts that end within a frame of the last drawing are
+    // drawn by the presenter's next frame, which reads the pixels (and so
+    // catches up) at most once a frame: a stream of small reads costs one
+    // scroll and paint a frame, not one a read. What moves the view itself
+    // at this burst's end needs the pixels now.
+    constexpr DWORD kFrameMs = 16;
+    return Behind() && platform::SurfacesShown() && !m_scrollToCursor && !g_boundaryRowsMark &&
+           m_historySeen != 1 && ::GetTickCount() - m_caughtUpTick < kFrameMs;
 }
 
 void CPSMgr::CatchUpNow() {
@@ -472,15 +487,18 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
             else if (m_cursorTimerState == 2)
                 w->RestartCursorPosTimer();
         }
-        if (m_scrollAccumulator) {
-            const int lines = m_scrollAccumulator;
-            ScrollAccumulated(dc);
-            if (m_role != PSROLE_SCREEN && m_historySeen == 1 && lines > 0 && m_pScreenPane) {
-                RECT all = m_pScreenPane->PaneRect();
-                m_pScreenPane->Paint(dc, &all, FALSE, TRUE, FALSE, nullptr, TRUE, FALSE, nullptr);
+        if (!LeaveToTheFrame()) {
+            if (m_scrollAccumulator) {
+                const int lines = m_scrollAccumulator;
+                ScrollAccumulated(dc);
+                if (m_role != PSROLE_SCREEN && m_historySeen == 1 && lines > 0 && m_pScreenPane) {
+                    RECT all = m_pScreenPane->PaneRect();
+                    m_pScreenPane->Paint(dc, &all, FALSE, TRUE, FALSE, nullptr, TRUE, FALSE, nullptr);
+                }
             }
+            PaintRowsBehind(dc);
+            m_caughtUpTick = ::GetTickCount();
         }
-        PaintRowsBehind(dc);
         if (g_boundaryRowsMark) {
             g_boundaryRowsMark = false;
             if (m_pEmulator) RepaintRows(dc, m_pEmulator->m_shownRows - 2, m_pEmulator->m_shownRows + 1);

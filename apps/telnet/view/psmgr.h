@@ -133,6 +133,8 @@ protected:
     // pixels comes after it.
     void CatchUp(HDC dc);
     void PaintRowsBehind(HDC dc);
+    // The end of a burst leaves the drawing to the presenter's next frame.
+    bool LeaveToTheFrame() const;
     bool Behind() const { return m_scrollAccumulator != 0 || m_behindTop < m_behindBottom; }
     // Paints the screen pane's rows [first, end) across the view now, with
     // erase and the selection shown.
@@ -160,6 +162,7 @@ protected:
     // The page rows [top, bottom) whose pixels are behind the screen model.
     int m_behindTop = 0;
     int m_behindBottom = 0;
+    DWORD m_caughtUpTick = 0;
     int m_firstRefresh = 1;
     RECT m_viewRect{0, 0, 0, 0};
     RECT m_updateRect{0, 0, 0, 0};

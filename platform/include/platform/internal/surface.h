@@ -84,5 +84,7 @@ TV_INTERNAL void SetSurfaceObserver(SurfaceObserver observer);
 using SurfaceReadHook = void (*)(HWND topLevel);
 TV_INTERNAL void SetSurfaceReadHook(SurfaceReadHook hook);
 TV_INTERNAL void ReadingSurface(HWND hwnd);
+// True while an observer (the presenter) shows the windows' pixels.
+TV_INTERNAL bool SurfacesShown();
 
 }  // namespace platform
