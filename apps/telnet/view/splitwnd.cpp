@@ -35,10 +35,13 @@ namespace {
 CTermFrameServices g_defaultFrame;
 CTermFrameServices* g_frame = &g_defaultFrame;
 
-// The emulator's status-line display value: 1 lets the focus follow to a
-// status-line view. The emulations have no status-line emulators yet, so
-// every view answers as one without: the focus stays.
-int StatusLineDisplayValue(CPSMgr*) { return 2; }
+// The emulator's status-line display value: 1 (the host-writable line is
+// shown) lets the focus follow to a status-line view; a view without an
+// emulator answers 2, so the focus stays.
+int StatusLineDisplayValue(CPSMgr* view) {
+    const CEmulator* emulator = view ? view->Emulator() : nullptr;
+    return emulator ? emulator->GetStatusLineKind() : 2;
+}
 }  // namespace
 
 void PSMGR_SetFrameServices(CTermFrameServices* services) { g_frame = services ? services : &g_defaultFrame; }
