@@ -60,6 +60,7 @@ bool WriteBitmapPng(HBITMAP bitmap, const std::string& hostPath) {
 #ifdef TV_GDI_HAS_SURFACE
 bool WindowPixels(HWND hwnd, Pixels& out) {
     if (!IsWindow(hwnd)) return false;
+    ReadingSurface(hwnd);
     auto surface = GetWindowSurface(hwnd);
     if (!surface) return false;
     HWND top = hwnd;

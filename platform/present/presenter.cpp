@@ -21,11 +21,15 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace platform::present {
 
@@ -33,13 +37,14 @@ namespace {
 
 struct DesktopWindow {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;
     RECT placed{};
     std::string title;
     bool shown = false;
+    // The desktop window's own pixels no longer match what it was last
+    // given (first show, new size, exposed): the next show sends them all.
+    bool whole = true;
 };
 
 struct State {
@@ -50,6 +55,13 @@ struct State {
     int desktopId = 0;
     int timerFd = -1;
     int timerId = 0;
+    // Frames are shown at most once an interval: changes that come sooner
+    // wait for this one-shot timer.
+    int frameFd = -1;
+    int frameId = 0;
+    bool frameArmed = false;
+    std::uint64_t lastFrameNs = 0;
+    std::uint64_t lastAskNs = 0;
     std::map<HWND, DesktopWindow> windows;
     std::set<HWND> dirty;
     bool clipboardFromUs = false;
@@ -70,6 +82,17 @@ bool SwitchedOff() {
     return !strcasecmp(v, "off") || !strcmp(v, "0") || !strcasecmp(v, "no") || !strcasecmp(v, "false");
 }
 
+// The shortest time between two frames shown.
+constexpr std::uint64_t kFrameNs = 16 * 1000 * 1000;
+// How long an answer to whether the desktop's clipboard holds text serves.
+constexpr std::uint64_t kAskNs = 100 * 1000 * 1000;
+
+std::uint64_t NowNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000000000u + static_cast<std::uint64_t>(t.tv_nsec);
+}
+
 HWND WindowOf(Uint32 sdlId) {
     SDL_Window* w = SDL_GetWindowFromID(sdlId);
     for (auto& [hwnd, d] : S().windows)
@@ -78,8 +101,6 @@ HWND WindowOf(Uint32 sdlId) {
 }
 
 void Destroy(DesktopWindow& d) {
-    if (d.texture) SDL_DestroyTexture(d.texture);
-    if (d.renderer) SDL_DestroyRenderer(d.renderer);
     if (d.window) SDL_DestroyWindow(d.window);
     d = DesktopWindow{};
 }
@@ -106,6 +127,59 @@ void WatchDesktop(SDL_Window* window) {
         (void)!read(fd, &n, sizeof n);
         Pump();
     });
+}
+
+// Copies what differs between the window's pixels and the desktop window's
+// surface into the latter and sends just those rectangles: a burst that
+// changed a few rows costs a few rows, not the window. The surface is the
+// desktop's own image (a shared-memory image on X11) and holds what was
+// last sent, so it is the reference. `whole` sends everything (first show,
+// new size, exposed). False when nothing could be sent.
+bool ShowChanged(const Surface& from, SDL_Window* window, bool whole) {
+    SDL_Surface* to = SDL_GetWindowSurface(window);
+    if (!to) return false;
+    const int w = std::min(from.width, to->w), h = std::min(from.height, to->h);
+    if (w <= 0 || h <= 0) return false;
+    if (SDL_MUSTLOCK(to) && SDL_LockSurface(to) != 0) return false;
+    const auto* src = from.pixels.data();
+    auto* dst = static_cast<std::uint8_t*>(to->pixels);
+    const std::size_t srcPitch = static_cast<std::size_t>(from.stride) * 4;
+    std::vector<SDL_Rect> rects;
+    if (to->format->format != SDL_PIXELFORMAT_RGB888) {
+        // Another pixel layout: converted whole, as there is nothing to
+        // compare against cheaply.
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, src, static_cast<int>(srcPitch), to->format->format, dst,
+                          to->pitch);
+        rects.push_back(SDL_Rect{0, 0, w, h});
+    } else {
+        const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+        int bandTop = -1, bandLeft = w, bandRight = 0;
+        auto endBand = [&](int bottom) {
+            if (bandTop >= 0) rects.push_back(SDL_Rect{bandLeft, bandTop, bandRight - bandLeft, bottom - bandTop});
+            bandTop = -1, bandLeft = w, bandRight = 0;
+        };
+        for (int y = 0; y < h; ++y) {
+            const std::uint32_t* a = src + static_cast<std::size_t>(y) * from.stride;
+            auto* b = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::size_t>(y) * to->pitch);
+            if (!whole && std::memcmp(a, b, rowBytes) == 0) {
+                endBand(y);
+                continue;
+            }
+            int left = 0, right = w;
+            if (!whole) {
+                while (a[left] == b[left]) ++left;
+                while (a[right - 1] == b[right - 1]) --right;
+            }
+            std::memcpy(b + left, a + left, static_cast<std::size_t>(right - left) * 4);
+            if (bandTop < 0) bandTop = y;
+            bandLeft = std::min(bandLeft, left);
+            bandRight = std::max(bandRight, right);
+        }
+        endBand(h);
+    }
+    if (SDL_MUSTLOCK(to)) SDL_UnlockSurface(to);
+    if (rects.empty()) return true;
+    return SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size())) == 0;
 }
 
 // The window the program made active takes the desktop's keyboard, as a
@@ -174,12 +248,13 @@ void Show(HWND hwnd) {
         d.window = SDL_CreateWindow(utf8.c_str(), r.left, r.top, surface->width, surface->height,
                                     SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
         if (!d.window) return;
-        d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
         d.title = utf8;
         d.placed = r;
+        d.width = surface->width;
+        d.height = surface->height;
+        d.whole = true;
         WatchDesktop(d.window);
     }
-    if (!d.renderer) return;
     if (d.title != utf8) {
         SDL_SetWindowTitle(d.window, utf8.c_str());
         d.title = utf8;
@@ -187,23 +262,18 @@ void Show(HWND hwnd) {
     if (r.left != d.placed.left || r.top != d.placed.top) SDL_SetWindowPosition(d.window, r.left, r.top);
     if (surface->width != d.width || surface->height != d.height) {
         SDL_SetWindowSize(d.window, surface->width, surface->height);
-        if (d.texture) SDL_DestroyTexture(d.texture);
-        d.texture = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, surface->width,
-                                      surface->height);
         d.width = surface->width;
         d.height = surface->height;
+        d.whole = true;
     }
     d.placed = r;
-    if (!d.texture) return;
-    SDL_UpdateTexture(d.texture, nullptr, surface->pixels.data(), surface->stride * 4);
-    SDL_RenderClear(d.renderer);
-    SDL_RenderCopy(d.renderer, d.texture, nullptr, nullptr);
-    SDL_RenderPresent(d.renderer);
     if (!d.shown) {
         SDL_ShowWindow(d.window);
         d.shown = true;
+        d.whole = true;
         if (RefusesActivation(hwnd)) KeyboardToActive(hwnd, false);
     }
+    if (ShowChanged(*surface, d.window, d.whole)) d.whole = false;
 }
 
 void OnSurfaceChanged(HWND top) {
@@ -437,8 +507,15 @@ void HandleEvent(const SDL_Event& e) {
                     AdoptDesktopLocks();
                     if (GetActiveWindow() != h) SetActiveWindow(h);
                     break;
-                case SDL_WINDOWEVENT_EXPOSED: OnSurfaceChanged(h); break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    // The desktop lost the window's picture: all of it goes again.
+                    if (auto it = S().windows.find(h); it != S().windows.end()) it->second.whole = true;
+                    OnSurfaceChanged(h);
+                    break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                    // The desktop window's surface is made anew at its new size.
+                    if (auto it = S().windows.find(h); it != S().windows.end()) it->second.whole = true;
+                    OnSurfaceChanged(h);
                     RECT r{};
                     GetWindowRect(h, &r);
                     if (e.window.data1 != r.right - r.left || e.window.data2 != r.bottom - r.top)
@@ -478,7 +555,20 @@ void HandleEvent(const SDL_Event& e) {
     }
 }
 
-const platform::user::ClipboardBridge kClipboard{&ClipboardChanged, &ImportClipboard};
+// Whether the clipboard holds text: reading the desktop's is a round trip to
+// it (several, on X11), and a program asks on every idle pass (its
+// commands' enable state), so while host output streams in it would wait on
+// the desktop between every two reads. One answer serves the questions of a
+// moment; opening the clipboard and gaining the focus always read it.
+void AskClipboard() {
+    State& s = S();
+    const std::uint64_t now = NowNs();
+    if (s.lastAskNs && now - s.lastAskNs < kAskNs) return;
+    s.lastAskNs = now;
+    ImportClipboard();
+}
+
+const platform::user::ClipboardBridge kClipboard{&ClipboardChanged, &ImportClipboard, &AskClipboard};
 
 }  // namespace
 
@@ -491,6 +581,11 @@ bool Start() {
     // event that nothing reads, so a program on a desktop could not be ended
     // by them as it can without one.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Window surfaces go straight to the window system's image path: left to
+    // itself SDL would show them through an accelerated renderer, which on a
+    // machine without a graphics processor is a software OpenGL stack that
+    // costs the start-up, tens of megabytes and a pool of threads.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) platform::user::SetScreenSize(mode.w, mode.h);
@@ -500,6 +595,14 @@ bool Start() {
         (void)!read(fd, &n, sizeof n);
         Flush();
     });
+    s.frameFd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    if (s.frameFd >= 0)
+        s.frameId = loop::RegisterFd(s.frameFd, POLLIN, [](int fd, short) {
+            std::uint64_t n;
+            (void)!read(fd, &n, sizeof n);
+            S().frameArmed = false;
+            Flush();
+        });
     s.active = true;
     s.thread = GetCurrentThreadId();
     SetSurfaceObserver(&OnSurfaceChanged);
@@ -524,14 +627,17 @@ void Stop() {
     for (auto& [hwnd, d] : s.windows) Destroy(d);
     s.windows.clear();
     s.dirty.clear();
-    for (int* id : {&s.damageId, &s.desktopId, &s.timerId})
+    for (int* id : {&s.damageId, &s.desktopId, &s.timerId, &s.frameId})
         if (*id) {
             loop::UnregisterFd(*id);
             *id = 0;
         }
     if (s.damageFd >= 0) close(s.damageFd);
     if (s.timerFd >= 0) close(s.timerFd);
-    s.damageFd = s.timerFd = s.desktopFd = -1;
+    if (s.frameFd >= 0) close(s.frameFd);
+    s.damageFd = s.timerFd = s.desktopFd = s.frameFd = -1;
+    s.frameArmed = false;
+    s.lastAskNs = 0;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
     s.active = false;
@@ -542,6 +648,28 @@ bool Active() { return S().active; }
 void Flush() {
     State& s = S();
     if (!s.active) return;
+    // While the program keeps drawing (host output streaming in) a frame is
+    // shown at most once an interval; what comes sooner waits for the frame
+    // timer, so the last change is on screen an interval after the burst at
+    // the latest. A change after a pause shows at once.
+    const std::uint64_t now = NowNs();
+    if (s.frameFd >= 0 && now - s.lastFrameNs < kFrameNs) {
+        if (!s.frameArmed) {
+            itimerspec spec{};
+            const std::uint64_t wait = kFrameNs - (now - s.lastFrameNs);
+            spec.it_value.tv_sec = static_cast<time_t>(wait / 1000000000u);
+            spec.it_value.tv_nsec = static_cast<long>(wait % 1000000000u);
+            if (timerfd_settime(s.frameFd, 0, &spec, nullptr) == 0) s.frameArmed = true;
+        }
+        if (s.frameArmed) {
+            Pump();
+            return;
+        }
+    }
+    s.lastFrameNs = now;
+    // Windows that draw lazily draw what they owe before they are shown.
+    for (HWND h : std::vector<HWND>(s.dirty.begin(), s.dirty.end()))
+        if (IsWindow(h)) ReadingSurface(h);
     std::set<HWND> dirty;
     dirty.swap(s.dirty);
     // Windows that are gone are noticed here as well.

@@ -79,13 +79,13 @@ bool OpenedByMe() {
 // Lets the desktop's newer text in before the clipboard is read. Runs
 // outside the clipboard's lock (the bridge opens the clipboard itself) and
 // never while the clipboard is open: the one who opened it sees what it saw.
-void RefreshFromDesktop() {
+void RefreshFromDesktop(bool asking = false) {
     void (*refresh)() = nullptr;
     {
         Locked lock;
         auto& c = Board();
         if (c.open || !c.bridge) return;
-        refresh = c.bridge->refresh;
+        refresh = asking && c.bridge->ask ? c.bridge->ask : c.bridge->refresh;
     }
     if (refresh) refresh();
 }
@@ -212,7 +212,7 @@ HANDLE GetClipboardData(UINT uFormat) {
 }
 
 BOOL IsClipboardFormatAvailable(UINT format) {
-    if (format == CF_TEXT || format == CF_OEMTEXT) RefreshFromDesktop();
+    if (format == CF_TEXT || format == CF_OEMTEXT) RefreshFromDesktop(true);
     Locked lock;
     UINT other = TextCounterpart(format);
     for (auto& [f, h] : Board().formats)

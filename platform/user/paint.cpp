@@ -16,6 +16,7 @@ const WindowDcProvider* g_provider = nullptr;
 const RegionBridge* g_regions = nullptr;
 const PaintBridge* g_painting = nullptr;
 SurfaceObserver g_observer = nullptr;
+SurfaceReadHook g_readHook = nullptr;
 
 struct DcRecord {
     HWND hwnd = nullptr;
@@ -313,6 +314,28 @@ void user::SetPaintBridge(const user::PaintBridge* bridge) {
 void SetSurfaceObserver(SurfaceObserver observer) {
     Locked lock;
     g_observer = observer;
+}
+
+void SetSurfaceReadHook(SurfaceReadHook hook) {
+    Locked lock;
+    g_readHook = hook;
+}
+
+bool SurfacesShown() {
+    Locked lock;
+    return g_observer != nullptr;
+}
+
+void ReadingSurface(HWND hwnd) {
+    SurfaceReadHook hook = nullptr;
+    HWND top = nullptr;
+    {
+        Locked lock;
+        hook = g_readHook;
+        top = TopLevelOf(hwnd);
+    }
+    // Outside the lock: the hook paints.
+    if (hook && top) hook(top);
 }
 
 std::shared_ptr<Surface> GetWindowSurface(HWND hwnd) {

@@ -510,6 +510,7 @@ void CScreenPane::Paint(HDC dc, const RECT* pixels, BOOL stream, BOOL erase, BOO
         return;
     }
     if (!g_pSplitWnd || !g_pSplitWnd->m_textPainting) return;
+    ++s_paints;
     PaletteScope palette(dc);
     RECT cr{}, pr{};
     if (!selection) {

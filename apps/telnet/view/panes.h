@@ -95,6 +95,9 @@ private:
 class CScreenPane : public CPane {
 public:
     using CPane::CPane;
+    // Paints of screen rows done by every screen pane of the process, for
+    // the figures of how often host output is drawn.
+    static long long PaintsDone() { return s_paints; }
     void Paint(HDC dc, const RECT* pixels, BOOL stream, BOOL erase, BOOL blinkOnly, const RECT* cells,
                BOOL selection, BOOL exact, CScreenPage* page) override;
     void EraseRect(HDC dc, BOOL stream, const RECT* rect) override;
@@ -109,6 +112,7 @@ public:
     void DestroyCaret() override;
 
 private:
+    static inline long long s_paints = 0;
     // The caret was made for a double-width row.
     int m_caretWide = 0;
     // This pane made the caret there is.

@@ -13,11 +13,13 @@
 #include "tnfont.h"
 
 #include <framework/splitter.h>
+#include <platform/internal/surface.h>
 
 #include <tvgraphics.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CPSMgr, CView)
 
@@ -62,9 +64,30 @@ bool SixelImagesShown() {
 
 }  // namespace
 
-CPSMgr::CPSMgr() : m_pGeometry(new CViewGeometry) { m_blinkingCursor = EMU_GetIntSetting(EMUSET_BLINKING_CURSOR); }
+namespace {
+
+// Every view of the process, for the pixels' readers.
+std::vector<CPSMgr*>& LiveViews() {
+    static auto* views = new std::vector<CPSMgr*>;
+    return *views;
+}
+
+// Whoever reads a window's pixels (the presenter, a capture) sees the rows
+// a burst still owes drawn first.
+void CatchUpLiveViews(HWND) {
+    for (CPSMgr* view : std::vector<CPSMgr*>(LiveViews())) view->CatchUpNow();
+}
+
+}  // namespace
+
+CPSMgr::CPSMgr() : m_pGeometry(new CViewGeometry) {
+    m_blinkingCursor = EMU_GetIntSetting(EMUSET_BLINKING_CURSOR);
+    LiveViews().push_back(this);
+    platform::SetSurfaceReadHook(&CatchUpLiveViews);
+}
 
 CPSMgr::~CPSMgr() {
+    std::erase(LiveViews(), this);
     // The window forgets a view that is gone.
     if (CSplitWnd* w = g_pSplitWnd) {
         if (w->m_pUpperView == this) w->m_pUpperView = nullptr;
@@ -77,6 +100,9 @@ CPSMgr::~CPSMgr() {
 }
 
 LRESULT CPSMgr::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // Input, scrolling and timers act on what is shown: a burst left to the
+    // next frame is drawn first.
+    if (message != WM_PAINT && Behind()) CatchUpNow();
     switch (message) {
     case WM_KEYDOWN:
     case WM_KEYUP:
@@ -272,12 +298,97 @@ void CPSMgr::ScrollAccumulated(HDC dc) {
         if (CPSMgr* upper = UpperView(); upper && upper != this) upper->ScrollHistoryPane(lines);
 }
 
+bool CPSMgr::DefersPainting(int code) const {
+    // Status lines are drawn as they come. Over graphics only text paints
+    // wait, and only while no lines are pending: erases and scrolls there
+    // also act on the graphics.
+    if (!m_pScreenPane || m_role == PSROLE_BOTTOM_STATUS || m_role == PSROLE_TOP_STATUS) return false;
+    const CSplitWnd* w = g_pSplitWnd;
+    if (!(w && w->m_pGraphicsPane)) return true;
+    return code == DOP_PAINT_RECT && m_scrollAccumulator == 0;
+}
+
+void CPSMgr::NoteRowsBehind(int top, int bottom) {
+    if (top >= bottom) return;
+    if (m_behindTop >= m_behindBottom) {
+        m_behindTop = top;
+        m_behindBottom = bottom;
+        return;
+    }
+    m_behindTop = std::min(m_behindTop, top);
+    m_behindBottom = std::max(m_behindBottom, bottom);
+}
+
+void CPSMgr::PaintRowsBehind(HDC dc) {
+    const int top = m_behindTop, bottom = m_behindBottom;
+    m_behindTop = m_behindBottom = 0;
+    if (top >= bottom || !m_pScreenPane) return;
+    const RECT& visible = m_pScreenPane->VisibleCells();
+    RECT cells{visible.left, std::max<LONG>(top, visible.top), visible.right, std::min<LONG>(bottom, visible.bottom)};
+    if (cells.top >= cells.bottom || cells.left >= cells.right) return;
+    m_pScreenPane->Paint(dc, nullptr, FALSE, TRUE, FALSE, &cells, TRUE, FALSE, nullptr);
+}
+
+void CPSMgr::CatchUp(HDC dc) {
+    FlushPending(dc);
+    PaintRowsBehind(dc);
+    m_caughtUpTick = ::GetTickCount();
+}
+
+bool CPSMgr::LeaveToTheFrame() const {
+    // On a desktop, bursts that end within a frame of the last drawing are
+    // drawn by the presenter's next frame, which reads the pixels (and so
+    // catches up) at most once a frame: a stream of small reads costs one
+    // scroll and paint a frame, not one a read. What moves the view itself
+    // at this burst's end needs the pixels now.
+    constexpr DWORD kFrameMs = 16;
+    return Behind() && platform::SurfacesShown() && !m_scrollToCursor && !g_boundaryRowsMark &&
+           m_historySeen != 1 && ::GetTickCount() - m_caughtUpTick < kFrameMs;
+}
+
+void CPSMgr::CatchUpNow() {
+    if (!Behind() || !m_hWnd || !::IsWindow(m_hWnd)) return;
+    HideCaret();
+    HDC dc = ViewDC();
+    CatchUp(dc);
+    ReleaseViewDC(dc);
+    RestoreCaret(0);
+}
+
+namespace {
+// Operations that leave the pixels to the end of the burst, or never touch
+// them, while the view is behind the screen model.
+bool WaitsForTheBurstEnd(int code) {
+    switch (code) {
+    case DOP_PAINT_RECT:
+    case DOP_ERASE_RECT:
+    case DOP_SCROLL_LINES:
+    case DOP_SCROLL_REGION:
+    case DOP_FLUSH:
+    case DOP_NOP:
+    case DOP_INSERT_CHARS:
+    case DOP_DELETE_CHARS:
+    case DOP_SET_BLANK_CELL:
+    case DOP_BELL:
+    case DOP_SETTING7_OFF:
+    case DOP_SETTING7_ON:
+    case DOP_SETTING10_OFF:
+    case DOP_SETTING10_ON:
+    case DOP_SCROLL_TO_CURSOR:
+    case DOP_TO_HISTORY: return true;
+    default: return false;
+    }
+}
+}  // namespace
+
 int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
     if (!m_hWnd || !::IsWindow(m_hWnd) || m_role == PSROLE_HISTORY) return 1;
     CSplitWnd* w = g_pSplitWnd;
     HideCaret();
     HDC dc = ViewDC();
     RECT cells{op->left, op->top, op->right, op->bottom};
+    if (Behind() && !WaitsForTheBurstEnd(op->code)) CatchUp(dc);
+    const bool defer = DefersPainting(op->code);
     switch (op->code) {
     case DOP_CURSOR_HIDE:
         HideCaret();
@@ -303,6 +414,10 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
     }
     case DOP_PAINT_RECT:
         if (op->valueB && m_scrollAccumulator > 0) break;  // the flush at the end of the burst repaints
+        if (defer) {
+            NoteRowsBehind(op->top, op->bottom);
+            break;
+        }
         FlushPending(dc);
         if (m_pScreenPane)
             m_pScreenPane->Paint(dc, nullptr, op->paintShape == DOP_SHAPE_STREAM, TRUE, FALSE, &cells, TRUE, FALSE,
@@ -313,6 +428,12 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
     case DOP_INVALIDATE3:
     case DOP_INVALIDATE4: ::InvalidateRect(m_hWnd, nullptr, TRUE); break;
     case DOP_SCROLL_REGION: {
+        if (defer) {
+            // The region's rows are painted from the moved screen model at
+            // the end of the burst: one paint for any number of moves.
+            NoteRowsBehind(op->top, op->bottom);
+            break;
+        }
         RECT px{};
         if (m_pScreenPane && m_pScreenPane->CellRectToPixels(&px, &cells)) {
             const int count = (op->direction == 0 || op->direction == 2) ? -op->count : op->count;
@@ -345,6 +466,12 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
             break;
         }
         m_scrollAccumulator += op->count;
+        if (m_behindTop < m_behindBottom) {
+            // The rows behind moved up with the lines.
+            m_behindTop = std::max(m_behindTop - op->count, 0);
+            m_behindBottom -= op->count;
+            if (m_behindBottom <= m_behindTop) m_behindTop = m_behindBottom = 0;
+        }
         // Sixel strips move only when the lines are scrolled: with lines
         // pending, the next band would be placed against strips that have
         // not moved yet.
@@ -357,6 +484,11 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
         break;
     }
     case DOP_ERASE_RECT: {
+        if (defer) {
+            // The rows' paint at the end of the burst erases them.
+            NoteRowsBehind(op->top, op->bottom);
+            break;
+        }
         RECT px{};
         if (m_pScreenPane && m_pScreenPane->CellRectToPixels(&px, &cells))
             m_pScreenPane->EraseRect(dc, op->paintShape == DOP_SHAPE_STREAM, &px);
@@ -411,13 +543,17 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
             else if (m_cursorTimerState == 2)
                 w->RestartCursorPosTimer();
         }
-        if (m_scrollAccumulator) {
-            const int lines = m_scrollAccumulator;
-            ScrollAccumulated(dc);
-            if (m_role != PSROLE_SCREEN && m_historySeen == 1 && lines > 0 && m_pScreenPane) {
-                RECT all = m_pScreenPane->PaneRect();
-                m_pScreenPane->Paint(dc, &all, FALSE, TRUE, FALSE, nullptr, TRUE, FALSE, nullptr);
+        if (!LeaveToTheFrame()) {
+            if (m_scrollAccumulator) {
+                const int lines = m_scrollAccumulator;
+                ScrollAccumulated(dc);
+                if (m_role != PSROLE_SCREEN && m_historySeen == 1 && lines > 0 && m_pScreenPane) {
+                    RECT all = m_pScreenPane->PaneRect();
+                    m_pScreenPane->Paint(dc, &all, FALSE, TRUE, FALSE, nullptr, TRUE, FALSE, nullptr);
+                }
             }
+            PaintRowsBehind(dc);
+            m_caughtUpTick = ::GetTickCount();
         }
         if (g_boundaryRowsMark) {
             g_boundaryRowsMark = false;
@@ -953,6 +1089,8 @@ void CPSMgr::PaintView(RECT rect, int blinkOnly, int) {
     // A drawn caret is taken off before the cells under it are painted.
     if (m_role != PSROLE_HISTORY) HideCaret();
     HDC dc = ViewDC();
+    // Pixels painted now must not be moved by lines still pending.
+    if (Behind()) CatchUp(dc);
     if (m_role != PSROLE_HISTORY && m_pScreenPane) {
         if (!m_pEmulator) {
             m_pScreenPane->EraseRect(dc, FALSE, nullptr);

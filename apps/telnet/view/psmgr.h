@@ -81,6 +81,9 @@ public:
     int ShownRows() const { return m_shownRows; }
     void SetShownRows(int rows) { m_shownRows = rows; }
     int PendingLines() const { return m_scrollAccumulator; }
+    // Draws now what a burst still owes (pending lines, rows behind the
+    // screen model); the window's pixels are read after it.
+    void CatchUpNow();
     const RECT& ViewRect() const { return m_viewRect; }
     int CaretHideCount() const { return m_caretHide; }
     int& CursorTimerState() { return m_cursorTimerState; }
@@ -123,6 +126,24 @@ protected:
     // above a split window's screen half finds the history half's cells.
     bool CellAt(POINT point, int* band, POINT* cell);
     void ScrollAccumulated(HDC dc);
+    // Paints, erases and region scrolls of the screen pane are only noted
+    // as rows behind the screen model (in the page's rows) and drawn once,
+    // after the pending lines have moved: at the end of the burst, before
+    // an operation that needs the pixels, or when someone reads them (the
+    // presenter showing a frame, a capture). With jump scroll a burst costs
+    // one scroll and one paint of the rows it changed however many lines it
+    // wrote, and a character written in insert mode costs no paint of its
+    // own. Smooth scroll still moves the lines in its steps.
+    bool DefersPainting(int code) const;
+    void NoteRowsBehind(int top, int bottom);
+    // Brings the panes up to the screen model: the pending lines move and
+    // the rows behind are painted. Every operation that reads or moves the
+    // pixels comes after it.
+    void CatchUp(HDC dc);
+    void PaintRowsBehind(HDC dc);
+    // The end of a burst leaves the drawing to the presenter's next frame.
+    bool LeaveToTheFrame() const;
+    bool Behind() const { return m_scrollAccumulator != 0 || m_behindTop < m_behindBottom; }
     // Paints the screen pane's rows [first, end) across the view now, with
     // erase and the selection shown.
     void RepaintRows(HDC dc, int first, int end);
@@ -146,6 +167,10 @@ protected:
     CPane* m_pScreenPane = nullptr;
     int m_role = PSROLE_NONE;
     int m_scrollAccumulator = 0;
+    // The page rows [top, bottom) whose pixels are behind the screen model.
+    int m_behindTop = 0;
+    int m_behindBottom = 0;
+    DWORD m_caughtUpTick = 0;
     int m_firstRefresh = 1;
     RECT m_viewRect{0, 0, 0, 0};
     RECT m_updateRect{0, 0, 0, 0};

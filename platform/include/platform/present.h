@@ -14,7 +14,8 @@ TV_INTERNAL bool Start();
 // Closes every desktop window and the connection.
 TV_INTERNAL void Stop();
 TV_INTERNAL bool Active();
-// Shows every pending change now (the loop does this when it would wait).
+// Shows the pending changes (the loop does this when it would wait); within
+// a frame interval of the last frame they wait for the frame timer instead.
 TV_INTERNAL void Flush();
 // Handles desktop events already queued (the loop does this too).
 TV_INTERNAL void Pump();

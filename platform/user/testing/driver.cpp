@@ -293,6 +293,7 @@ void Dump(HWND hwnd, int depth, std::ostringstream& out) {
 
 Surface CapturePixels(HWND hwnd, bool clientOnly) {
     Surface out;
+    platform::ReadingSurface(hwnd);
     auto s = platform::GetWindowSurface(hwnd);
     HWND top = GetAncestor(hwnd, GA_ROOT);
     if (!s || !top) return out;

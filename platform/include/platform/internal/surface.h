@@ -77,4 +77,14 @@ TV_INTERNAL void SetRegionBridge(const RegionBridge* bridge);
 using SurfaceObserver = void (*)(HWND topLevel);
 TV_INTERNAL void SetSurfaceObserver(SurfaceObserver observer);
 
+// Called before a top-level window's pixels are read as a picture (the
+// presenter showing them, a capture, a PNG of the window), so that windows
+// which draw a burst of changes at once bring their pixels up to date
+// first. One hook; null removes it. ReadingSurface calls it.
+using SurfaceReadHook = void (*)(HWND topLevel);
+TV_INTERNAL void SetSurfaceReadHook(SurfaceReadHook hook);
+TV_INTERNAL void ReadingSurface(HWND hwnd);
+// True while an observer (the presenter) shows the windows' pixels.
+TV_INTERNAL bool SurfacesShown();
+
 }  // namespace platform

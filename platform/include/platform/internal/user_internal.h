@@ -190,10 +190,12 @@ TV_INTERNAL bool DropFiles(HWND hwnd, const std::vector<std::string>& files, POI
 // ---- Clipboard bridge ------------------------------------------------------------------------
 // The presenter connects the desktop clipboard: after each CloseClipboard
 // that changed the contents, `changed` runs; before the clipboard is opened
-// or asked whether it holds text, `refresh` may take newer desktop text in.
+// `refresh` may take newer desktop text in, and before it is asked whether
+// it holds text `ask` (or, without one, `refresh`).
 struct ClipboardBridge {
     void (*changed)() = nullptr;
     void (*refresh)() = nullptr;
+    void (*ask)() = nullptr;
 };
 TV_INTERNAL void SetClipboardBridge(const ClipboardBridge* bridge);
 // Formats currently on the clipboard, in the order they were set.

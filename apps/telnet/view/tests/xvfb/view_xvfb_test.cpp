@@ -1,6 +1,7 @@
 // The terminal view in a real window: a private Xvfb, the presenter, a shell
 // in a pseudo-terminal through VT100 into the view. The server shows the
-// pixels the view drew headless (ImageMagick's import reads them back),
+// pixels the view drew headless (ImageMagick's import reads them back), after
+// a burst of the shell's output too, and a paced stream line by line;
 // keys typed with xdotool reach the shell and come back echoed, and with the
 // keyboard locked by the host a key sends nothing.
 #include "core/emuinit.h"
@@ -181,21 +182,48 @@ int Scenario(const std::string& display, const std::string& shot) {
 
     // The server shows what the window drew: import reads it back.
     const unsigned long id = platform::present::DesktopWindowId(frameWnd);
-    const std::string imported = shot + ".imported.png";
-    if (Run("import -window " + std::to_string(id) + " " + imported) != 0) return 16;
-    platform::gdi::Pixels headless;
-    if (!platform::gdi::WindowPixels(frameWnd, headless) || !platform::gdi::WritePng(headless, shot + ".headless.png"))
-        return 18;
-    // ImageMagick prints the count of differing pixels on standard error.
-    const std::string metric = shot + ".metric";
-    std::system(("compare -metric AE " + imported + " " + shot + ".headless.png /dev/null 2>" + metric).c_str());
-    FILE* f = std::fopen(metric.c_str(), "r");
-    long differing = -1;
-    if (f) {
-        if (std::fscanf(f, "%ld", &differing) != 1) differing = -1;
-        std::fclose(f);
+    auto differing = [&](const std::string& name) {
+        const std::string imported = shot + name + ".imported.png";
+        if (Run("import -window " + std::to_string(id) + " " + imported) != 0) return -1L;
+        platform::gdi::Pixels headless;
+        if (!platform::gdi::WindowPixels(frameWnd, headless) ||
+            !platform::gdi::WritePng(headless, shot + name + ".headless.png"))
+            return -1L;
+        // ImageMagick prints the count of differing pixels on standard error.
+        const std::string metric = shot + name + ".metric";
+        std::system(
+            ("compare -metric AE " + imported + " " + shot + name + ".headless.png /dev/null 2>" + metric).c_str());
+        FILE* f = std::fopen(metric.c_str(), "r");
+        long count = -1;
+        if (f) {
+            if (std::fscanf(f, "%ld", &count) != 1) count = -1;
+            std::fclose(f);
+        }
+        return count;
+    };
+    if (differing("") != 0) return 19;
+
+    // A burst of coloured lines from the shell: once it has stopped, the
+    // window shows exactly the pixels drawn headless.
+    const char burst[] =
+        "i=0; while [ $i -lt 400 ]; do printf '\\033[3%dmburst line %d\\033[0m of the shell\\033[K\\n' "
+        "$((i % 7 + 1)) $i; i=$((i+1)); done; echo burst-$((6*7))-end\n";
+    if (write(g_ptyMaster, burst, sizeof burst - 1) != static_cast<ssize_t>(sizeof burst - 1)) return 26;
+    if (!scene.PumpUntil([&] { return scene.ScreenText().find("burst-42-end") != std::string::npos; }, 20000))
+        return 27;
+    scene.PumpUntil([] { return false; }, 300);
+    if (differing(".burst") != 0) return 28;
+
+    // A paced stream, a line every 100 ms: each line is on the screen before
+    // the next one comes.
+    for (int line = 0; line < 6; ++line) {
+        const std::string text = "\x1b[1;34mpaced line " + std::to_string(line) + "\x1b[0m\r\n";
+        for (char c : text) scene.emulator->ParseHostChar(static_cast<BYTE>(c), 1);
+        scene.emulator->ParseHostChar(255, 0);
+        scene.PumpUntil([] { return false; }, 50);
+        if (differing(".paced" + std::to_string(line)) != 0) return 29;
+        scene.PumpUntil([] { return false; }, 50);
     }
-    if (differing != 0) return 19;
 
     // Typing reaches the shell, which echoes it.
     if (Run("xdotool windowactivate --sync " + std::to_string(id)) != 0 &&
