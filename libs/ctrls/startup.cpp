@@ -1,8 +1,11 @@
-// The library's start-up: registering its two window classes for the
-// process. It runs in the attach routine rather than in an application
-// object, because the framework keeps one application per process and the
-// program's own must stay.
+// The library's start-up: the light grey dialog colours for the dialogs it
+// runs, and its two window classes for the process. It runs in the attach
+// routine rather than in an application object, because the framework keeps
+// one application per process and the program's own must stay: the colours
+// therefore belong to this module's dialogs alone.
 #include "ctrls_internal.h"
+
+#include <framework/dialogcolors.h>
 
 #include <platform/kernel.h>
 
@@ -15,11 +18,13 @@ HINSTANCE g_hModule = nullptr;
 BOOL WINAPI CtrlsMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         g_hModule = instance;
+        AfxSetModuleDialogColors(instance, RGB(192, 192, 192), RGB(0, 0, 0));
         // A class that cannot be registered only leaves its templates
         // without it; the library still loads.
         RegisterListBox();
         RegisterBitmapButton();
     } else if (reason == DLL_PROCESS_DETACH) {
+        AfxClearModuleDialogColors(instance);
         g_hModule = nullptr;
     }
     return TRUE;

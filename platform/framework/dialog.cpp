@@ -1,6 +1,10 @@
 // CDialog: modal and modeless dialogs from templates, attached before
 // WM_INITDIALOG, and the control wrappers' run-time classes.
 #include <framework/dialog.h>
+#include <framework/dialogcolors.h>
+
+#include <map>
+#include <mutex>
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 IMPLEMENT_DYNAMIC(CButton, CWnd)
@@ -132,10 +136,63 @@ BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
     return !dx.Failed();
 }
 
+namespace {
+struct ModuleColors {
+    COLORREF back;
+    COLORREF text;
+    HBRUSH brush;
+};
+
+// Libraries attach and detach on whatever thread loads them.
+std::mutex g_moduleColorsLock;
+std::map<HINSTANCE, ModuleColors>& ModuleColorTable() {
+    static std::map<HINSTANCE, ModuleColors> table;
+    return table;
+}
+}  // namespace
+
+void AfxSetModuleDialogColors(HINSTANCE module, COLORREF clrCtlBk, COLORREF clrCtlText) {
+    if (module == nullptr) return;
+    HBRUSH brush = ::CreateSolidBrush(clrCtlBk);
+    std::lock_guard<std::mutex> lock(g_moduleColorsLock);
+    ModuleColors& entry = ModuleColorTable()[module];
+    if (entry.brush != nullptr) ::DeleteObject(entry.brush);
+    entry = {clrCtlBk, clrCtlText, brush};
+}
+
+void AfxClearModuleDialogColors(HINSTANCE module) {
+    std::lock_guard<std::mutex> lock(g_moduleColorsLock);
+    auto it = ModuleColorTable().find(module);
+    if (it == ModuleColorTable().end()) return;
+    if (it->second.brush != nullptr) ::DeleteObject(it->second.brush);
+    ModuleColorTable().erase(it);
+}
+
+BOOL AfxGetModuleDialogColors(HINSTANCE module, COLORREF* clrCtlBk, COLORREF* clrCtlText) {
+    std::lock_guard<std::mutex> lock(g_moduleColorsLock);
+    auto it = ModuleColorTable().find(module);
+    if (it == ModuleColorTable().end()) return FALSE;
+    if (clrCtlBk != nullptr) *clrCtlBk = it->second.back;
+    if (clrCtlText != nullptr) *clrCtlText = it->second.text;
+    return TRUE;
+}
+
 HBRUSH CDialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
     CWinApp* pApp = AfxGetApp();
     const bool bDialogLook = nCtlColor == CTLCOLOR_DLG || nCtlColor == CTLCOLOR_STATIC || nCtlColor == CTLCOLOR_BTN ||
                              nCtlColor == CTLCOLOR_MSGBOX;
+    if (bDialogLook && pDC != nullptr && m_hWnd != nullptr) {
+        // A dialog of a library that set its own colours takes those, before
+        // the program's.
+        const auto module = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrA(m_hWnd, GWLP_HINSTANCE));
+        std::lock_guard<std::mutex> lock(g_moduleColorsLock);
+        auto it = ModuleColorTable().find(module);
+        if (it != ModuleColorTable().end()) {
+            ::SetTextColor(pDC->m_hDC, it->second.text);
+            ::SetBkColor(pDC->m_hDC, it->second.back);
+            return it->second.brush;
+        }
+    }
     if (pApp == nullptr || pApp->m_hDialogBrush == nullptr || !bDialogLook || pDC == nullptr) {
         return CWnd::OnCtlColor(pDC, pWnd, nCtlColor);
     }

@@ -206,8 +206,7 @@ void DBCS_SetSendShiftState(int state) {
 
 BOOL DBCS_IsLeadByte(BYTE b) { return State().enabled && IsDBCSLeadByte(b) ? TRUE : FALSE; }
 
-BOOL DBCS_ConvertChar(BYTE b) {
-    // The byte begins a double-byte character of the host's code set.
+BOOL DBCS_IsHostLeadByte(BYTE b) {
     if (!State().enabled) return FALSE;
     switch (kHostKinds[HostEncoding()]) {
     case TVDBL_SJIS: return IsDBCSLeadByte(b);
@@ -215,6 +214,12 @@ BOOL DBCS_ConvertChar(BYTE b) {
     case TVDBL_DEC: return b >= 0xA1 && b <= 0xFE;
     default: return FALSE;
     }
+}
+
+WORD DBCS_ConvertChar(WORD code) {
+    BindLibrary();
+    if (!g_library.made || !g_library.convertChar) return code;
+    return g_library.convertChar(&g_library.object, code, kHostKinds[HostEncoding()]);
 }
 
 int DBCS_ConvertString(const char* in, char* out, int capacity, int direction) {

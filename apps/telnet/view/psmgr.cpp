@@ -515,7 +515,19 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
         const bool grows = highest + 1 > m_shownRows && (m_role != PSROLE_HISTORY || highest >= 0);
         if (w && !w->m_partialPage && grows) {
             m_shownRows = highest + 1;
+            const int before = GetScrollPos(SB_VERT);
             UpdateScrollRanges(0);
+            // The range follows the page's rows, not the rows shown so far,
+            // so the position moves only when the view was not already at the
+            // end; the rows on screen follow that move (one line as the
+            // cursor walks down) and never more, or they would shift twice.
+            // The same holds while fewer rows than the window has are
+            // written yet: a view scrolled back comes to the end all the same.
+            const int moved = GetScrollPos(SB_VERT) - before;
+            if (moved != 0 && dc) {
+                if (m_role == PSROLE_SINGLE && m_pHistoryPane) m_pHistoryPane->ScrollLines(dc, -moved);
+                if (m_role != PSROLE_HISTORY && m_pScreenPane) m_pScreenPane->ScrollLines(dc, -moved);
+            }
         } else {
             if (m_shownRows < highest + 1) m_shownRows = highest + 1;
             UpdateScrollRanges(2);

@@ -24,7 +24,6 @@ IMPLEMENT_DYNCREATE(CSplitWnd, CSplitterWnd)
 
 BEGIN_MESSAGE_MAP(CSplitWnd, CSplitterWnd)
 ON_WM_CREATE()
-ON_WM_SIZE()
 ON_WM_TIMER()
 ON_WM_DESTROY()
 ON_WM_LBUTTONDOWN()
@@ -35,10 +34,13 @@ namespace {
 CTermFrameServices g_defaultFrame;
 CTermFrameServices* g_frame = &g_defaultFrame;
 
-// The emulator's status-line display value: 1 lets the focus follow to a
-// status-line view. The emulations have no status-line emulators yet, so
-// every view answers as one without: the focus stays.
-int StatusLineDisplayValue(CPSMgr*) { return 2; }
+// The emulator's status-line display value: 1 (the host-writable line is
+// shown) lets the focus follow to a status-line view; a view without an
+// emulator answers 2, so the focus stays.
+int StatusLineDisplayValue(CPSMgr* view) {
+    const CEmulator* emulator = view ? view->Emulator() : nullptr;
+    return emulator ? emulator->GetStatusLineKind() : 2;
+}
 }  // namespace
 
 void PSMGR_SetFrameServices(CTermFrameServices* services) { g_frame = services ? services : &g_defaultFrame; }
@@ -78,8 +80,7 @@ CSplitWnd::~CSplitWnd() {
     DeleteGraphicsPane();
     delete m_pHistory;
     delete m_pSelection;
-    if (m_hOffscreenBitmap) DeleteObject(m_hOffscreenBitmap);
-    for (HDC dc : {m_hScreenGlyphDC, m_hHistoryGlyphDC, m_hOffscreenDC})
+    for (HDC dc : {m_hScreenGlyphDC, m_hHistoryGlyphDC})
         if (dc) DeleteDC(dc);
     if (g_pSplitWnd == this) g_pSplitWnd = nullptr;
 }
@@ -88,10 +89,12 @@ int CSplitWnd::OnCreate(LPCREATESTRUCT cs) {
     // The buffer reads its size (setting 31) itself.
     m_pHistory = new CHistoryBuffer(EMU_GetIntSetting(EMUSET_HISTORY_SIZE));
     if (CWnd::OnCreate(cs) == -1) return -1;
+    // Only the glyph DCs: the views paint straight into their own windows
+    // (a burst once, after its lines moved), so no off-screen surface is
+    // kept for them.
     HDC dc = ::GetDC(m_hWnd);
     m_hScreenGlyphDC = CreateCompatibleDC(dc);
     m_hHistoryGlyphDC = CreateCompatibleDC(dc);
-    m_hOffscreenDC = CreateCompatibleDC(dc);
     ::ReleaseDC(m_hWnd, dc);
     return 0;
 }
@@ -150,14 +153,6 @@ void CSplitWnd::OnLButtonDown(UINT flags, CPoint point) {
 
 void CSplitWnd::OnLButtonDblClk(UINT flags, CPoint point) {
     if (CanResize()) CSplitterWnd::OnLButtonDblClk(flags, point);
-}
-
-void CSplitWnd::OnSize(UINT type, int cx, int cy) {
-    CSplitterWnd::OnSize(type, cx, cy);
-    if (m_hOffscreenBitmap) DeleteObject(m_hOffscreenBitmap);
-    HDC dc = ::GetDC(m_hWnd);
-    m_hOffscreenBitmap = CreateCompatibleBitmap(dc, std::max(cx, 1), std::max(cy, 1));
-    ::ReleaseDC(m_hWnd, dc);
 }
 
 void CSplitWnd::OnDestroy() {

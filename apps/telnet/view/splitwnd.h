@@ -60,7 +60,6 @@ public:
     void StopTracking(BOOL accept) override;
 
     int OnCreate(LPCREATESTRUCT cs);
-    void OnSize(UINT type, int cx, int cy);
     void OnTimer(UINT_PTR id);
     void OnDestroy();
     void OnLButtonDown(UINT flags, CPoint point);
@@ -91,7 +90,6 @@ public:
     int m_stripPresent = 0;
     HDC m_hScreenGlyphDC = nullptr;
     HDC m_hHistoryGlyphDC = nullptr;
-    HDC m_hOffscreenDC = nullptr;
     HPALETTE m_hPalette = nullptr;
     // Palettes the set one replaced, by view: upper, lower, top and bottom
     // status-line bar.
@@ -99,8 +97,6 @@ public:
     // Selects the set palette into a view's DC, keeping the one it replaced
     // in the view's slot, or (restore) selects that one back.
     void SelectViewPalette(int slot, CPSMgr* view, bool restore);
-    HBITMAP m_hOffscreenBitmap = nullptr;
-    HGDIOBJ m_hSavedOffscreen = nullptr;
     int m_partialPage = 0;
     int m_hostScroll = 0;
     int m_blinkTimerOn = 0;

@@ -2,6 +2,7 @@
 // keeps the dialog open with the focus on the field.
 #include <framework/afxwin.h>
 #include <framework/dialog.h>
+#include <framework/dialogcolors.h>
 
 #include <platform/testing/driver.h>
 
@@ -240,6 +241,55 @@ TEST(Dialog, TheApplicationsDialogColoursPaintTheDialogAndItsLabels) {
 
     dlg.DestroyWindow();
     app.ExitInstance();
+    CWnd::DeleteTempMap();
+}
+
+// A library's own dialog colours paint the dialogs made from its templates
+// and no others: the program's application colours, or none, stay for the
+// rest, and a library that goes leaves its dialogs as they were.
+TEST(Dialog, ALibrarysDialogColoursPaintOnlyItsOwnDialogs) {
+    platform::testing::Driver drive;
+    CWinApp app("ModuleColourApp");
+    constexpr COLORREF kAppBack = RGB(10, 120, 200);
+    constexpr COLORREF kGrey = RGB(200, 60, 60);  // a library colour no dialog has of itself
+    CDialog dlg(IDD_COLOURS);
+    ASSERT_TRUE(dlg.Create(IDD_COLOURS));
+    dlg.ShowWindow(SW_SHOW);
+    const ShownColours plain = ColoursOf(dlg, drive);
+    ASSERT_NE(plain.dialog, kGrey);
+    const auto own = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrA(dlg.m_hWnd, GWLP_HINSTANCE));
+    ASSERT_NE(own, nullptr);
+    HINSTANCE other = reinterpret_cast<HINSTANCE>(reinterpret_cast<uintptr_t>(own) + 0x1000);
+
+    struct Case {
+        const char* what;
+        HINSTANCE coloured;  // the module that set colours, or null
+        bool appColours;
+        COLORREF dialog;
+    };
+    const Case cases[] = {
+        {"the dialog's own module", own, false, kGrey},
+        {"over the program's colours", own, true, kGrey},
+        {"another module", other, false, plain.dialog},
+        {"another module, the program's colours", other, true, kAppBack},
+        {"none", nullptr, true, kAppBack},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.appColours) app.SetDialogBkColor(kAppBack, RGB(0, 0, 0));
+        if (c.coloured) AfxSetModuleDialogColors(c.coloured, kGrey, RGB(0, 0, 0));
+        const ShownColours shown = ColoursOf(dlg, drive);
+        EXPECT_EQ(shown.dialog, c.dialog);
+        EXPECT_EQ(shown.label, c.dialog);
+        EXPECT_EQ(shown.typed, plain.typed);
+        if (c.coloured) AfxClearModuleDialogColors(c.coloured);
+        app.ExitInstance();
+    }
+    // Forgotten colours leave the dialog plain again.
+    EXPECT_EQ(ColoursOf(dlg, drive).dialog, plain.dialog);
+    EXPECT_FALSE(AfxGetModuleDialogColors(own, nullptr, nullptr));
+
+    dlg.DestroyWindow();
     CWnd::DeleteTempMap();
 }
 

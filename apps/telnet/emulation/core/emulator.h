@@ -102,6 +102,10 @@ public:
     virtual BOOL IsBlockMode();
     virtual int GetSendMode(int local, int b, char* text, int* length);
     virtual void SetStatusLineDisplay() {}
+    // Which status line this terminal shows: 0 none, 1 the host-writable
+    // line, 2 the indicator line. The window lets the keyboard focus follow
+    // into a status-line view only for the host-writable one.
+    virtual int GetStatusLineKind() const { return 0; }
     virtual void ApplyRowsSetting();
     virtual void OnColorsChanged() {}
     // A status line that a host is writing into is the current emulator;

@@ -514,7 +514,7 @@ void CTermParser::PutPrintable(BYTE b) {
     }
     const int encoding = EMU_GetIntSetting(EMUSET_HOST_ENCODING);
     const bool jis = encoding >= 1 && encoding <= 4;
-    const bool lead = e->m_dbcsHalf != 1 && ((jis && DBCS_GetHostShiftState() == 0) || (!jis && DBCS_ConvertChar(b)));
+    const bool lead = e->m_dbcsHalf != 1 && ((jis && DBCS_GetHostShiftState() == 0) || (!jis && DBCS_IsHostLeadByte(b)));
     if (lead) {
         e->m_dbcsHalf = 1;
         Empty();

@@ -88,6 +88,7 @@ public:
     void RemoveIndicatorLine();
     void RemoveHostStatusLine();
     void SetStatusLineDisplay() override;
+    int GetStatusLineKind() const override { return m_statusKind; }
     // Whether the host-writable line takes the output now.
     bool HostLineActive() const;
 

@@ -152,7 +152,8 @@ TV_WEAK int DBCS_GetHostShiftState() { return kbtest::gDbcs.hostShift; }
 TV_WEAK void DBCS_SetHostShiftState(int state) { kbtest::gDbcs.hostShift = state; }
 TV_WEAK int DBCS_GetSendShiftState() { return kbtest::gDbcs.sendShift; }
 TV_WEAK void DBCS_SetSendShiftState(int state) { kbtest::gDbcs.sendShift = state; }
-TV_WEAK BOOL DBCS_ConvertChar(BYTE) { return FALSE; }
+TV_WEAK BOOL DBCS_IsHostLeadByte(BYTE) { return FALSE; }
+TV_WEAK WORD DBCS_ConvertChar(WORD code) { return code; }
 TV_WEAK BOOL DBCS_IsLeadByte(BYTE) { return FALSE; }
 // No input method is bound.
 TV_WEAK bool DBCS_ImeEnable(HWND, int) { return false; }

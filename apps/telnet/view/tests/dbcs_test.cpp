@@ -123,6 +123,55 @@ TEST_F(Dbcs, ShiftJisToJisOrEucAndBackIsUnchanged) {
     }
 }
 
+// One kanji goes from the PC's Shift-JIS to the code of the configured host
+// encoding through the library's single-code conversion.
+TEST_F(Dbcs, OneCodeConvertsToTheHostEncoding) {
+    struct Case {
+        int encoding;
+        WORD code;
+        WORD host;
+    };
+    const Case cases[] = {
+        {0, 0x93FA, 0x93FA},  // Shift-JIS host: the code as it is
+        {2, 0x93FA, 0x467C},  // JIS: both high bits off
+        {4, 0x8CEA, 0x386C},
+        {5, 0x93FA, 0xC6FC},  // EUC
+        {6, 0x93FA, 0xC67C},  // DEC kanji: the second byte's high bit off
+        {5, 0x0041, 0x0000},  // not a double-byte code: no equivalent
+    };
+    Japanese();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        emutest::SetIntSetting(EMUSET_HOST_ENCODING, c.encoding);
+        EXPECT_EQ(DBCS_ConvertChar(c.code), c.host) << std::hex << c.code;
+    }
+}
+
+// The parsers' test for the first byte of a double-byte character follows
+// the host encoding, and answers no on a system that is not double-byte.
+TEST_F(Dbcs, TheHostLeadByteFollowsTheEncoding) {
+    struct Case {
+        int encoding;
+        BYTE b;
+        bool lead;
+    };
+    const Case cases[] = {
+        {0, 0x93, true},  {0, 0xE0, true},  {0, 0xB1, false}, {0, 0x41, false},
+        {5, 0xC6, true},  {5, 0xA1, true},  {5, 0xFE, true},  {5, 0x93, false},
+        {6, 0xC6, true},  {6, 0xA0, false}, {2, 0xC6, false}, {2, 0x46, false},
+    };
+    Japanese();
+    for (const Case& c : cases) {
+        emutest::SetIntSetting(EMUSET_HOST_ENCODING, c.encoding);
+        EXPECT_EQ(DBCS_IsHostLeadByte(c.b) != 0, c.lead) << c.encoding << " " << std::hex << int(c.b);
+    }
+    unsetenv("TARVIC_SYSTEM_LOCALE");
+    DBCS_Release(nullptr);
+    DBCS_Init();
+    emutest::SetIntSetting(EMUSET_HOST_ENCODING, 0);
+    EXPECT_FALSE(DBCS_IsHostLeadByte(0x93));
+}
+
 TEST_F(Dbcs, ADestinationTooSmallIsNotOverrun) {
     Japanese();
     emutest::SetIntSetting(EMUSET_HOST_ENCODING, 3);

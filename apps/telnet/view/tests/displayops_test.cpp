@@ -289,5 +289,49 @@ TEST_F(DisplayOps, ThePaletteFollowsTheViewsThroughASplitAndAJoin) {
     DeleteObject(palette);
 }
 
+// A window shorter than the page: when the written rows grow past the rows
+// shown so far the view goes to the end of its range, and the rows on
+// screen follow exactly the move of the position: one line back from a
+// view scrolled up by one, none for a view already at the end.
+TEST_F(DisplayOps, GrowingWrittenRowsMoveTheShownRowsWithThePositionOnly) {
+    struct Case {
+        const char* name;
+        int linesBack;      // the user scrolled back this many lines first
+        const char* write;  // then the host writes below the rows shown so far
+    };
+    const Case cases[] = {
+        {"at the end", 0, "\x1b[13;1Hy"},
+        {"at the end, more rows than the window", 0, "\x1b[22;1Hy"},
+        {"one line back", 1, "\x1b[13;1Hy"},
+        {"one line back, more rows than the window", 1, "\x1b[22;1Hy"},
+        {"three lines back", 3, "\x1b[22;1Hy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(SessionSettings{.historyKb = 0}, 80, 20);
+        ASSERT_FALSE(Split().m_partialPage);
+        // A reverse-video mark on page row 10, then the view at the end of
+        // its range: page rows 4 to 23 are shown.
+        Feed("\x1b[11;6H\x1b[7mX\x1b[m");
+        int lo = 0, hi = 0;
+        View()->GetScrollRange(SB_VERT, &lo, &hi);
+        ASSERT_EQ(hi, 24 - 20);
+        ASSERT_EQ(View()->GetScrollPos(SB_VERT), hi);
+        for (int i = 0; i < c.linesBack; ++i) {
+            View()->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEUP, 0), 0);
+            drive.Idle();
+        }
+        ASSERT_EQ(View()->GetScrollPos(SB_VERT), hi - c.linesBack);
+        const COLORREF mark = CellBackground(View(), 5, 10 - hi + c.linesBack);
+        const COLORREF plain = CellBackground(View(), 5, 0);
+        ASSERT_NE(mark, plain);
+        Feed(c.write);
+        EXPECT_EQ(View()->GetScrollPos(SB_VERT), hi);
+        for (int row = 4; row < 9; ++row)
+            EXPECT_EQ(CellBackground(View(), 5, row), row == 10 - hi ? mark : plain) << "visible row " << row;
+        TearDown();
+    }
+}
+
 }  // namespace
 }  // namespace viewtest

@@ -144,5 +144,35 @@ TEST_F(FrameServices, TheFontDialogsChoiceIsSelectedAndStored) {
     EXPECT_EQ(g_tnFont.faceClass, 1);
 }
 
+// The keyboard focus follows the window's own choice of view only while the
+// host writes a status line of its own; the indicator line or none leaves
+// the focus where it was.
+TEST_F(FrameServices, TheFocusFollowsOnlyWhileTheHostWritesTheStatusLine) {
+    struct Case {
+        const char* sequence;
+        int kind;
+        bool focusMoves;
+    };
+    const Case cases[] = {
+        {"", 0, false},
+        {"\033[1$~", 2, false},
+        {"\033[2$~", 1, true},
+        {"\033[2$~\033[0$~", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sequence);
+        Open();
+        emutest::SetIntSetting(EMUSET_BOT_STATUS_LINE, 1);
+        Feed(c.sequence);
+        ASSERT_NE(View()->Emulator(), nullptr);
+        EXPECT_EQ(View()->Emulator()->GetStatusLineKind(), c.kind);
+        ::SetFocus(nullptr);
+        ASSERT_EQ(::GetFocus(), nullptr);
+        Split().SetFocusView(1);
+        EXPECT_EQ(::GetFocus() != nullptr, c.focusMoves);
+        TearDown();
+    }
+}
+
 }  // namespace
 }  // namespace viewtest

@@ -25,7 +25,11 @@ void DBCS_SetHostShiftState(int state);
 int DBCS_GetSendShiftState();
 void DBCS_SetSendShiftState(int state);
 // Non-zero when the byte begins a double-byte character of the host encoding.
-BOOL DBCS_ConvertChar(BYTE b);
+BOOL DBCS_IsHostLeadByte(BYTE b);
+// One double-byte code (lead byte high) from the PC's Shift-JIS to the host
+// encoding; 0 when the host code set has no equivalent. The code as it is
+// when the conversion library is not there.
+WORD DBCS_ConvertChar(WORD code);
 // True when the byte is a lead byte of the system's double-byte code page.
 BOOL DBCS_IsLeadByte(BYTE b);
 // Converts a whole string between the host's code set and the PC's

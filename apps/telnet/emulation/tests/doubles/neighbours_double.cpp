@@ -487,7 +487,7 @@ EMUTEST_VIEW_DOUBLE int DBCS_GetHostShiftState() { return g_dbcs.hostShift; }
 EMUTEST_VIEW_DOUBLE void DBCS_SetHostShiftState(int state) { g_dbcs.hostShift = state; }
 EMUTEST_VIEW_DOUBLE int DBCS_GetSendShiftState() { return g_dbcs.sendShift; }
 EMUTEST_VIEW_DOUBLE void DBCS_SetSendShiftState(int state) { g_dbcs.sendShift = state; }
-EMUTEST_VIEW_DOUBLE BOOL DBCS_ConvertChar(BYTE b) { return (g_dbcs.enabled && b >= 0x81 && b <= 0x9F) ? TRUE : FALSE; }
+EMUTEST_VIEW_DOUBLE BOOL DBCS_IsHostLeadByte(BYTE b) { return (g_dbcs.enabled && b >= 0x81 && b <= 0x9F) ? TRUE : FALSE; }
 EMUTEST_VIEW_DOUBLE BOOL DBCS_IsLeadByte(BYTE b) {
     return (g_dbcs.enabled && ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC))) ? TRUE : FALSE;
 }
