@@ -95,10 +95,15 @@ LRESULT CMainFrame::OnIdleSessionWork(WPARAM, LPARAM) {
     if (m_hWnd == nullptr || !::IsWindow(m_hWnd) || m_bClosing == 1) return 0;
     // Typed input keeps priority over output on network connections, but
     // only for a while: past the deferral limit one chunk is read anyway so
-    // that a held key cannot starve the screen.
+    // that a held key cannot starve the screen. Only the user's keys and
+    // mouse defer the read: the connection's own notices, paints and timers
+    // are always queued during a burst, and waiting behind them would hold
+    // every read back by the timer's period.
     if (PORTING_GetInt(38) != 2) {
         MSG waiting;
-        if (::PeekMessageA(&waiting, nullptr, 0, 0, PM_NOREMOVE) && !TNAPP_DeferralExpired()) {
+        const bool input = ::PeekMessageA(&waiting, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) ||
+                           ::PeekMessageA(&waiting, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE);
+        if (input && !TNAPP_DeferralExpired()) {
             SetTimer(TIMER_IDLE_WORK, 30, nullptr);
             return 1;
         }

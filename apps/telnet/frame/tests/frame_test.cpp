@@ -582,6 +582,33 @@ TEST_F(FrameTest, DeferredWorkWaitsForInputOnTelnetAndReadsOnSerial) {
     }
 }
 
+TEST_F(FrameTest, OnlyTheUsersInputDefersReadingOnTelnet) {
+    Start();
+    DWORD telnet = 1;
+    PORTING_SetSetting(38, &telnet);
+    // What waits in the queue while the work message is handled; the
+    // connection's own notices and timers are queued all through a burst.
+    const struct {
+        UINT message;
+        bool defers;
+    } cases[] = {
+        {WM_KEYDOWN, true},     {WM_CHAR, true},      {WM_LBUTTONDOWN, true}, {WM_MOUSEMOVE, true},
+        {WM_TN_CONNECTION, false}, {WM_TIMER, false}, {WM_APP + 7, false},
+    };
+    for (const auto& c : cases) {
+        SESSIONDOUBLE_Calls().clear();
+        TN_SessionFlags(frame->m_hWnd, TNSF_SET, TNS_DATAWAITING);
+        TNAPP_DeferralReset();
+        frame->PostMessage(c.message, 0, 0);
+        EXPECT_EQ(frame->SendMessage(WM_TN_IDLEWORK), 1);
+        const bool read = !SESSIONDOUBLE_Calls().empty();
+        EXPECT_EQ(read, !c.defers) << "message " << c.message;
+        MSG m;
+        while (::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+}
+
 TEST_F(FrameTest, HeldInputDefersReadingForAtMostAHundredMilliseconds) {
     Start();
     DWORD telnet = 1;
