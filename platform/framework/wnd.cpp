@@ -2,6 +2,7 @@
 #include <framework/afxwin.h>
 #include <framework/afxcmn.h>
 #include <framework/dialog.h>
+#include <platform/internal/user_internal.h>
 
 #include "handlemap.h"
 
@@ -439,7 +440,10 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     int nCode = HIWORD(wParam);
     if (hWndCtrl == nullptr) {
         // Menus and accelerators: a command its update handler disables is not run.
+        // Its state is judged on the desktop's clipboard as it is now: text
+        // another program put there a moment ago enables Paste.
         if (nID == 0) return FALSE;
+        platform::user::ClipboardTakeDesktopText();
         CTestCmdUI state;
         state.m_nID = nID;
         OnCmdMsg(nID, static_cast<int>(CN_UPDATE_COMMAND_UI), &state, nullptr);

@@ -104,6 +104,8 @@ void SetClipboardBridge(const ClipboardBridge* bridge) {
     Board().bridge = bridge;
 }
 
+void ClipboardTakeDesktopText() { RefreshFromDesktop(); }
+
 std::vector<UINT> ClipboardFormats() {
     Locked lock;
     std::vector<UINT> out;

@@ -198,6 +198,9 @@ struct ClipboardBridge {
     void (*ask)() = nullptr;
 };
 TV_INTERNAL void SetClipboardBridge(const ClipboardBridge* bridge);
+// Takes newer desktop text in now, past the answer `ask` may have kept: for
+// a decision a moment's old answer must not make (whether a command runs).
+TV_INTERNAL void ClipboardTakeDesktopText();
 // Formats currently on the clipboard, in the order they were set.
 TV_INTERNAL std::vector<UINT> ClipboardFormats();
 
