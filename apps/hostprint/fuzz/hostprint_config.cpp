@@ -1,8 +1,9 @@
 // The printer program's configuration file: any text loads (converting an
 // old file's "Hosts" names where it is one) and saves without harm, and the
 // saved file loads again.
-#include "hostprint.h"
+#include "cancelmodal.h"
 #include "fuzz_drive.h"
+#include "hostprint.h"
 
 #include <tvtoolbox.h>
 
@@ -12,11 +13,18 @@
 #include <fstream>
 #include <string>
 
+// fontconfig keeps parts of its configuration, read once, beyond every
+// pointer to them (the printer set-up's dialog draws text); that is the
+// library's, not a leak of the configuration code.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::string drive;
     if (drive.empty()) {
         drive = tvfuzz::MakeDriveC("hostprint_config");
         if (std::system(("mkdir -p '" + drive + "/HP'").c_str()) != 0) std::abort();
+        // With no printer on the machine the default configuration asks for one.
+        hostprintfuzz::CancelEveryModalDialog(nullptr);
         g_instance = GetModuleHandleA(nullptr);
         if (!PRT_AllocSession()) std::abort();
         PRT_SetWindowsVersionForTest(4 * 256, 2);

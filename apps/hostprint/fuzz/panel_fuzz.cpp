@@ -1,6 +1,7 @@
 // The printer's operator panel fed random updates: flags, bind and print
 // states, buffer lengths and kinds, status texts in atoms, commands and
 // timer ticks. Nothing may crash, read outside the print data or hang.
+#include "cancelmodal.h"
 #include "hostprint.h"
 
 #include "../../../fuzz/fuzz_drive.h"
@@ -29,22 +30,6 @@ struct Input {
     uint16_t Word() { return static_cast<uint16_t>(Byte() | (Byte() << 8)); }
 };
 
-// A command can open a modal dialog (Save runs Save As when the
-// configuration has no file yet) that would wait for a user the fuzzer is
-// not: every dialog loop other than the panel's own is ended at its first
-// message, as a user pressing Cancel would.
-HHOOK gCancelHook = nullptr;
-BOOL CALLBACK CancelDialog(HWND w, LPARAM) {
-    char cls[16] = "";
-    GetClassNameA(w, cls, sizeof cls);
-    if (w != g_mainDlg && std::strcmp(cls, "#32770") == 0) EndDialog(w, IDCANCEL);
-    return TRUE;
-}
-LRESULT CALLBACK CancelModal(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == MSGF_DIALOGBOX) EnumThreadWindows(GetCurrentThreadId(), CancelDialog, 0);
-    return CallNextHookEx(gCancelHook, code, wParam, lParam);
-}
-
 uint32_t gChecksum = 0;
 int ReadingFormatter() {
     // Touch every byte the panel hands over as print data.
@@ -54,6 +39,8 @@ int ReadingFormatter() {
 
 void Setup() {
     tvfuzz::MakeDriveC("fuzz_hostprint_panel");
+    // Before the first configuration: with no printer it asks for one.
+    hostprintfuzz::CancelEveryModalDialog(&g_mainDlg);
     g_instance = GetModuleHandleA(nullptr);
     PRT_SetWindowsVersionForTest(4 * 256, 2);
     PRT_AllocSession();
@@ -67,7 +54,6 @@ void Setup() {
     wc.lpszClassName = "hostprint_WINDOW";
     RegisterClassA(&wc);
     PRT_SetFormatJobForTest(ReadingFormatter);
-    gCancelHook = SetWindowsHookExA(WH_MSGFILTER, CancelModal, nullptr, GetCurrentThreadId());
 }
 
 }  // namespace
