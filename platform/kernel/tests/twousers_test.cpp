@@ -237,11 +237,27 @@ struct Helper {
     }
 };
 
+bool CanRunThisProgram(const User& user) {
+    char exe[4096] = {};
+    if (readlink("/proc/self/exe", exe, sizeof exe - 1) <= 0) return false;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0) _exit(2);
+        _exit(access(exe, X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST(TwoUsers, AnotherUserNeitherReachesNorPlantsTheFirstUsersSharedState) {
     if (geteuid() != 0) GTEST_SKIP() << "making the two local users this test needs takes root";
     const User victim = EnsureUser("tvsharea"), other = EnsureUser("tvshareb");
     ASSERT_NE(victim.uid, 0u) << "could not make the user tvsharea";
     ASSERT_NE(other.uid, 0u) << "could not make the user tvshareb";
+    // The two users run this test's own program: a checkout under a folder
+    // only its owner may enter (a mktemp folder) keeps them out of it.
+    for (const User* u : {&victim, &other})
+        if (!CanRunThisProgram(*u)) GTEST_SKIP() << "the build folder is closed to other local users";
     const std::string ns = "tvtwo" + std::to_string(getpid());
     struct stat st{};
     const std::string base = stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
