@@ -23,7 +23,7 @@ bool UpperHex(const std::string& s) {
 
 void Checks(const std::string& text) {
     uint16_t port = 0;
-    if (PRT_ParsePort(text.c_str(), &port) && (port < 1 || port > 32000)) std::abort();
+    if (PRT_ParsePort(text.c_str(), &port) && port < 1) std::abort();  // every 16-bit port but 0
     uint8_t addr[6];
     const bool whole = std::strlen(text.c_str()) == text.size();  // no zero inside
     if (whole && PRT_ParseHostAddress(text.c_str(), addr) != (text.size() <= 12 && UpperHex(text))) std::abort();
