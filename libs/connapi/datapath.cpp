@@ -361,6 +361,16 @@ int WriteOut(DWORD id, const void* data, int* length, bool secret) {
     return rc;
 }
 
+// Sends what the send ring still holds. A transfer's bytes that the socket
+// would not take (its buffer was full) have no later write of the caller's
+// to send them, and a full ring refuses every write until it is emptied: a
+// transfer would stop for good.
+void FlushQueued(ControlBlock* r) {
+    if (r->type != CONN_TYPE_SOCKET || r->proto->sendRing->used == 0) return;
+    int sent = 0;
+    FlushSend(r, &sent);
+}
+
 // Hands the staging ring's bytes to the write core; bytes it could not take
 // stay at the front of the staging ring, so no transfer data is lost.
 int HandOver(ControlBlock* r, CBUF* staging) {
@@ -426,6 +436,7 @@ int CONNWriteXFER(DWORD id, const void* data, int* length, CBUF* staging) {
     }
     RecordGuard guard(r);
     const auto* bytes = static_cast<const BYTE*>(data);
+    if (!staging || *length != 1) FlushQueued(r);
     if (!staging) return WriteData(r, bytes, length, true);
     if (*length == 1) {
         if (staging->used > 255 || CBUF_FreeSpace(staging) == 0) HandOver(r, staging);

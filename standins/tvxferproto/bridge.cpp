@@ -6,7 +6,10 @@
 #include <platform/win32.h>
 
 #include <poll.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace xferproto {
@@ -49,6 +52,29 @@ struct Watch {
     int id_ = 0;
 };
 
+// Wakes the loop at a given time, finer than a timer's milliseconds.
+struct Alarm {
+    Alarm() : fd_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)), watch_(fd_) {}
+    ~Alarm() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Alarm(const Alarm&) = delete;
+    Alarm& operator=(const Alarm&) = delete;
+    // Rings once, `after` from now (setting it again clears a ring not yet
+    // taken).
+    void Set(std::chrono::nanoseconds after) {
+        if (fd_ < 0) return;
+        itimerspec t{};
+        const long long ns = std::max<long long>(after.count(), 1);
+        t.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+        t.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
+        ::timerfd_settime(fd_, 0, &t, nullptr);
+        watch_.Arm(POLLIN);
+    }
+    int fd_;
+    Watch watch_;
+};
+
 }  // namespace
 
 // Handles every message that waits; false once WM_QUIT came (put back).
@@ -79,8 +105,12 @@ int RunBridge(XFER_PORT* port, Child* c, Protocol& protocol, XFER_STATUS* st, XF
               XFER_MESSAGE_ROUTINE message) {
     std::string toChild, toPort, reports;
     bool ioOpen = true, errOpen = true, aborted = false, ended = false;
-    Clock::time_point endingSince{};
+    Clock::time_point endingSince{}, closingSince{};
+    bool closingGiven = false;
     Watch ioWatch(c->io), errWatch(c->err);
+    Alarm holdEnd;
+    // The program's bytes go out no sooner than this.
+    Clock::time_point heldUntil{};
     UINT_PTR timer = SetTimer(nullptr, 0, kWakeMs, nullptr);
     auto lastIdle = Clock::now() - std::chrono::milliseconds(kIdleMs);
     Clock::time_point drainEnd{};
@@ -102,6 +132,7 @@ int RunBridge(XFER_PORT* port, Child* c, Protocol& protocol, XFER_STATUS* st, XF
             if (n > 0 && protocol.toProgram) protocol.toProgram(buf, static_cast<size_t>(n));
             if (n > 0 && ioOpen) toChild.append(buf, static_cast<size_t>(n));
             if (n > 0) moved += static_cast<size_t>(n);
+            if (n > 0 && protocol.holdAfterReply.count() > 0) heldUntil = Clock::now() + protocol.holdAfterReply;
         }
         size_t waiting = toChild.size();
         if (ioOpen) WriteSome(c->io, toChild);
@@ -111,7 +142,17 @@ int RunBridge(XFER_PORT* port, Child* c, Protocol& protocol, XFER_STATUS* st, XF
         if (ioOpen && !ReadSome(c->io, toPort, kHeld)) ioOpen = false;
         moved += toPort.size() - had;
         if (toPort.size() > had && protocol.fromProgram) protocol.fromProgram(toPort.data() + had, toPort.size() - had);
-        while (!toPort.empty()) {
+        bool holding = false;
+        if (!toPort.empty() && heldUntil != Clock::time_point{}) {
+            const auto left = heldUntil - Clock::now();
+            if (left > Clock::duration::zero()) {
+                holding = true;
+                holdEnd.Set(left);
+            } else {
+                heldUntil = {};
+            }
+        }
+        while (!holding && !toPort.empty()) {
             int k = port->Write(port, toPort.data(), static_cast<int>(toPort.size()));
             if (k == XFER_PORT_CLOSED) {
                 aborted = true;
@@ -138,6 +179,14 @@ int RunBridge(XFER_PORT* port, Child* c, Protocol& protocol, XFER_STATUS* st, XF
             if (st->Status == XFER_STATUS_ABORTED || portState == XFER_STATUS_ABORTED) {
                 aborted = true;
                 break;
+            }
+        }
+        if (protocol.awaitingClose && !closingGiven) {
+            if (closingSince == Clock::time_point{}) {
+                closingSince = now;
+            } else if (now - closingSince >= protocol.closingWait) {
+                toChild += protocol.closingWord;
+                closingGiven = true;
             }
         }
         if (!protocol.ending) {

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -63,6 +64,27 @@ struct Protocol {
     // lrzsz does: its last acknowledgement may never come. From then on the
     // port closing, or no end within a few seconds, counts as done.
     bool ending = false;
+    // How long the program's bytes wait after the port's last bytes before
+    // they go out (0: none).
+    std::chrono::microseconds holdAfterReply{0};
+    // Set once the program has answered the host's end of the session and
+    // waits only for the host's closing word: when that has not come after
+    // `closingWait`, the program is handed `closingWord` itself.
+    bool awaitingClose = false;
+    std::string closingWord;
+    std::chrono::milliseconds closingWait{0};
+};
+
+// Follows a Zmodem receiver's output for its answer to the sender's ZFIN (a
+// hex header, split anywhere): after it the receiver only waits for the
+// sender's "OO".
+class ZmodemEnd {
+public:
+    void FromReceiver(const char* data, size_t n);
+    bool answered = false;
+
+private:
+    std::string tail_;
 };
 
 // Follows an Xmodem sender's blocks (the receiver's first word picks CRC or

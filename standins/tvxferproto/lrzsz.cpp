@@ -17,6 +17,22 @@ namespace {
 // terminal that shows them.
 const std::string kCancel = std::string(8, '\x18') + std::string(8, '\x08');
 
+// A stop-and-wait sender's next block waits this long after the host's
+// answer. lrzsz's receivers empty their terminal's input queue right after
+// each answer they send (TCIFLUSH), and a block that reaches the host's
+// terminal before that flush is thrown away: the host then waits out its
+// 5 s time-out and asks again. Behind a Telnet server the answer leaves the
+// host's program before it flushes, and the block can be back before the
+// program runs again.
+constexpr std::chrono::microseconds kHoldAfterAnswer{1500};
+
+// How long a Zmodem receiver that has answered the sender's ZFIN waits for
+// the sender's closing "OO" before it is handed one. A Telnet server throws
+// away what the host's program wrote last when that program flushes its
+// terminal as it ends, which sz does right after its "OO": rz would wait out
+// its own 10 s time-out, up to three times, with the file long complete.
+constexpr std::chrono::milliseconds kClosingWait{100};
+
 }  // namespace
 
 void ReportReader::Feed(const char* data, size_t n) {
@@ -116,6 +132,15 @@ void XmodemEnd::FromSender(const char* data, size_t n) {
     ending = eot;
 }
 
+void ZmodemEnd::FromReceiver(const char* data, size_t n) {
+    // ZPAD ZPAD ZDLE, 'B' for a hex header, then the type: 08 is ZFIN.
+    static const std::string kZfin = "**\x18" "B08";
+    if (answered) return;
+    tail_.append(data, n);
+    answered = tail_.find(kZfin) != std::string::npos;
+    if (tail_.size() >= kZfin.size()) tail_.erase(0, tail_.size() - (kZfin.size() - 1));
+}
+
 std::string FolderOf(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
     if (slash == std::string::npos) return ".";
@@ -133,8 +158,16 @@ std::string AsArgument(const std::string& name) { return name[0] == '-' ? "./" +
 
 namespace {
 
+// How the program's exchange with the host goes.
+enum class Exchange {
+    kStreaming,    // a Zmodem send, Xmodem and Ymodem receives
+    kStopAndWait,  // a Ymodem send: each block after the host's answer
+    kXmodemSend,   // the same, and the closing EOT followed
+    kZmodemReceive,  // the sender's closing "OO" waited for a moment only
+};
+
 int Run(XFER_PORT* port, ChildSpec spec, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idle, bool sending,
-        bool xmodemSend = false) {
+        Exchange exchange = Exchange::kStreaming) {
     if (!port) return XFER_REFUSED;
     XFER_STATUS st{};
     st.Port = port;
@@ -143,8 +176,19 @@ int Run(XFER_PORT* port, ChildSpec spec, XFER_MESSAGE_ROUTINE message, XFER_IDLE
     LrzszReports reports(port, message, &st, sending ? &protocol.ending : nullptr);
     protocol.report = [&](const char* d, size_t n) { reports.Feed(d, n); };
     protocol.cancelToPort = kCancel;
+    if (exchange == Exchange::kStopAndWait || exchange == Exchange::kXmodemSend)
+        protocol.holdAfterReply = kHoldAfterAnswer;
     XmodemEnd xmodem;
-    if (xmodemSend) {
+    ZmodemEnd zmodem;
+    if (exchange == Exchange::kZmodemReceive) {
+        protocol.closingWord = "OO";
+        protocol.closingWait = kClosingWait;
+        protocol.fromProgram = [&](const char* d, size_t n) {
+            zmodem.FromReceiver(d, n);
+            protocol.awaitingClose = zmodem.answered;
+        };
+    }
+    if (exchange == Exchange::kXmodemSend) {
         protocol.toProgram = [&](const char* d, size_t n) { xmodem.FromReceiver(d, n); };
         protocol.fromProgram = [&](const char* d, size_t n) {
             xmodem.FromSender(d, n);
@@ -160,7 +204,8 @@ int Run(XFER_PORT* port, ChildSpec spec, XFER_MESSAGE_ROUTINE message, XFER_IDLE
 }
 
 int Send(XFER_PORT* port, const char* file, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idle,
-         const int32_t* list, const char* program, std::vector<std::string> flags) {
+         const int32_t* list, const char* program, std::vector<std::string> flags,
+         Exchange exchange = Exchange::kStreaming) {
     if (!port || !file || !*file) return XFER_REFUSED;
     Options o(list);
     bool fullPath = o.Has(XFEROPT_FULL_PATH);
@@ -186,11 +231,11 @@ int Send(XFER_PORT* port, const char* file, XFER_MESSAGE_ROUTINE message, XFER_I
         }
     }
     spec.folder = folder;
-    return Run(port, spec, message, idle, true);
+    return Run(port, spec, message, idle, true, exchange);
 }
 
 int Receive(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idle, const char* program,
-            std::vector<std::string> flags) {
+            std::vector<std::string> flags, Exchange exchange = Exchange::kStreaming) {
     std::string folder = ReceiveFolder(port);
     if (folder.empty()) {
         Say(port, message, "no receive folder");
@@ -200,7 +245,7 @@ int Receive(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idl
     spec.argv = {program, "-b"};
     spec.argv.insert(spec.argv.end(), flags.begin(), flags.end());
     spec.folder = folder;
-    return Run(port, spec, message, idle, false);
+    return Run(port, spec, message, idle, false, exchange);
 }
 
 }  // namespace
@@ -264,12 +309,13 @@ int ZmodemReceiveWithOptions(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER
     // refuses ".." and absolute names.
     if (o.Has(XFEROPT_CRASH_RECOVERY)) flags.push_back("-r");
     else if (!o.Has(XFEROPT_FULL_PATH)) flags.push_back("-R");
-    return Receive(port, message, idle, "/usr/bin/rz", flags);
+    return Receive(port, message, idle, "/usr/bin/rz", flags, Exchange::kZmodemReceive);
 }
 
 int YmodemSendWithOptions(XFER_PORT* port, const char* file, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idle,
                           const int32_t* options) {
-    return Send(port, file, message, idle, options, "/usr/bin/sb", {});
+    // Ymodem's blocks are 1 KB; lrzsz's sb sends 128 bytes unless told.
+    return Send(port, file, message, idle, options, "/usr/bin/sb", {"-k"}, Exchange::kStopAndWait);
 }
 
 int YmodemReceiveWithOptions(XFER_PORT* port, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idle,
@@ -290,7 +336,7 @@ int XSend(XFER_PORT* port, const char* file, XFER_MESSAGE_ROUTINE message, XFER_
     spec.argv.push_back("--");
     spec.argv.push_back(AsArgument(BaseOf(file)));
     spec.folder = FolderOf(file);
-    return Run(port, spec, message, idle, true, true);
+    return Run(port, spec, message, idle, true, Exchange::kXmodemSend);
 }
 
 int XReceive(XFER_PORT* port, const char* file, XFER_MESSAGE_ROUTINE message, XFER_IDLE_ROUTINE idle, bool crc) {

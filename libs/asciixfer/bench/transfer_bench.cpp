@@ -118,6 +118,10 @@ double OverTelnetd(HWND owner, const CASE& c) {
     b.ownerWindow = static_cast<DWORD>(reinterpret_cast<DWORD_PTR>(owner));
     b.ownerMessage = kOwnerMsg;
     b.socketFlags = CONNS_TELNET | CONNS_BINARY;
+    // The Telnet program's buffer sizes (its receive and transmit buffer
+    // settings' defaults).
+    b.receiveSize = 2048;
+    b.sendSize = 512;
     if (CONNConnect(1, &b) != 1) return -1;
     WORD id = b.id;
     CONNTelnetCmdTransmitBinary(id, 1, 1);
@@ -165,11 +169,11 @@ int main(int argc, char** argv) {
     const CASE cases[] = {
         {"Zmodem receive", AFT_PROTO_ZMODEM, false, "/usr/bin/sz -b -- big.bin", "/usr/bin/sz -b", "/usr/bin/rz -b"},
         {"Zmodem send", AFT_PROTO_ZMODEM, true, "/usr/bin/rz -b", "/usr/bin/sz -b", "/usr/bin/rz -b"},
-        // The host's sb sends 1 KB blocks only when told (-k); ours sends
-        // lrzsz's own 128-byte blocks, and so does its direct pair.
+        // lrzsz's sb sends Ymodem's 1 KB blocks only when told (-k), as ours
+        // does.
         {"Ymodem receive", AFT_PROTO_YMODEM, false, "/usr/bin/sb -k -b -- big.bin", "/usr/bin/sb -k -b",
          "/usr/bin/rb -b"},
-        {"Ymodem send", AFT_PROTO_YMODEM, true, "/usr/bin/rb -b", "/usr/bin/sb -b", "/usr/bin/rb -b"},
+        {"Ymodem send", AFT_PROTO_YMODEM, true, "/usr/bin/rb -b", "/usr/bin/sb -k -b", "/usr/bin/rb -b"},
         {"Xmodem-1K receive", AFT_PROTO_XMODEM1K, false, "/usr/bin/sx -b -k -- big.bin", "/usr/bin/sx -b -k",
          "/usr/bin/rx -b big.bin"},
         {"Xmodem-1K send", AFT_PROTO_XMODEM1K, true, "/usr/bin/rx -b big.bin", "/usr/bin/sx -b -k",

@@ -291,6 +291,46 @@ TEST_F(DataPath, HandOverKeepsWhatTheSendRingCouldNotTake) {
     CBUF_Free(staging);
 }
 
+// A transfer that outruns its host: once the socket stops taking bytes the
+// send ring fills and refuses every write; what it holds must still go out
+// when the host reads again and the transfer only asks to send what waits,
+// as a port does on every turn.
+TEST_F(DataPath, ATransferThatFillsTheSocketGoesOnWhenTheHostReads) {
+    WORD client = 0, server = 0;
+    ASSERT_TRUE(Pair(&client, &server, Block("", 0)));
+    ASSERT_EQ(CONNBeginXFER(client), 1);
+    CBUF* staging = CBUF_Allocate(2048);
+    ASSERT_TRUE(staging);
+    std::string chunk(4096, 0);
+    std::string taken;
+    // The host reads nothing meanwhile: the loopback buffers fill within a
+    // few megabytes.
+    bool refused = false;
+    for (int i = 0; i < 16384 && !refused; ++i) {
+        for (size_t k = 0; k < chunk.size(); ++k) chunk[k] = static_cast<char>('a' + (i + k) % 26);
+        int n = static_cast<int>(chunk.size());
+        CONNWriteXFER(client, chunk.data(), &n, staging);
+        taken.append(chunk, 0, static_cast<size_t>(std::max(n, 0)));
+        refused = n == 0;
+    }
+    ASSERT_TRUE(refused) << "the socket took " << taken.size() << " bytes without a stop";
+    std::string seen;
+    ASSERT_TRUE(Pump([&] {
+        int none = 0;
+        CONNWriteXFER(client, nullptr, &none, staging);
+        ReadAll(server, seen);
+        return seen.size() >= taken.size();
+    }));
+    EXPECT_TRUE(seen == taken) << seen.size() << " of " << taken.size() << " bytes came";
+    // And the connection takes the next write.
+    int n = 3;
+    EXPECT_EQ(CONNWriteXFER(client, "end", &n, staging), 1);
+    EXPECT_EQ(n, 3);
+    ASSERT_TRUE(ReadUntil(server, seen, "end"));
+    EXPECT_EQ(CONNEndXFER(client), 1);
+    CBUF_Free(staging);
+}
+
 }  // namespace
 
 namespace {
