@@ -29,8 +29,11 @@ constexpr size_t kHeld = 65536;
 // How long bytes still owed to the port may take once the program ended.
 constexpr int kDrainMs = 10000;
 // How long the host's last acknowledgement may take once the program sent
-// its closing message.
-constexpr int kEndingMs = 5000;
+// its closing message with every file acknowledged. A Telnet server mostly
+// throws that acknowledgement away (the host's program flushes its terminal
+// as it ends), so this is spent at the end of nearly every Xmodem and Ymodem
+// send; an answer takes a round trip, milliseconds.
+constexpr int kEndingMs = 1000;
 
 // Hands the loop a reason to come back when a descriptor is ready.
 struct Watch {
@@ -109,8 +112,10 @@ int RunBridge(XFER_PORT* port, Child* c, Protocol& protocol, XFER_STATUS* st, XF
     bool closingGiven = false;
     Watch ioWatch(c->io), errWatch(c->err);
     Alarm holdEnd;
-    // The program's bytes go out no sooner than this.
-    Clock::time_point heldUntil{};
+    Pacer pacer(protocol.holdLeast, protocol.holdMost);
+    // The program's bytes go out no sooner than this; when the last of them
+    // went out, while the host has not answered them.
+    Clock::time_point heldUntil{}, sentAt{};
     UINT_PTR timer = SetTimer(nullptr, 0, kWakeMs, nullptr);
     auto lastIdle = Clock::now() - std::chrono::milliseconds(kIdleMs);
     Clock::time_point drainEnd{};
@@ -132,7 +137,12 @@ int RunBridge(XFER_PORT* port, Child* c, Protocol& protocol, XFER_STATUS* st, XF
             if (n > 0 && protocol.toProgram) protocol.toProgram(buf, static_cast<size_t>(n));
             if (n > 0 && ioOpen) toChild.append(buf, static_cast<size_t>(n));
             if (n > 0) moved += static_cast<size_t>(n);
-            if (n > 0 && protocol.holdAfterReply.count() > 0) heldUntil = Clock::now() + protocol.holdAfterReply;
+            if (n > 0 && protocol.holdLeast.count() > 0) {
+                const auto now = Clock::now();
+                if (sentAt != Clock::time_point{}) pacer.Answered(now - sentAt);
+                sentAt = {};
+                heldUntil = now + pacer.Hold();
+            }
         }
         size_t waiting = toChild.size();
         if (ioOpen) WriteSome(c->io, toChild);
@@ -161,6 +171,7 @@ int RunBridge(XFER_PORT* port, Child* c, Protocol& protocol, XFER_STATUS* st, XF
             if (k <= 0) break;
             moved += static_cast<size_t>(k);
             toPort.erase(0, static_cast<size_t>(k));
+            sentAt = Clock::now();
         }
         if (aborted) break;
         if (errOpen) {

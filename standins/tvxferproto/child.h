@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -65,14 +66,42 @@ struct Protocol {
     // port closing, or no end within a few seconds, counts as done.
     bool ending = false;
     // How long the program's bytes wait after the port's last bytes before
-    // they go out (0: none).
-    std::chrono::microseconds holdAfterReply{0};
+    // they go out: at least the first, at most the second (0: never held);
+    // see Pacer.
+    std::chrono::microseconds holdLeast{0}, holdMost{0};
     // Set once the program has answered the host's end of the session and
     // waits only for the host's closing word: when that has not come after
     // `closingWait`, the program is handed `closingWord` itself.
     bool awaitingClose = false;
     std::string closingWord;
     std::chrono::milliseconds closingWait{0};
+};
+
+// How long a stop-and-wait sender's next block waits after the host's
+// answer. It starts at the least; an answer that took more than a second
+// (the host threw the block away and waited out its time-out) doubles it, up
+// to the most; every 2048 answers in time halve it again, down to the least.
+// A loss costs the host's time-out (seconds), 2048 blocks held a little
+// longer than needed far less.
+class Pacer {
+public:
+    using Clock = std::chrono::steady_clock;
+    Pacer(std::chrono::microseconds least, std::chrono::microseconds most) : hold_(least), least_(least), most_(most) {}
+    // The host answered a block that went out `after` ago.
+    void Answered(Clock::duration after) {
+        if (after > std::chrono::seconds(1)) {
+            hold_ = std::min(hold_ * 2, most_);
+            inTime_ = 0;
+        } else if (++inTime_ >= 2048) {
+            hold_ = std::max(hold_ / 2, least_);
+            inTime_ = 0;
+        }
+    }
+    std::chrono::microseconds Hold() const { return hold_; }
+
+private:
+    std::chrono::microseconds hold_, least_, most_;
+    int inTime_ = 0;
 };
 
 // Follows a Zmodem receiver's output for its answer to the sender's ZFIN (a

@@ -17,14 +17,17 @@ namespace {
 // terminal that shows them.
 const std::string kCancel = std::string(8, '\x18') + std::string(8, '\x08');
 
-// A stop-and-wait sender's next block waits this long after the host's
-// answer. lrzsz's receivers empty their terminal's input queue right after
-// each answer they send (TCIFLUSH), and a block that reaches the host's
-// terminal before that flush is thrown away: the host then waits out its
-// 5 s time-out and asks again. Behind a Telnet server the answer leaves the
-// host's program before it flushes, and the block can be back before the
-// program runs again.
-constexpr std::chrono::microseconds kHoldAfterAnswer{1500};
+// How long a stop-and-wait sender's next block waits after the host's
+// answer (Pacer). lrzsz's receivers empty their terminal's input queue
+// (TCIFLUSH) right after each answer they send, and a block that reaches the
+// host's terminal before that flush is thrown away: the host then waits out
+// its 5 s time-out and asks again. Behind a Telnet server the answer leaves
+// the host's program before it flushes, and the block can be back before
+// the program runs again. Measured on the host's rx (8192 answers): answer
+// to flush at most 0.6 ms on an idle machine, 1.3-3.4 ms for one answer in a
+// hundred and up to 16 ms when the machine is loaded.
+constexpr std::chrono::microseconds kHoldLeast{500};
+constexpr std::chrono::microseconds kHoldMost{8000};
 
 // How long a Zmodem receiver that has answered the sender's ZFIN waits for
 // the sender's closing "OO" before it is handed one. A Telnet server throws
@@ -176,8 +179,10 @@ int Run(XFER_PORT* port, ChildSpec spec, XFER_MESSAGE_ROUTINE message, XFER_IDLE
     LrzszReports reports(port, message, &st, sending ? &protocol.ending : nullptr);
     protocol.report = [&](const char* d, size_t n) { reports.Feed(d, n); };
     protocol.cancelToPort = kCancel;
-    if (exchange == Exchange::kStopAndWait || exchange == Exchange::kXmodemSend)
-        protocol.holdAfterReply = kHoldAfterAnswer;
+    if (exchange == Exchange::kStopAndWait || exchange == Exchange::kXmodemSend) {
+        protocol.holdLeast = kHoldLeast;
+        protocol.holdMost = kHoldMost;
+    }
     XmodemEnd xmodem;
     ZmodemEnd zmodem;
     if (exchange == Exchange::kZmodemReceive) {

@@ -2,6 +2,7 @@
 // port by a relay that stamps every chunk it passes and can behave as a
 // Telnet server does: throw away the host program's last word.
 #include "bplus_line.h"
+#include "child.h"
 
 #include <tvasciixfer.h>
 #include <tvxferproto.h>
@@ -260,17 +261,42 @@ TEST_F(Lrzsz, StopAndWaitSendsPauseAfterEachAnswerAndYmodemSendsWholeKilobytes) 
         EXPECT_EQ(result, XFER_OK);
         EXPECT_EQ(WEXITSTATUS(host.Finish()), 0);
         EXPECT_TRUE(Slurp(dir + "/in/" + (c.ymodem ? name : std::string("x.bin"))) == data);
-        // Every block (STX, 1 KB) came no sooner than a millisecond after
+        // Every block (STX, 1 KB) came no sooner than half a millisecond after
         // the host's answer before it.
         const std::vector<Chunk> chunks = host.Chunks();
         int blocks = 0;
         for (size_t i = 1; i < chunks.size(); ++i) {
             if (chunks[i].fromHost || !chunks[i - 1].fromHost || chunks[i].bytes[0] != '\x02') continue;
             ++blocks;
-            EXPECT_GE(chunks[i].at - chunks[i - 1].at, std::chrono::milliseconds(1)) << "block " << blocks;
+            EXPECT_GE(chunks[i].at - chunks[i - 1].at, std::chrono::microseconds(500)) << "block " << blocks;
         }
         EXPECT_GE(blocks, 64) << "1 KB blocks";
     }
+}
+
+// The hold after an answer grows after each lost block (an answer that took
+// the host's time-out), up to its most, and shrinks back only slowly.
+TEST(LrzszPacer, LossesDoubleTheHoldAndLongRunsInTimeHalveIt) {
+    using std::chrono::microseconds;
+    xferproto::Pacer pacer(microseconds(500), microseconds(8000));
+    EXPECT_EQ(pacer.Hold(), microseconds(500));
+    const std::chrono::milliseconds lost(6000), inTime(2);
+    for (microseconds expected : {microseconds(1000), microseconds(2000), microseconds(4000), microseconds(8000),
+                                  microseconds(8000)}) {
+        pacer.Answered(lost);
+        EXPECT_EQ(pacer.Hold(), expected);
+    }
+    for (int i = 0; i < 2047; ++i) pacer.Answered(inTime);
+    EXPECT_EQ(pacer.Hold(), microseconds(8000));
+    pacer.Answered(inTime);
+    EXPECT_EQ(pacer.Hold(), microseconds(4000));
+    for (int i = 0; i < 5 * 2048; ++i) pacer.Answered(inTime);
+    EXPECT_EQ(pacer.Hold(), microseconds(500)) << "never below the least";
+    // A loss starts the count of answers in time again.
+    for (int i = 0; i < 2000; ++i) pacer.Answered(inTime);
+    pacer.Answered(lost);
+    for (int i = 0; i < 2047; ++i) pacer.Answered(inTime);
+    EXPECT_EQ(pacer.Hold(), microseconds(1000));
 }
 
 }  // namespace
