@@ -223,6 +223,11 @@ void CPSMgr::CreatePanes() {
 }
 
 void CPSMgr::AttachEmulator(CEmulator* emulator) {
+    // The current emulator may be a status line the host is writing into:
+    // the screen and history views show its terminal, never the line, which
+    // its terminal deletes while they would still draw from it.
+    if (emulator && (m_role == PSROLE_HISTORY || m_role == PSROLE_SCREEN || m_role == PSROLE_SINGLE))
+        emulator = emulator->Terminal();
     m_pEmulator = emulator;
     if (emulator && emulator->Page()) {
         m_pGeometry->pageColumns = emulator->Page()->m_columns;
