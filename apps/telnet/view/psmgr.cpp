@@ -380,6 +380,7 @@ bool WaitsForTheBurstEnd(int code) {
     case DOP_SETTING10_OFF:
     case DOP_SETTING10_ON:
     case DOP_SCROLL_TO_CURSOR:
+    case DOP_PAGE_CHANGED:
     case DOP_TO_HISTORY: return true;
     default: return false;
     }
@@ -636,7 +637,7 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
             w->UpdateScreenSize();
             w->UpdateCaret(1);
             if (EMU_GetIntSetting(28)) FitFontToWindow(0, 0, 0);
-            w->InvalidateAll(true);
+            w->InvalidateAll(false);
         }
         break;
     case DOP_SHOWN_ROWS:

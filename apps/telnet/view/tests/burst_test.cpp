@@ -159,5 +159,18 @@ TEST_F(Bursts, ACharacterInsertedInTheTeleVideoInsertModeWaitsForTheEndOfTheBurs
     EXPECT_EQ(Shown(), Repainted()) << "the row shows what a full repaint shows";
 }
 
+// A host flipping pages (here the TeleVideo's next page, one page deep)
+// within a burst: the view shows the page the burst ends on, painted once.
+TEST_F(Bursts, PageFlipsInABurstArePaintedAtItsEnd) {
+    Open(SessionSettings{.scrollMode = 1, .emulation = EMU_TVI950});
+    Feed("abcdef\r\n");
+    std::string flips;
+    for (int i = 0; i < 200; ++i) flips += "\033K";
+    const long long before = CScreenPane::PaintsDone();
+    Feed(flips + "page");
+    EXPECT_LE(CScreenPane::PaintsDone() - before, 4) << "200 page changes";
+    EXPECT_EQ(Shown(), Repainted()) << "the view shows what a full repaint shows";
+}
+
 }  // namespace
 }  // namespace viewtest
