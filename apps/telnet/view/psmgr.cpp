@@ -387,14 +387,37 @@ bool WaitsForTheBurstEnd(int code) {
 }
 }  // namespace
 
+bool CPSMgr::NotesForTheBurstEnd(const DISPLAYOP* op) {
+    // Nearly every operation of a stream of text, and one or more per
+    // character in insert mode, only notes rows that the end of the burst
+    // paints: those leave the caret and the pixels alone, or a drawn caret
+    // would be inverted twice for each.
+    if (!DefersPainting(op->code)) return false;
+    switch (op->code) {
+    case DOP_PAINT_RECT:
+        // A paint now while lines are pending is dropped: the flush repaints.
+        if (!(op->valueB && m_scrollAccumulator > 0)) NoteRowsBehind(op->top, op->bottom);
+        return true;
+    case DOP_ERASE_RECT:  // the rows' paint at the end of the burst erases them
+    case DOP_SCROLL_REGION:
+        // The region's rows are painted from the moved screen model at the
+        // end of the burst: one paint for any number of moves.
+        NoteRowsBehind(op->top, op->bottom);
+        return true;
+    case DOP_INSERT_CHARS:
+    case DOP_DELETE_CHARS: return true;
+    default: return false;
+    }
+}
+
 int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
     if (!m_hWnd || !::IsWindow(m_hWnd) || m_role == PSROLE_HISTORY) return 1;
+    if (NotesForTheBurstEnd(op)) return 1;
     CSplitWnd* w = g_pSplitWnd;
     HideCaret();
     HDC dc = ViewDC();
     RECT cells{op->left, op->top, op->right, op->bottom};
     if (Behind() && !WaitsForTheBurstEnd(op->code)) CatchUp(dc);
-    const bool defer = DefersPainting(op->code);
     switch (op->code) {
     case DOP_CURSOR_HIDE:
         HideCaret();
@@ -420,10 +443,6 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
     }
     case DOP_PAINT_RECT:
         if (op->valueB && m_scrollAccumulator > 0) break;  // the flush at the end of the burst repaints
-        if (defer) {
-            NoteRowsBehind(op->top, op->bottom);
-            break;
-        }
         FlushPending(dc);
         if (m_pScreenPane)
             m_pScreenPane->Paint(dc, nullptr, op->paintShape == DOP_SHAPE_STREAM, TRUE, FALSE, &cells, TRUE, FALSE,
@@ -434,12 +453,6 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
     case DOP_INVALIDATE3:
     case DOP_INVALIDATE4: ::InvalidateRect(m_hWnd, nullptr, TRUE); break;
     case DOP_SCROLL_REGION: {
-        if (defer) {
-            // The region's rows are painted from the moved screen model at
-            // the end of the burst: one paint for any number of moves.
-            NoteRowsBehind(op->top, op->bottom);
-            break;
-        }
         RECT px{};
         if (m_pScreenPane && m_pScreenPane->CellRectToPixels(&px, &cells)) {
             const int count = (op->direction == 0 || op->direction == 2) ? -op->count : op->count;
@@ -490,11 +503,6 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
         break;
     }
     case DOP_ERASE_RECT: {
-        if (defer) {
-            // The rows' paint at the end of the burst erases them.
-            NoteRowsBehind(op->top, op->bottom);
-            break;
-        }
         RECT px{};
         if (m_pScreenPane && m_pScreenPane->CellRectToPixels(&px, &cells))
             m_pScreenPane->EraseRect(dc, op->paintShape == DOP_SHAPE_STREAM, &px);

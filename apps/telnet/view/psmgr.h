@@ -143,6 +143,9 @@ protected:
     void PaintRowsBehind(HDC dc);
     // The end of a burst leaves the drawing to the presenter's next frame.
     bool LeaveToTheFrame() const;
+    // Carries out an operation that only notes rows for the end of the
+    // burst; false for every other.
+    bool NotesForTheBurstEnd(const DISPLAYOP* op);
     bool Behind() const { return m_scrollAccumulator != 0 || m_behindTop < m_behindBottom; }
     // Paints the screen pane's rows [first, end) across the view now, with
     // erase and the selection shown.
