@@ -68,18 +68,20 @@ std::vector<Stream> Streams() {
 }
 
 TEST_F(Bursts, AfterEachBurstTheViewShowsWhatAFullRepaintShows) {
-    for (int mode : {0, 1})
-        for (size_t size : {size_t{100000}, size_t{97}})
-            for (const Stream& s : Streams()) {
-                SCOPED_TRACE(std::string(s.name) + ", scroll mode " + std::to_string(mode) + ", bursts of " +
-                             std::to_string(size));
-                Open(SessionSettings{.scrollMode = mode});
-                FeedInBursts(s.bytes, size);
-                const auto shown = Shown();
-                const auto full = Repainted();
-                EXPECT_TRUE(shown == full) << "rows " << DifferingRows(shown, full);
-                TearDown();
-            }
+    // With the system caret and with the block drawn into the view's pixels.
+    for (int blinking : {1, 0})
+        for (int mode : {0, 1})
+            for (size_t size : {size_t{100000}, size_t{97}})
+                for (const Stream& s : Streams()) {
+                    SCOPED_TRACE(std::string(s.name) + ", scroll mode " + std::to_string(mode) + ", bursts of " +
+                                 std::to_string(size) + (blinking ? "" : ", drawn caret"));
+                    Open(SessionSettings{.scrollMode = mode, .blinkingCursor = blinking});
+                    FeedInBursts(s.bytes, size);
+                    const auto shown = Shown();
+                    const auto full = Repainted();
+                    EXPECT_TRUE(shown == full) << "rows " << DifferingRows(shown, full);
+                    TearDown();
+                }
 }
 
 TEST_F(Bursts, ABurstOfManyLinesIsPaintedOnceNotOnceALine) {
