@@ -6,20 +6,10 @@
 // byte reached an emulator, the cursor lies on its page, the page holds
 // text, and the view shows what a full repaint of the screen model shows.
 // Exits 1 when a check fails. Arguments name the emulations to run.
-#include "core/emuinit.h"
-#include "core/emulator.h"
-#include "core/neighbours/settings.h"
+#include "benchsession.h"
 #include "core/screenpage.h"
 #include "core/screenrow.h"
-#include "doubles/neighbours_double.h"
 #include "panes.h"
-#include "psmgr.h"
-#include "splitwnd.h"
-#include "tnfont.h"
-
-#include <framework/afxwin.h>
-#include <framework/splitter.h>
-#include <platform/testing/driver.h>
 
 #include <chrono>
 #include <cstdio>
@@ -27,97 +17,35 @@
 #include <random>
 #include <string>
 
-int KEYBOARD_TranslateKey(HWND, int, int, UINT, WPARAM, LPARAM, int) { return 0; }
-void KEYBOARD_SetGroupSlot(int, int) {}
-void TVSTATUS_SetCapsLock(int) {}
-void TVSTATUS_SetNumLock(int) {}
-void KEYBOARD_LoadMapFile(HWND) {}
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class CBenchDoc : public CDocument {};
+using viewbench::Session;
 
-class CBenchFrame : public CFrameWnd {
-public:
-    CSplitWnd split;
-    BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* context) override {
-        return split.Create(this, 2, 1, CSize(10, 10), context, WS_CHILD | WS_VISIBLE | WS_VSCROLL | SPLS_DYNAMIC_SPLIT,
-                            AFX_IDW_PANE_FIRST);
+// Reads of 4 KB to the current emulator (a status line the host writes into
+// takes them while it is current), each ended as the session ends a read.
+// Answers the bytes that reached an emulator.
+size_t Feed(Session& s, const std::string& bytes) {
+    size_t fed = 0;
+    for (size_t at = 0; at < bytes.size() && g_pCurrentEmulator; at += 4096) {
+        const size_t n = std::min<size_t>(4096, bytes.size() - at);
+        g_pCurrentEmulator->ParseHostData(reinterpret_cast<const BYTE*>(bytes.data() + at), static_cast<int>(n), 1);
+        fed += n;
+        if (g_pCurrentEmulator) g_pCurrentEmulator->ParseHostChar(255, 0);
     }
-    void PostNcDestroy() override {}
-};
+    s.drive.Idle();
+    return fed;
+}
 
-// An 80x24 session of one emulation, with the drawn block caret (the one
-// that touches the view's pixels) and a history of 64 KB.
-struct Session {
-    platform::testing::Driver drive;
-    std::unique_ptr<CBenchFrame> frame;
-    std::unique_ptr<CEmulator> emulator;
+std::vector<std::uint32_t> Shown(Session& s) { return platform::testing::CapturePixels(s.View()->m_hWnd).pixels; }
 
-    explicit Session(int emulation) {
-        emutest::ResetNeighbours();
-        emutest::SetIntSetting(EMUSET_SCREEN_ROWS, 24);
-        emutest::SetIntSetting(EMUSET_EMULATION, emulation);
-        emutest::SetIntSetting(EMUSET_HISTORY_SIZE, 64);
-        emutest::SetIntSetting(10, 1);
-        emutest::SetIntSetting(EMUSET_BLINKING_CURSOR, 0);
-        g_nCachedScrollMode = 1;
-        g_tnFont = TNFONT{};
-        g_tnFont.privateBitmapFonts = TNFONT_AddPrivateFonts();
-        TNFONT_GetDefaultFont(nullptr, &g_tnFont.main);
-        TNFONT_SelectTerminalFont(nullptr, &g_tnFont);
-        frame = std::make_unique<CBenchFrame>();
-        CCreateContext context;
-        context.m_pCurrentDoc = new CBenchDoc;
-        context.m_pNewViewClass = RUNTIME_CLASS(CPSMgr);
-        RECT rc{0, 0, 80 * g_tnFont.cellWidth + GetSystemMetrics(SM_CXVSCROLL), 24 * g_tnFont.cellHeight};
-        AdjustWindowRectEx(&rc, WS_OVERLAPPEDWINDOW, FALSE, 0);
-        frame->Create(nullptr, "Bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                      CRect(0, 0, rc.right - rc.left, rc.bottom - rc.top), nullptr, nullptr, 0, &context);
-        frame->InitialUpdateFrame(context.m_pCurrentDoc, TRUE);
-        frame->split.SetCharSize(g_tnFont.cellWidth, g_tnFont.cellHeight);
-        drive.Idle();
-        CEmulator* made = nullptr;
-        EMINIT_CreateEmulator(&made, emulation);
-        if (made) {
-            made->Create(&frame->split);
-            emulator.reset(made);
-            frame->split.AttachEmulator();
-        }
-        drive.Idle();
-    }
-    ~Session() {
-        emulator.reset();
-        frame->DestroyWindow();
-        drive.Idle();
-        frame.reset();
-        TNFONT_DeleteFonts(&g_tnFont);
-        TNFONT_RemovePrivateFonts();
-    }
-    // Reads of 4 KB to the current emulator (a status line the host writes
-    // into takes them while it is current), each ended as the session ends
-    // a read. Answers the bytes that reached an emulator.
-    size_t Feed(const std::string& bytes) {
-        size_t fed = 0;
-        for (size_t at = 0; at < bytes.size() && g_pCurrentEmulator; at += 4096) {
-            const size_t n = std::min<size_t>(4096, bytes.size() - at);
-            g_pCurrentEmulator->ParseHostData(reinterpret_cast<const BYTE*>(bytes.data() + at), static_cast<int>(n), 1);
-            fed += n;
-            if (g_pCurrentEmulator) g_pCurrentEmulator->ParseHostChar(255, 0);
-        }
-        drive.Idle();
-        return fed;
-    }
-    CPSMgr* View() { return frame->split.ScreenView(); }
-    std::vector<std::uint32_t> Shown() { return platform::testing::CapturePixels(View()->m_hWnd).pixels; }
-    std::vector<std::uint32_t> Repainted() {
-        ::InvalidateRect(View()->m_hWnd, nullptr, TRUE);
-        drive.Idle();
-        return Shown();
-    }
-};
+// The same view painted again whole from the screen model.
+std::vector<std::uint32_t> Repainted(Session& s) {
+    ::InvalidateRect(s.View()->m_hWnd, nullptr, TRUE);
+    s.drive.Idle();
+    return Shown(s);
+}
 
 struct Emulation {
     int type;
@@ -164,7 +92,7 @@ std::string Check(Session& s, size_t fed, size_t expected) {
         for (int i = 0; i < n; ++i) text += line[i] != ' ' && line[i] != '\0';
     }
     if (text == 0) return "the page holds no text";
-    if (s.Shown() != s.Repainted()) return "the view differs from a full repaint";
+    if (Shown(s) != Repainted(s)) return "the view differs from a full repaint";
     return "";
 }
 
@@ -184,13 +112,15 @@ int main(int argc, char** argv) {
             double seconds = 0, perKb = 0;
             std::string problem;
             {
-                Session s(e.type);
+                // 80x24, a history of 64 KB, the block caret drawn into the pixels.
+                Session s(viewbench::SessionSettings{
+                    .scrollMode = 1, .historyKb = 64, .emulation = e.type, .blinkingCursor = 0});
                 if (!s.emulator) {
                     problem = "no emulator";
                 } else {
                     const long long paints = CScreenPane::PaintsDone();
                     const auto t0 = Clock::now();
-                    const size_t fed = s.Feed(bytes);
+                    const size_t fed = Feed(s, bytes);
                     seconds = std::chrono::duration<double>(Clock::now() - t0).count();
                     perKb = static_cast<double>(CScreenPane::PaintsDone() - paints) / (bytes.size() / 1024.0);
                     problem = Check(s, fed, bytes.size());
