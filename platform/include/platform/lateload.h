@@ -3,11 +3,12 @@
 // A program of the suite attaches its libraries as it starts, and
 // LoadLibrary attaches what it loads; a host that loaded a library itself (a
 // plain dlopen, a script through ctypes) has no such moment. Nor can the
-// library's load attach it: while the host's loader builds the library's
-// static objects, the ones not yet built are what its entry routine may use.
-// So the exports such a host calls first call TvModuleAttachPending before
-// they use what the entry routine sets up: the entry routines still pending
-// run then, as at any module function, and once.
+// library attach itself while it loads: the host's loader builds the
+// library's static objects one after another, and its entry routine may use
+// those not built yet. So the exports that such a host calls first call
+// TvModuleAttachPending before they use what the entry routine sets up: the
+// entry routines still pending run then, each once, as at any module
+// function.
 #pragma once
 
 #include <platform/module.h>
