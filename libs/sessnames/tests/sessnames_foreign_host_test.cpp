@@ -61,8 +61,9 @@ TEST(SessionNamesForeignHost, APythonScriptFindsAndRegistersNamesThroughCtypes) 
     const std::string done = tvtest::SandboxDir() + "/looked-up";
     tvtest::HostRun run;
     std::thread host([&] {
-        run = tvtest::RunPythonHost("snsclient.py", kPythonClient,
-                                    {TV_SESSNAMES_LIBRARY, TV_PLATFORM_LIBRARY, std::to_string(FromHwnd(window)), done});
+        run = tvtest::RunPythonHost(
+            "snsclient.py", kPythonClient,
+            {TV_SESSNAMES_LIBRARY, TV_PLATFORM_LIBRARY, std::to_string(FromHwnd(window)), done});
     });
     SNS_SESSION theirs = Record(SNS_KIND_TELNET, "QB", nullptr);
     bool found = false;

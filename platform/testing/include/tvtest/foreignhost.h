@@ -35,7 +35,8 @@ inline HostRun RunPythonHost(const std::string& name, const std::string& script,
     const std::string path = SandboxDir() + "/" + name;
     WriteHostFile(path, script);
     const std::string preload = TV_SANITIZER_PRELOAD;
-    std::string command = preload.empty() ? "" : "env LD_PRELOAD=" + ShellQuoted(preload) + " ASAN_OPTIONS=detect_leaks=0 ";
+    std::string command;
+    if (!preload.empty()) command = "env LD_PRELOAD=" + ShellQuoted(preload) + " ASAN_OPTIONS=detect_leaks=0 ";
     command += "python3 " + ShellQuoted(path);
     for (const std::string& a : args) command += " " + ShellQuoted(a);
     HostRun run;
