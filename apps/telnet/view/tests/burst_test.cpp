@@ -5,6 +5,7 @@
 
 #include "panes.h"
 
+#include <platform/internal/surface.h>
 #include <platform/testing/driver.h>
 
 #include <cstdio>
@@ -93,6 +94,42 @@ TEST_F(Bursts, ABurstOfManyLinesIsPaintedOnceNotOnceALine) {
     const long long paints = CScreenPane::PaintsDone() - before;
     EXPECT_LE(paints, 4) << "a burst of 500 lines";
     EXPECT_NE(CellInk(View(), 0, 22).find('#'), std::string::npos) << "the last line shows";
+}
+
+TEST_F(Bursts, ABurstOfManyLinesHidesTheCaretAndTakesADeviceContextOnlyAtItsEnd) {
+    for (bool split : {false, true}) {
+        SCOPED_TRACE(split ? "a split window" : "a single view");
+        Open(SessionSettings{.scrollMode = 1});
+        Feed(LogLines(30));
+        if (split) {
+            ASSERT_TRUE(Split().SplitRow(8 * CH()));
+            drive.Idle();
+        }
+        const long long before = CPSMgr::DrawingOpsDone();
+        Feed(LogLines(500));
+        EXPECT_LE(CPSMgr::DrawingOpsDone() - before, 6) << "a burst of 500 lines";
+        const auto shown = Shown();
+        const auto full = Repainted();
+        EXPECT_TRUE(shown == full) << "rows " << DifferingRows(shown, full);
+        TearDown();
+    }
+}
+
+// On a desktop the presenter reads the pixels once a frame (the clock does
+// not move here): reads within a frame leave their drawing to it, and what
+// it then reads is exact.
+TEST_F(Bursts, OnADesktopReadsWithinAFrameAreDrawnOnceWhenThePixelsAreRead) {
+    Open(SessionSettings{.scrollMode = 1});
+    Feed(LogLines(30));
+    platform::SetSurfaceObserver([](HWND) {});
+    const long long before = CScreenPane::PaintsDone();
+    for (int read = 0; read < 50; ++read) Feed(LogLines(20));
+    EXPECT_EQ(CScreenPane::PaintsDone() - before, 0) << "50 reads within a frame";
+    const auto shown = Shown();
+    EXPECT_LE(CScreenPane::PaintsDone() - before, 4) << "the frame's read";
+    platform::SetSurfaceObserver(nullptr);
+    const auto full = Repainted();
+    EXPECT_TRUE(shown == full) << "rows " << DifferingRows(shown, full);
 }
 
 TEST_F(Bursts, LinesThatComeOneABurstShowOneByOne) {
