@@ -5,6 +5,7 @@
 #include <tvipc.h>
 
 #include <platform/kernel.h>
+#include <platform/lateload.h>
 
 #include <algorithm>
 #include <atomic>
@@ -68,12 +69,10 @@ BOOL WINAPI AsciiApiMain(HINSTANCE, DWORD reason, LPVOID) {
 
 TV_MODULE_ENTRY(AsciiApiMain);
 
-// A program of the suite attaches its libraries as it starts; a host that
-// loaded this library itself (a script through ctypes, a plain dlopen) has
-// no such moment, so the first call here asks the platform to run the entry
-// routines still pending, as any module call would.
+// Every request comes through here first, so that a host which loaded the
+// library itself gets it attached at its first call.
 bool Ready() {
-    if (!g.ready && !g.attachAsked.exchange(true)) GetModuleHandleA(nullptr);
+    if (!g.ready && !g.attachAsked.exchange(true)) TvModuleAttachPending();
     return g.ready;
 }
 ATAPI_SHAREDDATA* Shared() { return g.shared; }

@@ -4,6 +4,8 @@
 
 #include <tvstackcheck.h>
 
+#include <platform/lateload.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -86,7 +88,12 @@ BOOL WINAPI FtpMain(HINSTANCE instance, DWORD reason, LPVOID) {
 TV_MODULE_ENTRY(FtpMain);
 TV_MODULE_ORDINALS({100, "FTPTaskWndProc"});
 
-HINSTANCE Instance() { return G().module; }
+// Every way into the library that a host can take first (opening a client
+// session or a receiver, asking for the version) comes through here.
+HINSTANCE Instance() {
+    TvModuleAttachPending();
+    return G().module;
+}
 
 HGLOBAL NewSession() {
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE | GMEM_ZEROINIT, sizeof(FTP_SESSION));
@@ -192,7 +199,8 @@ FTP_TASK* FindReceiverByPort(int port) {
 }
 
 HWND CreateTaskWindow(HWND owner) {
-    return CreateWindowExA(0, G().className.c_str(), "", 0, 0, 0, 0, 0, owner, nullptr, G().module, nullptr);
+    HINSTANCE instance = Instance();
+    return CreateWindowExA(0, G().className.c_str(), "", 0, 0, 0, 0, 0, owner, nullptr, instance, nullptr);
 }
 
 void Notify(HGLOBAL session, FTP_TASK* task, int code, int status) {

@@ -119,6 +119,18 @@ void CTVDockToolBar::SaveCurrentTB(LPCSTR lpszFile) {
         section += '\0';
     }
     section += '\0';
+    // A program saves its bar as it starts, mostly just as it was loaded: a
+    // section that already holds these records is left alone, where
+    // replacing it rewrote (and flushed to disk) the file twice per start.
+    if (!records.empty()) {
+        std::string stored(section.size() + 2, '\0');
+        const DWORD got = ::GetPrivateProfileSectionA(s.szTlbSection, stored.data(),
+                                                      static_cast<DWORD>(stored.size()), strFile);
+        if (got + 1 == section.size() && stored.compare(0, section.size(), section) == 0) {
+            AppModuleCurrent();
+            return;
+        }
+    }
     ::WritePrivateProfileStringA(s.szTlbSection, nullptr, nullptr, strFile);
     if (!records.empty()) ::WritePrivateProfileSectionA(s.szTlbSection, section.data(), strFile);
     AppModuleCurrent();

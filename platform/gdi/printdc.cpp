@@ -14,9 +14,7 @@
 #include <platform/commdlg.h>
 #include <platform/print.h>
 
-#include <cairo-ft.h>
-#include <cairo-pdf.h>
-#include <cairo.h>
+#include <platform/internal/late_cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 

@@ -6,8 +6,7 @@
 #include <platform/commdlg.h>
 #include <platform/print.h>
 
-#include <cairo-pdf.h>
-#include <cairo.h>
+#include <platform/internal/late_cairo.h>
 
 #include <cstddef>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <platform/kernel.h>
 #include <platform/wininet.h>
 
-#include <curl/curl.h>
+#include <platform/internal/late_curl.h>
 
 #include <algorithm>
 #include <cstdlib>

@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <strings.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -80,6 +81,15 @@ bool SwitchedOff() {
     const char* v = std::getenv("TARVIC_PRESENTER");
     if (!v) return false;
     return !strcasecmp(v, "off") || !strcmp(v, "0") || !strcasecmp(v, "no") || !strcasecmp(v, "false");
+}
+
+// The user's bus where the bus library looks when the environment names
+// none.
+bool SessionBusInRuntimeDir() {
+    const char* dir = std::getenv("XDG_RUNTIME_DIR");
+    if (!dir || !*dir) return false;
+    struct stat st {};
+    return ::stat((std::string(dir) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
 // The shortest time between two frames shown.
@@ -586,7 +596,18 @@ bool Start() {
     // machine without a graphics processor is a software OpenGL stack that
     // costs the start-up, tens of megabytes and a pool of threads.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // SDL joins the desktop's session bus as it starts. Where the
+    // environment names none (a bare X server, a display forwarded from
+    // another machine) the bus library would fork and run a launcher to
+    // start one, costing the start-up a child process and leaving a bus
+    // daemon behind; a window needs no bus, so there it is told none is to
+    // be had, for the start alone: the programs we run still see the
+    // environment as it was.
+    const bool noBus = !std::getenv("DBUS_SESSION_BUS_ADDRESS") && !SessionBusInRuntimeDir();
+    if (noBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (noBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (started != 0) return false;
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) platform::user::SetScreenSize(mode.w, mode.h);
     s.damageFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

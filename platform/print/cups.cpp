@@ -6,7 +6,7 @@
 #include "kernel/hostpath.h"
 #include "kernel/sysprofile.h"
 
-#include <cups/cups.h>
+#include <platform/internal/late_cups.h>
 
 #include <algorithm>
 #include <cerrno>

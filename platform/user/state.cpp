@@ -164,12 +164,35 @@ void MirrorForPosting(Slot& s) {
     s.posting.store(static_cast<std::uint64_t>(s.generation) << 32 | s.thread, std::memory_order_release);
 }
 
+// The slots come in pages made as handles reach them: a program holds a
+// few hundred windows, so the whole table (two megabytes) would mostly be
+// memory nobody uses. Pages are never freed or moved, so posters on other
+// threads read a slot through its page without the big lock.
+constexpr std::size_t kPageSlots = 256;
+constexpr std::size_t kPages = kSlots / kPageSlots;
+
 struct WindowTable {
     std::mutex threadsMu;  // guards changes of Slot::thread and Slot::posting
-    std::vector<Slot> slots = std::vector<Slot>(kSlots);
+    std::atomic<Slot*> pages[kPages] = {};
     std::size_t next = 1;
     std::deque<std::size_t> freed;
     HWND desktop = nullptr;
+
+    // The slot, or null where no handle ever reached its page.
+    Slot* Existing(std::size_t slot) const {
+        Slot* page = pages[slot / kPageSlots].load(std::memory_order_acquire);
+        return page ? page + slot % kPageSlots : nullptr;
+    }
+    // Under the big lock: the slot, its page made when it is the first.
+    Slot& Made(std::size_t slot) {
+        std::atomic<Slot*>& page = pages[slot / kPageSlots];
+        Slot* p = page.load(std::memory_order_acquire);
+        if (!p) {
+            p = new Slot[kPageSlots];
+            page.store(p, std::memory_order_release);
+        }
+        return p[slot % kPageSlots];
+    }
 };
 
 WindowTable& Table() {
@@ -198,7 +221,7 @@ HWND AllocHandle(std::unique_ptr<Window> w) {
     } else {
         return nullptr;
     }
-    auto& s = t.slots[slot];
+    auto& s = t.Made(slot);
     // Generations start at the tag's epoch, past those of the tag's earlier
     // owners, so their handles stay dead in this process.
     const unsigned low = (TagEpoch() - 1 + s.advance) % 255 + 1;
@@ -219,7 +242,9 @@ void FreeHandle(HWND hwnd) {
     std::uint16_t gen;
     if (!Decode(hwnd, slot, gen)) return;
     auto& t = Table();
-    auto& s = t.slots[slot];
+    Slot* found = t.Existing(slot);
+    if (!found) return;
+    auto& s = *found;
     if (s.generation != gen || !s.window) return;
     {
         std::lock_guard lk(t.threadsMu);
@@ -239,7 +264,9 @@ Window* Find(HWND hwnd) {
     std::size_t slot;
     std::uint16_t gen;
     if (!Decode(hwnd, slot, gen)) return nullptr;
-    auto& s = Table().slots[slot];
+    Slot* found = Table().Existing(slot);
+    if (!found) return nullptr;
+    auto& s = *found;
     if (s.generation != gen) return nullptr;
     if (!s.window && hwnd == Table().desktop) return nullptr;
     return s.window.get();
@@ -273,12 +300,16 @@ void RebindQueuesAfterFork(DWORD from, DWORD to) {
         mine->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         queues[to] = mine;
     }
-    for (auto& s : Table().slots) {
-        if (s.thread == from) {
-            s.thread = to;
-            MirrorForPosting(s);
+    for (auto& page : Table().pages) {
+        Slot* p = page.load(std::memory_order_acquire);
+        for (std::size_t i = 0; p && i < kPageSlots; ++i) {
+            Slot& s = p[i];
+            if (s.thread == from) {
+                s.thread = to;
+                MirrorForPosting(s);
+            }
+            if (s.window && s.window->thread == from) s.window->thread = to;
         }
-        if (s.window && s.window->thread == from) s.window->thread = to;
     }
 }
 
@@ -286,7 +317,9 @@ DWORD ThreadOfWindow(HWND hwnd) {
     std::size_t slot;
     std::uint16_t gen;
     if (!Decode(hwnd, slot, gen)) return 0;
-    const std::uint64_t v = Table().slots[slot].posting.load(std::memory_order_acquire);
+    const Slot* s = Table().Existing(slot);
+    if (!s) return 0;
+    const std::uint64_t v = s->posting.load(std::memory_order_acquire);
     return static_cast<std::uint16_t>(v >> 32) == gen ? static_cast<DWORD>(v) : 0;
 }
 

@@ -20,23 +20,24 @@ namespace {
 namespace registry = platform::kernel::registry;
 
 constexpr std::uint32_t kMagic = 0x52494457;  // "WDIR"
-constexpr std::uint32_t kVersion = 2;
+constexpr std::uint32_t kVersion = 3;
+// Each layout has a mapping of its own: programs of an older build still
+// running keep theirs, and a new one never finds a segment it cannot read.
+constexpr const char* kMappingName = "tv-window-directory-3";
 constexpr std::uint32_t kMaxProcesses = kTagMask;  // tags 1..127
 constexpr std::uint32_t kMaxListed = 2048;
 constexpr std::size_t kTextField = 256;
 
 struct ListedEntry {
-    std::uint32_t hwnd;  // 0: free
     std::int32_t pid;
     std::uint32_t tid;
     std::uint32_t visible;
     std::uint32_t instance;
-    std::uint32_t reserved;
     std::int64_t raised;
     char className[kTextField];
     char title[kTextField];
 };
-static_assert(sizeof(ListedEntry) == 32 + 2 * kTextField);
+static_assert(sizeof(ListedEntry) == 24 + 2 * kTextField);
 
 struct TagHistory {
     std::uint32_t nextEpoch;  // where the next owner's generations start (0: 1)
@@ -51,6 +52,10 @@ struct DirectorySegment {
     std::int64_t zClock;       // the last z-order stamp given
     registry::ProcessId processes[kMaxProcesses];  // index tag - 1; pid 0: free
     TagHistory history[kMaxProcesses];
+    // The handles apart from the entries: a look-up reads these few pages
+    // alone, where a scan of whole entries would bring the megabyte of the
+    // directory into every process that asks for a window.
+    std::uint32_t handles[kMaxListed];  // 0: the entry is free
     ListedEntry windows[kMaxListed];
 };
 
@@ -100,10 +105,17 @@ void Copy(char (&field)[kTextField], const std::string& text) {
     field[n] = 0;
 }
 
+HWND AsHandle(std::uint32_t h) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(h)); }
+
+void Free(DirectorySegment& s, std::size_t i) {
+    s.handles[i] = 0;
+    s.windows[i] = {};
+}
+
 void DropProcess(DirectorySegment& s, unsigned tag) {
     s.processes[tag - 1] = {};
-    for (auto& w : s.windows)
-        if (w.hwnd && TagOf(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(w.hwnd))) == tag) w = {};
+    for (std::size_t i = 0; i < kMaxListed; ++i)
+        if (s.handles[i] && TagOf(AsHandle(s.handles[i])) == tag) Free(s, i);
 }
 
 // True when the window's owner still runs; its entries go when it does not.
@@ -132,7 +144,7 @@ void Attach() {
     const DWORD lastError = GetLastError();
     a.mutex = CreateMutex(nullptr, FALSE, "tv-window-directory-lock");
     a.mapping = a.mutex ? CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                            static_cast<DWORD>(sizeof(DirectorySegment)), "tv-window-directory")
+                                            static_cast<DWORD>(sizeof(DirectorySegment)), kMappingName)
                         : nullptr;
     void* view = a.mapping ? MapViewOfFile(a.mapping, FILE_MAP_WRITE, 0, 0, sizeof(DirectorySegment)) : nullptr;
     SetLastError(lastError);
@@ -181,19 +193,24 @@ bool Mine() {
     return a.tag && a.owner == getpid();
 }
 
+// The index of the entry of `h` (kMaxListed: none).
+std::size_t IndexOf(const DirectorySegment& s, std::uint32_t h) {
+    return static_cast<std::size_t>(std::find(s.handles, s.handles + kMaxListed, h) - s.handles);
+}
+
 ListedEntry* EntryOf(DirectorySegment& s, std::uint32_t h) {
-    for (auto& e : s.windows)
-        if (e.hwnd == h) return &e;
-    return nullptr;
+    const std::size_t i = IndexOf(s, h);
+    return i < kMaxListed ? &s.windows[i] : nullptr;
 }
 
 // Another process may have left anything in the mapping: text ends at the
 // field's end at the latest.
 std::string Field(const char (&field)[kTextField]) { return std::string(field, strnlen(field, kTextField)); }
 
-ListedWindow FromEntry(const ListedEntry& e) {
+ListedWindow FromEntry(const DirectorySegment& s, std::size_t i) {
+    const ListedEntry& e = s.windows[i];
     ListedWindow w;
-    w.hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(e.hwnd));
+    w.hwnd = AsHandle(s.handles[i]);
     w.pid = static_cast<DWORD>(e.pid);
     w.tid = e.tid;
     w.visible = e.visible != 0;
@@ -276,24 +293,15 @@ void ListWindow(const ListedWindow& w) {
     auto h = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(w.hwnd));
     DirLock s;
     if (!s) return;
-    ListedEntry* slot = nullptr;
-    for (auto& e : s->windows) {
-        if (e.hwnd == h) {
-            slot = &e;
-            break;
-        }
-        if (!slot && !e.hwnd) slot = &e;
-    }
-    if (!slot) {
+    std::size_t at = IndexOf(*s, h);
+    if (at == kMaxListed) at = IndexOf(*s, 0);
+    if (at == kMaxListed) {
         Sweep(*s);
-        for (auto& e : s->windows)
-            if (!e.hwnd) {
-                slot = &e;
-                break;
-            }
+        at = IndexOf(*s, 0);
     }
-    if (!slot) return;
-    slot->hwnd = h;
+    if (at == kMaxListed) return;
+    s->handles[at] = h;
+    ListedEntry* slot = &s->windows[at];
     slot->pid = static_cast<std::int32_t>(getpid());
     slot->tid = w.tid;
     slot->visible = w.visible ? 1 : 0;
@@ -308,8 +316,8 @@ void UnlistWindow(HWND hwnd) {
     auto h = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(hwnd));
     DirLock s;
     if (!s) return;
-    for (auto& e : s->windows)
-        if (e.hwnd == h) e = {};
+    for (std::size_t i = 0; i < kMaxListed; ++i)
+        if (s->handles[i] == h) Free(*s, i);
 }
 
 bool LookUpListed(HWND hwnd, ListedWindow& out) {
@@ -318,13 +326,10 @@ bool LookUpListed(HWND hwnd, ListedWindow& out) {
     ProcessTag();
     DirLock s;
     if (!s) return false;
-    for (auto& e : s->windows) {
-        if (e.hwnd != v) continue;
-        if (!OwnerAlive(*s, e.hwnd)) return false;
-        out = FromEntry(e);
-        return true;
-    }
-    return false;
+    const std::size_t i = IndexOf(*s, static_cast<std::uint32_t>(v));
+    if (i == kMaxListed || !OwnerAlive(*s, s->handles[i])) return false;
+    out = FromEntry(*s, i);
+    return true;
 }
 
 HWND FindListed(const char* className, const char* title) {
@@ -332,10 +337,11 @@ HWND FindListed(const char* className, const char* title) {
     DirLock s;
     if (!s) return nullptr;
     Sweep(*s);
-    for (auto& e : s->windows) {
-        if (!e.hwnd) continue;
-        HWND h = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(e.hwnd));
+    for (std::size_t i = 0; i < kMaxListed; ++i) {
+        if (!s->handles[i]) continue;
+        HWND h = AsHandle(s->handles[i]);
         if (TagOf(h) == own) continue;
+        const ListedEntry& e = s->windows[i];
         if (className && !SameText(Field(e.className).c_str(), className)) continue;
         if (title && !SameText(Field(e.title).c_str(), title)) continue;
         return h;
@@ -349,9 +355,8 @@ std::vector<ListedWindow> OtherProcessesWindows() {
     DirLock s;
     if (!s) return out;
     Sweep(*s);
-    for (auto& e : s->windows)
-        if (e.hwnd && TagOf(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(e.hwnd))) != own)
-            out.push_back(FromEntry(e));
+    for (std::size_t i = 0; i < kMaxListed; ++i)
+        if (s->handles[i] && TagOf(AsHandle(s->handles[i])) != own) out.push_back(FromEntry(*s, i));
     return out;
 }
 

@@ -3,6 +3,7 @@
 // DllUnregisterServer undoes them last first. No user interface: what went
 // wrong is told only by the result, the first failure of the run.
 #include <platform/com.h>
+#include <platform/lateload.h>
 #include <platform/win32.h>
 
 #include "setupreg.h"
@@ -182,7 +183,11 @@ bool ReadAction(int number, SETUPACTION* action, const std::string& file, bool c
 
 }  // namespace setupreg
 
+// An installer of its own may have loaded the library without the loader
+// (a plain dlopen): the entry routine, which learns the library's own folder,
+// runs before the scripts there are looked for.
 TV_EXTERN_C TVAPI_EXPORT HRESULT DllRegisterServer() {
+    TvModuleAttachPending();
     std::unique_ptr<SETUPACTION> work(new (std::nothrow) SETUPACTION());
     if (!work) return E_OUTOFMEMORY;
     HRESULT first = S_OK;
@@ -196,6 +201,7 @@ TV_EXTERN_C TVAPI_EXPORT HRESULT DllRegisterServer() {
 }
 
 TV_EXTERN_C TVAPI_EXPORT HRESULT DllUnregisterServer() {
+    TvModuleAttachPending();
     std::unique_ptr<SETUPACTION> work(new (std::nothrow) SETUPACTION());
     if (!work) return E_OUTOFMEMORY;
     HRESULT first = S_OK;

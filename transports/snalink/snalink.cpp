@@ -4,6 +4,8 @@
 
 #include "tvtoolbox.h"
 
+#include <platform/lateload.h>
+
 #include <algorithm>
 
 namespace sna {
@@ -359,6 +361,9 @@ using namespace sna;
 
 SHORT comm_SNA(DWORD code, DWORD a, DWORD b, DWORD c, DWORD d, DWORD e, ULONG_PTR data) {
     Link& l = L();
+    // The core is bound by the entry routine: without it, a host that loaded
+    // the library itself has not had it attached yet.
+    if (!l.core) TvModuleAttachPending();
     const int session = static_cast<int>(a);
     switch (static_cast<WORD>(code)) {
     case SNA_FLUSH_TRACE: FlushLowLevelTrace(l); return 0;

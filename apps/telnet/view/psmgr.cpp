@@ -223,6 +223,11 @@ void CPSMgr::CreatePanes() {
 }
 
 void CPSMgr::AttachEmulator(CEmulator* emulator) {
+    // The current emulator may be a status line the host is writing into:
+    // the screen and history views show its terminal, never the line, which
+    // its terminal deletes while they would still draw from it.
+    if (emulator && (m_role == PSROLE_HISTORY || m_role == PSROLE_SCREEN || m_role == PSROLE_SINGLE))
+        emulator = emulator->Terminal();
     m_pEmulator = emulator;
     if (emulator && emulator->Page()) {
         m_pGeometry->pageColumns = emulator->Page()->m_columns;
@@ -319,6 +324,16 @@ void CPSMgr::NoteRowsBehind(int top, int bottom) {
     m_behindBottom = std::max(m_behindBottom, bottom);
 }
 
+void CPSMgr::AccumulateScroll(int lines) {
+    m_scrollAccumulator += lines;
+    if (m_behindTop < m_behindBottom) {
+        // The rows behind moved up with the lines.
+        m_behindTop = std::max(m_behindTop - lines, 0);
+        m_behindBottom -= lines;
+        if (m_behindBottom <= m_behindTop) m_behindTop = m_behindBottom = 0;
+    }
+}
+
 void CPSMgr::PaintRowsBehind(HDC dc) {
     const int top = m_behindTop, bottom = m_behindBottom;
     m_behindTop = m_behindBottom = 0;
@@ -335,14 +350,25 @@ void CPSMgr::CatchUp(HDC dc) {
     m_caughtUpTick = ::GetTickCount();
 }
 
-bool CPSMgr::LeaveToTheFrame() const {
+int CPSMgr::ScrollToCursorLines() {
+    if (!m_scrollToCursor) return 0;
+    CScreenPage* page = m_pEmulator ? m_pEmulator->Page() : nullptr;
+    if (!(page && page->m_cursor.row == page->m_highestRow && m_pScreenPane &&
+          page->m_highestRow >= m_pScreenPane->VisibleCells().bottom - 1))
+        return 0;
+    int lo = 0, hi = 0;
+    GetScrollRange(SB_VERT, &lo, &hi);
+    return GetScrollPos(SB_VERT) - hi;
+}
+
+bool CPSMgr::LeaveToTheFrame() {
     // On a desktop, bursts that end within a frame of the last drawing are
     // drawn by the presenter's next frame, which reads the pixels (and so
     // catches up) at most once a frame: a stream of small reads costs one
     // scroll and paint a frame, not one a read. What moves the view itself
     // at this burst's end needs the pixels now.
     constexpr DWORD kFrameMs = 16;
-    return Behind() && platform::SurfacesShown() && !m_scrollToCursor && !g_boundaryRowsMark &&
+    return Behind() && platform::SurfacesShown() && ScrollToCursorLines() == 0 && !g_boundaryRowsMark &&
            m_historySeen != 1 && ::GetTickCount() - m_caughtUpTick < kFrameMs;
 }
 
@@ -375,20 +401,83 @@ bool WaitsForTheBurstEnd(int code) {
     case DOP_SETTING10_OFF:
     case DOP_SETTING10_ON:
     case DOP_SCROLL_TO_CURSOR:
+    case DOP_PAGE_CHANGED:
     case DOP_TO_HISTORY: return true;
     default: return false;
     }
 }
 }  // namespace
 
+void CPSMgr::TakeIntoHistory(const DISPLAYOP* op) {
+    CSplitWnd* w = g_pSplitWnd;
+    CHistoryBuffer* h = w ? w->m_pHistory : nullptr;
+    CScreenPage* page = m_pEmulator ? m_pEmulator->Page() : nullptr;
+    if (!h || h->m_capacity == 0 || !page) return;
+    for (int i = 0; i < op->count; ++i) {
+        const int row = std::min(op->firstRow + i, page->m_rows - 1);
+        h->AddRow(page->m_pRing->RowAt(row));
+    }
+    if (op->historyFlag || m_role != PSROLE_SINGLE) {
+        // A single view is its own upper view: it shows the history above
+        // the screen, so its range and panes take the rows in (a cleared
+        // screen's whole page) or the view is left scrolled back by them.
+        CPSMgr* upper = UpperView();
+        if (upper && upper != this)
+            upper->ScrollHistoryPane(op->count);
+        else if (m_role == PSROLE_SINGLE)
+            ScrollHistoryPane(op->count);
+    } else {
+        ScrollToScreenEnd();
+    }
+}
+
+bool CPSMgr::NoteForTheBurstEnd(const DISPLAYOP* op) {
+    // Most operations of a burst of host output land here: no caret to hide
+    // and show, no device context, nothing drawn.
+    switch (op->code) {
+    case DOP_NOP: return true;
+    case DOP_TO_HISTORY:
+        // Each line that leaves the top of the screen: drawn, if at all, in
+        // the upper view, or by the scroll at the end of the burst.
+        if (m_role != PSROLE_SCREEN && (m_role != PSROLE_SINGLE || op->historyFlag)) return false;
+        TakeIntoHistory(op);
+        return true;
+    case DOP_SCROLL_TO_CURSOR: m_scrollToCursor = 1; return true;
+    case DOP_PAINT_RECT:
+        if (op->valueB && m_scrollAccumulator > 0) return true;  // the flush at the end of the burst repaints
+        [[fallthrough]];
+    case DOP_ERASE_RECT:
+    case DOP_SCROLL_REGION:
+        // The rows are painted from the screen model at the end of the
+        // burst (that erases them too): one paint for any number of moves.
+        if (!DefersPainting(op->code)) return false;
+        NoteRowsBehind(op->top, op->bottom);
+        return true;
+    case DOP_INSERT_CHARS:
+    case DOP_DELETE_CHARS:
+        // One or more a character in insert mode: the paint of the row
+        // that follows carries the change.
+        return true;
+    case DOP_SCROLL_LINES:
+        if (m_role == PSROLE_BOTTOM_STATUS || m_role == PSROLE_TOP_STATUS || SixelImagesShown() ||
+            (g_nCachedScrollMode == 0 && m_scrollAccumulator + op->count > 3))
+            return false;
+        ClearSelection();
+        AccumulateScroll(op->count);
+        return true;
+    default: return false;
+    }
+}
+
 int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
     if (!m_hWnd || !::IsWindow(m_hWnd) || m_role == PSROLE_HISTORY) return 1;
+    if (NoteForTheBurstEnd(op)) return 1;
+    ++s_drawingOps;
     CSplitWnd* w = g_pSplitWnd;
     HideCaret();
     HDC dc = ViewDC();
     RECT cells{op->left, op->top, op->right, op->bottom};
     if (Behind() && !WaitsForTheBurstEnd(op->code)) CatchUp(dc);
-    const bool defer = DefersPainting(op->code);
     switch (op->code) {
     case DOP_CURSOR_HIDE:
         HideCaret();
@@ -413,11 +502,6 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
         break;
     }
     case DOP_PAINT_RECT:
-        if (op->valueB && m_scrollAccumulator > 0) break;  // the flush at the end of the burst repaints
-        if (defer) {
-            NoteRowsBehind(op->top, op->bottom);
-            break;
-        }
         FlushPending(dc);
         if (m_pScreenPane)
             m_pScreenPane->Paint(dc, nullptr, op->paintShape == DOP_SHAPE_STREAM, TRUE, FALSE, &cells, TRUE, FALSE,
@@ -428,12 +512,6 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
     case DOP_INVALIDATE3:
     case DOP_INVALIDATE4: ::InvalidateRect(m_hWnd, nullptr, TRUE); break;
     case DOP_SCROLL_REGION: {
-        if (defer) {
-            // The region's rows are painted from the moved screen model at
-            // the end of the burst: one paint for any number of moves.
-            NoteRowsBehind(op->top, op->bottom);
-            break;
-        }
         RECT px{};
         if (m_pScreenPane && m_pScreenPane->CellRectToPixels(&px, &cells)) {
             const int count = (op->direction == 0 || op->direction == 2) ? -op->count : op->count;
@@ -465,30 +543,14 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
             if (m_pScreenPane) m_pScreenPane->Paint(dc, nullptr, FALSE, TRUE, FALSE, &all, TRUE, FALSE, nullptr);
             break;
         }
-        m_scrollAccumulator += op->count;
-        if (m_behindTop < m_behindBottom) {
-            // The rows behind moved up with the lines.
-            m_behindTop = std::max(m_behindTop - op->count, 0);
-            m_behindBottom -= op->count;
-            if (m_behindBottom <= m_behindTop) m_behindTop = m_behindBottom = 0;
-        }
-        // Sixel strips move only when the lines are scrolled: with lines
-        // pending, the next band would be placed against strips that have
-        // not moved yet.
-        if ((g_nCachedScrollMode == 0 && m_scrollAccumulator > 3) || SixelImagesShown()) ScrollAccumulated(dc);
+        // Here the lines are scrolled now: smooth scrolling moves at most a
+        // few at a time, and sixel strips move only when the lines are
+        // scrolled (with lines pending, the next band would be placed against
+        // strips that have not moved yet).
+        AccumulateScroll(op->count);
+        ScrollAccumulated(dc);
         break;
-    case DOP_INSERT_CHARS:
-    case DOP_DELETE_CHARS: {
-        RECT px{};
-        if (m_pScreenPane) m_pScreenPane->CellRectToPixels(&px, &cells);
-        break;
-    }
     case DOP_ERASE_RECT: {
-        if (defer) {
-            // The rows' paint at the end of the burst erases them.
-            NoteRowsBehind(op->top, op->bottom);
-            break;
-        }
         RECT px{};
         if (m_pScreenPane && m_pScreenPane->CellRectToPixels(&px, &cells))
             m_pScreenPane->EraseRect(dc, op->paintShape == DOP_SHAPE_STREAM, &px);
@@ -565,16 +627,9 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
                                    m_pEmulator->Page()->m_pRing->m_blinkNote;
             w->EnableBlinkTimer(historyBlink || pageBlink ? 1 : 0);
         }
-        if (m_scrollToCursor) {
-            m_scrollToCursor = 0;
-            CScreenPage* page = m_pEmulator ? m_pEmulator->Page() : nullptr;
-            if (page && page->m_cursor.row == page->m_highestRow && m_pScreenPane &&
-                page->m_highestRow >= m_pScreenPane->VisibleCells().bottom - 1) {
-                int lo = 0, hi = 0;
-                GetScrollRange(SB_VERT, &lo, &hi);
-                SetVertScroll(Bar(SB_VERT), GetScrollPos(SB_VERT), GetScrollPos(SB_VERT) - hi, 1);
-            }
-        }
+        if (const int lines = ScrollToCursorLines(); lines != 0)
+            SetVertScroll(Bar(SB_VERT), GetScrollPos(SB_VERT), lines, 1);
+        m_scrollToCursor = 0;
         if (w) w->UpdateCaret(0);
         break;
     }
@@ -604,34 +659,13 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
         break;
     }
     case DOP_GRAPHICS_END: ReleaseViewDC(dc); return 1;
-    case DOP_TO_HISTORY: {
-        CHistoryBuffer* h = w ? w->m_pHistory : nullptr;
-        CScreenPage* page = m_pEmulator ? m_pEmulator->Page() : nullptr;
-        if (!h || h->m_capacity == 0 || !page) break;
-        for (int i = 0; i < op->count; ++i) {
-            const int row = std::min(op->firstRow + i, page->m_rows - 1);
-            h->AddRow(page->m_pRing->RowAt(row));
-        }
-        if (op->historyFlag || m_role != PSROLE_SINGLE) {
-            // A single view is its own upper view: it shows the history above
-            // the screen, so its range and panes take the rows in (a cleared
-            // screen's whole page) or the view is left scrolled back by them.
-            CPSMgr* upper = UpperView();
-            if (upper && upper != this)
-                upper->ScrollHistoryPane(op->count);
-            else if (m_role == PSROLE_SINGLE)
-                ScrollHistoryPane(op->count);
-        } else {
-            ScrollToScreenEnd();
-        }
-        break;
-    }
+    case DOP_TO_HISTORY: TakeIntoHistory(op); break;
     case DOP_PAGE_CHANGED:
         if (w) {
             w->UpdateScreenSize();
             w->UpdateCaret(1);
             if (EMU_GetIntSetting(28)) FitFontToWindow(0, 0, 0);
-            w->InvalidateAll(true);
+            w->InvalidateAll(false);
         }
         break;
     case DOP_SHOWN_ROWS:
@@ -644,7 +678,6 @@ int CPSMgr::DoDisplayOp(DISPLAYOP* op) {
     case DOP_BLINK_OFF:
         if (w) w->m_blinkPresent = 0;
         break;
-    case DOP_SCROLL_TO_CURSOR: m_scrollToCursor = 1; break;
     case DOP_GRAPHICS_TEXTMODE:
         AttachEmulator(g_pCurrentEmulator);
         if (w && g_pCurrentEmulator && g_pCurrentEmulator->Page())

@@ -48,6 +48,9 @@ public:
     CGraphicsPane* UseGraphicsPane();
     CGraphicsPane* GraphicsPane() const;
     int DoDisplayOp(DISPLAYOP* op);
+    // Display operations of every view that hid the caret and took a device
+    // context, for the figures of what a burst of host output costs.
+    static long long DrawingOpsDone() { return s_drawingOps; }
     int UpdateScrollRanges(int mode);
     void SetVertScroll(CScrollBar* bar, int position, int lines, int hostScroll);
     void SetHorzScroll(CScrollBar* bar, int maximum, int position, int columns, int hostScroll);
@@ -107,6 +110,7 @@ public:
     void OnRButtonDown(UINT flags, CPoint point);
 
 protected:
+    static inline long long s_drawingOps = 0;
     // The key messages, passed to the keyboard translation.
     LRESULT OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void FlushPending(HDC dc);
@@ -136,13 +140,20 @@ protected:
     // own. Smooth scroll still moves the lines in its steps.
     bool DefersPainting(int code) const;
     void NoteRowsBehind(int top, int bottom);
+    void AccumulateScroll(int lines);
+    void TakeIntoHistory(const DISPLAYOP* op);
+    // Takes an operation that, in the view's present state, only adds to
+    // what the end of the burst draws; false leaves it to the drawing path.
+    bool NoteForTheBurstEnd(const DISPLAYOP* op);
     // Brings the panes up to the screen model: the pending lines move and
     // the rows behind are painted. Every operation that reads or moves the
     // pixels comes after it.
     void CatchUp(HDC dc);
     void PaintRowsBehind(HDC dc);
     // The end of a burst leaves the drawing to the presenter's next frame.
-    bool LeaveToTheFrame() const;
+    bool LeaveToTheFrame();
+    // The view's own scroll that a scroll-to-cursor request asks for, in lines (0: none).
+    int ScrollToCursorLines();
     bool Behind() const { return m_scrollAccumulator != 0 || m_behindTop < m_behindBottom; }
     // Paints the screen pane's rows [first, end) across the view now, with
     // erase and the selection shown.

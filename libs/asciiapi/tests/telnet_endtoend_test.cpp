@@ -6,6 +6,8 @@
 
 #include "peers.h"
 
+#include <tvtest/foreignhost.h>
+
 #include <tvasciiapi.h>
 
 #include <gtest/gtest.h>
@@ -174,17 +176,10 @@ TEST(TelnetEndToEnd, APythonScriptDrivesTheRunningProgramThroughCtypes) {
     tntest::TelnetProcess telnet;
     ASSERT_TRUE(StartSession(server, telnet, "[TELNET]\nEmulation=VT100\nTerminalReply=vt100\n"));
 
-    const std::string script = tvtest::SandboxDir() + "/client.py";
-    tvtest::WriteHostFile(script, kPythonClient);
-    // Python was not built with the sanitizers the Debug libraries carry.
-    const std::string preload = TV_SANITIZER_PRELOAD;
-    const std::string env = preload.empty() ? "" : "env LD_PRELOAD=" + preload + " ASAN_OPTIONS=detect_leaks=0 ";
-    int status = -1;
-    const std::string out = Output(env + "python3 " + script + " " + TN_ASCIIAPI_LIBRARY + " " +
-                                       std::to_string(server.port()) + " 2>&1",
-                                   &status);
-    EXPECT_EQ(status, 0) << out << "\n" << telnet.Remote().Text(telnet.Remote().MainWindow());
-    EXPECT_NE(out.find("read: from python"), std::string::npos) << out;
+    const tvtest::HostRun run =
+        tvtest::RunPythonHost("client.py", kPythonClient, {TN_ASCIIAPI_LIBRARY, std::to_string(server.port())});
+    EXPECT_EQ(run.status, 0) << run.output << "\n" << telnet.Remote().Text(telnet.Remote().MainWindow());
+    EXPECT_NE(run.output.find("read: from python"), std::string::npos) << run.output;
     EXPECT_EQ(ATAPIDisconnect(ATAPISNAMEGetWindow("AA"), "AA", 1), 0);
 }
 

@@ -4,6 +4,10 @@
 
 #include <uikit/tbrecord.h>
 
+#include <platform/hostinfo.h>
+
+#include <sys/stat.h>
+
 using namespace uikittest;
 
 TEST_F(ToolBarTest, ButtonsAreWrittenOneKeyEach) {
@@ -17,8 +21,14 @@ TEST_F(ToolBarTest, ButtonsAreWrittenOneKeyEach) {
     EXPECT_EQ(Profile(kTlb, "button1"), "0 0 0 4 $$$");
     EXPECT_EQ(Profile(kTlb, "button2"), "1 250 3 4 $Connect$Connect tip$");
     std::string first = Section();
+    // Saved again as it stands, the bar leaves the file as it is: not even
+    // rewritten with the same bytes (every program start saves its bar).
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(platform::kernel::HostPath(kProfile).c_str(), &before), 0);
     bar.SaveCurrentTB();
     EXPECT_EQ(Section(), first);
+    ASSERT_EQ(::stat(platform::kernel::HostPath(kProfile).c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
     bar.Remove(251);
     bar.SaveCurrentTB();
     EXPECT_EQ(Profile(kTlb, "button2"), "<none>");

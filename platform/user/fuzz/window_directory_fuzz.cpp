@@ -47,7 +47,7 @@ Directory& Dir() {
         Directory d;
         HWND w = CreateWindowExA(0, "STATIC", "first", WS_POPUP, 0, 0, 4, 4, nullptr, nullptr, nullptr, nullptr);
         DestroyWindow(w);
-        HANDLE map = OpenFileMapping(FILE_MAP_ALL_ACCESS, FALSE, "tv-window-directory");
+        HANDLE map = OpenFileMapping(FILE_MAP_ALL_ACCESS, FALSE, "tv-window-directory-3");
         void* view = map ? MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, 0) : nullptr;
         if (!view) std::abort();  // the directory this target fuzzes is not there
         d.bytes = static_cast<std::uint8_t*>(view);

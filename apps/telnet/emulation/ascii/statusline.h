@@ -18,6 +18,7 @@ public:
     void ReturnOutput() override {
         if (g_pCurrentEmulator == this) EndUpdate();
     }
+    CEmulator* Terminal() override { return m_pOwner ? static_cast<CEmulator*>(m_pOwner) : this; }
     virtual int Init(int capacity, int rows, CDisplayWindow* wnd, CAsciiEmulator* owner, int position);
     virtual void SetWriteRange(int start, int limit) {
         m_writeStart = start;

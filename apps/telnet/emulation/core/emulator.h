@@ -112,6 +112,9 @@ public:
     // this hands received data back to its terminal. Others have nothing
     // to hand back.
     virtual void ReturnOutput() {}
+    // The terminal whose screen this emulator's is: a status line answers
+    // its owner, every other emulator itself.
+    virtual CEmulator* Terminal() { return this; }
 
     // Typed and pasted text on its way to the host (echo, new-line mode,
     // double-byte conversion); the caller's text is not changed.

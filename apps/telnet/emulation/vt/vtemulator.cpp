@@ -151,19 +151,32 @@ void CVTEmulator::ResetScreen() {
 int CVTEmulator::ParseHostChar(BYTE b, int isData) { return m_pTermParser->PutByte(b, isData); }
 
 int CVTEmulator::ParseHostData(const BYTE* data, int count, int isData) {
-    // While status lines are allowed, output may move to the host-writable
-    // line and back at any byte: each goes to whichever takes it then.
-    if (EMU_GetIntSetting(EMUSET_BOT_STATUS_LINE) != 0) {
-        int result = 0;
-        for (int i = 0; i < count; ++i) {
-            if (HostLineActive()) return result | m_pHostLine->ParseHostData(data + i, count - i, isData);
-            result |= ParseHostChar(data[i], isData);
-        }
-        return result;
-    }
+    if (EMU_GetIntSetting(EMUSET_BOT_STATUS_LINE) != 0) return ParseBesideStatusLines(data, count, isData);
     // A family that overrides ParseHostChar gets its bytes through it.
     if (!m_pTermParser->m_takesRuns) return CEmulator::ParseHostData(data, count, isData);
     return m_pTermParser->PutBytes(data, count, isData);
+}
+
+int CVTEmulator::ParseBesideStatusLines(const BYTE* data, int count, int isData) {
+    // While status lines are allowed, output moves to the host-writable line
+    // and back with a control sequence, and only with one: the bytes from an
+    // ESC or a C1 control to the end of what it opens go one by one, each to
+    // whichever line takes output then, and the text between them takes the
+    // run path as it does without status lines.
+    int result = 0;
+    for (int i = 0; i < count;) {
+        if (HostLineActive()) return result | m_pHostLine->ParseHostData(data + i, count - i, isData);
+        int end = i;
+        if (m_pTermParser->m_takesRuns && !m_pTermParser->IsSequenceOpen())
+            while (end < count && data[end] != 0x1B && !(data[end] >= 0x80 && data[end] <= 0x9F)) ++end;
+        if (end == i) {
+            result |= ParseHostChar(data[i++], isData);
+            continue;
+        }
+        result |= m_pTermParser->PutBytes(data + i, end - i, isData);
+        i = end;
+    }
+    return result;
 }
 
 void CVTEmulator::InitModes() {

@@ -91,6 +91,7 @@ public:
     int GetStatusLineKind() const override { return m_statusKind; }
     // Whether the host-writable line takes the output now.
     bool HostLineActive() const;
+    int ParseBesideStatusLines(const BYTE* data, int count, int isData);
 
     // Sequence operations the parser calls.
     void SaveCursor() override;

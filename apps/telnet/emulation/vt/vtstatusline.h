@@ -24,6 +24,7 @@ public:
     void SetCursorPos(int row, int column) override;
     void FlushDisplay() override { CEmulator::FlushDisplay(); }
     void HardReset() override;
+    CEmulator* Terminal() override { return m_pOwner ? static_cast<CEmulator*>(m_pOwner) : this; }
 
     // Posts a bar operation: the bottom bar's code, or the top one's.
     void PostStatusLineOp(int bottomCode, int value);

@@ -158,6 +158,13 @@ public:
                 setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
                 setenv("HOME", dir_.c_str(), 1);
                 unsetenv("TARVIC_PRESENTER");
+                // A profiler or tracer in front of ours, for looking into a run:
+                // TV_BENCH_WRAP='perf record -g -o /tmp/telnet.$$.data'.
+                if (const char* wrap = std::getenv("TV_BENCH_WRAP")) {
+                    const std::string line = std::string("exec ") + wrap + " \"$@\"";
+                    execl("/bin/sh", "sh", "-c", line.c_str(), "sh", TN_TELNET_PROGRAM, "127.0.0.1", port.c_str(),
+                          static_cast<char*>(nullptr));
+                }
                 execl(TN_TELNET_PROGRAM, TN_TELNET_PROGRAM, "127.0.0.1", port.c_str(), static_cast<char*>(nullptr));
             }
             ::_exit(127);

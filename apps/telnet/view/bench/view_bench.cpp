@@ -4,111 +4,32 @@
 // repaints of a 132x50 screen of 6600 different attributes and of
 // double-size rows; the cost of the blink timer while blinking text shows.
 // Prints figures; it is not a test.
-#include "core/emuinit.h"
-#include "core/emulator.h"
+#include "benchsession.h"
 #include "core/history.h"
-#include "core/neighbours/settings.h"
-#include "doubles/neighbours_double.h"
-#include "keypath.h"
-#include "psmgr.h"
-#include "splitwnd.h"
-#include "tnfont.h"
-
-#include <framework/afxwin.h>
-#include <framework/splitter.h>
-#include <platform/testing/driver.h>
 
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 
-int KEYBOARD_TranslateKey(HWND, int, int, UINT, WPARAM, LPARAM, int) { return 0; }
-void KEYBOARD_SetGroupSlot(int, int) {}
-void TVSTATUS_SetCapsLock(int) {}
-void TVSTATUS_SetNumLock(int) {}
-void KEYBOARD_LoadMapFile(HWND) {}
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class CCountingSplitWnd : public CSplitWnd {
-public:
-    void DoDisplayOp(DISPLAYOP* op) override {
-        ++ops;
-        CSplitWnd::DoDisplayOp(op);
-    }
-    long long ops = 0;
-};
+using viewbench::Session;
+using viewbench::SessionSettings;
 
-class CBenchDoc : public CDocument {};
-
-class CBenchFrame : public CFrameWnd {
-public:
-    CCountingSplitWnd split;
-    BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* context) override {
-        return split.Create(this, 2, 1, CSize(10, 10), context, WS_CHILD | WS_VISIBLE | WS_VSCROLL | SPLS_DYNAMIC_SPLIT,
-                            AFX_IDW_PANE_FIRST);
+// Feeds in reads of 4 KB, each ended as the session ends a read.
+double Feed(Session& s, const std::string& bytes) {
+    const auto t0 = Clock::now();
+    for (size_t at = 0; at < bytes.size(); at += 4096) {
+        const size_t end = std::min(bytes.size(), at + 4096);
+        for (size_t i = at; i < end; ++i) s.emulator->ParseHostChar(static_cast<BYTE>(bytes[i]), 1);
+        s.emulator->ParseHostChar(255, 0);
     }
-    void PostNcDestroy() override {}
-};
-
-struct Session {
-    platform::testing::Driver drive;
-    std::unique_ptr<CBenchFrame> frame;
-    std::unique_ptr<CEmulator> emulator;
-
-    Session(int columns, int rows, int scrollMode, int historyKb) {
-        emutest::ResetNeighbours();
-        emutest::SetIntSetting(EMUSET_SCREEN_ROWS, rows);
-        emutest::SetIntSetting(EMUSET_EMULATION, EMU_VT100);
-        emutest::SetIntSetting(EMUSET_HISTORY_SIZE, historyKb);
-        if (columns > 80) emutest::SetOptions(emutest::Options() | TNOPT_132_COLUMNS);
-        g_nCachedScrollMode = static_cast<BYTE>(scrollMode);
-        g_tnFont = TNFONT{};
-        g_tnFont.privateBitmapFonts = TNFONT_AddPrivateFonts();
-        TNFONT_GetDefaultFont(nullptr, &g_tnFont.main);
-        TNFONT_SelectTerminalFont(nullptr, &g_tnFont);
-        frame = std::make_unique<CBenchFrame>();
-        CCreateContext context;
-        context.m_pCurrentDoc = new CBenchDoc;
-        context.m_pNewViewClass = RUNTIME_CLASS(CPSMgr);
-        RECT rc{0, 0, columns * g_tnFont.cellWidth + GetSystemMetrics(SM_CXVSCROLL), rows * g_tnFont.cellHeight};
-        AdjustWindowRectEx(&rc, WS_OVERLAPPEDWINDOW, FALSE, 0);
-        frame->Create(nullptr, "Bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                      CRect(0, 0, rc.right - rc.left, rc.bottom - rc.top), nullptr, nullptr, 0, &context);
-        frame->InitialUpdateFrame(context.m_pCurrentDoc, TRUE);
-        frame->split.SetCharSize(g_tnFont.cellWidth, g_tnFont.cellHeight);
-        drive.Idle();
-        CEmulator* made = nullptr;
-        EMINIT_CreateEmulator(&made, EMU_VT100);
-        made->Create(&frame->split);
-        emulator.reset(made);
-        frame->split.AttachEmulator();
-        drive.Idle();
-        frame->split.ops = 0;
-    }
-    ~Session() {
-        emulator.reset();
-        frame->DestroyWindow();
-        drive.Idle();
-        frame.reset();
-        TNFONT_DeleteFonts(&g_tnFont);
-        TNFONT_RemovePrivateFonts();
-    }
-    // Feeds in reads of 4 KB, each ended as the session ends a read.
-    double Feed(const std::string& bytes) {
-        const auto t0 = Clock::now();
-        for (size_t at = 0; at < bytes.size(); at += 4096) {
-            const size_t end = std::min(bytes.size(), at + 4096);
-            for (size_t i = at; i < end; ++i) emulator->ParseHostChar(static_cast<BYTE>(bytes[i]), 1);
-            emulator->ParseHostChar(255, 0);
-        }
-        drive.Idle();
-        return std::chrono::duration<double>(Clock::now() - t0).count();
-    }
-};
+    s.drive.Idle();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
 
 std::string ScrollingText(int columns) {
     std::string s;
@@ -121,16 +42,16 @@ std::string ScrollingText(int columns) {
 }
 
 void Throughput(int columns, int rows, int mode, int historyKb) {
-    Session s(columns, rows, mode, historyKb);
+    Session s(SessionSettings{.columns = columns, .rows = rows, .scrollMode = mode, .historyKb = historyKb});
     const std::string text = ScrollingText(columns);
-    const double seconds = s.Feed(text);
+    const double seconds = Feed(s, text);
     const double kb = text.size() / 1024.0;
     std::printf("output %3dx%-2d scroll mode %d history %4d KB: %8.0f KB/s, %6.0f display operations per KB\n", columns,
                 rows, mode, historyKb, kb / seconds, s.frame->split.ops / kb);
 }
 
 void Repaints() {
-    Session s(132, 50, 0, 0);
+    Session s(SessionSettings{.columns = 132, .rows = 50});
     // 6600 cells, each of another attribute (renditions, colour pairs).
     std::string screen = "\x1b[H";
     for (int r = 0; r < 50; ++r) {
@@ -141,7 +62,7 @@ void Repaints() {
                       static_cast<char>('A' + n % 26);
         }
     }
-    s.Feed(screen);
+    Feed(s, screen);
     CPSMgr* view = s.frame->split.ScreenView();
     constexpr int kRounds = 20;
     auto t0 = Clock::now();
@@ -149,7 +70,7 @@ void Repaints() {
     const double attrs = std::chrono::duration<double>(Clock::now() - t0).count() / kRounds;
     std::string sized = "\x1b[0m\x1b[2J\x1b[H";
     for (int r = 0; r < 50; ++r) sized += std::string(r % 2 ? "\x1b#3" : "\x1b#6") + std::string(66, 'W') + "\r\n";
-    s.Feed(sized);
+    Feed(s, sized);
     t0 = Clock::now();
     for (int i = 0; i < kRounds; ++i) view->PaintView(RECT{0, 0, 132 * g_tnFont.cellWidth, 50 * g_tnFont.cellHeight}, 0, 0);
     const double doubled = std::chrono::duration<double>(Clock::now() - t0).count() / kRounds;
@@ -157,10 +78,10 @@ void Repaints() {
 }
 
 void Blink() {
-    Session s(80, 24, 0, 0);
+    Session s(SessionSettings{});
     std::string screen = "\x1b[5m";
     for (int r = 0; r < 24; ++r) screen += std::string(79, 'B') + "\r\n";
-    s.Feed(screen);
+    Feed(s, screen);
     constexpr int kTicks = 20;
     const auto cpu0 = std::clock();
     for (int i = 0; i < kTicks; ++i) s.drive.Advance(GetCaretBlinkTime());

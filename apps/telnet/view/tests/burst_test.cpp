@@ -5,6 +5,7 @@
 
 #include "panes.h"
 
+#include <platform/internal/surface.h>
 #include <platform/testing/driver.h>
 
 #include <cstdio>
@@ -68,18 +69,20 @@ std::vector<Stream> Streams() {
 }
 
 TEST_F(Bursts, AfterEachBurstTheViewShowsWhatAFullRepaintShows) {
-    for (int mode : {0, 1})
-        for (size_t size : {size_t{100000}, size_t{97}})
-            for (const Stream& s : Streams()) {
-                SCOPED_TRACE(std::string(s.name) + ", scroll mode " + std::to_string(mode) + ", bursts of " +
-                             std::to_string(size));
-                Open(SessionSettings{.scrollMode = mode});
-                FeedInBursts(s.bytes, size);
-                const auto shown = Shown();
-                const auto full = Repainted();
-                EXPECT_TRUE(shown == full) << "rows " << DifferingRows(shown, full);
-                TearDown();
-            }
+    // With the system caret and with the block drawn into the view's pixels.
+    for (int blinking : {1, 0})
+        for (int mode : {0, 1})
+            for (size_t size : {size_t{100000}, size_t{97}})
+                for (const Stream& s : Streams()) {
+                    SCOPED_TRACE(std::string(s.name) + ", scroll mode " + std::to_string(mode) + ", bursts of " +
+                                 std::to_string(size) + (blinking ? "" : ", drawn caret"));
+                    Open(SessionSettings{.scrollMode = mode, .blinkingCursor = blinking});
+                    FeedInBursts(s.bytes, size);
+                    const auto shown = Shown();
+                    const auto full = Repainted();
+                    EXPECT_TRUE(shown == full) << "rows " << DifferingRows(shown, full);
+                    TearDown();
+                }
 }
 
 TEST_F(Bursts, ABurstOfManyLinesIsPaintedOnceNotOnceALine) {
@@ -91,6 +94,42 @@ TEST_F(Bursts, ABurstOfManyLinesIsPaintedOnceNotOnceALine) {
     const long long paints = CScreenPane::PaintsDone() - before;
     EXPECT_LE(paints, 4) << "a burst of 500 lines";
     EXPECT_NE(CellInk(View(), 0, 22).find('#'), std::string::npos) << "the last line shows";
+}
+
+TEST_F(Bursts, ABurstOfManyLinesHidesTheCaretAndTakesADeviceContextOnlyAtItsEnd) {
+    for (bool split : {false, true}) {
+        SCOPED_TRACE(split ? "a split window" : "a single view");
+        Open(SessionSettings{.scrollMode = 1});
+        Feed(LogLines(30));
+        if (split) {
+            ASSERT_TRUE(Split().SplitRow(8 * CH()));
+            drive.Idle();
+        }
+        const long long before = CPSMgr::DrawingOpsDone();
+        Feed(LogLines(500));
+        EXPECT_LE(CPSMgr::DrawingOpsDone() - before, 6) << "a burst of 500 lines";
+        const auto shown = Shown();
+        const auto full = Repainted();
+        EXPECT_TRUE(shown == full) << "rows " << DifferingRows(shown, full);
+        TearDown();
+    }
+}
+
+// On a desktop the presenter reads the pixels once a frame (the clock does
+// not move here): reads within a frame leave their drawing to it, and what
+// it then reads is exact.
+TEST_F(Bursts, OnADesktopReadsWithinAFrameAreDrawnOnceWhenThePixelsAreRead) {
+    Open(SessionSettings{.scrollMode = 1});
+    Feed(LogLines(30));
+    platform::SetSurfaceObserver([](HWND) {});
+    const long long before = CScreenPane::PaintsDone();
+    for (int read = 0; read < 50; ++read) Feed(LogLines(20));
+    EXPECT_EQ(CScreenPane::PaintsDone() - before, 0) << "50 reads within a frame";
+    const auto shown = Shown();
+    EXPECT_LE(CScreenPane::PaintsDone() - before, 4) << "the frame's read";
+    platform::SetSurfaceObserver(nullptr);
+    const auto full = Repainted();
+    EXPECT_TRUE(shown == full) << "rows " << DifferingRows(shown, full);
 }
 
 TEST_F(Bursts, LinesThatComeOneABurstShowOneByOne) {
@@ -157,6 +196,19 @@ TEST_F(Bursts, ACharacterInsertedInTheTeleVideoInsertModeWaitsForTheEndOfTheBurs
     Feed("");
     EXPECT_GT(CScreenPane::PaintsDone(), before);
     EXPECT_EQ(Shown(), Repainted()) << "the row shows what a full repaint shows";
+}
+
+// A host flipping pages (here the TeleVideo's next page, one page deep)
+// within a burst: the view shows the page the burst ends on, painted once.
+TEST_F(Bursts, PageFlipsInABurstArePaintedAtItsEnd) {
+    Open(SessionSettings{.scrollMode = 1, .emulation = EMU_TVI950});
+    Feed("abcdef\r\n");
+    std::string flips;
+    for (int i = 0; i < 200; ++i) flips += "\033K";
+    const long long before = CScreenPane::PaintsDone();
+    Feed(flips + "page");
+    EXPECT_LE(CScreenPane::PaintsDone() - before, 4) << "200 page changes";
+    EXPECT_EQ(Shown(), Repainted()) << "the view shows what a full repaint shows";
 }
 
 }  // namespace

@@ -116,6 +116,35 @@ TEST_F(DisplayOps, AfterDestructionEveryOperationIsAcknowledgedAndDropped) {
     emulator.reset();
 }
 
+// While the host writes a status line, that line is the current emulator;
+// a page change the terminal posts then (a page flip, another page size)
+// binds the views again. They stay with the terminal: a view bound to the
+// line would show its one row and, once the terminal deleted the line,
+// draw from freed memory (the terminal's own end posts to the views).
+TEST_F(DisplayOps, TheViewsStayWithTheTerminalWhileTheHostWritesItsStatusLine) {
+    struct Case {
+        int emulation;
+        const char* startWriting;  // shows the host's line and directs output to it
+    };
+    const Case cases[] = {
+        {EMU_TVI950, "\033g\033f"},
+        {EMU_VT420, "\033[2$~\033[1$}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("emulation " + std::to_string(c.emulation));
+        Open(SessionSettings{.blinkingCursor = 0, .emulation = c.emulation});
+        emutest::SetIntSetting(EMUSET_BOT_STATUS_LINE, 1);
+        Feed(c.startWriting);
+        ASSERT_NE(g_pCurrentEmulator, emulator.get()) << "the host's line takes the output";
+        Post(DOP_PAGE_CHANGED);
+        EXPECT_EQ(View()->Emulator(), emulator.get());
+        // The terminal's end deletes its lines before its last operations
+        // reach the view.
+        emulator.reset();
+        TearDown();
+    }
+}
+
 TEST_F(DisplayOps, TheCursorPositionShowsFourHundredMillisecondsAfterTheLastBurst) {
     Open();
     Feed("ab");

@@ -7,6 +7,7 @@
 #include "../frame/fontdlg.h"
 
 #include <platform/internal/user_internal.h>
+#include <tvtest/sandbox.h>
 
 #include <unistd.h>
 
@@ -237,7 +238,7 @@ TEST_F(Fonts, PrivateFilesAreNotTakenFromTheCurrentDirectory) {
     TNFONT_RemovePrivateFonts();
     char cwd[4096] = {};
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    const std::string planted = std::string(cwd) + "/planted";
+    const std::string planted = tvtest::SandboxDir() + "/planted";
     mkdir(planted.c_str(), 0700);
     ASSERT_EQ(chdir(planted.c_str()), 0);
     std::ofstream("zarnfnt.FON") << "not a font";

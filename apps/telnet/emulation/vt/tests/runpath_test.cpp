@@ -105,6 +105,33 @@ TEST(RunPath, DerivedFamiliesGiveTheSameScreen) {
     }
 }
 
+// While status lines are allowed, output moves to the host-writable line
+// and back with a sequence: the text between sequences takes the run path
+// and must land where byte by byte it lands.
+TEST(RunPath, StatusLinesAllowedGiveTheSameScreens) {
+    std::vector<STREAM> streams = Streams();
+    streams.push_back({"text into the host's status line and back",
+                       Repeat("ab\x1b[2$~\x1b[1$}status \x1b[1mtext\x1b[0$}main text\r\n\x1b[1;31mred\x1b[m\r\n", 10)});
+    streams.push_back({"C1 controls move the output too", Repeat("ab\x9b" "2$~\x9b" "1$}xyz\x9b" "0$}cd\r\n", 6)});
+    for (const char* type : {"VT320", "VT420"}) {
+        for (int setting : {1, 2}) {
+            for (const auto& s : streams) {
+                for (const auto& blocks : kBlocks) {
+                    FEEDSHAPE shape;
+                    shape.type = type;
+                    shape.toCurrent = true;
+                    shape.setup = [setting] {
+                        emutest::SetIntSetting(EMUSET_VT_WITH_COLORS, 1);
+                        emutest::SetIntSetting(EMUSET_BOT_STATUS_LINE, setting);
+                    };
+                    EXPECT_EQ(CompareFeeds(shape, s.bytes, blocks), "")
+                        << type << " status lines " << setting << ": " << s.name << ", first block " << blocks[0];
+                }
+            }
+        }
+    }
+}
+
 TEST(RunPath, SettingsAndTablesOfTheMappingAreHonoured) {
     static BYTE table[256] = {};
     table['a'] = 'A';

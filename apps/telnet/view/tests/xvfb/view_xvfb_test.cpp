@@ -214,6 +214,19 @@ int Scenario(const std::string& display, const std::string& shot) {
     scene.PumpUntil([] { return false; }, 300);
     if (differing(".burst") != 0) return 28;
 
+    // Reads that come faster than frames, as a long listing arrives, left
+    // to the presenter's frames: once they stop the window shows exactly.
+    for (int read = 0; read < 100; ++read) {
+        std::string text;
+        for (int line = 0; line < 20; ++line)
+            text += "\x1b[3" + std::to_string(line % 7 + 1) + "mread " + std::to_string(read) + " line " +
+                    std::to_string(line) + "\x1b[0m\x1b[K\r\n";
+        scene.emulator->ParseHostData(reinterpret_cast<const BYTE*>(text.data()), static_cast<int>(text.size()), 1);
+        scene.emulator->ParseHostChar(255, 0);
+    }
+    scene.PumpUntil([] { return false; }, 300);
+    if (differing(".reads") != 0) return 30;
+
     // A paced stream, a line every 100 ms: each line is on the screen before
     // the next one comes.
     for (int line = 0; line < 6; ++line) {
