@@ -1,7 +1,7 @@
 // CompuServe B+ against a host of the test's own (bplus_host.h) over a
 // socket pair standing in for the line.
 #include "bplus_host.h"
-#include "bplus_line.h"
+#include "line_port.h"
 
 #include <tvasciixfer.h>
 #include <tvxferproto.h>
@@ -29,24 +29,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using bplushost::Host;
-
-// ---- The line: one end of a socket pair as a port --------------------------------
-
-int Fd(XFER_PORT* port) { return static_cast<int>(reinterpret_cast<intptr_t>(port->Impl)); }
-
-int PortRead(XFER_PORT* port, void* buffer, int count) {
-    const int n = bplusline::ReadNow(Fd(port), buffer, count);
-    return n < 0 ? XFER_PORT_CLOSED : n;
-}
-
-int PortWrite(XFER_PORT* port, const void* data, int count) {
-    if (!data || count <= 0) return 0;
-    const int n = bplusline::WriteNow(Fd(port), data, count);
-    return n < 0 ? XFER_PORT_CLOSED : n;
-}
-
-int PortPending(XFER_PORT*) { return 0; }
-int PortSetLine(XFER_PORT*, DWORD, char, int, int) { return 0; }
 
 // ---- The fixture ---------------------------------------------------------------------
 
@@ -85,11 +67,7 @@ class BPlus : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(bplusline::Pair(&ours, &theirs));
-        port.Read = PortRead;
-        port.Write = PortWrite;
-        port.Pending = PortPending;
-        port.SetLine = PortSetLine;
-        port.Impl = reinterpret_cast<void*>(static_cast<intptr_t>(ours));
+        bplusline::AsPort(&port, ours);
         handle = std::make_unique<AFT_INSTANCE>();
         std::memset(handle.get(), 0, sizeof *handle);
         handle->FileName = fileName;

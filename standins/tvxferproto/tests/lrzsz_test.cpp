@@ -1,7 +1,7 @@
 // The lrzsz engines against the same programs as the host, joined to the
 // port by a relay that stamps every chunk it passes and can behave as a
 // Telnet server does: throw away the host program's last word.
-#include "bplus_line.h"
+#include "line_port.h"
 #include "child.h"
 
 #include <tvasciixfer.h>
@@ -36,26 +36,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int Fd(XFER_PORT* port) { return static_cast<int>(reinterpret_cast<intptr_t>(port->Impl)); }
-
 // The line's registration with the thread's loop: bytes from the host wake
 // the transfer at once, as a connection's read events do.
 int gWatch = 0;
 
-int PortRead(XFER_PORT* port, void* buffer, int count) {
-    const int n = bplusline::ReadNow(Fd(port), buffer, count);
+int WatchedRead(XFER_PORT* port, void* buffer, int count) {
+    const int n = bplusline::PortRead(port, buffer, count);
     platform::loop::SetFdEvents(gWatch, POLLIN);
-    return n < 0 ? XFER_PORT_CLOSED : n;
+    return n;
 }
 
-int PortWrite(XFER_PORT* port, const void* data, int count) {
-    if (!data || count <= 0) return 0;
-    const int n = bplusline::WriteNow(Fd(port), data, count);
-    return n < 0 ? XFER_PORT_CLOSED : n;
-}
-
-int PortPending(XFER_PORT*) { return 0; }
-int PortSetLine(XFER_PORT*, DWORD, char, int, int) { return 0; }
 int Idle(XFER_STATUS*) { return 0; }
 void Message(XFER_MESSAGE*) {}
 
@@ -174,11 +164,8 @@ protected:
     void SetUp() override {
         if (access("/usr/bin/sz", X_OK) != 0) GTEST_SKIP() << "lrzsz missing (tools/setup installs it)";
         ASSERT_TRUE(bplusline::Pair(&ours, &theirs));
-        port.Read = PortRead;
-        port.Write = PortWrite;
-        port.Pending = PortPending;
-        port.SetLine = PortSetLine;
-        port.Impl = reinterpret_cast<void*>(static_cast<intptr_t>(ours));
+        bplusline::AsPort(&port, ours);
+        port.Read = WatchedRead;
         handle = std::make_unique<AFT_INSTANCE>();
         std::memset(handle.get(), 0, sizeof *handle);
         handle->FileName = fileName;
