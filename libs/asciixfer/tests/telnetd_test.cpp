@@ -115,6 +115,20 @@ protected:
         }
     }
 
+    // Pumps and reads what the host sends, as the session does once a
+    // transfer has ended: a host program still writing (a sender that has not
+    // yet seen the cancel) would otherwise block on a full line and never
+    // read it.
+    void PumpReading(int ms) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            Pump(20);
+            char buffer[4096];
+            for (int n = sizeof buffer; id && CONNIsValidID(id) && CONNRead(id, buffer, &n) > 0 && n > 0;)
+                n = sizeof buffer;
+        }
+    }
+
     // telnetd runs `command` once the client says "go": by then binary mode
     // is agreed both ways.
     // `sendSize` is the connection's send ring (the program's is 512).
@@ -508,7 +522,7 @@ TEST_F(AftTelnetd, AbortStopsTheHostAndCrashRecoveryResumes) {
     EXPECT_LT(std::chrono::steady_clock::now() - gRaised, std::chrono::seconds(10));
     EXPECT_EQ(ChildrenNamed("rz"), 0);
     struct stat sb {};
-    for (int i = 0; i < 100 && stat(ended.c_str(), &sb) != 0; ++i) Pump(100);
+    for (int i = 0; i < 100 && stat(ended.c_str(), &sb) != 0; ++i) PumpReading(100);
     EXPECT_EQ(stat(ended.c_str(), &sb), 0) << "the host's sz is still running";
     ASSERT_EQ(stat((dir + "/in/big.bin").c_str(), &sb), 0);  // rz keeps its partial file
     const int64_t partial = sb.st_size;
