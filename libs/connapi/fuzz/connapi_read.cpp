@@ -21,7 +21,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -107,19 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const int kReceiveSizes[4] = {16, 100, 4096, 8192};
     const int receiveSize = kReceiveSizes[(flags >> 4) & 3];
 
-    CONNConnectionData b;
-    CONNInitConnectionData(1, &b);
-    std::strcpy(b.host, "127.0.0.1");
-    b.port = gHost.port;
-    b.ownerWindow = static_cast<DWORD>(reinterpret_cast<DWORD_PTR>(gHost.window));
-    b.ownerMessage = kMsg;
-    b.socketFlags = socketFlags;
-    b.receiveSize = static_cast<DWORD>(receiveSize);
     Owner owner;
     gOwner = &owner;
-    Check(CONNConnect(1, &b) == 1);
-    owner.id = b.id;
-    const int peer = fuzzpeer::Accept(gHost.listener);
+    const int peer = fuzzowner::Connect(gHost, kMsg, socketFlags, static_cast<DWORD>(receiveSize), &owner.id);
     Check(peer >= 0);
 
     std::size_t at = 0;

@@ -11,6 +11,7 @@
 #include <platform/win32.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace fuzzowner {
@@ -34,6 +35,23 @@ inline Owner Start(const char* className, WNDPROC proc) {
     o.window = CreateWindowExA(0, className, "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     o.listener = fuzzpeer::Listen(&o.port);
     return o;
+}
+
+// Connects a client to the host side's listener, its events to `host`'s
+// window as `message` (a receive size of 0 keeps the library's); the host
+// side's end of the connection, or -1 when either end failed.
+inline int Connect(const Owner& host, UINT message, WORD socketFlags, DWORD receiveSize, WORD* id) {
+    CONNConnectionData b;
+    CONNInitConnectionData(1, &b);
+    std::strcpy(b.host, "127.0.0.1");
+    b.port = host.port;
+    b.ownerWindow = static_cast<DWORD>(reinterpret_cast<DWORD_PTR>(host.window));
+    b.ownerMessage = message;
+    b.socketFlags = socketFlags;
+    if (receiveSize) b.receiveSize = receiveSize;
+    if (CONNConnect(1, &b) != 1) return -1;
+    *id = b.id;
+    return fuzzpeer::Accept(host.listener);
 }
 
 // Runs the loop until it is idle: loopback bytes are readable as soon as

@@ -74,18 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* stream = kinds + chunks;
     const std::size_t streamSize = size - 1 - chunks;
 
-    CONNConnectionData b;
-    CONNInitConnectionData(1, &b);
-    std::strcpy(b.host, "127.0.0.1");
-    b.port = gHost.port;
-    b.ownerWindow = static_cast<DWORD>(reinterpret_cast<DWORD_PTR>(gHost.window));
-    b.ownerMessage = kMsg;
-    b.socketFlags = 0;  // rlogin: no Telnet layer
     Owner owner;
     gOwner = &owner;
-    Check(CONNConnect(1, &b) == 1);
-    owner.id = b.id;
-    const int peer = fuzzpeer::Accept(gHost.listener);
+    const int peer = fuzzowner::Connect(gHost, kMsg, 0, 0, &owner.id);  // rlogin: no Telnet layer
     Check(peer >= 0);
 
     std::string answers;
