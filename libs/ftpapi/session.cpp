@@ -91,7 +91,7 @@ TV_MODULE_ORDINALS({100, "FTPTaskWndProc"});
 // Every way into the library that a host can take first (opening a client
 // session or a receiver, asking for the version) comes through here.
 HINSTANCE Instance() {
-    TvModuleAttachPending();
+    if (!G().module) TvModuleAttachPending();
     return G().module;
 }
 
