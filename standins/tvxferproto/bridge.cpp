@@ -78,6 +78,15 @@ struct Alarm {
     Watch watch_;
 };
 
+// How long the host's closing word may take: its answer comes the way the
+// host's last answer came, so a few times that with a margin for a busy
+// machine, never more than `most` (all of it before the host ever answered).
+std::chrono::milliseconds ClosingWait(std::chrono::milliseconds most, Clock::duration lastAnswer) {
+    if (lastAnswer <= Clock::duration::zero()) return most;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(4 * lastAnswer) + std::chrono::milliseconds(2);
+    return std::min(most, wait);
+}
+
 }  // namespace
 
 // Handles every message that waits; false once WM_QUIT came (put back).
@@ -112,10 +121,12 @@ int RunBridge(XFER_PORT* port, Child* c, Protocol& protocol, XFER_STATUS* st, XF
     bool closingGiven = false;
     Watch ioWatch(c->io), errWatch(c->err);
     Alarm holdEnd;
-    Pacer pacer(protocol.holdLeast, protocol.holdMost);
+    Pacer pacer(protocol.holdStep, protocol.holdMost);
     // The program's bytes go out no sooner than this; when the last of them
-    // went out, while the host has not answered them.
+    // went out, while the host has not answered them; how long the host took
+    // to answer last (zero before it ever did).
     Clock::time_point heldUntil{}, sentAt{};
+    Clock::duration lastAnswer{};
     UINT_PTR timer = SetTimer(nullptr, 0, kWakeMs, nullptr);
     auto lastIdle = Clock::now() - std::chrono::milliseconds(kIdleMs);
     Clock::time_point drainEnd{};
@@ -137,11 +148,14 @@ int RunBridge(XFER_PORT* port, Child* c, Protocol& protocol, XFER_STATUS* st, XF
             if (n > 0 && protocol.toProgram) protocol.toProgram(buf, static_cast<size_t>(n));
             if (n > 0 && ioOpen) toChild.append(buf, static_cast<size_t>(n));
             if (n > 0) moved += static_cast<size_t>(n);
-            if (n > 0 && protocol.holdLeast.count() > 0) {
+            if (n > 0 && sentAt != Clock::time_point{}) {
                 const auto now = Clock::now();
-                if (sentAt != Clock::time_point{}) pacer.Answered(now - sentAt);
+                lastAnswer = now - sentAt;
                 sentAt = {};
-                heldUntil = now + pacer.Hold();
+                if (protocol.holdMost.count() > 0) {
+                    pacer.Answered(lastAnswer);
+                    heldUntil = pacer.Hold().count() > 0 ? now + pacer.Hold() : Clock::time_point{};
+                }
             }
         }
         size_t waiting = toChild.size();
@@ -195,7 +209,7 @@ int RunBridge(XFER_PORT* port, Child* c, Protocol& protocol, XFER_STATUS* st, XF
         if (protocol.awaitingClose && !closingGiven) {
             if (closingSince == Clock::time_point{}) {
                 closingSince = now;
-            } else if (now - closingSince >= protocol.closingWait) {
+            } else if (now - closingSince >= ClosingWait(protocol.closingWait, lastAnswer)) {
                 toChild += protocol.closingWord;
                 closingGiven = true;
             }

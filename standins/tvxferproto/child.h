@@ -65,42 +65,48 @@ struct Protocol {
     // lrzsz does: its last acknowledgement may never come. From then on the
     // port closing, or no end within a few seconds, counts as done.
     bool ending = false;
-    // How long the program's bytes wait after the port's last bytes before
-    // they go out: at least the first, at most the second (0: never held);
-    // see Pacer.
-    std::chrono::microseconds holdLeast{0}, holdMost{0};
+    // Whether the program's bytes may wait after the port's last bytes
+    // before they go out (a stop-and-wait sender; see Pacer): the first hold
+    // after a lost block, and the longest (0: never held).
+    std::chrono::microseconds holdStep{0}, holdMost{0};
     // Set once the program has answered the host's end of the session and
-    // waits only for the host's closing word: when that has not come after
-    // `closingWait`, the program is handed `closingWord` itself.
+    // waits only for the host's closing word: when that has not come within
+    // a few times the host's last answer (at most `closingWait`), the
+    // program is handed `closingWord` itself.
     bool awaitingClose = false;
     std::string closingWord;
     std::chrono::milliseconds closingWait{0};
 };
 
 // How long a stop-and-wait sender's next block waits after the host's
-// answer. It starts at the least; an answer that took more than a second
-// (the host threw the block away and waited out its time-out) doubles it, up
-// to the most; every 2048 answers in time halve it again, down to the least.
-// A loss costs the host's time-out (seconds), 2048 blocks held a little
-// longer than needed far less.
+// answer. None at first: the host's receiver empties its terminal's input
+// right after each answer, and only a block that reaches it before that
+// flush is lost, which the answer's round trip through a Telnet server
+// nearly always outlasts; a fixed hold cost far more (every block) than the
+// rare loss it did not prevent when the host was busy. An answer that took
+// more than a second (the host threw the block away and waited out its
+// time-out) starts a hold of `step`, or doubles it, up to `most`; every 2048
+// answers in time halve it again, and a hold below `step` is none, so a
+// host that keeps losing blocks gets them later while a loss now and then
+// costs nothing after it.
 class Pacer {
 public:
     using Clock = std::chrono::steady_clock;
-    Pacer(std::chrono::microseconds least, std::chrono::microseconds most) : hold_(least), least_(least), most_(most) {}
+    Pacer(std::chrono::microseconds step, std::chrono::microseconds most) : step_(step), most_(most) {}
     // The host answered a block that went out `after` ago.
     void Answered(Clock::duration after) {
         if (after > std::chrono::seconds(1)) {
-            hold_ = std::min(hold_ * 2, most_);
+            hold_ = hold_ < step_ ? step_ : std::min(hold_ * 2, most_);
             inTime_ = 0;
-        } else if (++inTime_ >= 2048) {
-            hold_ = std::max(hold_ / 2, least_);
+        } else if (hold_.count() > 0 && ++inTime_ >= 2048) {
+            hold_ = hold_ / 2 < step_ ? std::chrono::microseconds(0) : hold_ / 2;
             inTime_ = 0;
         }
     }
     std::chrono::microseconds Hold() const { return hold_; }
 
 private:
-    std::chrono::microseconds hold_, least_, most_;
+    std::chrono::microseconds hold_{0}, step_, most_;
     int inTime_ = 0;
 };
 

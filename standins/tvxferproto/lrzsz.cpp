@@ -18,22 +18,28 @@ namespace {
 const std::string kCancel = std::string(8, '\x18') + std::string(8, '\x08');
 
 // How long a stop-and-wait sender's next block waits after the host's
-// answer (Pacer). lrzsz's receivers empty their terminal's input queue
-// (TCIFLUSH) right after each answer they send, and a block that reaches the
-// host's terminal before that flush is thrown away: the host then waits out
-// its 5 s time-out and asks again. Behind a Telnet server the answer leaves
-// the host's program before it flushes, and the block can be back before
-// the program runs again. Measured on the host's rx (8192 answers): answer
-// to flush at most 0.6 ms on an idle machine, 1.3-3.4 ms for one answer in a
-// hundred and up to 16 ms when the machine is loaded.
-constexpr std::chrono::microseconds kHoldLeast{500};
+// answer (Pacer): none until the host loses a block. lrzsz's receivers empty
+// their terminal's input queue (TCIFLUSH) right after each answer they send,
+// and a block that reaches the host's terminal before that flush is thrown
+// away: the host then waits out its 5 s time-out and asks again. Measured
+// on the host's rx behind telnetd (8192 answers a run): the flush follows
+// the answer by 21 us (median), 0.15 ms for one answer in a hundred, and
+// only when every core of the machine is busy by more than the round trip
+// (up to 4 ms). A fixed 0.5 ms hold doubled each block's time and still
+// lost 1-4 blocks a run on the busy machine; without it none were lost in
+// 7 runs there.
+constexpr std::chrono::microseconds kHoldStep{500};
 constexpr std::chrono::microseconds kHoldMost{8000};
 
 // How long a Zmodem receiver that has answered the sender's ZFIN waits for
-// the sender's closing "OO" before it is handed one. A Telnet server throws
-// away what the host's program wrote last when that program flushes its
-// terminal as it ends, which sz does right after its "OO": rz would wait out
-// its own 10 s time-out, up to three times, with the file long complete.
+// the sender's closing "OO" at the most before it is handed one. A Telnet
+// server mostly throws away what the host's program wrote last when that
+// program flushes its terminal as it ends, which sz does right after its
+// "OO": rz would wait out its own 10 s time-out, up to three times, with the
+// file long complete. When the "OO" comes, it comes as the host's answer
+// before it came (to rz's ZRINIT, with the ZFIN), so the wait is a few times
+// that (bridge.cpp): behind telnetd on loopback the "OO" came 0.3-0.7 ms
+// after rz's answer, or (5 runs in 6) never.
 constexpr std::chrono::milliseconds kClosingWait{100};
 
 }  // namespace
@@ -180,7 +186,7 @@ int Run(XFER_PORT* port, ChildSpec spec, XFER_MESSAGE_ROUTINE message, XFER_IDLE
     protocol.report = [&](const char* d, size_t n) { reports.Feed(d, n); };
     protocol.cancelToPort = kCancel;
     if (exchange == Exchange::kStopAndWait || exchange == Exchange::kXmodemSend) {
-        protocol.holdLeast = kHoldLeast;
+        protocol.holdStep = kHoldStep;
         protocol.holdMost = kHoldMost;
     }
     XmodemEnd xmodem;

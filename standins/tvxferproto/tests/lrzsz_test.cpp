@@ -224,10 +224,8 @@ TEST_F(Lrzsz, ZmodemReceiveEndsWhenTheHostsClosingWordIsLost) {
     }
 }
 
-// lrzsz's receivers empty their terminal's input right after each answer,
-// so a block must not follow the answer at once; and Ymodem goes in 1 KB
-// blocks.
-TEST_F(Lrzsz, StopAndWaitSendsPauseAfterEachAnswerAndYmodemSendsWholeKilobytes) {
+// The stop-and-wait sends against the host's programs, Ymodem in 1 KB blocks.
+TEST_F(Lrzsz, StopAndWaitSendsReachTheHostAndYmodemSendsWholeKilobytes) {
     struct Case {
         const char* name;
         std::vector<std::string> host;
@@ -248,28 +246,26 @@ TEST_F(Lrzsz, StopAndWaitSendsPauseAfterEachAnswerAndYmodemSendsWholeKilobytes) 
         EXPECT_EQ(result, XFER_OK);
         EXPECT_EQ(WEXITSTATUS(host.Finish()), 0);
         EXPECT_TRUE(Slurp(dir + "/in/" + (c.ymodem ? name : std::string("x.bin"))) == data);
-        // Every block (STX, 1 KB) came no sooner than half a millisecond after
-        // the host's answer before it.
         const std::vector<Chunk> chunks = host.Chunks();
         int blocks = 0;
-        for (size_t i = 1; i < chunks.size(); ++i) {
-            if (chunks[i].fromHost || !chunks[i - 1].fromHost || chunks[i].bytes[0] != '\x02') continue;
-            ++blocks;
-            EXPECT_GE(chunks[i].at - chunks[i - 1].at, std::chrono::microseconds(500)) << "block " << blocks;
-        }
-        EXPECT_GE(blocks, 64) << "1 KB blocks";
+        for (size_t i = 1; i < chunks.size(); ++i)
+            if (!chunks[i].fromHost && chunks[i - 1].fromHost && chunks[i].bytes[0] == '\x02') ++blocks;
+        EXPECT_GE(blocks, 64) << "1 KB blocks (STX) after the host's answers";
     }
 }
 
-// The hold after an answer grows after each lost block (an answer that took
-// the host's time-out), up to its most, and shrinks back only slowly.
-TEST(LrzszPacer, LossesDoubleTheHoldAndLongRunsInTimeHalveIt) {
+// No hold while the host loses nothing; each lost block (an answer that took
+// the host's time-out) starts the hold or doubles it, up to its most, and it
+// shrinks back only slowly, to none.
+TEST(LrzszPacer, LossesStartAndDoubleTheHoldAndLongRunsInTimeEndIt) {
     using std::chrono::microseconds;
     xferproto::Pacer pacer(microseconds(500), microseconds(8000));
-    EXPECT_EQ(pacer.Hold(), microseconds(500));
+    EXPECT_EQ(pacer.Hold(), microseconds(0));
     const std::chrono::milliseconds lost(6000), inTime(2);
-    for (microseconds expected : {microseconds(1000), microseconds(2000), microseconds(4000), microseconds(8000),
-                                  microseconds(8000)}) {
+    for (int i = 0; i < 3 * 2048; ++i) pacer.Answered(inTime);
+    EXPECT_EQ(pacer.Hold(), microseconds(0));
+    for (microseconds expected : {microseconds(500), microseconds(1000), microseconds(2000), microseconds(4000),
+                                  microseconds(8000), microseconds(8000)}) {
         pacer.Answered(lost);
         EXPECT_EQ(pacer.Hold(), expected);
     }
@@ -277,13 +273,15 @@ TEST(LrzszPacer, LossesDoubleTheHoldAndLongRunsInTimeHalveIt) {
     EXPECT_EQ(pacer.Hold(), microseconds(8000));
     pacer.Answered(inTime);
     EXPECT_EQ(pacer.Hold(), microseconds(4000));
-    for (int i = 0; i < 5 * 2048; ++i) pacer.Answered(inTime);
-    EXPECT_EQ(pacer.Hold(), microseconds(500)) << "never below the least";
+    for (int i = 0; i < 3 * 2048; ++i) pacer.Answered(inTime);
+    EXPECT_EQ(pacer.Hold(), microseconds(500));
     // A loss starts the count of answers in time again.
     for (int i = 0; i < 2000; ++i) pacer.Answered(inTime);
     pacer.Answered(lost);
     for (int i = 0; i < 2047; ++i) pacer.Answered(inTime);
     EXPECT_EQ(pacer.Hold(), microseconds(1000));
+    for (int i = 0; i < 2 * 2048 + 1; ++i) pacer.Answered(inTime);
+    EXPECT_EQ(pacer.Hold(), microseconds(0)) << "half the step is no hold";
 }
 
 }  // namespace
