@@ -2,11 +2,15 @@
 // loopback running lrzsz (the connection, the port, the bridge, the local
 // lrzsz program), each beside the same two programs joined straight to each
 // other by socat, in one run: Zmodem, Ymodem and Xmodem-1K,
-// each sent to the host and received from it. Every received file's SHA-256
-// is compared with the one sent. Prints each transfer's time and rate over
-// telnetd and direct, and their ratio; a file that does not come whole
-// fails the bench (exit status 1). BENCH_ASCIIXFER_MB gives another size;
-// an argument picks the transfers whose name holds it.
+// each sent to the host and received from it, in rounds (3; the two sides
+// of a transfer one after the other, the first side alternating). Every
+// received file's SHA-256 is compared with the one sent. Prints each
+// transfer's median time and rate over telnetd and direct, the ratio of the
+// medians and the range of the rounds' ratios (a block the host's receiver
+// throws away costs it seconds, so one round says little); a file that does
+// not come whole fails the bench (exit status 1). BENCH_ASCIIXFER_MB gives
+// another size, BENCH_ASCIIXFER_ROUNDS another count of rounds; an argument
+// picks the transfers whose name holds it.
 #include <tvasciixfer.h>
 
 #include <connapi/connapi.h>
@@ -17,6 +21,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +29,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 // `sender` and `receiver` joined by socat, run in `folder` (direct.cpp).
 bool RunDirectPair(const std::string& sender, const std::string& receiver, const std::string& folder);
@@ -35,6 +41,11 @@ const size_t kSize = [] {
     const char* mb = std::getenv("BENCH_ASCIIXFER_MB");
     const long n = mb ? std::atol(mb) : 0;
     return static_cast<size_t>(n > 0 && n <= 50 ? n : 8) * 1024 * 1024;
+}();
+const int kRounds = [] {
+    const char* r = std::getenv("BENCH_ASCIIXFER_ROUNDS");
+    const int n = r ? std::atoi(r) : 0;
+    return n > 0 && n <= 20 ? n : 3;
 }();
 constexpr UINT kOwnerMsg = 1047;
 
@@ -81,6 +92,12 @@ void Pump(int ms) {
         while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
         platform::loop::PollDescriptors(20);
     }
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 double Since(std::chrono::steady_clock::time_point start) {
@@ -195,21 +212,44 @@ int main(int argc, char** argv) {
     std::printf("%zu MB a transfer; over telnetd (the connection library, the port, lrzsz) beside the same lrzsz "
                 "programs joined by socat\n",
                 kSize >> 20);
-    std::printf("%-20s %18s %18s %8s  %s\n", "", "telnetd s (MB/s)", "direct s (MB/s)", "ratio", "SHA-256");
+    std::printf("%-20s %18s %18s %8s %13s  %s\n", "", "telnetd s (MB/s)", "direct s (MB/s)", "ratio", "rounds",
+                "SHA-256");
     bool ok = true;
     for (const CASE& c : cases) {
         if (!only.empty() && std::string(c.name).find(only) == std::string::npos) continue;
-        const double ours = OverTelnetd(owner, c);
-        const bool oursEqual = ours > 0 && Sha256(Folder() + "/in/big.bin") == sent;
-        const double direct = Direct(c);
-        const bool directEqual = direct > 0 && Sha256(Folder() + "/in/big.bin") == sent;
-        ok = ok && oursEqual && directEqual;
-        std::printf("%-20s %8.2f (%7.2f) %8.2f (%7.2f) %8.2f  %s\n", c.name, ours, ours > 0 ? mb / ours : 0, direct,
-                    direct > 0 ? mb / direct : 0, ours > 0 && direct > 0 ? direct / ours : 0,
-                    oursEqual && directEqual ? "equal" : "DIFFERS OR INCOMPLETE");
+        std::vector<double> ours, direct, ratios;
+        bool equal = true;
+        for (int round = 0; round < kRounds && equal; ++round) {
+            double o = -1, d = -1;
+            for (int side = 0; side < 2; ++side) {
+                if ((side == 0) == (round % 2 == 0)) {
+                    o = OverTelnetd(owner, c);
+                    equal = equal && o > 0 && Sha256(Folder() + "/in/big.bin") == sent;
+                } else {
+                    d = Direct(c);
+                    equal = equal && d > 0 && Sha256(Folder() + "/in/big.bin") == sent;
+                }
+            }
+            if (!equal) break;
+            ours.push_back(o);
+            direct.push_back(d);
+            ratios.push_back(d / o);
+        }
+        ok = ok && equal;
+        if (!equal) {
+            std::printf("%-20s DIFFERS OR INCOMPLETE\n", c.name);
+            std::fflush(stdout);
+            continue;
+        }
+        const double mo = Median(ours), md = Median(direct);
+        std::printf("%-20s %8.2f (%7.2f) %8.2f (%7.2f) %8.2f %6.2f-%-6.2f  equal\n", c.name, mo, mb / mo, md, mb / md,
+                    md / mo, *std::min_element(ratios.begin(), ratios.end()),
+                    *std::max_element(ratios.begin(), ratios.end()));
         std::fflush(stdout);
     }
-    std::printf("ratio: direct seconds / telnetd seconds (1 = as fast as the direct pair)\n");
+    std::printf("ratio: direct seconds / telnetd seconds of the medians (1 = as fast as the direct pair); rounds: "
+                "the lowest and highest of the %d rounds' ratios\n",
+                kRounds);
     DestroyWindow(owner);
     CONNShutdown(&wsa);
     return ok ? 0 : 1;
