@@ -120,9 +120,18 @@ bool DesktopSelection::Convert(Atom target, std::string& out, Atom& type) {
         if (!incremental && actual == incr_) {
             // The answer comes in pieces, each announced by a new value of
             // the property once we deleted the one before (which reading
-            // with delete did).
+            // with delete did). The notice of the announcement itself came
+            // before the answer and is no piece.
             XFree(data);
             incremental = true;
+            while (XCheckTypedWindowEvent(display_, window_, PropertyNotify, &e)) {
+            }
+            if (!WaitFor(PropertyNotify, e, property_)) return false;
+            continue;
+        }
+        if (incremental && actual == None) {
+            // Not written yet: a notice from before.
+            XFree(data);
             if (!WaitFor(PropertyNotify, e, property_)) return false;
             continue;
         }
