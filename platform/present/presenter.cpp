@@ -15,6 +15,7 @@
 #include <platform/internal/user_internal.h>
 #include <platform/win32.h>
 
+#include "kernel/cp1252.h"
 #include "present/keymap.h"
 #include "present/selection.h"
 
@@ -169,29 +170,12 @@ void Destroy(DesktopWindow& d) {
 // Code page 1252 text as UTF-8; `bareLf` makes CR LF line ends the
 // desktop's LF.
 std::string Cp1252ToUtf8(const std::string& text, bool bareLf) {
-    static constexpr std::uint16_t kHigh[32] = {0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D, 0x017D, 0x8F,
-                                                0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
-    std::string utf8;
-    for (size_t at = 0; at < text.size(); ++at) {
-        const unsigned char c = static_cast<unsigned char>(text[at]);
-        if (bareLf && c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
-        if (c < 0x80) {
-            utf8.push_back(static_cast<char>(c));
-            continue;
-        }
-        const std::uint32_t u = c < 0xA0 ? kHigh[c - 0x80] : c;
-        if (u < 0x800) {
-            utf8.push_back(static_cast<char>(0xC0 | (u >> 6)));
-            utf8.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-        } else {
-            utf8.push_back(static_cast<char>(0xE0 | (u >> 12)));
-            utf8.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-            utf8.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-        }
-    }
-    return utf8;
+    if (!bareLf) return platform::kernel::Utf8FromAnsi(text);
+    std::string lf;
+    lf.reserve(text.size());
+    for (size_t at = 0; at < text.size(); ++at)
+        if (!(text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')) lf.push_back(text[at]);
+    return platform::kernel::Utf8FromAnsi(lf);
 }
 
 // One character of UTF-8 at `i`, moving `i` past it; bad bytes are taken
@@ -595,12 +579,11 @@ void ImportClipboard() {
     if (!DesktopText(utf8)) return;
     if (utf8.empty() || utf8 == s.lastDesktopText) return;
     s.lastDesktopText = utf8;
+    // The program's lines end in CR LF.
     std::string cp;
-    for (size_t i = 0; i < utf8.size();) {
-        std::uint32_t u = DecodeUtf8(utf8, i);
-        unsigned char b = ToCp1252(u);
-        if (u == '\n' && (cp.empty() || cp.back() != '\r')) cp.push_back('\r');
-        cp.push_back(static_cast<char>(b ? b : '?'));
+    for (const char c : platform::kernel::AnsiFromUtf8(utf8)) {
+        if (c == '\n' && (cp.empty() || cp.back() != '\r')) cp.push_back('\r');
+        cp.push_back(c);
     }
     s.importing = true;
     const bool opened = OpenClipboard(nullptr);
