@@ -47,6 +47,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ namespace {
 // Rows are compared with what the desktop window shows in pieces of this
 // many pixels, so a change of a few cells sends a few cells' width.
 constexpr int kPiece = 32;
+// A frame scrolled when this many of its changed rows came from one offset;
+// bands of fewer rows than this are sent rather than moved.
+constexpr int kScrollRows = 16;
+constexpr int kScrollBand = 4;
 
 struct DesktopWindow {
     Window window = 0;
@@ -69,8 +74,10 @@ struct DesktopWindow {
     // The desktop window's own pixels no longer match what it was last
     // given (first show, new size, exposed): the next show sends them all.
     bool whole = true;
-    // A hash of each piece of each row as last sent.
+    // A hash of each piece of each row, and of each whole row, as last
+    // sent.
     std::vector<std::uint64_t> sent;
+    std::vector<std::uint64_t> rows;
     // Sizes and places we asked for that the server has not confirmed yet:
     // their notices are our own, not the desktop's.
     std::vector<std::pair<int, int>> askedSizes, askedPlaces;
@@ -263,24 +270,91 @@ void Put(const Surface& from, const DesktopWindow& d, int left, int top, int wid
     XDestroyImage(image);
 }
 
+// Where the window's rows moved to since the last frame (host output
+// scrolling): the offset most rows that changed came from, found by rows
+// that were unique in the last frame; 0 when the frame did not scroll.
+int ScrollOffset(const std::vector<std::uint64_t>& was, const std::vector<std::uint64_t>& now) {
+    const int h = static_cast<int>(now.size());
+    std::unordered_map<std::uint64_t, int> unique;
+    for (int y = 0; y < h; ++y) {
+        auto [it, fresh] = unique.emplace(was[y], y);
+        if (!fresh) it->second = -1;
+    }
+    std::unordered_map<int, int> votes;
+    int best = 0, bestVotes = 0;
+    for (int y = 0; y < h; ++y) {
+        if (now[y] == was[y]) continue;
+        const auto it = unique.find(now[y]);
+        if (it == unique.end() || it->second < 0) continue;
+        const int offset = it->second - y;
+        if (++votes[offset] > bestVotes) best = offset, bestVotes = votes[offset];
+    }
+    return bestVotes >= kScrollRows ? best : 0;
+}
+
+// Moves the bands of rows that the frame scrolled by `offset` within the
+// desktop window itself, so only the rows that are new go to the server,
+// and makes the record of what it shows follow.
+void CopyScrolled(DesktopWindow& d, const std::vector<std::uint64_t>& now, int offset, int w, int pieces) {
+    State& s = S();
+    const int h = static_cast<int>(now.size());
+    // Rows move up for a positive offset: bands go top to bottom, so no
+    // band reads rows an earlier one wrote; the other way for negative.
+    const int first = offset > 0 ? 0 : h - 1, end = offset > 0 ? h : -1, step = offset > 0 ? 1 : -1;
+    auto takes = [&](int y) { return y + offset >= 0 && y + offset < h && now[y] == d.rows[y + offset]; };
+    for (int y = first; y != end;) {
+        if (!takes(y)) {
+            y += step;
+            continue;
+        }
+        int other = y;
+        bool changes = false;
+        while (other != end && takes(other)) {
+            changes |= now[other] != d.rows[other];
+            other += step;
+        }
+        const int top = std::min(y, other - step), rows = std::abs(other - y);
+        if (changes && rows >= kScrollBand) {
+            XCopyArea(s.display, d.window, d.window, s.gc, 0, top + offset, static_cast<unsigned>(w),
+                      static_cast<unsigned>(rows), 0, top);
+            for (int r = y; r != other; r += step) {
+                std::copy_n(d.sent.begin() + static_cast<std::ptrdiff_t>(r + offset) * pieces, pieces,
+                            d.sent.begin() + static_cast<std::ptrdiff_t>(r) * pieces);
+                d.rows[r] = d.rows[r + offset];
+            }
+        }
+        y = other;
+    }
+}
+
 // Sends what differs between the window's pixels and what its desktop
 // window was last sent: a burst that changed a few rows costs a few rows,
-// not the window. `whole` sends everything (first show, new size, exposed).
+// not the window, and rows that only scrolled are moved by the server.
+// `whole` sends everything (first show, new size, exposed).
 void ShowChanged(const Surface& from, DesktopWindow& d, bool whole) {
     const int w = std::min(from.width, d.width), h = std::min(from.height, d.height);
     if (w <= 0 || h <= 0) return;
     const int pieces = (w + kPiece - 1) / kPiece;
     const std::size_t count = static_cast<std::size_t>(pieces) * h;
-    if (d.sent.size() != count) {
+    if (d.sent.size() != count || d.rows.size() != static_cast<std::size_t>(h)) {
         d.sent.assign(count, 0);
+        d.rows.assign(static_cast<std::size_t>(h), 0);
         whole = true;
     }
+    std::vector<std::uint64_t> now(static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) now[y] = HashPiece(from.pixels.data() + static_cast<std::size_t>(y) * from.stride, w);
+    if (!whole)
+        if (const int offset = ScrollOffset(d.rows, now)) CopyScrolled(d, now, offset, w, pieces);
     int bandTop = -1, bandLeft = w, bandRight = 0;
     auto endBand = [&](int bottom) {
         if (bandTop >= 0) Put(from, d, bandLeft, bandTop, bandRight - bandLeft, bottom - bandTop);
         bandTop = -1, bandLeft = w, bandRight = 0;
     };
     for (int y = 0; y < h; ++y) {
+        if (!whole && now[y] == d.rows[y]) {
+            endBand(y);
+            continue;
+        }
         const std::uint32_t* row = from.pixels.data() + static_cast<std::size_t>(y) * from.stride;
         std::uint64_t* sent = d.sent.data() + static_cast<std::size_t>(y) * pieces;
         int first = -1, last = -1;
@@ -302,6 +376,7 @@ void ShowChanged(const Surface& from, DesktopWindow& d, bool whole) {
         bandRight = std::max(bandRight, std::min(w, (last + 1) * kPiece));
     }
     endBand(h);
+    d.rows = std::move(now);
 }
 
 // The input context of a window, made when it first needs one: opening the
@@ -814,6 +889,15 @@ void HandleEvent(XEvent& e) {
             if (!h) break;
             if (XIC ic = s.windows[h].ic) XUnsetICFocus(ic);
             if (s.focused == h) s.focused = nullptr;
+            break;
+        }
+        case GraphicsExpose: {
+            // A band moved from a part of the window the server did not
+            // have: all of it goes again.
+            HWND h = WindowOf(e.xgraphicsexpose.drawable);
+            if (!h) break;
+            s.windows[h].whole = true;
+            OnSurfaceChanged(h);
             break;
         }
         case Expose: {
