@@ -1,5 +1,6 @@
 #include "gdi/font.h"
 
+#include <platform/internal/gdi_support.h>
 #include <platform/kernel.h>
 
 #include "kernel/hostpath.h"
@@ -16,6 +17,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <mutex>
+#include <thread>
 
 namespace platform::gdi {
 
@@ -107,15 +111,38 @@ const PrivateFont* FindPrivate(const char* face, bool bold, bool italic, int hei
     return best;
 }
 
-// fontconfig keeps its configuration until FcFini; releasing it at exit
-// keeps leak checking meaningful.
+// fontconfig reads its whole configuration the first time it is asked
+// anything, which takes milliseconds; a program about to show a window
+// has it read on another thread while it starts. The configuration is
+// released at exit (after that thread is done), which keeps leak checking
+// meaningful.
+struct FontconfigStart {
+    std::once_flag once;
+    bool ready = false;
+    std::once_flag exitOnce;
+    std::thread early;
+};
+
+FontconfigStart& Fontconfig() {
+    static FontconfigStart* f = new FontconfigStart();  // the exit handler still uses it
+    return *f;
+}
+
+void ReleaseFontconfigAtExit() {
+    std::call_once(Fontconfig().exitOnce, [] {
+        std::atexit([] {
+            FontconfigStart& f = Fontconfig();
+            if (f.early.joinable()) f.early.join();
+            if (f.ready) FcFini();
+        });
+    });
+}
+
 bool FontconfigReady() {
-    static bool ready = [] {
-        if (!FcInit()) return false;
-        std::atexit([] { FcFini(); });
-        return true;
-    }();
-    return ready;
+    FontconfigStart& f = Fontconfig();
+    ReleaseFontconfigAtExit();
+    std::call_once(f.once, [&f] { f.ready = FcInit(); });
+    return f.ready;
 }
 
 bool FontconfigMatch(const char* family, const LOGFONTA& lf, Match& out) {
@@ -378,13 +405,25 @@ TV_INTERNAL int AddPrivateFont(const std::string& hostPath) {
         }
     FT_Library lib = Library();
     if (!lib) return 0;
+    // A bitmap font file holds dozens of faces: the file is read once and
+    // each face looked at in memory, not opened and read again per face.
+    std::vector<FT_Byte> file;
+    {
+        std::ifstream in(hostPath, std::ios::binary | std::ios::ate);
+        if (!in) return 0;
+        const std::streamoff size = in.tellg();
+        if (size <= 0) return 0;
+        file.resize(static_cast<std::size_t>(size));
+        in.seekg(0);
+        if (!in.read(reinterpret_cast<char*>(file.data()), size)) return 0;
+    }
     FT_Face face = nullptr;
-    if (FT_New_Face(lib, hostPath.c_str(), 0, &face) != 0) return 0;
+    if (FT_New_Memory_Face(lib, file.data(), static_cast<FT_Long>(file.size()), 0, &face) != 0) return 0;
     int faces = static_cast<int>(face->num_faces);
     FT_Done_Face(face);
     int added = 0;
     for (int i = 0; i < faces; ++i) {
-        if (FT_New_Face(lib, hostPath.c_str(), i, &face) != 0) continue;
+        if (FT_New_Memory_Face(lib, file.data(), static_cast<FT_Long>(file.size()), i, &face) != 0) continue;
         if (face->family_name) {
             PrivateFont p;
             p.hostPath = hostPath;
@@ -455,6 +494,13 @@ TV_INTERNAL bool FamilyKnown(const char* name) {
     for (const std::string& f : FontFamilies())
         if (strcasecmp(f.c_str(), name) == 0) return true;
     return false;
+}
+
+TV_INTERNAL void PrepareSystemFonts() {
+    FontconfigStart& f = Fontconfig();
+    ReleaseFontconfigAtExit();
+    static std::once_flag started;
+    std::call_once(started, [&f] { f.early = std::thread([] { FontconfigReady(); }); });
 }
 
 }  // namespace platform::gdi

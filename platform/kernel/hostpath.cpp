@@ -80,6 +80,10 @@ std::string MatchEntry(const std::string& dir, const std::string& name) {
     // ignored.
     const std::string wanted = WindowsNameOf(name);
     while (dirent* e = readdir(d)) {
+        // A character of the code page is one to three bytes of UTF-8:
+        // entries of other lengths cannot match and are not converted.
+        const std::size_t length = std::strlen(e->d_name);
+        if (length < wanted.size() || length > wanted.size() * 3) continue;
         bool lossless = false;
         const std::string entry = WindowsNameOf(e->d_name, &lossless);
         if (lossless && SameName(entry, wanted)) {

@@ -18,12 +18,14 @@
 #include <cstring>
 #include <dirent.h>
 #include <poll.h>
+#include <set>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -100,14 +102,27 @@ FileKind KindOf(const std::string& hostPath) {
 struct Search {
     std::string found;      // host path of the program
     bool notProgram = false;  // a file of that name exists but cannot run
+    // Folders already looked in: a search path names one folder under
+    // several names (a link such as /bin to /usr/bin, a folder twice), and
+    // reading a large folder again can find nothing new.
+    std::set<std::pair<dev_t, ino_t>> seen;
 };
 
 // Looks for `file` (1252) in a host folder: as written and without ".EXE",
 // the exact spelling first, then any case.
 void LookIn(const std::string& folder, std::string_view file, Search& s) {
     if (!s.found.empty() || folder.empty()) return;
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0 || !s.seen.insert({st.st_dev, st.st_ino}).second) return;
     std::vector<std::string> names{std::string(file)};
     if (EndsWithExe(file) && file.size() > 4) names.emplace_back(file.substr(0, file.size() - 4));
+    // A character of the code page is one to three bytes of UTF-8: entries
+    // of other lengths cannot match and are not converted.
+    std::size_t shortest = file.size(), longest = 0;
+    for (const auto& name : names) {
+        shortest = std::min(shortest, name.size());
+        longest = std::max(longest, name.size() * 3);
+    }
     const std::string prefix = folder == "/" ? "/" : folder + "/";
     for (const auto& name : names) {
         switch (KindOf(prefix + Utf8FromAnsi(name))) {
@@ -124,6 +139,8 @@ void LookIn(const std::string& folder, std::string_view file, Search& s) {
     DIR* dir = opendir(folder.c_str());
     if (!dir) return;
     while (dirent* e = readdir(dir)) {
+        const std::size_t length = std::strlen(e->d_name);
+        if (length < shortest || length > longest) continue;
         std::string entry = AnsiFromUtf8(e->d_name);
         for (const auto& name : names) {
             if (!SameName1252(entry, name)) continue;

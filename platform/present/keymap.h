@@ -1,9 +1,10 @@
-// Desktop keys to virtual keys and PC scan codes.
+// Desktop keys to virtual keys and PC scan codes. Desktop keys are the
+// kernel's input key codes (an X key code less 8 on an evdev keyboard).
 #pragma once
 
 #include <platform/types.h>
 
-#include <SDL.h>
+#include <cstdint>
 
 namespace platform::present {
 
@@ -14,7 +15,7 @@ struct KeyInfo {
 };
 
 // False for keys the system has no virtual key for.
-TV_INTERNAL bool TranslateKey(SDL_Scancode code, KeyInfo& out);
+TV_INTERNAL bool TranslateKey(unsigned code, KeyInfo& out);
 
 // A key event as the keyboard reports it to the system.
 struct KeyEvent {
@@ -30,7 +31,7 @@ struct KeyEvent {
 // layout's AltGr as left Control and right Alt, Print Screen only on its
 // release. `numLock` is the desktop's Num Lock; `altGr` says the key is the
 // layout's AltGr. Answers the number of events written to `out`.
-TV_INTERNAL int DesktopKeyEvents(SDL_Scancode code, bool down, bool numLock, bool altGr, KeyEvent out[2]);
+TV_INTERNAL int DesktopKeyEvents(unsigned code, bool down, bool numLock, bool altGr, KeyEvent out[2]);
 
 // Code page 1252 of one Unicode character, 0 when it has none.
 unsigned char ToCp1252(std::uint32_t ucs);

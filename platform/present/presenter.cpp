@@ -1,34 +1,53 @@
-// The presenter. Damage reported by the window manager is collected and
-// shown when the message loop would wait; desktop events are read when the
-// desktop connection's descriptor (or, where there is none, a short timer)
-// wakes the loop, and turned into the input the window manager expects.
+// The presenter, on X11. Damage reported by the window manager is collected
+// and shown when the message loop would wait; desktop events are read when
+// the display connection's descriptor wakes the loop, and turned into the
+// input the window manager expects.
+//
+// It speaks to the X server through Xlib alone: a window's pixels go to
+// its desktop window as plain images of the rows that changed, so no
+// toolkit, renderer or second copy of the window's pixels is in the
+// process.
 #include <platform/present.h>
 
+#include <platform/internal/gdi_support.h>
 #include <platform/internal/loop.h>
 #include <platform/internal/surface.h>
 #include <platform/internal/user_internal.h>
 #include <platform/win32.h>
 
+#include "kernel/cp1252.h"
 #include "present/keymap.h"
+#include "present/selection.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
+// The typographic symbols of the program's code page have names of their own.
+#define XK_PUBLISHING
+#define XK_TECHNICAL
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
-#include <dlfcn.h>
+#include <clocale>
+#include <malloc.h>
+#include <linux/input-event-codes.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/eventfd.h>
-#include <sys/stat.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -36,8 +55,17 @@ namespace platform::present {
 
 namespace {
 
+// Rows are compared with what the desktop window shows in pieces of this
+// many pixels, so a change of a few cells sends a few cells' width.
+constexpr int kPiece = 32;
+// A frame scrolled when this many of its changed rows came from one offset;
+// bands of fewer rows than this are sent rather than moved.
+constexpr int kScrollRows = 16;
+constexpr int kScrollBand = 4;
+
 struct DesktopWindow {
-    SDL_Window* window = nullptr;
+    Window window = 0;
+    XIC ic = nullptr;
     int width = 0;
     int height = 0;
     RECT placed{};
@@ -46,29 +74,56 @@ struct DesktopWindow {
     // The desktop window's own pixels no longer match what it was last
     // given (first show, new size, exposed): the next show sends them all.
     bool whole = true;
+    // A hash of each piece of each row, and of each whole row, as last
+    // sent.
+    std::vector<std::uint64_t> sent;
+    std::vector<std::uint64_t> rows;
+    // Sizes and places we asked for that the server has not confirmed yet:
+    // their notices are our own, not the desktop's.
+    std::vector<std::pair<int, int>> askedSizes, askedPlaces;
 };
 
 struct State {
     bool active = false;
+    Display* display = nullptr;
+    Window root = 0;
+    Visual* visual = nullptr;
+    int depth = 0;
+    GC gc = nullptr;
+    // The server takes our pixels as they are (32-bit 0x00RRGGBB, our byte
+    // order); otherwise each piece is converted.
+    bool sameFormat = false;
+    XIM im = nullptr;
+    bool imTried = false;
+    unsigned numLockMask = 0;
+    Atom wmProtocols = 0, wmDelete = 0, motifHints = 0, netWmName = 0, netWmPid = 0, utf8 = 0;
+    Window selectionWindow = 0;
+    DesktopSelection selection;
+    HWND focused = nullptr;
     int damageFd = -1;
     int damageId = 0;
-    int desktopFd = -1;
     int desktopId = 0;
-    int timerFd = -1;
-    int timerId = 0;
     // Frames are shown at most once an interval: changes that come sooner
     // wait for this one-shot timer.
     int frameFd = -1;
     int frameId = 0;
     bool frameArmed = false;
+    // Once the windows have been still a moment after being drawn, memory
+    // freed meanwhile (start-up, a burst of host output) goes back to the
+    // system.
+    int stillFd = -1;
+    int stillId = 0;
     std::uint64_t lastFrameNs = 0;
     std::uint64_t lastAskNs = 0;
     std::map<HWND, DesktopWindow> windows;
     std::set<HWND> dirty;
     bool clipboardFromUs = false;
     bool importing = false;
-    // The desktop connection belongs to the thread that started us.
+    // The desktop connection belongs to the thread that started us; text
+    // the program copies on another thread waits here for it.
     DWORD thread = 0;
+    std::mutex offerLock;
+    std::optional<std::string> pendingOffer;
     std::string lastDesktopText;
 };
 
@@ -83,19 +138,17 @@ bool SwitchedOff() {
     return !strcasecmp(v, "off") || !strcmp(v, "0") || !strcasecmp(v, "no") || !strcasecmp(v, "false");
 }
 
-// The user's bus where the bus library looks when the environment names
-// none.
-bool SessionBusInRuntimeDir() {
-    const char* dir = std::getenv("XDG_RUNTIME_DIR");
-    if (!dir || !*dir) return false;
-    struct stat st {};
-    return ::stat((std::string(dir) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
-}
-
 // The shortest time between two frames shown.
 constexpr std::uint64_t kFrameNs = 16 * 1000 * 1000;
 // How long an answer to whether the desktop's clipboard holds text serves.
 constexpr std::uint64_t kAskNs = 100 * 1000 * 1000;
+// How long a shown window may take to be mapped before it is given the
+// keyboard.
+constexpr int kMapMs = 500;
+// How long windows stay unchanged before freed memory is given back, and
+// how much must be free for that to be worth it.
+constexpr long kStillNs = 250 * 1000 * 1000;
+constexpr std::size_t kWorthReturning = 256 * 1024;
 
 std::uint64_t NowNs() {
     timespec t{};
@@ -103,113 +156,283 @@ std::uint64_t NowNs() {
     return static_cast<std::uint64_t>(t.tv_sec) * 1000000000u + static_cast<std::uint64_t>(t.tv_nsec);
 }
 
-HWND WindowOf(Uint32 sdlId) {
-    SDL_Window* w = SDL_GetWindowFromID(sdlId);
+// Errors the server reports for requests about windows that went away
+// meanwhile (or focus given a moment too soon) are no reason to end the
+// program, which is what Xlib would otherwise do.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+HWND WindowOf(Window w) {
     for (auto& [hwnd, d] : S().windows)
         if (d.window == w) return hwnd;
     return nullptr;
 }
 
 void Destroy(DesktopWindow& d) {
-    if (d.window) SDL_DestroyWindow(d.window);
+    State& s = S();
+    if (d.ic) XDestroyIC(d.ic);
+    if (d.window) XDestroyWindow(s.display, d.window);
     d = DesktopWindow{};
 }
 
-void WatchDesktop(SDL_Window* window) {
-    State& s = S();
-    if (s.desktopId || s.timerId) return;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display) {
-        s.desktopFd = ConnectionNumber(info.info.x11.display);
-        s.desktopId = loop::RegisterFd(s.desktopFd, POLLIN, [](int, short) { Pump(); });
-        return;
-    }
-    // No descriptor to watch: look for events every 15 ms.
-    s.timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
-    if (s.timerFd < 0) return;
-    itimerspec spec{};
-    spec.it_interval.tv_nsec = 15 * 1000 * 1000;
-    spec.it_value.tv_nsec = 15 * 1000 * 1000;
-    timerfd_settime(s.timerFd, 0, &spec, nullptr);
-    s.timerId = loop::RegisterFd(s.timerFd, POLLIN, [](int fd, short) {
-        std::uint64_t n;
-        (void)!read(fd, &n, sizeof n);
-        Pump();
-    });
+// Code page 1252 text as UTF-8; `bareLf` makes CR LF line ends the
+// desktop's LF.
+std::string Cp1252ToUtf8(const std::string& text, bool bareLf) {
+    if (!bareLf) return platform::kernel::Utf8FromAnsi(text);
+    std::string lf;
+    lf.reserve(text.size());
+    for (size_t at = 0; at < text.size(); ++at)
+        if (!(text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')) lf.push_back(text[at]);
+    return platform::kernel::Utf8FromAnsi(lf);
 }
 
-// Copies what differs between the window's pixels and the desktop window's
-// surface into the latter and sends just those rectangles: a burst that
-// changed a few rows costs a few rows, not the window. The surface is the
-// desktop's own image (a shared-memory image on X11) and holds what was
-// last sent, so it is the reference. `whole` sends everything (first show,
-// new size, exposed). False when nothing could be sent.
-bool ShowChanged(const Surface& from, SDL_Window* window, bool whole) {
-    SDL_Surface* to = SDL_GetWindowSurface(window);
-    if (!to) return false;
-    const int w = std::min(from.width, to->w), h = std::min(from.height, to->h);
-    if (w <= 0 || h <= 0) return false;
-    if (SDL_MUSTLOCK(to) && SDL_LockSurface(to) != 0) return false;
-    const auto* src = from.pixels.data();
-    auto* dst = static_cast<std::uint8_t*>(to->pixels);
-    const std::size_t srcPitch = static_cast<std::size_t>(from.stride) * 4;
-    std::vector<SDL_Rect> rects;
-    if (to->format->format != SDL_PIXELFORMAT_RGB888) {
-        // Another pixel layout: converted whole, as there is nothing to
-        // compare against cheaply.
-        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, src, static_cast<int>(srcPitch), to->format->format, dst,
-                          to->pitch);
-        rects.push_back(SDL_Rect{0, 0, w, h});
-    } else {
-        const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
-        int bandTop = -1, bandLeft = w, bandRight = 0;
-        auto endBand = [&](int bottom) {
-            if (bandTop >= 0) rects.push_back(SDL_Rect{bandLeft, bandTop, bandRight - bandLeft, bottom - bandTop});
-            bandTop = -1, bandLeft = w, bandRight = 0;
-        };
-        for (int y = 0; y < h; ++y) {
-            const std::uint32_t* a = src + static_cast<std::size_t>(y) * from.stride;
-            auto* b = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::size_t>(y) * to->pitch);
-            if (!whole && std::memcmp(a, b, rowBytes) == 0) {
-                endBand(y);
-                continue;
-            }
-            int left = 0, right = w;
-            if (!whole) {
-                while (a[left] == b[left]) ++left;
-                while (a[right - 1] == b[right - 1]) --right;
-            }
-            std::memcpy(b + left, a + left, static_cast<std::size_t>(right - left) * 4);
-            if (bandTop < 0) bandTop = y;
-            bandLeft = std::min(bandLeft, left);
-            bandRight = std::max(bandRight, right);
-        }
-        endBand(h);
+// One character of UTF-8 at `i`, moving `i` past it; bad bytes are taken
+// one at a time.
+std::uint32_t DecodeUtf8(const std::string& s, size_t& i) {
+    auto byte = [&](size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(s[k])); };
+    std::uint32_t c = byte(i);
+    size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    if (extra == 0 || i + extra >= s.size()) {
+        ++i;
+        return c;
     }
-    if (SDL_MUSTLOCK(to)) SDL_UnlockSurface(to);
-    if (rects.empty()) return true;
-    return SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size())) == 0;
+    std::uint32_t u = c & (0x3Fu >> extra);
+    for (size_t k = 1; k <= extra; ++k) u = (u << 6) | (byte(i + k) & 0x3F);
+    i += extra + 1;
+    return u;
+}
+
+// A piece of a row, hashed: four lanes so the multiplies overlap. Equal
+// pieces hash equal; a changed piece that hashes like the old one would
+// stay unsent, which a 64-bit mix makes as good as impossible.
+std::uint64_t HashPiece(const std::uint32_t* p, int pixels) {
+    constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
+    int i = 0;
+    for (; i + 8 <= pixels; i += 8) {
+        for (int lane = 0; lane < 4; ++lane) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i + lane * 2, sizeof w);
+            h[lane] = ((h[lane] << 29 | h[lane] >> 35) ^ w) * k;
+        }
+    }
+    for (; i < pixels; ++i) h[0] = ((h[0] << 29 | h[0] >> 35) ^ p[i]) * k;
+    std::uint64_t x = h[0] ^ (h[1] * 3) ^ (h[2] * 5) ^ (h[3] * 7) ^ static_cast<std::uint64_t>(pixels);
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDull;
+    x ^= x >> 33;
+    return x;
+}
+
+// A rectangle of the window's pixels to its desktop window.
+void Put(const Surface& from, const DesktopWindow& d, int left, int top, int width, int height) {
+    State& s = S();
+    if (s.sameFormat) {
+        XImage* image = XCreateImage(s.display, s.visual, static_cast<unsigned>(s.depth), ZPixmap, 0,
+                                     reinterpret_cast<char*>(const_cast<std::uint32_t*>(from.pixels.data())),
+                                     static_cast<unsigned>(from.width), static_cast<unsigned>(from.height), 32,
+                                     from.stride * 4);
+        if (!image) return;
+        XPutImage(s.display, d.window, s.gc, image, left, top, left, top, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height));
+        image->data = nullptr;  // the pixels stay the surface's
+        XDestroyImage(image);
+        return;
+    }
+    // Another pixel layout: the piece goes through an image of the
+    // server's own.
+    XImage* image = XCreateImage(s.display, s.visual, static_cast<unsigned>(s.depth), ZPixmap, 0, nullptr,
+                                 static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+    if (!image) return;
+    image->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(image->bytes_per_line) * height));
+    if (!image->data) {
+        XDestroyImage(image);
+        return;
+    }
+    auto channel = [](std::uint32_t value, unsigned long mask) {
+        if (!mask) return 0ul;
+        int shift = 0;
+        while (!((mask >> shift) & 1)) ++shift;
+        int bits = 0;
+        while ((mask >> (shift + bits)) & 1) ++bits;
+        return (static_cast<unsigned long>(value >> (8 - std::min(bits, 8))) << shift) & mask;
+    };
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* row = from.pixels.data() + static_cast<std::size_t>(top + y) * from.stride + left;
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = row[x];
+            XPutPixel(image, x, y,
+                      channel((p >> 16) & 0xFF, s.visual->red_mask) | channel((p >> 8) & 0xFF, s.visual->green_mask) |
+                          channel(p & 0xFF, s.visual->blue_mask));
+        }
+    }
+    XPutImage(s.display, d.window, s.gc, image, 0, 0, left, top, static_cast<unsigned>(width),
+              static_cast<unsigned>(height));
+    XDestroyImage(image);
+}
+
+// Where the window's rows moved to since the last frame (host output
+// scrolling): the offset most rows that changed came from, found by rows
+// that were unique in the last frame; 0 when the frame did not scroll.
+int ScrollOffset(const std::vector<std::uint64_t>& was, const std::vector<std::uint64_t>& now) {
+    const int h = static_cast<int>(now.size());
+    std::unordered_map<std::uint64_t, int> unique;
+    for (int y = 0; y < h; ++y) {
+        auto [it, fresh] = unique.emplace(was[y], y);
+        if (!fresh) it->second = -1;
+    }
+    std::unordered_map<int, int> votes;
+    int best = 0, bestVotes = 0;
+    for (int y = 0; y < h; ++y) {
+        if (now[y] == was[y]) continue;
+        const auto it = unique.find(now[y]);
+        if (it == unique.end() || it->second < 0) continue;
+        const int offset = it->second - y;
+        if (++votes[offset] > bestVotes) best = offset, bestVotes = votes[offset];
+    }
+    return bestVotes >= kScrollRows ? best : 0;
+}
+
+// Moves the bands of rows that the frame scrolled by `offset` within the
+// desktop window itself, so only the rows that are new go to the server,
+// and makes the record of what it shows follow.
+void CopyScrolled(DesktopWindow& d, const std::vector<std::uint64_t>& now, int offset, int w, int pieces) {
+    State& s = S();
+    const int h = static_cast<int>(now.size());
+    // Rows move up for a positive offset: bands go top to bottom, so no
+    // band reads rows an earlier one wrote; the other way for negative.
+    const int first = offset > 0 ? 0 : h - 1, end = offset > 0 ? h : -1, step = offset > 0 ? 1 : -1;
+    auto takes = [&](int y) { return y + offset >= 0 && y + offset < h && now[y] == d.rows[y + offset]; };
+    for (int y = first; y != end;) {
+        if (!takes(y)) {
+            y += step;
+            continue;
+        }
+        int other = y;
+        bool changes = false;
+        while (other != end && takes(other)) {
+            changes |= now[other] != d.rows[other];
+            other += step;
+        }
+        const int top = std::min(y, other - step), rows = std::abs(other - y);
+        if (changes && rows >= kScrollBand) {
+            XCopyArea(s.display, d.window, d.window, s.gc, 0, top + offset, static_cast<unsigned>(w),
+                      static_cast<unsigned>(rows), 0, top);
+            for (int r = y; r != other; r += step) {
+                std::copy_n(d.sent.begin() + static_cast<std::ptrdiff_t>(r + offset) * pieces, pieces,
+                            d.sent.begin() + static_cast<std::ptrdiff_t>(r) * pieces);
+                d.rows[r] = d.rows[r + offset];
+            }
+        }
+        y = other;
+    }
+}
+
+// Sends what differs between the window's pixels and what its desktop
+// window was last sent: a burst that changed a few rows costs a few rows,
+// not the window, and rows that only scrolled are moved by the server.
+// `whole` sends everything (first show, new size, exposed).
+void ShowChanged(const Surface& from, DesktopWindow& d, bool whole) {
+    const int w = std::min(from.width, d.width), h = std::min(from.height, d.height);
+    if (w <= 0 || h <= 0) return;
+    const int pieces = (w + kPiece - 1) / kPiece;
+    const std::size_t count = static_cast<std::size_t>(pieces) * h;
+    if (d.sent.size() != count || d.rows.size() != static_cast<std::size_t>(h)) {
+        d.sent.assign(count, 0);
+        d.rows.assign(static_cast<std::size_t>(h), 0);
+        whole = true;
+    }
+    std::vector<std::uint64_t> now(static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) now[y] = HashPiece(from.pixels.data() + static_cast<std::size_t>(y) * from.stride, w);
+    if (!whole)
+        if (const int offset = ScrollOffset(d.rows, now)) CopyScrolled(d, now, offset, w, pieces);
+    int bandTop = -1, bandLeft = w, bandRight = 0;
+    auto endBand = [&](int bottom) {
+        if (bandTop >= 0) Put(from, d, bandLeft, bandTop, bandRight - bandLeft, bottom - bandTop);
+        bandTop = -1, bandLeft = w, bandRight = 0;
+    };
+    for (int y = 0; y < h; ++y) {
+        if (!whole && now[y] == d.rows[y]) {
+            endBand(y);
+            continue;
+        }
+        const std::uint32_t* row = from.pixels.data() + static_cast<std::size_t>(y) * from.stride;
+        std::uint64_t* sent = d.sent.data() + static_cast<std::size_t>(y) * pieces;
+        int first = -1, last = -1;
+        for (int p = 0; p < pieces; ++p) {
+            const int x = p * kPiece;
+            const std::uint64_t hash = HashPiece(row + x, std::min(kPiece, w - x));
+            if (whole || hash != sent[p]) {
+                sent[p] = hash;
+                if (first < 0) first = p;
+                last = p;
+            }
+        }
+        if (first < 0) {
+            endBand(y);
+            continue;
+        }
+        if (bandTop < 0) bandTop = y;
+        bandLeft = std::min(bandLeft, first * kPiece);
+        bandRight = std::max(bandRight, std::min(w, (last + 1) * kPiece));
+    }
+    endBand(h);
+    d.rows = std::move(now);
+}
+
+// The input context of a window, made when it first needs one: opening the
+// desktop's input method reads the locale's compose table, which a window
+// that is never typed into has no need of.
+XIC InputContext(DesktopWindow& d) {
+    State& s = S();
+    if (!s.imTried) {
+        s.imTried = true;
+        // The input method follows the user's locale, as other desktop
+        // programs' do; the program's own locale is put back after.
+        const char* was = std::setlocale(LC_CTYPE, nullptr);
+        const std::string previous = was ? was : "C";
+        if (std::setlocale(LC_CTYPE, "") && XSupportsLocale()) {
+            XSetLocaleModifiers("");
+            s.im = XOpenIM(s.display, nullptr, nullptr, nullptr);
+        }
+        std::setlocale(LC_CTYPE, previous.c_str());
+    }
+    if (!s.im || d.ic) return d.ic;
+    d.ic = XCreateIC(s.im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, d.window,
+                     XNFocusWindow, d.window, nullptr);
+    if (d.ic && S().focused && S().windows[S().focused].window == d.window) XSetICFocus(d.ic);
+    return d.ic;
+}
+
+// Waits until the server reports the desktop window mapped, leaving other
+// events queued; a window manager may take a moment.
+void WaitMapped(Window window) {
+    State& s = S();
+    const std::uint64_t end = NowNs() + static_cast<std::uint64_t>(kMapMs) * 1000000u;
+    XEvent e;
+    for (;;) {
+        if (XCheckTypedWindowEvent(s.display, window, MapNotify, &e)) return;
+        const std::uint64_t now = NowNs();
+        if (now >= end) return;
+        pollfd p{ConnectionNumber(s.display), POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>((end - now) / 1000000u) + 1) < 0 && errno != EINTR) return;
+    }
 }
 
 // The window the program made active takes the desktop's keyboard, as a
 // window manager would give it; `raise` also puts it on top.
 // - A desktop window that had the keyboard went away (a dialog ended):
 //   without a window manager nothing would get typed characters.
-// - Without a window manager a window that is shown takes the keyboard. One
-//   that refuses the activation gives it back at once, without raising the
-//   active window over it: SDL grabs the pointer for the window with the
-//   keyboard while a button is held, so a menu's popup holding it got the
-//   release of the press that closed it, and lost it with itself (SDL then
-//   held the button for ever pressed and took the next click on the menu
-//   bar for no change).
+// - A window that is shown takes the keyboard. One that refuses the
+//   activation gives it back at once, without raising the active window
+//   over it.
 void KeyboardToActive(HWND leaving, bool raise) {
+    State& s = S();
     HWND active = GetActiveWindow();
     if (active == nullptr || active == leaving) return;
-    auto it = S().windows.find(active);
-    if (it == S().windows.end() || !it->second.window || !it->second.shown) return;
-    if (raise) SDL_RaiseWindow(it->second.window);
-    SDL_SetWindowInputFocus(it->second.window);
+    auto it = s.windows.find(active);
+    if (it == s.windows.end() || !it->second.window || !it->second.shown) return;
+    if (raise) XRaiseWindow(s.display, it->second.window);
+    XSetInputFocus(s.display, it->second.window, RevertToParent, CurrentTime);
 }
 
 // Windows that a click does not activate (menus, drop-down lists, tool
@@ -221,20 +444,68 @@ bool RefusesActivation(HWND hwnd) {
     return r == MA_NOACTIVATE || r == MA_NOACTIVATEANDEAT;
 }
 
+void SetTitle(const DesktopWindow& d, const std::string& utf8, const std::string& cp1252) {
+    State& s = S();
+    // The legacy name is Latin-1; desktops read the UTF-8 one first.
+    std::string latin1;
+    for (char c : cp1252) latin1.push_back((static_cast<unsigned char>(c) & 0xE0) == 0x80 ? '?' : c);
+    XStoreName(s.display, d.window, latin1.c_str());
+    XChangeProperty(s.display, d.window, s.netWmName, s.utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+}
+
+Window CreateDesktopWindow(const RECT& r, int width, int height) {
+    State& s = S();
+    XSetWindowAttributes a{};
+    // No background: the server leaves the window's pixels to us, so a
+    // show or an exposure does not flash the window clear first.
+    a.background_pixmap = None;
+    a.bit_gravity = NorthWestGravity;
+    a.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                   PointerMotionMask | StructureNotifyMask | FocusChangeMask;
+    const Window w = XCreateWindow(s.display, s.root, r.left, r.top, static_cast<unsigned>(width),
+                                   static_cast<unsigned>(height), 0, s.depth, InputOutput, s.visual,
+                                   CWBackPixmap | CWBitGravity | CWEventMask, &a);
+    if (!w) return 0;
+    XSetWMProtocols(s.display, w, &s.wmDelete, 1);
+    // The window draws its own frame and caption: the desktop's are off.
+    const long motif[5] = {2 /* decorations given */, 0, 0 /* none */, 0, 0};
+    XChangeProperty(s.display, w, s.motifHints, s.motifHints, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(motif), 5);
+    XSizeHints size{};
+    size.flags = USPosition | PPosition;
+    size.x = r.left;
+    size.y = r.top;
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = NormalState;
+    XClassHint cls{};
+    std::string name = program_invocation_short_name ? program_invocation_short_name : "tarvic";
+    cls.res_name = name.data();
+    cls.res_class = name.data();
+    XSetWMProperties(s.display, w, nullptr, nullptr, nullptr, 0, &size, &hints, &cls);
+    const long pid = getpid();
+    XChangeProperty(s.display, w, s.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    return w;
+}
+
 void Show(HWND hwnd) {
     State& s = S();
     DesktopWindow& d = s.windows[hwnd];
-    const bool hadKeyboard = d.window != nullptr && SDL_GetKeyboardFocus() == d.window;
+    const bool hadKeyboard = d.window != 0 && s.focused == hwnd;
     if (!IsWindow(hwnd)) {
         Destroy(d);
         s.windows.erase(hwnd);
+        if (s.focused == hwnd) s.focused = nullptr;
         if (hadKeyboard) KeyboardToActive(hwnd, true);
         return;
     }
     bool visible = IsWindowVisible(hwnd) && !IsIconic(hwnd);
     auto surface = GetWindowSurface(hwnd);
     if (!visible || !surface || surface->width <= 0 || surface->height <= 0) {
-        if (d.window && d.shown) SDL_HideWindow(d.window);
+        if (d.window && d.shown) XUnmapWindow(s.display, d.window);
         d.shown = false;
         if (hadKeyboard) KeyboardToActive(hwnd, true);
         return;
@@ -244,46 +515,50 @@ void Show(HWND hwnd) {
     char title[256] = {};
     GetWindowTextA(hwnd, title, sizeof title);
     // Titles are code page 1252; the desktop wants UTF-8.
-    std::string utf8;
-    for (const char* p = title; *p; ++p) {
-        auto c = static_cast<unsigned char>(*p);
-        if (c < 0x80) {
-            utf8.push_back(static_cast<char>(c));
-        } else {
-            utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
+    const std::string utf8 = Cp1252ToUtf8(title, false);
     if (!d.window) {
-        d.window = SDL_CreateWindow(utf8.c_str(), r.left, r.top, surface->width, surface->height,
-                                    SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+        d.window = CreateDesktopWindow(r, surface->width, surface->height);
         if (!d.window) return;
+        SetTitle(d, utf8, title);
         d.title = utf8;
         d.placed = r;
         d.width = surface->width;
         d.height = surface->height;
         d.whole = true;
-        WatchDesktop(d.window);
     }
     if (d.title != utf8) {
-        SDL_SetWindowTitle(d.window, utf8.c_str());
+        SetTitle(d, utf8, title);
         d.title = utf8;
     }
-    if (r.left != d.placed.left || r.top != d.placed.top) SDL_SetWindowPosition(d.window, r.left, r.top);
-    if (surface->width != d.width || surface->height != d.height) {
-        SDL_SetWindowSize(d.window, surface->width, surface->height);
+    const bool moved = r.left != d.placed.left || r.top != d.placed.top;
+    const bool resized = surface->width != d.width || surface->height != d.height;
+    if (moved) d.askedPlaces.emplace_back(r.left, r.top);
+    if (resized) {
+        d.askedSizes.emplace_back(surface->width, surface->height);
         d.width = surface->width;
         d.height = surface->height;
         d.whole = true;
     }
+    if (moved && resized)
+        XMoveResizeWindow(s.display, d.window, r.left, r.top, static_cast<unsigned>(d.width),
+                          static_cast<unsigned>(d.height));
+    else if (moved)
+        XMoveWindow(s.display, d.window, r.left, r.top);
+    else if (resized)
+        XResizeWindow(s.display, d.window, static_cast<unsigned>(d.width), static_cast<unsigned>(d.height));
     d.placed = r;
     if (!d.shown) {
-        SDL_ShowWindow(d.window);
+        // An unmapped window keeps no pixels: the picture goes once the
+        // server has mapped it.
+        XMapRaised(s.display, d.window);
         d.shown = true;
         d.whole = true;
+        WaitMapped(d.window);
         if (RefusesActivation(hwnd)) KeyboardToActive(hwnd, false);
+        else XSetInputFocus(s.display, d.window, RevertToParent, CurrentTime);
     }
-    if (ShowChanged(*surface, d.window, d.whole)) d.whole = false;
+    ShowChanged(*surface, d, d.whole);
+    d.whole = false;
 }
 
 void OnSurfaceChanged(HWND top) {
@@ -314,6 +589,25 @@ bool PlatformText(std::string& out) {
     return p != nullptr;
 }
 
+// The desktop's text, read on the presenter's thread.
+bool DesktopText(std::string& utf8) {
+    State& s = S();
+    s.importing = true;
+    const bool read = s.selection.Read(utf8);
+    s.importing = false;
+    return read;
+}
+
+void OfferPending() {
+    State& s = S();
+    std::optional<std::string> offer;
+    {
+        std::lock_guard lock(s.offerLock);
+        offer.swap(s.pendingOffer);
+    }
+    if (offer) s.selection.Offer(*offer, CurrentTime);
+}
+
 void ClipboardChanged() {
     State& s = S();
     if (!s.active || s.clipboardFromUs) return;
@@ -324,60 +618,28 @@ void ClipboardChanged() {
     s.importing = true;
     const bool isText = PlatformText(text);
     s.importing = wasImporting;
+    const bool onOurThread = GetCurrentThreadId() == s.thread;
     if (!isText) {
         // The program's newer non-text contents win over desktop text that
         // was there before them: that text counts as seen.
-        if (GetCurrentThreadId() == s.thread && !wasImporting) {
-            s.importing = true;
-            if (char* old = SDL_GetClipboardText()) {
-                s.lastDesktopText = old;
-                SDL_free(old);
-            }
-            s.importing = false;
+        if (onOurThread && !wasImporting) {
+            std::string old;
+            if (DesktopText(old)) s.lastDesktopText = old;
         }
         return;
     }
-    std::string utf8;
-    for (size_t at = 0; at < text.size(); ++at) {
-        const unsigned char c = static_cast<unsigned char>(text[at]);
-        // The desktop's lines end in a bare LF.
-        if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
-        if (c < 0x80) {
-            utf8.push_back(static_cast<char>(c));
-            continue;
-        }
-        static constexpr std::uint16_t kHigh[32] = {0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D, 0x017D, 0x8F,
-                                                    0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
-        std::uint32_t u = (c >= 0x80 && c < 0xA0) ? kHigh[c - 0x80] : c;
-        if (u < 0x800) {
-            utf8.push_back(static_cast<char>(0xC0 | (u >> 6)));
-            utf8.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-        } else {
-            utf8.push_back(static_cast<char>(0xE0 | (u >> 12)));
-            utf8.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-            utf8.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-        }
-    }
+    const std::string utf8 = Cp1252ToUtf8(text, true);
     s.lastDesktopText = utf8;
-    SDL_SetClipboardText(utf8.c_str());
-}
-
-// One character of UTF-8 at `i`, moving `i` past it; bad bytes are taken
-// one at a time.
-std::uint32_t DecodeUtf8(const std::string& s, size_t& i) {
-    auto byte = [&](size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(s[k])); };
-    std::uint32_t c = byte(i);
-    size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (extra == 0 || i + extra >= s.size()) {
-        ++i;
-        return c;
+    {
+        std::lock_guard lock(s.offerLock);
+        s.pendingOffer = utf8;
     }
-    std::uint32_t u = c & (0x3Fu >> extra);
-    for (size_t k = 1; k <= extra; ++k) u = (u << 6) | (byte(i + k) & 0x3F);
-    i += extra + 1;
-    return u;
+    if (onOurThread) {
+        OfferPending();
+    } else if (s.damageFd >= 0) {
+        std::uint64_t one = 1;
+        (void)!write(s.damageFd, &one, sizeof one);
+    }
 }
 
 // Desktop text becomes the platform clipboard's when the desktop's changed
@@ -387,20 +649,16 @@ std::uint32_t DecodeUtf8(const std::string& s, size_t& i) {
 void ImportClipboard() {
     State& s = S();
     if (!s.active || s.importing || GetCurrentThreadId() != s.thread) return;
-    s.importing = true;
-    char* text = SDL_GetClipboardText();
-    s.importing = false;
-    if (!text) return;
-    std::string utf8 = text;
-    SDL_free(text);
+    OfferPending();
+    std::string utf8;
+    if (!DesktopText(utf8)) return;
     if (utf8.empty() || utf8 == s.lastDesktopText) return;
     s.lastDesktopText = utf8;
+    // The program's lines end in CR LF.
     std::string cp;
-    for (size_t i = 0; i < utf8.size();) {
-        std::uint32_t u = DecodeUtf8(utf8, i);
-        unsigned char b = ToCp1252(u);
-        if (u == '\n' && (cp.empty() || cp.back() != '\r')) cp.push_back('\r');
-        cp.push_back(static_cast<char>(b ? b : '?'));
+    for (const char c : platform::kernel::AnsiFromUtf8(utf8)) {
+        if (c == '\n' && (cp.empty() || cp.back() != '\r')) cp.push_back('\r');
+        cp.push_back(c);
     }
     s.importing = true;
     const bool opened = OpenClipboard(nullptr);
@@ -419,157 +677,257 @@ void ImportClipboard() {
     s.clipboardFromUs = false;
 }
 
-// Whether the desktop's layout makes the right Alt key AltGr. SDL reports
-// it as right Alt either way, so on X11 the layout's own symbol for the
-// key (evdev keycode 108) decides: ISO_Level3_Shift or Mode_switch.
-bool RightAltIsAltGr(Uint32 windowId) {
-    using KeycodeToKeysym = unsigned long (*)(void*, unsigned char, int, int);
-    static KeycodeToKeysym toKeysym = [] {
-        void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-        return x11 ? reinterpret_cast<KeycodeToKeysym>(dlsym(x11, "XkbKeycodeToKeysym")) : nullptr;
-    }();
-    SDL_Window* window = SDL_GetWindowFromID(windowId);
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!toKeysym || !window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-    constexpr unsigned char kRightAltKeycode = 108;
-    constexpr unsigned long kIsoLevel3Shift = 0xFE03, kModeSwitch = 0xFF7E;
-    const unsigned long sym = toKeysym(info.info.x11.display, kRightAltKeycode, 0, 0);
-    return sym == kIsoLevel3Shift || sym == kModeSwitch;
+// The modifier bit the layout gives Num Lock.
+unsigned NumLockMask(Display* display) {
+    unsigned mask = 0;
+    const KeyCode numLock = XKeysymToKeycode(display, XK_Num_Lock);
+    XModifierKeymap* map = XGetModifierMapping(display);
+    if (!map) return 0;
+    for (int m = 0; m < 8; ++m)
+        for (int k = 0; k < map->max_keypermod; ++k)
+            if (numLock && map->modifiermap[m * map->max_keypermod + k] == numLock) mask |= 1u << m;
+    XFreeModifiermap(map);
+    return mask;
 }
 
 // The lock keys' toggles follow the desktop's: at the start and whenever a
 // window gains the focus (the desktop may have changed them meanwhile).
 void AdoptDesktopLocks() {
-    const SDL_Keymod mod = SDL_GetModState();
+    State& s = S();
+    XkbStateRec state{};
+    if (XkbGetState(s.display, XkbUseCoreKbd, &state) != Success) return;
     BYTE keys[256];
     if (!GetKeyboardState(keys)) return;
     const auto set = [&](int vk, bool on) { keys[vk] = static_cast<BYTE>((keys[vk] & ~1) | (on ? 1 : 0)); };
-    set(VK_NUMLOCK, (mod & KMOD_NUM) != 0);
-    set(VK_CAPITAL, (mod & KMOD_CAPS) != 0);
+    set(VK_NUMLOCK, s.numLockMask && (state.locked_mods & s.numLockMask) != 0);
+    set(VK_CAPITAL, (state.locked_mods & LockMask) != 0);
     SetKeyboardState(keys);
 }
 
-void HandleEvent(const SDL_Event& e) {
+// Unicode of the symbol a key typed; 0 for keys that type nothing.
+std::uint32_t KeysymToUnicode(KeySym sym) {
+    if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF)) return static_cast<std::uint32_t>(sym);
+    if ((sym & 0xFF000000) == 0x01000000) return static_cast<std::uint32_t>(sym & 0x00FFFFFF);
+    // The symbols of the program's code page that have older names.
+    static constexpr struct {
+        KeySym sym;
+        std::uint16_t ucs;
+    } kNamed[] = {{XK_EuroSign, 0x20AC}, {XK_Scaron, 0x0160}, {XK_scaron, 0x0161}, {XK_Zcaron, 0x017D},
+                  {XK_zcaron, 0x017E}, {XK_OE, 0x0152}, {XK_oe, 0x0153}, {XK_Ydiaeresis, 0x0178},
+                  {XK_function, 0x0192}, {XK_singlelowquotemark, 0x201A}, {XK_doublelowquotemark, 0x201E},
+                  {XK_ellipsis, 0x2026}, {XK_dagger, 0x2020}, {XK_doubledagger, 0x2021}, {XK_permille, 0x2030},
+                  {XK_leftsinglequotemark, 0x2018}, {XK_rightsinglequotemark, 0x2019},
+                  {XK_leftdoublequotemark, 0x201C}, {XK_rightdoublequotemark, 0x201D},
+                  {XK_enfilledcircbullet, 0x2022}, {XK_endash, 0x2013}, {XK_emdash, 0x2014},
+                  {XK_trademark, 0x2122}};
+    for (const auto& n : kNamed)
+        if (n.sym == sym) return n.ucs;
+    return 0;
+}
+
+// A key that the input method or the keyboard mapping made into text.
+void TypedText(DesktopWindow& d, XKeyEvent& key) {
+    // The desktop's layout makes the characters. Alt combinations other
+    // than AltGr are the system's (menus), made from the key.
+    const bool level3 = (key.state & Mod5Mask) != 0 || XkbGroupForCoreState(key.state) != 0;
+    if ((key.state & Mod1Mask) && !(key.state & ControlMask) && !level3) return;
+    std::vector<std::uint32_t> typed;
+    char buffer[64];
+    KeySym sym = NoSymbol;
+    if (d.ic) {
+        Status status = 0;
+        int n = Xutf8LookupString(d.ic, &key, buffer, sizeof buffer, &sym, &status);
+        std::string text;
+        if (status == XBufferOverflow) {
+            std::vector<char> big(static_cast<std::size_t>(n) + 1);
+            n = Xutf8LookupString(d.ic, &key, big.data(), n + 1, &sym, &status);
+            if (status == XLookupChars || status == XLookupBoth) text.assign(big.data(), static_cast<size_t>(n));
+        } else if (status == XLookupChars || status == XLookupBoth) {
+            text.assign(buffer, static_cast<size_t>(n));
+        }
+        for (size_t i = 0; i < text.size();) typed.push_back(DecodeUtf8(text, i));
+    } else {
+        // Without an input method: the key's symbol, unless the mapping
+        // made a control code of it.
+        const int n = XLookupString(&key, buffer, sizeof buffer, &sym, nullptr);
+        if (!(n == 1 && static_cast<unsigned char>(buffer[0]) < 0x20))
+            if (const std::uint32_t u = KeysymToUnicode(sym)) typed.push_back(u);
+    }
+    // Control codes are the system's, made from the key itself.
+    for (const std::uint32_t u : typed)
+        if (u >= 0x20 && u != 0x7F)
+            if (const unsigned char c = ToCp1252(u)) platform::user::InjectChar(c);
+}
+
+void HandleKey(XKeyEvent& key, bool down) {
+    State& s = S();
+    HWND h = WindowOf(key.window);
+    if (!h) return;
+    DesktopWindow& d = s.windows[h];
+    // An input method hands back what it composed as a key of no code.
+    if (key.keycode >= 8) {
+        unsigned code = key.keycode - 8;
+        const KeySym sym = XkbKeycodeToKeysym(s.display, static_cast<KeyCode>(key.keycode),
+                                              XkbGroupForCoreState(key.state), 0);
+        // A layout's AltGr on a key other than right Alt is right Alt, as
+        // a keyboard with that layout has it.
+        const bool altGrSym = sym == XK_ISO_Level3_Shift || sym == XK_Mode_switch;
+        if (altGrSym) code = KEY_RIGHTALT;
+        platform::present::KeyEvent events[2];
+        const int n = DesktopKeyEvents(code, down, (key.state & s.numLockMask) != 0 && s.numLockMask != 0,
+                                       code == KEY_RIGHTALT && altGrSym, events);
+        for (int i = 0; i < n; ++i)
+            platform::user::InjectKey(events[i].vk, events[i].down, events[i].scan, events[i].extended);
+    }
+    if (down) TypedText(d, key);
+}
+
+// A notice of the desktop window's size or place: the desktop's own change
+// is offered to the window, and one that keeps its size or place gets its
+// desktop window put back.
+void HandleConfigure(HWND h, const XConfigureEvent& c) {
+    State& s = S();
+    DesktopWindow& d = s.windows[h];
+    int x = c.x, y = c.y;
+    if (!c.send_event) {
+        // A real notice is relative to the parent, which a window manager
+        // may have put between us and the root.
+        Window child;
+        XTranslateCoordinates(s.display, d.window, s.root, 0, 0, &x, &y, &child);
+    }
+    auto ours = [](std::vector<std::pair<int, int>>& asked, std::pair<int, int> now) {
+        // A window manager may have changed a request: those never match,
+        // and only the latest few are kept.
+        if (asked.size() > 8) asked.erase(asked.begin(), asked.end() - 8);
+        auto it = std::find(asked.begin(), asked.end(), now);
+        if (it == asked.end()) return false;
+        asked.erase(asked.begin(), it + 1);
+        return true;
+    };
+    const bool sizeOurs = ours(d.askedSizes, {c.width, c.height});
+    const bool placeOurs = ours(d.askedPlaces, {x, y});
+    RECT r{};
+    GetWindowRect(h, &r);
+    if (!sizeOurs && (c.width != r.right - r.left || c.height != r.bottom - r.top)) {
+        // The desktop window's pixels are sent anew at its new size.
+        d.whole = true;
+        OnSurfaceChanged(h);
+        SetWindowPos(h, nullptr, 0, 0, c.width, c.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        GetWindowRect(h, &r);
+        // A window that kept its size (it limits its own size, as dialogs
+        // of fixed size do) gets its desktop window put back to it.
+        if (c.width != r.right - r.left || c.height != r.bottom - r.top) {
+            d.askedSizes.emplace_back(r.right - r.left, r.bottom - r.top);
+            XResizeWindow(s.display, d.window, static_cast<unsigned>(r.right - r.left),
+                          static_cast<unsigned>(r.bottom - r.top));
+        }
+    }
+    if (!placeOurs && (x != r.left || y != r.top)) {
+        SetWindowPos(h, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        GetWindowRect(h, &r);
+        if (x != r.left || y != r.top) {
+            d.askedPlaces.emplace_back(r.left, r.top);
+            XMoveWindow(s.display, d.window, r.left, r.top);
+        }
+        d.placed = r;
+    }
+}
+
+void HandleEvent(XEvent& e) {
     using namespace platform::user;
+    State& s = S();
+    if (s.selection.Handle(e)) return;
     switch (e.type) {
-        case SDL_MOUSEMOTION: {
-            HWND h = WindowOf(e.motion.windowID);
-            if (h) InjectMouseMove(ScreenPoint(h, e.motion.x, e.motion.y));
+        case MotionNotify: {
+            if (HWND h = WindowOf(e.xmotion.window)) InjectMouseMove(ScreenPoint(h, e.xmotion.x, e.xmotion.y));
             break;
         }
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            HWND h = WindowOf(e.button.windowID);
-            int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
-                       : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
-            if (h && button >= 0) {
-                POINT p = ScreenPoint(h, e.button.x, e.button.y);
-                InjectMouseMove(p);
-                InjectMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN, p);
-            }
-            break;
-        }
-        case SDL_MOUSEWHEEL: {
-            HWND target = GetFocus();
-            if (!target) target = WindowOf(e.wheel.windowID);
-            int mx = 0, my = 0;
-            SDL_GetGlobalMouseState(&mx, &my);
-            if (target && e.wheel.y)
-                PostMessage(target, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(e.wheel.y * 120)),
-                            MAKELPARAM(mx, my));
-            break;
-        }
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            const SDL_Keysym& key = e.key.keysym;
-            const bool altGr = key.scancode == SDL_SCANCODE_RALT &&
-                               (key.sym == SDLK_MODE || (key.mod & KMOD_MODE) != 0 || RightAltIsAltGr(e.key.windowID));
-            KeyEvent events[2];
-            const int n = DesktopKeyEvents(key.scancode, e.type == SDL_KEYDOWN, (SDL_GetModState() & KMOD_NUM) != 0,
-                                           altGr, events);
-            for (int i = 0; i < n; ++i) InjectKey(events[i].vk, events[i].down, events[i].scan, events[i].extended);
-            break;
-        }
-        case SDL_TEXTINPUT: {
-            // The desktop's layout makes the characters. Alt combinations
-            // other than AltGr are the system's (menus), made from the key.
-            const SDL_Keymod mod = SDL_GetModState();
-            if ((mod & KMOD_ALT) && !(mod & (KMOD_MODE | KMOD_CTRL))) break;
-            std::string text = e.text.text;
-            for (size_t i = 0; i < text.size();) {
-                std::uint32_t u = DecodeUtf8(text, i);
-                if (unsigned char c = ToCp1252(u)) InjectChar(c);
-            }
-            break;
-        }
-        case SDL_WINDOWEVENT: {
-            HWND h = WindowOf(e.window.windowID);
+        case ButtonPress:
+        case ButtonRelease: {
+            HWND h = WindowOf(e.xbutton.window);
             if (!h) break;
-            switch (e.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0); break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    if (RefusesActivation(h)) {
-                        KeyboardToActive(h, false);
-                        break;
-                    }
-                    ImportClipboard();
-                    AdoptDesktopLocks();
-                    if (GetActiveWindow() != h) SetActiveWindow(h);
-                    break;
-                case SDL_WINDOWEVENT_EXPOSED:
-                    // The desktop lost the window's picture: all of it goes again.
-                    if (auto it = S().windows.find(h); it != S().windows.end()) it->second.whole = true;
-                    OnSurfaceChanged(h);
-                    break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                    // The desktop window's surface is made anew at its new size.
-                    if (auto it = S().windows.find(h); it != S().windows.end()) it->second.whole = true;
-                    OnSurfaceChanged(h);
-                    RECT r{};
-                    GetWindowRect(h, &r);
-                    if (e.window.data1 != r.right - r.left || e.window.data2 != r.bottom - r.top)
-                        SetWindowPos(h, nullptr, 0, 0, e.window.data1, e.window.data2,
-                                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-                    // A window that kept its size (it limits its own size,
-                    // as dialogs of fixed size do) gets its desktop window
-                    // put back to it.
-                    GetWindowRect(h, &r);
-                    auto it = S().windows.find(h);
-                    if (it != S().windows.end() && it->second.window &&
-                        (e.window.data1 != r.right - r.left || e.window.data2 != r.bottom - r.top))
-                        SDL_SetWindowSize(it->second.window, r.right - r.left, r.bottom - r.top);
-                    break;
-                }
-                case SDL_WINDOWEVENT_MOVED: {
-                    // The same for a move: the window is offered the new
-                    // place, and one that stays where it is gets its desktop
-                    // window put back there.
-                    RECT r{};
-                    GetWindowRect(h, &r);
-                    if (e.window.data1 != r.left || e.window.data2 != r.top)
-                        SetWindowPos(h, nullptr, e.window.data1, e.window.data2, 0, 0,
-                                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-                    GetWindowRect(h, &r);
-                    auto it = S().windows.find(h);
-                    if (it != S().windows.end() && it->second.window &&
-                        (e.window.data1 != r.left || e.window.data2 != r.top))
-                        SDL_SetWindowPosition(it->second.window, r.left, r.top);
-                    break;
-                }
-                default: break;
+            const unsigned b = e.xbutton.button;
+            if (b == Button4 || b == Button5) {
+                if (e.type != ButtonPress) break;
+                HWND target = GetFocus();
+                if (!target) target = h;
+                PostMessage(target, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(b == Button4 ? 120 : -120)),
+                            MAKELPARAM(e.xbutton.x_root, e.xbutton.y_root));
+                break;
             }
+            const int button = b == Button1 ? 0 : b == Button3 ? 1 : b == Button2 ? 2 : -1;
+            if (button < 0) break;
+            const POINT p = ScreenPoint(h, e.xbutton.x, e.xbutton.y);
+            InjectMouseMove(p);
+            InjectMouseButton(button, e.type == ButtonPress, p);
             break;
         }
+        case KeyPress: HandleKey(e.xkey, true); break;
+        case KeyRelease: HandleKey(e.xkey, false); break;
+        case FocusIn: {
+            // Focus moved for a grab elsewhere (a desktop hot key), or to
+            // follow the pointer, is not the window's.
+            if (e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab) break;
+            if (e.xfocus.detail == NotifyInferior || e.xfocus.detail == NotifyPointer) break;
+            HWND h = WindowOf(e.xfocus.window);
+            if (!h) break;
+            s.focused = h;
+            if (XIC ic = s.windows[h].ic) XSetICFocus(ic);
+            if (RefusesActivation(h)) {
+                KeyboardToActive(h, false);
+                break;
+            }
+            ImportClipboard();
+            AdoptDesktopLocks();
+            if (GetActiveWindow() != h) SetActiveWindow(h);
+            break;
+        }
+        case FocusOut: {
+            if (e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab) break;
+            if (e.xfocus.detail == NotifyInferior || e.xfocus.detail == NotifyPointer) break;
+            HWND h = WindowOf(e.xfocus.window);
+            if (!h) break;
+            if (XIC ic = s.windows[h].ic) XUnsetICFocus(ic);
+            if (s.focused == h) s.focused = nullptr;
+            break;
+        }
+        case GraphicsExpose: {
+            // A band moved from a part of the window the server did not
+            // have: all of it goes again.
+            HWND h = WindowOf(e.xgraphicsexpose.drawable);
+            if (!h) break;
+            s.windows[h].whole = true;
+            OnSurfaceChanged(h);
+            break;
+        }
+        case Expose: {
+            // The desktop lost the window's picture: all of it goes again.
+            HWND h = WindowOf(e.xexpose.window);
+            if (!h) break;
+            s.windows[h].whole = true;
+            OnSurfaceChanged(h);
+            break;
+        }
+        case ConfigureNotify:
+            if (HWND h = WindowOf(e.xconfigure.window)) HandleConfigure(h, e.xconfigure);
+            break;
+        case ClientMessage:
+            if (e.xclient.message_type == s.wmProtocols && static_cast<Atom>(e.xclient.data.l[0]) == s.wmDelete)
+                if (HWND h = WindowOf(e.xclient.window)) PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        case MappingNotify:
+            XRefreshKeyboardMapping(&e.xmapping);
+            s.numLockMask = NumLockMask(s.display);
+            break;
         default: break;
     }
 }
 
 // Whether the clipboard holds text: reading the desktop's is a round trip to
-// it (several, on X11), and a program asks on every idle pass (its
-// commands' enable state), so while host output streams in it would wait on
-// the desktop between every two reads. One answer serves the questions of a
-// moment; opening the clipboard and gaining the focus always read it.
+// it (several), and a program asks on every idle pass (its commands' enable
+// state), so while host output streams in it would wait on the desktop
+// between every two reads. One answer serves the questions of a moment;
+// opening the clipboard and gaining the focus always read it.
 void AskClipboard() {
     State& s = S();
     const std::uint64_t now = NowNs();
@@ -580,40 +938,63 @@ void AskClipboard() {
 
 const platform::user::ClipboardBridge kClipboard{&ClipboardChanged, &ImportClipboard, &AskClipboard};
 
+// Whether the server takes the surface's pixels as they are.
+bool SameFormat(Display* display, Visual* visual, int depth) {
+    if (depth != 24 || visual->c_class != TrueColor || visual->red_mask != 0xFF0000 ||
+        visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF)
+        return false;
+    const std::uint16_t probe = 1;
+    const bool littleEndian = *reinterpret_cast<const std::uint8_t*>(&probe) == 1;
+    if ((ImageByteOrder(display) == LSBFirst) != littleEndian) return false;
+    int count = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+    bool ok = false;
+    for (int i = 0; i < count; ++i)
+        if (formats[i].depth == 24) ok = formats[i].bits_per_pixel == 32;
+    if (formats) XFree(formats);
+    return ok;
+}
+
 }  // namespace
 
 bool Start() {
     State& s = S();
     if (s.active) return true;
-    if (SwitchedOff() || (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))) return false;
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    // SIGINT and SIGTERM stay the program's: SDL would turn them into a quit
-    // event that nothing reads, so a program on a desktop could not be ended
-    // by them as it can without one.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // Window surfaces go straight to the window system's image path: left to
-    // itself SDL would show them through an accelerated renderer, which on a
-    // machine without a graphics processor is a software OpenGL stack that
-    // costs the start-up, tens of megabytes and a pool of threads.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // SDL joins the desktop's session bus as it starts. Where the
-    // environment names none (a bare X server, a display forwarded from
-    // another machine) the bus library would fork and run a launcher to
-    // start one, costing the start-up a child process and leaving a bus
-    // daemon behind; a window needs no bus, so there it is told none is to
-    // be had, for the start alone: the programs we run still see the
-    // environment as it was.
-    const bool noBus = !std::getenv("DBUS_SESSION_BUS_ADDRESS") && !SessionBusInRuntimeDir();
-    if (noBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
-    if (noBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (started != 0) return false;
-    SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) platform::user::SetScreenSize(mode.w, mode.h);
+    if (SwitchedOff() || !std::getenv("DISPLAY")) return false;
+    // The windows to come draw text: the system's fonts are looked up
+    // meanwhile.
+    platform::gdi::PrepareSystemFonts();
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    XSetErrorHandler(&IgnoreError);
+    s.display = display;
+    const int screen = DefaultScreen(display);
+    s.root = RootWindow(display, screen);
+    s.visual = DefaultVisual(display, screen);
+    s.depth = DefaultDepth(display, screen);
+    s.sameFormat = SameFormat(display, s.visual, s.depth);
+    s.gc = XCreateGC(display, s.root, 0, nullptr);
+    const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_MOTIF_WM_HINTS", "_NET_WM_NAME", "_NET_WM_PID",
+                           "UTF8_STRING"};
+    Atom atoms[6] = {};
+    XInternAtoms(display, const_cast<char**>(names), 6, False, atoms);
+    s.wmProtocols = atoms[0], s.wmDelete = atoms[1], s.motifHints = atoms[2], s.netWmName = atoms[3],
+    s.netWmPid = atoms[4], s.utf8 = atoms[5];
+    // A held key repeats as presses alone, as a Windows keyboard reports it.
+    XkbSetDetectableAutoRepeat(display, True, nullptr);
+    s.numLockMask = NumLockMask(display);
+    XSetWindowAttributes a{};
+    a.event_mask = PropertyChangeMask;
+    s.selectionWindow = XCreateWindow(display, s.root, -1, -1, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
+                                      CWEventMask, &a);
+    s.selection.Attach(display, s.selectionWindow);
+    platform::user::SetScreenSize(DisplayWidth(display, screen), DisplayHeight(display, screen));
+    s.desktopId = loop::RegisterFd(ConnectionNumber(display), POLLIN, [](int, short) { Pump(); });
     s.damageFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     s.damageId = loop::RegisterFd(s.damageFd, POLLIN, [](int fd, short) {
         std::uint64_t n;
         (void)!read(fd, &n, sizeof n);
+        OfferPending();
         Flush();
     });
     s.frameFd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
@@ -624,11 +1005,17 @@ bool Start() {
             S().frameArmed = false;
             Flush();
         });
+    s.stillFd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    if (s.stillFd >= 0)
+        s.stillId = loop::RegisterFd(s.stillFd, POLLIN, [](int fd, short) {
+            std::uint64_t n;
+            (void)!read(fd, &n, sizeof n);
+            if (mallinfo2().fordblks >= kWorthReturning) malloc_trim(0);
+        });
     s.active = true;
     s.thread = GetCurrentThreadId();
     SetSurfaceObserver(&OnSurfaceChanged);
     platform::user::SetClipboardBridge(&kClipboard);
-    SDL_StartTextInput();
     platform::user::SetKeyboardLayout(platform::user::KeyboardLayout::Desktop);
     AdoptDesktopLocks();
     // Windows shown before the presenter started appear too.
@@ -648,19 +1035,32 @@ void Stop() {
     for (auto& [hwnd, d] : s.windows) Destroy(d);
     s.windows.clear();
     s.dirty.clear();
-    for (int* id : {&s.damageId, &s.desktopId, &s.timerId, &s.frameId})
+    s.focused = nullptr;
+    for (int* id : {&s.damageId, &s.desktopId, &s.frameId, &s.stillId})
         if (*id) {
             loop::UnregisterFd(*id);
             *id = 0;
         }
     if (s.damageFd >= 0) close(s.damageFd);
-    if (s.timerFd >= 0) close(s.timerFd);
     if (s.frameFd >= 0) close(s.frameFd);
-    s.damageFd = s.timerFd = s.desktopFd = s.frameFd = -1;
+    if (s.stillFd >= 0) close(s.stillFd);
+    s.damageFd = s.frameFd = s.stillFd = -1;
     s.frameArmed = false;
     s.lastAskNs = 0;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_Quit();
+    s.selection.Detach();
+    if (s.im) XCloseIM(s.im);
+    s.im = nullptr;
+    s.imTried = false;
+    if (s.gc) XFreeGC(s.display, s.gc);
+    s.gc = nullptr;
+    XDestroyWindow(s.display, s.selectionWindow);
+    s.selectionWindow = 0;
+    XCloseDisplay(s.display);
+    s.display = nullptr;
+    {
+        std::lock_guard lock(s.offerLock);
+        s.pendingOffer.reset();
+    }
     s.active = false;
 }
 
@@ -697,24 +1097,35 @@ void Flush() {
     for (auto& [hwnd, d] : s.windows)
         if (!IsWindow(hwnd)) dirty.insert(hwnd);
     for (HWND h : dirty) Show(h);
+    if (!dirty.empty() && s.stillFd >= 0) {
+        itimerspec spec{};
+        spec.it_value.tv_nsec = kStillNs;
+        timerfd_settime(s.stillFd, 0, &spec, nullptr);
+    }
     Pump();
 }
 
 void Pump() {
     State& s = S();
     if (!s.active) return;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) HandleEvent(e);
+    // Reading with XPending also sends what waits to be sent.
+    while (XPending(s.display)) {
+        XEvent e;
+        XNextEvent(s.display, &e);
+        // A key of a window that was never typed into brings its input
+        // context first, so the input method sees the key.
+        if (e.type == KeyPress)
+            if (HWND h = WindowOf(e.xkey.window)) InputContext(s.windows[h]);
+        if (XFilterEvent(&e, None)) continue;
+        HandleEvent(e);
+    }
 }
 
 unsigned long DesktopWindowId(HWND hwnd) {
     State& s = S();
     auto it = s.windows.find(hwnd);
     if (it == s.windows.end() || !it->second.window) return 0;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(it->second.window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
-    return static_cast<unsigned long>(info.info.x11.window);
+    return static_cast<unsigned long>(it->second.window);
 }
 
 }  // namespace platform::present

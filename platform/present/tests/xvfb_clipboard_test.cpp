@@ -1,7 +1,8 @@
 // The desktop clipboard read when the program reads its own: text another
 // program (xclip) put on a private Xvfb's clipboard is what the clipboard
-// gives, without any window gaining focus; the program's own newer contents
-// stay its own.
+// gives, without any window gaining focus, also when it is too large to come
+// in one piece; the program's own newer contents stay its own, and another
+// program reads them.
 #include <platform/internal/loop.h>
 #include <platform/present.h>
 #include <platform/win32.h>
@@ -13,6 +14,10 @@
 
 #include <X11/Xlib.h>
 #include <dlfcn.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -60,6 +65,39 @@ bool DesktopCopy(const std::string& xclip, const std::string& utf8) {
     }, 5000);
 }
 
+// What another program (xclip) reads from the desktop clipboard, while the
+// loop runs so that we can answer it.
+std::string DesktopPaste(const std::string& xclip) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return "<no pipe>";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        execl(xclip.c_str(), xclip.c_str(), "-o", "-selection", "clipboard", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ::close(out[1]);
+    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+    std::string text;
+    bool ended = false;
+    PumpUntil([&] {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+            if (n > 0) {
+                text.append(buffer, static_cast<size_t>(n));
+                continue;
+            }
+            ended = n == 0;
+            return ended;
+        }
+    }, 5000);
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "<no answer>";
+}
+
 // The clipboard's CF_TEXT, or "<none>" when it has none.
 std::string ClipboardText() {
     if (!IsClipboardFormatAvailable(CF_TEXT)) return "<none>";
@@ -104,9 +142,20 @@ int Scenario(const std::string& display, const std::string& xclip) {
     if (!DesktopCopy(xclip, utf8)) return 13;
     if (ClipboardText() != expected) return 14;
 
-    // The program copies: its text is what it reads back, and the desktop's.
-    if (!SetText("ours")) return 15;
-    if (ClipboardText() != "ours") return 16;
+    // Too large for one piece: the owner sends it in pieces.
+    std::string large, expectedLarge;
+    while (large.size() < (6u << 20)) {
+        large += "a long line of a very large paste, caf\xC3\xA9\n";
+        expectedLarge += "a long line of a very large paste, caf\xE9\r\n";
+    }
+    if (!DesktopCopy(xclip, large)) return 24;
+    if (ClipboardText() != expectedLarge) return 25;
+
+    // The program copies: its text is what it reads back, and what another
+    // program pastes, in UTF-8 with the desktop's line ends.
+    if (!SetText("ours, caf\xE9\r\nsecond line")) return 15;
+    if (ClipboardText() != "ours, caf\xE9\r\nsecond line") return 16;
+    if (DesktopPaste(xclip) != "ours, caf\xC3\xA9\nsecond line") return 27;
 
     // Newer desktop text comes in again, also through OpenClipboard alone.
     if (!DesktopCopy(xclip, "second\n")) return 17;

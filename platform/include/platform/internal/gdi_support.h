@@ -46,4 +46,9 @@ TV_INTERNAL bool DesktopPixels(Pixels& out);
 TV_INTERNAL HICON LoadIconImage(HINSTANCE instance, LPCSTR name);
 TV_INTERNAL BOOL DestroyIconImage(HICON icon);
 
+// Starts reading the system's font configuration on a thread of its own,
+// for a program that will draw text soon: the first font that needs it
+// waits for it instead of reading it then.
+TV_INTERNAL void PrepareSystemFonts();
+
 }  // namespace platform::gdi

@@ -40,7 +40,7 @@ public:
             } else {
                 setenv("DISPLAY", display.c_str(), 1);
                 unsetenv("TARVIC_PRESENTER");
-                // The desktop libraries (SDL, D-Bus) keep allocations until
+                // The desktop library (Xlib: its locale and input method tables) keeps allocations until
                 // exit; the headless runs check for leaks.
                 setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
             }
