@@ -26,8 +26,9 @@ const std::string kCancel = std::string(8, '\x18') + std::string(8, '\x08');
 // the answer by 21 us (median), 0.15 ms for one answer in a hundred, and
 // only when every core of the machine is busy by more than the round trip
 // (up to 4 ms). A fixed 0.5 ms hold doubled each block's time and still
-// lost 1-4 blocks a run on the busy machine; without it none were lost in
-// 7 runs there.
+// lost 1-4 blocks a run with every core busy, where none were lost without
+// it in 7 runs; on a machine busy with other work, 7 blocks in 6 runs with
+// the hold and 2 without.
 constexpr std::chrono::microseconds kHoldStep{500};
 constexpr std::chrono::microseconds kHoldMost{8000};
 
