@@ -213,15 +213,14 @@ void AppendUtf8(std::string& out, std::uint32_t u) {
     }
 }
 
-// The 1252 byte of a character, or -1 when 1252 lacks it.
+}  // namespace
+
 int AnsiOfUnicode(std::uint32_t u) {
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<int>(u);
     for (int k = 0; k < 32; ++k)
         if (kHighControls[k] == u) return 0x80 + k;
     return -1;
 }
-
-}  // namespace
 
 BYTE UpperCase1252(BYTE c) { return kTable[c].toUpper; }
 BYTE LowerCase1252(BYTE c) { return kTable[c].toLower; }

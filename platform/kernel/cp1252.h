@@ -33,6 +33,8 @@ TV_INTERNAL int Compare1252(const char* a, int aLength, const char* b, int bLeng
 // The Unicode character of a 1252 byte (undefined positions map to
 // themselves, as Windows maps them).
 TV_INTERNAL std::uint32_t UnicodeOf1252(BYTE c);
+// The 1252 byte of a character, or -1 when 1252 lacks it.
+TV_INTERNAL int AnsiOfUnicode(std::uint32_t u);
 TV_INTERNAL std::string Utf8FromAnsi(std::string_view ansi);
 // Characters that 1252 lacks become '?'; broken UTF-8 sequences too, byte by
 // byte. `exact`, when given, tells whether nothing was replaced.

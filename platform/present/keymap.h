@@ -33,7 +33,4 @@ struct KeyEvent {
 // layout's AltGr. Answers the number of events written to `out`.
 TV_INTERNAL int DesktopKeyEvents(unsigned code, bool down, bool numLock, bool altGr, KeyEvent out[2]);
 
-// Code page 1252 of one Unicode character, 0 when it has none.
-unsigned char ToCp1252(std::uint32_t ucs);
-
 }  // namespace platform::present

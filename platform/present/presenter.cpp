@@ -185,22 +185,6 @@ std::string Cp1252ToUtf8(const std::string& text, bool bareLf) {
     return platform::kernel::Utf8FromAnsi(lf);
 }
 
-// One character of UTF-8 at `i`, moving `i` past it; bad bytes are taken
-// one at a time.
-std::uint32_t DecodeUtf8(const std::string& s, size_t& i) {
-    auto byte = [&](size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(s[k])); };
-    std::uint32_t c = byte(i);
-    size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (extra == 0 || i + extra >= s.size()) {
-        ++i;
-        return c;
-    }
-    std::uint32_t u = c & (0x3Fu >> extra);
-    for (size_t k = 1; k <= extra; ++k) u = (u << 6) | (byte(i + k) & 0x3F);
-    i += extra + 1;
-    return u;
-}
-
 // A piece of a row, hashed: four lanes so the multiplies overlap. Equal
 // pieces hash equal; a changed piece that hashes like the old one would
 // stay unsent, which a 64-bit mix makes as good as impossible.
@@ -341,6 +325,10 @@ void ShowChanged(const Surface& from, DesktopWindow& d, bool whole) {
         d.rows.assign(static_cast<std::size_t>(h), 0);
         whole = true;
     }
+    // Whole rows first: a scroll is found from them, and rows that did not
+    // change are not looked at again. Only changed rows are hashed a second
+    // time, in pieces (keeping this frame's pieces instead would hold
+    // another table the size of `sent` for each window).
     std::vector<std::uint64_t> now(static_cast<std::size_t>(h));
     for (int y = 0; y < h; ++y) now[y] = HashPiece(from.pixels.data() + static_cast<std::size_t>(y) * from.stride, w);
     if (!whole)
@@ -731,7 +719,9 @@ void TypedText(DesktopWindow& d, XKeyEvent& key) {
     // than AltGr are the system's (menus), made from the key.
     const bool level3 = (key.state & Mod5Mask) != 0 || XkbGroupForCoreState(key.state) != 0;
     if ((key.state & Mod1Mask) && !(key.state & ControlMask) && !level3) return;
-    std::vector<std::uint32_t> typed;
+    // The characters typed, in the program's code page; those it lacks
+    // are left out.
+    std::string typed;
     char buffer[64];
     KeySym sym = NoSymbol;
     if (d.ic) {
@@ -745,18 +735,28 @@ void TypedText(DesktopWindow& d, XKeyEvent& key) {
         } else if (status == XLookupChars || status == XLookupBoth) {
             text.assign(buffer, static_cast<size_t>(n));
         }
-        for (size_t i = 0; i < text.size();) typed.push_back(DecodeUtf8(text, i));
+        // One character at a time: one the code page lacks is dropped, not
+        // typed as the '?' a whole string's conversion would put for it.
+        for (size_t i = 0; i < text.size();) {
+            size_t length = 1;
+            while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80)
+                ++length;
+            bool exact = false;
+            const std::string c = platform::kernel::AnsiFromUtf8(std::string_view(text).substr(i, length), &exact);
+            if (exact) typed += c;
+            i += length;
+        }
     } else {
         // Without an input method: the key's symbol, unless the mapping
         // made a control code of it.
         const int n = XLookupString(&key, buffer, sizeof buffer, &sym, nullptr);
         if (!(n == 1 && static_cast<unsigned char>(buffer[0]) < 0x20))
-            if (const std::uint32_t u = KeysymToUnicode(sym)) typed.push_back(u);
+            if (const int c = platform::kernel::AnsiOfUnicode(KeysymToUnicode(sym)); c > 0)
+                typed.push_back(static_cast<char>(c));
     }
     // Control codes are the system's, made from the key itself.
-    for (const std::uint32_t u : typed)
-        if (u >= 0x20 && u != 0x7F)
-            if (const unsigned char c = ToCp1252(u)) platform::user::InjectChar(c);
+    for (const char c : typed)
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) platform::user::InjectChar(static_cast<BYTE>(c));
 }
 
 void HandleKey(XKeyEvent& key, bool down) {

@@ -9,6 +9,7 @@
 #include "doubles/neighbours_double.h"
 #include "psmgr.h"
 #include "splitwnd.h"
+#include "tests/splitframe.h"
 #include "tnfont.h"
 
 #include <framework/afxwin.h>
@@ -29,17 +30,7 @@ public:
     long long ops = 0;
 };
 
-class CBenchDoc : public CDocument {};
-
-class CBenchFrame : public CFrameWnd {
-public:
-    CCountingSplitWnd split;
-    BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* context) override {
-        return split.Create(this, 2, 1, CSize(10, 10), context, WS_CHILD | WS_VISIBLE | WS_VSCROLL | SPLS_DYNAMIC_SPLIT,
-                            AFX_IDW_PANE_FIRST);
-    }
-    void PostNcDestroy() override {}
-};
+using CBenchFrame = viewtest::CSplitFrame<CCountingSplitWnd>;
 
 struct SessionSettings {
     int columns = 80;
@@ -71,7 +62,7 @@ struct Session {
         TNFONT_SelectTerminalFont(nullptr, &g_tnFont);
         frame = std::make_unique<CBenchFrame>();
         CCreateContext context;
-        context.m_pCurrentDoc = new CBenchDoc;
+        context.m_pCurrentDoc = new viewtest::CSplitDoc;
         context.m_pNewViewClass = RUNTIME_CLASS(CPSMgr);
         RECT rc{0, 0, s.columns * g_tnFont.cellWidth + GetSystemMetrics(SM_CXVSCROLL), s.rows * g_tnFont.cellHeight};
         AdjustWindowRectEx(&rc, WS_OVERLAPPEDWINDOW, FALSE, 0);

@@ -12,6 +12,7 @@
 #include "psmgr.h"
 #include "selection.h"
 #include "splitwnd.h"
+#include "tests/splitframe.h"
 #include "tnclpbrd.h"
 #include "tnfont.h"
 
@@ -74,17 +75,7 @@ namespace {
 using tvtest::FindProgram;
 using tvtest::Xvfb;
 
-class CTermDoc : public CDocument {};
-
-class CTermFrame : public CFrameWnd {
-public:
-    CSplitWnd split;
-    BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* context) override {
-        return split.Create(this, 2, 1, CSize(10, 10), context, WS_CHILD | WS_VISIBLE | WS_VSCROLL | SPLS_DYNAMIC_SPLIT,
-                            AFX_IDW_PANE_FIRST);
-    }
-    void PostNcDestroy() override {}
-};
+using CTermFrame = viewtest::CSplitFrame<>;
 
 struct Scene {
     std::unique_ptr<CTermFrame> frame;
@@ -150,7 +141,7 @@ int Scenario(const std::string& display, const std::string& shot) {
     Scene scene;
     scene.frame = std::make_unique<CTermFrame>();
     CCreateContext context;
-    context.m_pCurrentDoc = new CTermDoc;
+    context.m_pCurrentDoc = new viewtest::CSplitDoc;
     context.m_pNewViewClass = RUNTIME_CLASS(CPSMgr);
     RECT rc{0, 0, 80 * g_tnFont.cellWidth + GetSystemMetrics(SM_CXVSCROLL), 24 * g_tnFont.cellHeight};
     AdjustWindowRectEx(&rc, WS_OVERLAPPEDWINDOW, FALSE, 0);
