@@ -259,6 +259,10 @@ void Put(const Surface& from, const DesktopWindow& d, int left, int top, int wid
 // that were unique in the last frame; 0 when the frame did not scroll.
 int ScrollOffset(const std::vector<std::uint64_t>& was, const std::vector<std::uint64_t>& now) {
     const int h = static_cast<int>(now.size());
+    // A caret's blink or a typed character changes a few rows: no scroll.
+    int changed = 0;
+    for (int y = 0; y < h; ++y) changed += now[y] != was[y];
+    if (changed < kScrollRows) return 0;
     std::unordered_map<std::uint64_t, int> unique;
     for (int y = 0; y < h; ++y) {
         auto [it, fresh] = unique.emplace(was[y], y);
